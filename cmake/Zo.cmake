@@ -1,0 +1,47 @@
+# zo_library(<Deliverable> DIRS <dir>... [EXCLUDE <dir>...] [LINKS <lib>...] [QT])
+# Builds lib<Deliverable>.so from every source under the given folders.
+# Libraries that call upward in the build order leave those symbols undefined;
+# the dynamic linker binds them when everything is loaded.
+function(zo_library name)
+  cmake_parse_arguments(ZL "QT" "" "DIRS;EXCLUDE;LINKS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ZL_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(dir IN LISTS ZL_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/")
+  endforeach()
+  add_library(${name} SHARED ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ZL_LINKS})
+  if(ZL_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+endfunction()
+
+# zo_test(<name> DIRS <dir>... LINKS <lib>...)
+# One GoogleTest executable per library, run by ctest under the offscreen platform.
+function(zo_test name)
+  cmake_parse_arguments(ZT "" "" "DIRS;LINKS;SOURCES" ${ARGN})
+  set(sources ${ZT_SOURCES})
+  foreach(dir IN LISTS ZT_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE zo_test_main ${ZT_LINKS}
+    GTest::gtest Qt6::Test Qt6::Widgets)
+  # Upward references of the lower libraries are bound at run time, or by
+  # fakes that the test defines itself.
+  target_link_options(${name} PRIVATE -Wl,--allow-shlib-undefined)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ZO_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;ZO_HOME_DIR=${ZO_HOME}"
+    TIMEOUT 900)
+endfunction()

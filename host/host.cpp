@@ -1,0 +1,1 @@
+#include "wrapper/Zokloom.h"

@@ -1,0 +1,66 @@
+#include "platform/base/text.h"
+#include "platform/qt/qtstring.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace pf {
+namespace {
+int languageCache = -1;  // -1 unknown, 0 English, 1 Japanese
+
+Language readLanguage() {
+  if (const char *v = std::getenv("ZO_LANGUAGE"); v && *v) {
+    if (strncasecmp(v, "jpn", 3) == 0) return Language::Japanese;
+    if (strncasecmp(v, "enu", 3) == 0) return Language::English;
+  }
+  for (const char *var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char *v = std::getenv(var);
+    if (v && *v) return strncasecmp(v, "ja", 2) == 0 ? Language::Japanese : Language::English;
+  }
+  return Language::English;
+}
+
+const char *codecName() { return isJapanese() ? "windows-31j" : "windows-1252"; }
+}  // namespace
+
+Language systemLanguage() {
+  if (languageCache < 0) languageCache = readLanguage() == Language::Japanese ? 1 : 0;
+  return languageCache ? Language::Japanese : Language::English;
+}
+
+void resetLanguage() { languageCache = -1; }
+
+unsigned systemCodePage() { return isJapanese() ? 932u : 1252u; }
+
+bool isLeadByte(unsigned char c) {
+  if (!isJapanese()) return false;
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+QString toQString(std::string_view mb) {
+  if (mb.empty()) return QString();
+  QStringDecoder dec(codecName());
+  return dec.decode(QByteArrayView(mb.data(), static_cast<qsizetype>(mb.size())));
+}
+
+std::string fromQString(const QString &s) {
+  if (s.isEmpty()) return std::string();
+  QStringEncoder enc(codecName(), QStringConverter::Flag::Default);
+  QByteArray b = enc.encode(s);
+  return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+std::string toUtf8(std::string_view mb) {
+  QByteArray u = toQString(mb).toUtf8();
+  return std::string(u.constData(), static_cast<std::size_t>(u.size()));
+}
+
+std::string fromUtf8(std::string_view utf8) {
+  return fromQString(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+}  // namespace pf

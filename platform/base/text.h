@@ -1,0 +1,27 @@
+#pragma once
+// Text inside the system is multibyte in the system code page: 932 (Shift-JIS)
+// when the system language is Japanese, 1252 otherwise. Conversion to Unicode
+// happens only at the Qt boundary and for names on disk.
+#include <string>
+#include <string_view>
+
+namespace pf {
+
+enum class Language { English, Japanese };
+
+// From ZO_LANGUAGE ("jpn" or "enu"), else from the locale ("ja*" is Japanese).
+Language systemLanguage();
+inline bool isJapanese() { return systemLanguage() == Language::Japanese; }
+// Tests and the environment switch may force the language; Language is re-read
+// from the environment after resetLanguage().
+void resetLanguage();
+unsigned systemCodePage();  // 932 or 1252
+
+// True when c starts a double-byte character in the system code page.
+bool isLeadByte(unsigned char c);
+
+// Multibyte (system code page) to UTF-8 and back; unmappable characters become '?'.
+std::string toUtf8(std::string_view mb);
+std::string fromUtf8(std::string_view utf8);
+
+}  // namespace pf

@@ -1,0 +1,656 @@
+#include "platform/window/window.h"
+
+#include "platform/base/tick.h"
+#include "platform/qt/qtstring.h"
+#include "platform/qt/windowwidget.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimerEvent>
+#include <QUrl>
+
+#include <array>
+#include <map>
+#include <unordered_set>
+
+namespace pf {
+
+struct Window {
+  WindowWidget *widget = nullptr;
+  WindowProc proc = nullptr;
+  std::uint32_t style = 0;
+  std::map<unsigned, int> timers;  // system id -> Qt timer id
+  bool destroying = false;
+};
+
+namespace {
+
+const QEvent::Type kPostedType = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kQuitType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+struct PostedEvent : QEvent {
+  explicit PostedEvent(const Message &m) : QEvent(kPostedType), message(m) {}
+  Message message;
+};
+
+struct QuitEvent : QEvent {
+  explicit QuitEvent(int c) : QEvent(kQuitType), code(c) {}
+  int code;
+};
+
+// Receives messages posted without a window, and the quit request.
+class AppPoster : public QObject {
+ public:
+  bool event(QEvent *e) override;
+};
+
+std::unordered_set<Window *> &liveWindows() {
+  static std::unordered_set<Window *> set;
+  return set;
+}
+
+AppPoster *poster() {
+  static AppPoster *p = nullptr;
+  if (!p) p = new AppPoster;  // lives as long as the process
+  return p;
+}
+
+Message current;  // the message being served
+MessageFilter filter = nullptr;
+Window *captured = nullptr;
+Point lastCursor;
+std::array<std::uint8_t, 256> keyDown{};
+std::array<std::uint8_t, 256> keyToggled{};
+
+LRESULT dispatch(Message &m, bool filtered) {
+  if (!m.window && m.message != msg::Quit) return 0;
+  if (filtered && filter && filter(&m) == 0) return 0;
+  if (m.window && (!liveWindows().count(m.window) || !m.window->proc)) return 0;
+  const Message saved = current;
+  current = m;
+  LRESULT r = m.window->proc(m.window, m.message, m.wParam, m.lParam);
+  current = saved;
+  return r;
+}
+
+Message record(Window *w, unsigned message, WPARAM wp, LPARAM lp) {
+  Message m;
+  m.window = w;
+  m.message = message;
+  m.wParam = wp;
+  m.lParam = lp;
+  m.time = tickCount();
+  m.pt = lastCursor;
+  return m;
+}
+
+bool AppPoster::event(QEvent *e) {
+  if (e->type() == kQuitType) {
+    QCoreApplication::exit(static_cast<QuitEvent *>(e)->code);
+    return true;
+  }
+  if (e->type() == kPostedType) {
+    Message m = static_cast<PostedEvent *>(e)->message;
+    dispatch(m, true);
+    return true;
+  }
+  return QObject::event(e);
+}
+
+WPARAM mouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+  WPARAM f = 0;
+  if (buttons & Qt::LeftButton) f |= mk::LButton;
+  if (buttons & Qt::RightButton) f |= mk::RButton;
+  if (buttons & Qt::MiddleButton) f |= mk::MButton;
+  if (mods & Qt::ShiftModifier) f |= mk::Shift;
+  if (mods & Qt::ControlModifier) f |= mk::Control;
+  return f;
+}
+
+void syncModifiers(Qt::KeyboardModifiers mods) {
+  keyDown[vk::Shift] = (mods & Qt::ShiftModifier) ? 1 : 0;
+  keyDown[vk::Control] = (mods & Qt::ControlModifier) ? 1 : 0;
+  keyDown[vk::Menu] = (mods & Qt::AltModifier) ? 1 : 0;
+}
+
+unsigned buttonMessage(Qt::MouseButton b, unsigned left, unsigned right, unsigned middle) {
+  switch (b) {
+    case Qt::LeftButton: return left;
+    case Qt::RightButton: return right;
+    case Qt::MiddleButton: return middle;
+    default: return 0;
+  }
+}
+
+unsigned buttonKey(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return vk::LButton;
+    case Qt::RightButton: return vk::RButton;
+    case Qt::MiddleButton: return vk::MButton;
+    default: return 0;
+  }
+}
+
+void servePaint(Window *w) {
+  WindowWidget *ww = w->widget;
+  if (!ww || ww->invalid().isEmpty()) return;
+  Message m = record(w, msg::Paint, 0, 0);
+  dispatch(m, true);
+  // A procedure that did not paint leaves the region valid all the same, as
+  // the default procedure would.
+  ww->invalid() = QRegion();
+}
+
+}  // namespace
+
+// ---- the widget -------------------------------------------------------------
+
+WindowWidget::WindowWidget(Window *handle, QWidget *parent) : QWidget(parent), handle_(handle) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAcceptDrops(true);
+  if (handle_) handle_->widget = this;
+}
+
+WindowWidget::~WindowWidget() {
+  if (handle_) {
+    if (captured == handle_) captured = nullptr;
+    liveWindows().erase(handle_);
+    delete handle_;
+    handle_ = nullptr;
+  }
+}
+
+bool WindowWidget::event(QEvent *e) {
+  if (e->type() == kPostedType) {
+    Message m = static_cast<PostedEvent *>(e)->message;
+    dispatch(m, true);
+    return true;
+  }
+  if (e->type() == QEvent::Show) {
+    invalid_ = QRegion(rect());
+  }
+  return QWidget::event(e);
+}
+
+void WindowWidget::paintEvent(QPaintEvent *e) {
+  if (handle_) servePaint(handle_);
+  QPainter p(this);
+  p.drawImage(e->rect(), backing_, e->rect());
+}
+
+void WindowWidget::resizeEvent(QResizeEvent *) {
+  const QSize s = size();
+  if (backing_.size() != s && s.width() > 0 && s.height() > 0) {
+    QImage next(s.expandedTo(backing_.size()), QImage::Format_RGB32);
+    next.fill(Qt::white);
+    if (!backing_.isNull()) {
+      QPainter p(&next);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(0, 0, backing_);
+    }
+    backing_ = next;
+  }
+  invalid_ = QRegion(rect());
+  if (handle_) {
+    Message m = record(handle_, msg::Size, 0, makeLParam(s.width(), s.height()));
+    dispatch(m, false);
+  }
+}
+
+void WindowWidget::moveEvent(QMoveEvent *) {
+  if (handle_) {
+    Message m = record(handle_, msg::Move, 0, makeLParam(x(), y()));
+    dispatch(m, false);
+  }
+}
+
+static void mouseMessage(WindowWidget *w, QMouseEvent *e, unsigned message) {
+  if (!message) return;
+  const QPoint local = e->position().toPoint();
+  const QPoint global = w->mapToGlobal(local);
+  lastCursor = Point{global.x(), global.y()};
+  syncModifiers(e->modifiers());
+  Message m = record(w->handle(), message, mouseKeyFlags(e->buttons(), e->modifiers()),
+                     makeLParam(local.x(), local.y()));
+  dispatch(m, true);
+}
+
+void WindowWidget::mousePressEvent(QMouseEvent *e) {
+  if (unsigned k = buttonKey(e->button())) keyDown[k] = 1;
+  mouseMessage(this, e, buttonMessage(e->button(), msg::LButtonDown, msg::RButtonDown, msg::MButtonDown));
+}
+
+void WindowWidget::mouseReleaseEvent(QMouseEvent *e) {
+  if (unsigned k = buttonKey(e->button())) keyDown[k] = 0;
+  mouseMessage(this, e, buttonMessage(e->button(), msg::LButtonUp, msg::RButtonUp, msg::MButtonUp));
+}
+
+void WindowWidget::mouseDoubleClickEvent(QMouseEvent *e) {
+  if (unsigned k = buttonKey(e->button())) keyDown[k] = 1;
+  mouseMessage(this, e, buttonMessage(e->button(), msg::LButtonDblClk, msg::RButtonDblClk, msg::MButtonDblClk));
+}
+
+void WindowWidget::mouseMoveEvent(QMouseEvent *e) { mouseMessage(this, e, msg::MouseMove); }
+
+void WindowWidget::keyPressEvent(QKeyEvent *e) {
+  if (!handle_) return;
+  syncModifiers(e->modifiers());
+  const unsigned key = virtualKeyFromQt(e->key(), e->modifiers());
+  const bool alt = e->modifiers() & Qt::AltModifier;
+  if (key) {
+    if (key == vk::Capital && !e->isAutoRepeat()) keyToggled[key] ^= 1;
+    const bool wasDown = keyDown[key];
+    keyDown[key] = 1;
+    LPARAM lp = 1 | (static_cast<LPARAM>(e->nativeScanCode() & 0xFF) << 16);
+    if (wasDown || e->isAutoRepeat()) lp |= (LPARAM(1) << 30);
+    Message m = record(handle_, alt ? msg::SysKeyDown : msg::KeyDown, key, lp);
+    dispatch(m, true);
+    if (!handle_ || handle_->destroying) return;
+  }
+  const std::string text = fromQString(e->text());
+  for (unsigned char c : text) {
+    if (c == 0x7F && key == vk::Delete) continue;  // the delete key gives no character
+    Message m = record(handle_, alt ? msg::SysChar : msg::Char, c, 1);
+    dispatch(m, true);
+    if (!handle_ || handle_->destroying) return;
+  }
+}
+
+void WindowWidget::keyReleaseEvent(QKeyEvent *e) {
+  if (!handle_ || e->isAutoRepeat()) return;
+  const unsigned key = virtualKeyFromQt(e->key(), e->modifiers());
+  if (!key) return;
+  keyDown[key] = 0;
+  syncModifiers(e->modifiers());
+  if (key == vk::Shift) keyDown[vk::Shift] = 0;
+  if (key == vk::Control) keyDown[vk::Control] = 0;
+  if (key == vk::Menu) keyDown[vk::Menu] = 0;
+  const bool alt = (e->modifiers() & Qt::AltModifier) || key == vk::Menu;
+  Message m = record(handle_, alt ? msg::SysKeyUp : msg::KeyUp, key,
+                     1 | (LPARAM(1) << 30) | (LPARAM(1) << 31));
+  dispatch(m, true);
+}
+
+void WindowWidget::focusInEvent(QFocusEvent *) {
+  if (!handle_) return;
+  Message m = record(handle_, msg::SetFocus, 0, 0);
+  dispatch(m, true);
+}
+
+void WindowWidget::focusOutEvent(QFocusEvent *) {
+  if (!handle_) return;
+  Message m = record(handle_, msg::KillFocus, 0, 0);
+  dispatch(m, true);
+}
+
+void WindowWidget::closeEvent(QCloseEvent *e) {
+  e->ignore();
+  if (!handle_) return;
+  Message m = record(handle_, msg::Close, 0, 0);
+  dispatch(m, true);
+}
+
+void WindowWidget::timerEvent(QTimerEvent *e) {
+  if (!handle_) return;
+  for (const auto &[id, qtId] : handle_->timers) {
+    if (qtId == e->timerId()) {
+      Message m = record(handle_, msg::Timer, id, 0);
+      dispatch(m, true);
+      return;
+    }
+  }
+  QWidget::timerEvent(e);
+}
+
+void WindowWidget::dragEnterEvent(QDragEnterEvent *e) {
+  if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void WindowWidget::dropEvent(QDropEvent *e) {
+  if (!handle_) return;
+  DropRecord drop;
+  for (const QUrl &url : e->mimeData()->urls())
+    if (url.isLocalFile()) drop.files.push_back(fromQString(url.toLocalFile()));
+  if (drop.files.empty()) return;
+  const QPoint p = e->position().toPoint();
+  drop.point = Point{p.x(), p.y()};
+  e->acceptProposedAction();
+  Message m = record(handle_, msg::DropFiles, reinterpret_cast<WPARAM>(&drop), 0);
+  dispatch(m, true);
+}
+
+// ---- handles --------------------------------------------------------------
+
+Window *newHandle() {
+  auto *w = new Window;
+  liveWindows().insert(w);
+  return w;
+}
+
+Window *adoptWidget(WindowWidget *widget, WindowProc proc) {
+  if (!widget || !widget->handle()) return nullptr;
+  widget->handle()->proc = proc;
+  return widget->handle();
+}
+
+WindowWidget *widgetOf(Window *w) { return (w && liveWindows().count(w)) ? w->widget : nullptr; }
+
+Window *windowOf(QWidget *widget) {
+  for (QWidget *p = widget; p; p = p->parentWidget())
+    if (auto *ww = dynamic_cast<WindowWidget *>(p)) return ww->handle();
+  return nullptr;
+}
+
+QImage *backingImage(Window *w) {
+  WindowWidget *ww = widgetOf(w);
+  return ww ? &ww->backing() : nullptr;
+}
+
+Window *createWindow(const WindowSpec &spec) {
+  if (!qApp) return nullptr;
+  Window *w = newHandle();
+  w->proc = spec.proc;
+  w->style = spec.style;
+  QWidget *parent = widgetOf(spec.parent);
+  auto *widget = new WindowWidget(w, (spec.style & ws::Child) ? parent : nullptr);
+  if (!(spec.style & ws::Child) && parent) {
+    widget->setParent(parent, Qt::Window);
+  }
+  if (spec.style & ws::Popup) widget->setWindowFlag(Qt::FramelessWindowHint);
+  widget->setWindowTitle(toQString(spec.title));
+  const int width = spec.width > 0 ? spec.width : 800;
+  const int height = spec.height > 0 ? spec.height : 600;
+  widget->setGeometry(spec.x, spec.y, width, height);
+  Message m = record(w, msg::Create, 0, 0);
+  dispatch(m, false);
+  if (liveWindows().count(w) && (spec.style & ws::Visible)) widget->show();
+  return liveWindows().count(w) ? w : nullptr;
+}
+
+void destroyWindow(Window *w) {
+  if (!w || !liveWindows().count(w) || w->destroying) return;
+  w->destroying = true;
+  WindowWidget *widget = w->widget;
+  if (widget) {
+    for (QObject *child : widget->children())
+      if (auto *cw = dynamic_cast<WindowWidget *>(child)) destroyWindow(cw->handle());
+  }
+  Message m = record(w, msg::Destroy, 0, 0);
+  dispatch(m, false);
+  for (const auto &[id, qtId] : w->timers)
+    if (widget) widget->killTimer(qtId);
+  w->timers.clear();
+  w->proc = nullptr;
+  if (captured == w) captured = nullptr;
+  if (widget) {
+    widget->hide();
+    widget->deleteLater();
+  } else {
+    liveWindows().erase(w);
+    delete w;
+  }
+}
+
+bool isWindow(Window *w) { return w && liveWindows().count(w) && !w->destroying; }
+
+void setWindowProc(Window *w, WindowProc proc) {
+  if (isWindow(w)) w->proc = proc;
+}
+
+WindowProc windowProc(Window *w) { return isWindow(w) ? w->proc : nullptr; }
+
+LRESULT defWindowProc(Window *w, unsigned message, WPARAM, LPARAM) {
+  switch (message) {
+    case msg::Close:
+      destroyWindow(w);
+      return 0;
+    case msg::Paint:
+      if (WindowWidget *ww = widgetOf(w)) ww->invalid() = QRegion();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+LRESULT sendMessage(Window *w, unsigned message, WPARAM wParam, LPARAM lParam) {
+  if (!isWindow(w)) return 0;
+  Message m = record(w, message, wParam, lParam);
+  m.time = current.time ? current.time : m.time;
+  return dispatch(m, false);
+}
+
+bool postMessage(Window *w, unsigned message, WPARAM wParam, LPARAM lParam) {
+  if (!qApp) return false;
+  Message m = record(w, message, wParam, lParam);
+  if (!w) {
+    QCoreApplication::postEvent(poster(), new PostedEvent(m));
+    return true;
+  }
+  WindowWidget *ww = widgetOf(w);
+  if (!ww) return false;
+  QCoreApplication::postEvent(ww, new PostedEvent(m));
+  return true;
+}
+
+void postQuitMessage(int code) {
+  if (qApp) QCoreApplication::postEvent(poster(), new QuitEvent(code));
+}
+
+int runMessageLoop() { return qApp ? QCoreApplication::exec() : 0; }
+
+void processPendingMessages() {
+  if (!qApp) return;
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void removeQueuedMessages() {
+  if (!qApp) return;
+  QCoreApplication::removePostedEvents(nullptr, kPostedType);
+  for (Window *w : liveWindows())
+    if (w->widget) w->widget->invalid() = QRegion();
+}
+
+std::uint32_t messageTime() { return current.time; }
+Point messagePos() { return current.pt; }
+
+void setMessageFilter(MessageFilter f) { filter = f; }
+
+Rect clientRect(Window *w) {
+  WindowWidget *ww = widgetOf(w);
+  if (!ww) return {};
+  return Rect{0, 0, ww->width(), ww->height()};
+}
+
+Rect windowRect(Window *w) {
+  WindowWidget *ww = widgetOf(w);
+  if (!ww) return {};
+  const QRect g = ww->frameGeometry();
+  QPoint tl = ww->isWindow() ? g.topLeft() : ww->mapToGlobal(QPoint(0, 0));
+  return Rect{tl.x(), tl.y(), tl.x() + g.width(), tl.y() + g.height()};
+}
+
+void moveWindow(Window *w, int x, int y, int width, int height) {
+  if (WindowWidget *ww = widgetOf(w)) ww->setGeometry(x, y, std::max(width, 1), std::max(height, 1));
+}
+
+Point screenToClient(Window *w, Point p) {
+  WindowWidget *ww = widgetOf(w);
+  if (!ww) return p;
+  const QPoint q = ww->mapFromGlobal(QPoint(p.x, p.y));
+  return Point{q.x(), q.y()};
+}
+
+Point clientToScreen(Window *w, Point p) {
+  WindowWidget *ww = widgetOf(w);
+  if (!ww) return p;
+  const QPoint q = ww->mapToGlobal(QPoint(p.x, p.y));
+  return Point{q.x(), q.y()};
+}
+
+Window *parentWindow(Window *w) {
+  WindowWidget *ww = widgetOf(w);
+  if (!ww || !ww->parentWidget()) return nullptr;
+  return windowOf(ww->parentWidget());
+}
+
+Window *topLevelWindow(Window *w) {
+  Window *top = w;
+  while (Window *p = parentWindow(top)) top = p;
+  return top;
+}
+
+Point screenSize() {
+  QScreen *s = QGuiApplication::primaryScreen();
+  if (!s) return Point{1024, 768};
+  return Point{s->geometry().width(), s->geometry().height()};
+}
+
+void showWindow(Window *w, int command) {
+  WindowWidget *ww = widgetOf(w);
+  if (!ww) return;
+  switch (command) {
+    case sw::Hide: ww->hide(); break;
+    case sw::ShowMinimized: ww->showMinimized(); break;
+    case sw::ShowMaximized: ww->showMaximized(); break;
+    case sw::Restore: ww->showNormal(); break;
+    default: ww->show(); break;
+  }
+}
+
+bool isWindowVisible(Window *w) {
+  WindowWidget *ww = widgetOf(w);
+  return ww && ww->isVisible();
+}
+
+void setWindowText(Window *w, const char *text) {
+  if (WindowWidget *ww = widgetOf(w)) ww->setWindowTitle(toQString(text));
+}
+
+std::string windowText(Window *w) {
+  WindowWidget *ww = widgetOf(w);
+  return ww ? fromQString(ww->windowTitle()) : std::string();
+}
+
+void enableWindow(Window *w, bool enable) {
+  if (WindowWidget *ww = widgetOf(w)) ww->setEnabled(enable);
+}
+
+bool isWindowEnabled(Window *w) {
+  WindowWidget *ww = widgetOf(w);
+  return ww && ww->isEnabled();
+}
+
+void setFocus(Window *w) {
+  if (WindowWidget *ww = widgetOf(w)) {
+    ww->activateWindow();
+    ww->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+Window *focusWindow() {
+  QWidget *f = QApplication::focusWidget();
+  return f ? windowOf(f) : nullptr;
+}
+
+void setCapture(Window *w) {
+  if (!isWindow(w)) return;
+  captured = w;
+  w->widget->grabMouse();
+}
+
+void releaseCapture() {
+  if (captured && captured->widget) captured->widget->releaseMouse();
+  captured = nullptr;
+}
+
+Window *captureWindow() { return captured; }
+
+std::int16_t keyState(unsigned virtualKey) {
+  if (virtualKey > 255) return 0;
+  std::uint16_t s = 0;
+  if (keyDown[virtualKey]) s |= 0x8000u;
+  if (keyToggled[virtualKey]) s |= 0x0001u;
+  return static_cast<std::int16_t>(s);
+}
+
+void setKeyDown(unsigned virtualKey, bool down) {
+  if (virtualKey <= 255) keyDown[virtualKey] = down ? 1 : 0;
+}
+
+Point cursorPos() { return lastCursor; }
+
+void setCursorPos(Point p) {
+  lastCursor = p;
+  if (qApp) QCursor::setPos(p.x, p.y);
+}
+
+bool setTimer(Window *w, unsigned id, unsigned milliseconds) {
+  WindowWidget *ww = widgetOf(w);
+  if (!ww || w->destroying) return false;
+  if (auto it = w->timers.find(id); it != w->timers.end()) {
+    ww->killTimer(it->second);
+    w->timers.erase(it);
+  }
+  const int qtId = ww->startTimer(static_cast<int>(std::max(1u, milliseconds)));
+  if (qtId == 0) return false;
+  w->timers[id] = qtId;
+  return true;
+}
+
+bool killTimer(Window *w, unsigned id) {
+  WindowWidget *ww = widgetOf(w);
+  if (!ww) return false;
+  auto it = w->timers.find(id);
+  if (it == w->timers.end()) return false;
+  ww->killTimer(it->second);
+  w->timers.erase(it);
+  return true;
+}
+
+void invalidateRect(Window *w, const Rect *r, bool erase) {
+  WindowWidget *ww = widgetOf(w);
+  if (!ww) return;
+  const QRect area = r ? QRect(r->left, r->top, r->width(), r->height()) : ww->rect();
+  if (area.isEmpty()) return;
+  ww->invalid() += area;
+  ww->eraseWanted = ww->eraseWanted || erase;
+  ww->update(area);
+}
+
+void validateRect(Window *w, const Rect *r) {
+  WindowWidget *ww = widgetOf(w);
+  if (!ww) return;
+  if (!r)
+    ww->invalid() = QRegion();
+  else
+    ww->invalid() -= QRect(r->left, r->top, r->width(), r->height());
+}
+
+void updateWindow(Window *w) {
+  WindowWidget *ww = widgetOf(w);
+  if (!ww) return;
+  const QRect shown = ww->invalid().boundingRect();
+  servePaint(w);
+  if (!shown.isEmpty()) ww->update(shown);
+}
+
+Rect invalidBounds(Window *w) {
+  WindowWidget *ww = widgetOf(w);
+  if (!ww) return {};
+  const QRect b = ww->invalid().boundingRect();
+  return Rect{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+}
+
+}  // namespace pf

@@ -1,0 +1,142 @@
+#pragma once
+// Platform windows: a handle backed by a Qt widget, message records given to a
+// window procedure, posted messages, per-window timers, focus and capture.
+#include "platform/base/types.h"
+#include "platform/window/messages.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+struct Point {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+struct Rect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  std::int32_t width() const { return right - left; }
+  std::int32_t height() const { return bottom - top; }
+  bool empty() const { return right <= left || bottom <= top; }
+};
+
+// The platform message record.
+struct Message {
+  Window *window = nullptr;
+  unsigned message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  std::uint32_t time = 0;
+  Point pt;
+};
+
+using WindowProc = LRESULT (*)(Window *, unsigned, WPARAM, LPARAM);
+
+// Window styles the system asks for; only these bits mean anything here.
+namespace ws {
+inline constexpr std::uint32_t Popup = 0x80000000u;
+inline constexpr std::uint32_t Child = 0x40000000u;
+inline constexpr std::uint32_t Visible = 0x10000000u;
+inline constexpr std::uint32_t Caption = 0x00C00000u;
+inline constexpr std::uint32_t ThickFrame = 0x00040000u;
+}  // namespace ws
+
+struct WindowSpec {
+  std::string title;  // system code page
+  std::uint32_t style = 0;
+  int x = 0;
+  int y = 0;
+  int width = -1;  // -1: a default size
+  int height = -1;
+  Window *parent = nullptr;
+  WindowProc proc = nullptr;
+};
+
+// Creates the window and gives its procedure the create message.
+Window *createWindow(const WindowSpec &spec);
+// Gives the procedure the destroy message, then frees the window (late, so a
+// window may destroy itself from inside its own procedure).
+void destroyWindow(Window *w);
+bool isWindow(Window *w);
+
+void setWindowProc(Window *w, WindowProc proc);
+WindowProc windowProc(Window *w);
+LRESULT defWindowProc(Window *w, unsigned message, WPARAM wParam, LPARAM lParam);
+LRESULT sendMessage(Window *w, unsigned message, WPARAM wParam, LPARAM lParam);
+
+// Queued on Qt's event loop; a null window posts to the application.
+bool postMessage(Window *w, unsigned message, WPARAM wParam, LPARAM lParam);
+void postQuitMessage(int code);
+// Runs the message loop until the quit message; returns its code.
+int runMessageLoop();
+// Serves everything queued now (tests and modal waits).
+void processPendingMessages();
+// Drops queued posted messages up to and including a pending paint, or all.
+void removeQueuedMessages();
+// Counts the posted messages not yet served (tests).
+int queuedMessageCount();
+
+// Time and screen point of the message being served (as GetMessageTime and
+// GetMessagePos report them).
+std::uint32_t messageTime();
+Point messagePos();
+
+// A filter applied to every message before it is served: 0 drops it.
+using MessageFilter = int (*)(Message *);
+void setMessageFilter(MessageFilter filter);
+
+// Geometry.
+Rect clientRect(Window *w);
+Rect windowRect(Window *w);  // screen coordinates of the frame
+void moveWindow(Window *w, int x, int y, int width, int height);
+Point screenToClient(Window *w, Point p);
+Point clientToScreen(Window *w, Point p);
+Window *parentWindow(Window *w);
+Window *topLevelWindow(Window *w);
+Point screenSize();
+
+// Show states as the system names them.
+namespace sw {
+inline constexpr int Hide = 0, ShowNormal = 1, ShowMinimized = 2, ShowMaximized = 3, Show = 5, Restore = 9;
+}
+void showWindow(Window *w, int command);
+bool isWindowVisible(Window *w);
+void setWindowText(Window *w, const char *text);
+std::string windowText(Window *w);
+void enableWindow(Window *w, bool enable);
+bool isWindowEnabled(Window *w);
+
+// Input.
+void setFocus(Window *w);
+Window *focusWindow();
+void setCapture(Window *w);
+void releaseCapture();
+Window *captureWindow();
+// Key state as the system reads it: 0x8000 down, 0x0001 toggled.
+std::int16_t keyState(unsigned virtualKey);
+void setKeyDown(unsigned virtualKey, bool down);
+Point cursorPos();
+void setCursorPos(Point p);
+
+// Timers: per window, with the system's ids, arriving as timer messages.
+bool setTimer(Window *w, unsigned id, unsigned milliseconds);
+bool killTimer(Window *w, unsigned id);
+
+// Painting: each window paints into a backing image.
+void invalidateRect(Window *w, const Rect *r, bool erase);
+void validateRect(Window *w, const Rect *r);
+void updateWindow(Window *w);  // serves a pending paint at once
+Rect invalidBounds(Window *w);
+
+// Files dropped on a window: the first parameter of the drop message.
+struct DropRecord {
+  std::vector<std::string> files;  // system code page
+  Point point;                     // client coordinates
+};
+
+}  // namespace pf

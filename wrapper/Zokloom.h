@@ -1,0 +1,4 @@
+#pragma once
+// The window-system wrapper.
+#include "wrapper/NxObject.h"
+#include "wrapper/NxError.h"
