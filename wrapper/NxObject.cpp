@@ -46,7 +46,7 @@ NxObject *NxAction::Copy() { return NxObject::Copy(); }
 void *NxNew(unsigned size) {
   void *p = std::malloc(size ? size : 1);
   if (!p) {
-    ZOMemoryErrorHandle_(size);
+    if (ZOMemoryErrorHandle_) ZOMemoryErrorHandle_(0);
     return nullptr;
   }
   return p;

@@ -2,3 +2,8 @@
 // The window-system wrapper.
 #include "wrapper/NxObject.h"
 #include "wrapper/NxError.h"
+#include "wrapper/NxEvent.h"
+#include "wrapper/NxMain.h"
+#include "wrapper/NxView.h"
+#include "wrapper/NxBaseWindow.h"
+#include "wrapper/NxSystem.h"

@@ -51,6 +51,8 @@ QImage *backingImage(Window *w);
 Window *adoptWidget(WindowWidget *widget, WindowProc proc);
 Window *newHandle();
 
+void placeScrollBars(WindowWidget *widget);
+
 // Virtual-key code of a Qt key.
 unsigned virtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers);
 

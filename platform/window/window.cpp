@@ -202,6 +202,7 @@ void WindowWidget::resizeEvent(QResizeEvent *) {
     backing_ = next;
   }
   invalid_ = QRegion(rect());
+  placeScrollBars(this);
   if (handle_) {
     Message m = record(handle_, msg::Size, 0, makeLParam(s.width(), s.height()));
     dispatch(m, false);

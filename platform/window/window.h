@@ -140,3 +140,13 @@ struct DropRecord {
 };
 
 }  // namespace pf
+
+namespace pf {
+// Scroll bars of a window (bar: sb::Horz or sb::Vert). Setting a range shows
+// the bar; the bars report the user's requests as scroll messages.
+void setScrollRange(Window *w, int bar, int minimum, int maximum, bool redraw);
+void setScrollPos(Window *w, int bar, int position, bool redraw);
+int scrollPos(Window *w, int bar);
+void showScrollBar(Window *w, int bar, bool show);
+bool isScrollBarShown(Window *w, int bar);
+}  // namespace pf
