@@ -32,6 +32,9 @@ class NxBaseWindow : public NxView {
 
  private:
   friend class NxView;
+  friend class NxSensor;
+  friend class NxMouse;
+  friend class NxKeyboard;
   friend LRESULT NxCallback(HWND, unsigned, WPARAM, LPARAM);
   friend void NxSetFocusView(NxView *);
   friend NxView *NxGetFocusView();

@@ -39,6 +39,9 @@ class NxView : public NxGWrap {
 
  private:
   friend class NxBaseWindow;
+  friend class NxSensor;
+  friend class NxMouse;
+  friend class NxKeyboard;
   friend char NxSendEvent(NxView *, unsigned, void *);
   friend char NxSendEvent(NxView *, NxEvent *, void *);
   friend void NxSetFocusView(NxView *);
