@@ -1,0 +1,97 @@
+#include "platform/draw/image.h"
+
+#include "platform/draw/dc_p.h"
+#include "platform/image/bitmap_p.h"
+
+namespace pf {
+
+namespace {
+
+inline std::uint32_t applyRop3(unsigned code, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
+  std::uint32_t r = 0;
+  for (unsigned i = 0; i < 8; ++i)
+    if (code >> i & 1u) r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  return r;
+}
+
+QRegion clipOf(const DC::Impl &d) {
+  QRegion r(d.target->rect());
+  if (d.clipped) r &= d.clip;
+  if (d.system) r &= d.systemClip;
+  return r;
+}
+
+// Blits the part of src with its top left at the device point.
+bool blit(DC *dest, const QImage &src, const QRect &part, QPoint device, std::uint32_t rop3) {
+  if (!dest || src.isNull()) return false;
+  DC::Impl &d = *dest->impl();
+  if (!d.target || d.target->isNull()) return false;
+  if (d.target->depth() != 32) return false;
+  const unsigned code = (rop3 >> 16) & 0xFF;
+  const bool mono = src.format() == QImage::Format_Mono;
+  const std::uint32_t monoColor[2] = {
+      qRgb(int(red(d.text)), int(green(d.text)), int(blue(d.text))) & 0xFFFFFFu,
+      qRgb(int(red(d.bk)), int(green(d.bk)), int(blue(d.bk))) & 0xFFFFFFu};
+  const std::uint32_t pattern =
+      (d.brush && !d.brush->hollow) ? (qRgb(int(red(d.brush->color)), int(green(d.brush->color)), int(blue(d.brush->color))) & 0xFFFFFFu) : 0u;
+  const QRect area = QRect(device, part.size());
+  const QRegion region = clipOf(d) & area;
+  for (const QRect &r : region) {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      auto *dst = reinterpret_cast<std::uint32_t *>(d.target->scanLine(y)) + r.left();
+      const int sy = y - device.y() + part.top();
+      const int sx0 = r.left() - device.x() + part.left();
+      if (!mono && code == 0xCC) {
+        const auto *s = reinterpret_cast<const std::uint32_t *>(src.constScanLine(sy)) + sx0;
+        for (int i = 0; i < r.width(); ++i) dst[i] = s[i] | 0xFF000000u;
+        continue;
+      }
+      const auto *s32 = mono ? nullptr : reinterpret_cast<const std::uint32_t *>(src.constScanLine(sy)) + sx0;
+      const uchar *s1 = mono ? src.constScanLine(sy) : nullptr;
+      for (int i = 0; i < r.width(); ++i) {
+        std::uint32_t s;
+        if (mono) {
+          const int sx = sx0 + i;
+          s = monoColor[(s1[sx >> 3] >> (7 - (sx & 7))) & 1];
+        } else {
+          s = s32[i] & 0xFFFFFFu;
+        }
+        dst[i] = (applyRop3(code, pattern, s, dst[i] & 0xFFFFFFu) & 0xFFFFFFu) | 0xFF000000u;
+      }
+    }
+  }
+  d.touched |= region.boundingRect();
+  return true;
+}
+
+}  // namespace
+
+bool bitBlt(DC *dest, int x, int y, int width, int height, const Bitmap *src, int sx, int sy, std::uint32_t rop3) {
+  if (!dest || !src || width <= 0 || height <= 0) return false;
+  const QRect part = QRect(sx, sy, width, height) & src->image.rect();
+  if (part.isEmpty()) return true;
+  const QPoint device(x + (part.left() - sx) - dest->impl()->origin.x, y + (part.top() - sy) - dest->impl()->origin.y);
+  return blit(dest, src->image, part, device, rop3);
+}
+
+bool stretchBlt(DC *dest, int x, int y, int width, int height, const Bitmap *src, int sx, int sy, int sw, int sh,
+                std::uint32_t rop3) {
+  if (!dest || !src || width <= 0 || height <= 0 || sw <= 0 || sh <= 0) return false;
+  if (sw == width && sh == height) return bitBlt(dest, x, y, width, height, src, sx, sy, rop3);
+  QImage part = src->image.copy(sx, sy, sw, sh);
+  if (part.isNull()) return false;
+  QImage scaled = part.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  if (part.format() == QImage::Format_Mono && scaled.format() != QImage::Format_Mono)
+    scaled = scaled.convertToFormat(QImage::Format_Mono);
+  const QPoint device(x - dest->impl()->origin.x, y - dest->impl()->origin.y);
+  return blit(dest, scaled, scaled.rect(), device, rop3);
+}
+
+bool stretchDIBits(DC *dest, int x, int y, int width, int height, int sx, int sy, int sw, int sh,
+                   const BitmapInfoHeader *info, const std::uint8_t *bits, std::uint32_t rop3) {
+  Bitmap b{imageFromDib(info, bits)};
+  if (b.image.isNull()) return false;
+  return stretchBlt(dest, x, y, width, height, &b, sx, sy, sw, sh, rop3);
+}
+
+}  // namespace pf
