@@ -36,6 +36,10 @@ class WindowWidget : public QWidget {
   void timerEvent(QTimerEvent *e) override;
   void dragEnterEvent(QDragEnterEvent *e) override;
   void dropEvent(QDropEvent *e) override;
+  void inputMethodEvent(QInputMethodEvent *e) override;
+
+ public:
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  private:
   Window *handle_;

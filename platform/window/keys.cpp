@@ -74,3 +74,37 @@ unsigned virtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 }  // namespace pf
+
+namespace pf {
+
+std::int16_t keyForChar(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  constexpr std::int16_t shift = 0x100, control = 0x200;
+  if (c >= 'a' && c <= 'z') return static_cast<std::int16_t>('A' + (c - 'a'));
+  if (c >= 'A' && c <= 'Z') return static_cast<std::int16_t>(shift | c);
+  if (c >= '0' && c <= '9') return static_cast<std::int16_t>(c);
+  if (c >= 1 && c <= 26 && c != 8 && c != 9 && c != 13)  // control letters
+    return static_cast<std::int16_t>(control | ('A' + c - 1));
+  // The rest of the standard layout: unshifted and shifted symbols.
+  struct Entry {
+    char c;
+    std::int16_t key;
+  };
+  static constexpr Entry table[] = {
+      {'\b', vk::Back},       {'\t', vk::Tab},         {'\r', vk::Return},       {27, vk::Escape},
+      {' ', vk::Space},       {';', vk::Oem1},         {':', shift | vk::Oem1},  {'=', vk::OemPlus},
+      {'+', shift | vk::OemPlus}, {',', vk::OemComma}, {'<', shift | vk::OemComma}, {'-', vk::OemMinus},
+      {'_', shift | vk::OemMinus}, {'.', vk::OemPeriod}, {'>', shift | vk::OemPeriod}, {'/', vk::Oem2},
+      {'?', shift | vk::Oem2}, {'`', vk::Oem3},        {'~', shift | vk::Oem3},  {'[', vk::Oem4},
+      {'{', shift | vk::Oem4}, {'\\', vk::Oem5},       {'|', shift | vk::Oem5},  {']', vk::Oem6},
+      {'}', shift | vk::Oem6}, {'\'', vk::Oem7},       {'"', shift | vk::Oem7},  {'!', shift | '1'},
+      {'@', shift | '2'},     {'#', shift | '3'},      {'$', shift | '4'},       {'%', shift | '5'},
+      {'^', shift | '6'},     {'&', shift | '7'},      {'*', shift | '8'},       {'(', shift | '9'},
+      {')', shift | '0'},
+  };
+  for (const Entry &e : table)
+    if (e.c == ch) return e.key;
+  return -1;
+}
+
+}  // namespace pf

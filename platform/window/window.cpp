@@ -3,6 +3,7 @@
 #include "platform/base/tick.h"
 #include "platform/qt/qtstring.h"
 #include "platform/qt/windowwidget.h"
+#include "platform/window/window_p.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,19 +18,12 @@
 #include <QTimerEvent>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <unordered_set>
 
 namespace pf {
-
-struct Window {
-  WindowWidget *widget = nullptr;
-  WindowProc proc = nullptr;
-  std::uint32_t style = 0;
-  std::map<unsigned, int> timers;  // system id -> Qt timer id
-  bool destroying = false;
-};
 
 namespace {
 
@@ -92,6 +86,26 @@ Message record(Window *w, unsigned message, WPARAM wp, LPARAM lp) {
   return m;
 }
 
+// Input is stamped with the time it happened, not the time it is served, so
+// that input queued while the system was busy can be told apart. The window
+// system's clock is mapped onto ours by the smallest delay seen. The
+// offscreen platform has no devices: its synthesized events carry no real
+// time and are stamped when served.
+std::uint32_t inputTime(const QInputEvent *e) {
+  static const bool synthetic = QGuiApplication::platformName() == QLatin1String("offscreen");
+  static bool known = false;
+  static std::uint32_t offset = 0;
+  const std::uint32_t now = tickCount();
+  const auto stamp = static_cast<std::uint32_t>(e->timestamp());
+  if (synthetic || stamp == 0) return now;
+  const std::uint32_t delay = now - stamp;
+  if (!known || static_cast<std::int32_t>(delay - offset) < 0) {
+    offset = delay;
+    known = true;
+  }
+  return stamp + offset;
+}
+
 bool AppPoster::event(QEvent *e) {
   if (e->type() == kQuitType) {
     QCoreApplication::exit(static_cast<QuitEvent *>(e)->code);
@@ -151,6 +165,9 @@ void servePaint(Window *w) {
 
 }  // namespace
 
+LRESULT dispatchMessage(Message &m, bool filtered) { return dispatch(m, filtered); }
+Message newMessage(Window *w, unsigned message, WPARAM wp, LPARAM lp) { return record(w, message, wp, lp); }
+
 // ---- the widget -------------------------------------------------------------
 
 WindowWidget::WindowWidget(Window *handle, QWidget *parent) : QWidget(parent), handle_(handle) {
@@ -159,12 +176,16 @@ WindowWidget::WindowWidget(Window *handle, QWidget *parent) : QWidget(parent), h
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setAcceptDrops(true);
+  // The input method is there for every window, as the user's own switch
+  // turns it on and off; the system closes it with setImeOpen.
+  setAttribute(Qt::WA_InputMethodEnabled);
   if (handle_) handle_->widget = this;
 }
 
 WindowWidget::~WindowWidget() {
   if (handle_) {
     if (captured == handle_) captured = nullptr;
+    forgetCaret(handle_);
     liveWindows().erase(handle_);
     delete handle_;
     handle_ = nullptr;
@@ -187,6 +208,7 @@ void WindowWidget::paintEvent(QPaintEvent *e) {
   if (handle_) servePaint(handle_);
   QPainter p(this);
   p.drawImage(e->rect(), backing_, e->rect());
+  paintCaret(this, p);
 }
 
 void WindowWidget::resizeEvent(QResizeEvent *) {
@@ -224,6 +246,7 @@ static void mouseMessage(WindowWidget *w, QMouseEvent *e, unsigned message) {
   syncModifiers(e->modifiers());
   Message m = record(w->handle(), message, mouseKeyFlags(e->buttons(), e->modifiers()),
                      makeLParam(local.x(), local.y()));
+  m.time = inputTime(e);
   dispatch(m, true);
 }
 
@@ -256,6 +279,7 @@ void WindowWidget::keyPressEvent(QKeyEvent *e) {
     LPARAM lp = 1 | (static_cast<LPARAM>(e->nativeScanCode() & 0xFF) << 16);
     if (wasDown || e->isAutoRepeat()) lp |= (LPARAM(1) << 30);
     Message m = record(handle_, alt ? msg::SysKeyDown : msg::KeyDown, key, lp);
+    m.time = inputTime(e);
     dispatch(m, true);
     if (!handle_ || handle_->destroying) return;
   }
@@ -263,6 +287,7 @@ void WindowWidget::keyPressEvent(QKeyEvent *e) {
   for (unsigned char c : text) {
     if (c == 0x7F && key == vk::Delete) continue;  // the delete key gives no character
     Message m = record(handle_, alt ? msg::SysChar : msg::Char, c, 1);
+    m.time = inputTime(e);
     dispatch(m, true);
     if (!handle_ || handle_->destroying) return;
   }
@@ -280,6 +305,7 @@ void WindowWidget::keyReleaseEvent(QKeyEvent *e) {
   const bool alt = (e->modifiers() & Qt::AltModifier) || key == vk::Menu;
   Message m = record(handle_, alt ? msg::SysKeyUp : msg::KeyUp, key,
                      1 | (LPARAM(1) << 30) | (LPARAM(1) << 31));
+  m.time = inputTime(e);
   dispatch(m, true);
 }
 
@@ -304,12 +330,17 @@ void WindowWidget::closeEvent(QCloseEvent *e) {
 
 void WindowWidget::timerEvent(QTimerEvent *e) {
   if (!handle_) return;
-  for (const auto &[id, qtId] : handle_->timers) {
-    if (qtId == e->timerId()) {
-      Message m = record(handle_, msg::Timer, id, 0);
+  for (const auto &[id, timer] : handle_->timers) {
+    if (timer.qtId != e->timerId()) continue;
+    // The procedure may kill or reset the timer: nothing of the entry is
+    // used after the call.
+    Message m = record(handle_, msg::Timer, id, reinterpret_cast<LPARAM>(timer.proc));
+    if (!timer.proc) {
       dispatch(m, true);
-      return;
+    } else if (!filter || filter(&m) != 0) {
+      timer.proc(handle_, msg::Timer, m.wParam, m.time);
     }
+    return;
   }
   QWidget::timerEvent(e);
 }
@@ -389,8 +420,9 @@ void destroyWindow(Window *w) {
   }
   Message m = record(w, msg::Destroy, 0, 0);
   dispatch(m, false);
-  for (const auto &[id, qtId] : w->timers)
-    if (widget) widget->killTimer(qtId);
+  for (const auto &[id, timer] : w->timers)
+    if (widget) widget->killTimer(timer.qtId);
+  forgetCaret(w);
   w->timers.clear();
   w->proc = nullptr;
   if (captured == w) captured = nullptr;
@@ -597,16 +629,18 @@ void setCursorPos(Point p) {
   if (qApp) QCursor::setPos(p.x, p.y);
 }
 
-bool setTimer(Window *w, unsigned id, unsigned milliseconds) {
+bool setTimer(Window *w, unsigned id, unsigned milliseconds, TimerProc proc) {
   WindowWidget *ww = widgetOf(w);
   if (!ww || w->destroying) return false;
   if (auto it = w->timers.find(id); it != w->timers.end()) {
-    ww->killTimer(it->second);
+    ww->killTimer(it->second.qtId);
     w->timers.erase(it);
   }
-  const int qtId = ww->startTimer(static_cast<int>(std::max(1u, milliseconds)));
+  const unsigned ms = std::clamp(milliseconds, 1u, 0x7FFFFFFFu);
+  // Short intervals would be stretched by a coarse timer.
+  const int qtId = ww->startTimer(static_cast<int>(ms), ms < 20 ? Qt::PreciseTimer : Qt::CoarseTimer);
   if (qtId == 0) return false;
-  w->timers[id] = qtId;
+  w->timers[id] = Window::Timer{qtId, proc};
   return true;
 }
 
@@ -615,7 +649,7 @@ bool killTimer(Window *w, unsigned id) {
   if (!ww) return false;
   auto it = w->timers.find(id);
   if (it == w->timers.end()) return false;
-  ww->killTimer(it->second);
+  ww->killTimer(it->second.qtId);
   w->timers.erase(it);
   return true;
 }

@@ -120,12 +120,68 @@ Window *captureWindow();
 // Key state as the system reads it: 0x8000 down, 0x0001 toggled.
 std::int16_t keyState(unsigned virtualKey);
 void setKeyDown(unsigned virtualKey, bool down);
+// The key that types a character: key code in the low byte, shift state in
+// the high byte (1 Shift, 2 Control, 4 Alt); -1 when no key types it.
+std::int16_t keyForChar(char c);
+// The pointer position in screen coordinates, as the last mouse event left it.
 Point cursorPos();
 void setCursorPos(Point p);
 
-// Timers: per window, with the system's ids, arriving as timer messages.
-bool setTimer(Window *w, unsigned id, unsigned milliseconds);
+// Timers: per window, with the system's ids. Without a procedure a tick
+// arrives as a timer message; with one, the procedure is called instead.
+using TimerProc = void (*)(Window *, unsigned message, WPARAM id, std::uint32_t time);
+bool setTimer(Window *w, unsigned id, unsigned milliseconds, TimerProc proc = nullptr);
 bool killTimer(Window *w, unsigned id);
+
+// Cursors. Stock cursors are shared for the process and never destroyed.
+struct Cursor;
+namespace idc {
+inline constexpr unsigned Arrow = 32512, IBeam = 32513, Wait = 32514, Cross = 32515, UpArrow = 32516,
+                          Icon = 32641, SizeNWSE = 32642, SizeNESW = 32643, SizeWE = 32644, SizeNS = 32645,
+                          SizeAll = 32646, No = 32648, Hand = 32649, AppStarting = 32650;
+}
+Cursor *loadCursor(unsigned systemId);  // null for an unknown id
+// A cursor from two 1-bit planes (rows padded to 16 bits, most significant
+// bit first): the AND plane keeps the screen, the XOR plane inverts it.
+Cursor *createCursor(int hotX, int hotY, int width, int height, const std::uint8_t *andPlane,
+                     const std::uint8_t *xorPlane);
+Cursor *copyCursor(Cursor *c);  // a stock cursor is its own copy
+void destroyCursor(Cursor *c);  // stock cursors are left alone
+bool isStockCursor(Cursor *c);
+// The cursor shown over a window; null shows none.
+void setWindowCursor(Window *w, Cursor *c);
+
+// The caret: one per process, owned by a window, painted over the window's
+// image (never into it) as up to two one-pixel lines relative to its position.
+struct CaretLine {
+  Point from;
+  Point to;
+};
+// colour: 0x00BBGGRR. Replaces any caret; the new one is hidden.
+bool createCaret(Window *w, const CaretLine *lines, int count, std::uint32_t colour);
+bool destroyCaret();
+bool setCaretPos(Point client);
+Point caretPos();
+bool showCaret(Window *w);
+bool hideCaret(Window *w);
+Window *caretWindow();
+bool isCaretShown();
+
+// The input method of a window, through Qt's input-method support. Committed
+// text arrives as character messages in the system code page (a double-byte
+// character as two messages, lead byte first).
+bool hasInputContext(Window *w);
+bool setImeOpen(Window *w, bool open);
+bool isImeOpen(Window *w);
+// Composition window styles.
+namespace cfs {
+inline constexpr int Default = 0, Point = 2;
+}
+// Places the composition window: at its default place, or with its top-left
+// at a client point.
+bool setCompositionWindow(Window *w, int style, Point p);
+// The font of the composition: face in the system code page, height in pixels.
+bool setCompositionFont(Window *w, const char *face, int height, int weight);
 
 // Painting: each window paints into a backing image.
 void invalidateRect(Window *w, const Rect *r, bool erase);
