@@ -1,10 +1,85 @@
 #include "platform/draw/dc_p.h"
+#include "platform/draw/region_p.h"
+#include "platform/qt/qtstring.h"
 #include "platform/qt/windowwidget.h"
+
+#include <QPainterPath>
+
+#include <cmath>
+#include <functional>
 
 namespace pf {
 
-DC::DC(Impl *impl) : d_(impl) {}
-DC::~DC() { delete d_; }
+// ---- raster combinations -----------------------------------------------------
+
+COLORREF combineRop2(int rop, COLORREF s, COLORREF d) {
+  // rop - 1 is the truth table of the pen bit (high) and destination bit (low).
+  const unsigned t = unsigned(rop - 1) & 0xF;
+  std::uint32_t r = 0;
+  if (t & 1) r |= ~s & ~d;
+  if (t & 2) r |= ~s & d;
+  if (t & 4) r |= s & ~d;
+  if (t & 8) r |= s & d;
+  return r & 0xFFFFFFu;
+}
+
+int rop2FromRop3(std::uint32_t rop3) {
+  // Bits of the operation index as pattern * 4 + source * 2 + destination; the
+  // source is taken as 0.
+  const unsigned b = (rop3 >> 16) & 0xFF;
+  const unsigned t = (b & 1) | (b & 2) | ((b >> 2) & 4) | ((b >> 2) & 8);
+  return int(t) + 1;
+}
+
+// ---- pens and brushes --------------------------------------------------------
+
+Pen *createPen(int style, int width, COLORREF color) { return new Pen{style, width, color, false}; }
+Brush *createSolidBrush(COLORREF color) { return new Brush{false, color, false}; }
+
+namespace stock {
+Pen *whitePen() {
+  static Pen p{ps::Solid, 1, rgb(255, 255, 255), true};
+  return &p;
+}
+Pen *blackPen() {
+  static Pen p{ps::Solid, 1, 0, true};
+  return &p;
+}
+Pen *nullPen() {
+  static Pen p{ps::Null, 1, 0, true};
+  return &p;
+}
+Brush *whiteBrush() {
+  static Brush b{false, rgb(255, 255, 255), true};
+  return &b;
+}
+Brush *blackBrush() {
+  static Brush b{false, 0, true};
+  return &b;
+}
+Brush *hollowBrush() {
+  static Brush b{true, 0, true};
+  return &b;
+}
+}  // namespace stock
+
+void deletePen(Pen *p) {
+  if (p && !p->stock) delete p;
+}
+void deleteBrush(Brush *b) {
+  if (b && !b->stock) delete b;
+}
+
+// ---- the context -------------------------------------------------------------
+
+DC::DC(Impl *impl) : d_(impl) {
+  if (!d_->pen) d_->pen = stock::blackPen();
+  if (!d_->brush) d_->brush = stock::whiteBrush();
+}
+DC::~DC() {
+  delete d_->owned;
+  delete d_;
+}
 
 void DC::setTextColor(COLORREF c) { d_->text = c; }
 COLORREF DC::textColor() const { return d_->text; }
@@ -20,6 +95,40 @@ int DC::setROP2(int rop) {
 int DC::rop2() const { return d_->rop; }
 void DC::setOrigin(Point o) { d_->origin = o; }
 Point DC::origin() const { return d_->origin; }
+int DC::setPolyFillMode(int mode) {
+  const int old = d_->fillMode;
+  if (mode == fill::Alternate || mode == fill::Winding) d_->fillMode = mode;
+  return old;
+}
+unsigned DC::setTextAlign(unsigned flags) {
+  const unsigned old = d_->textAlign;
+  d_->textAlign = flags;
+  return old;
+}
+void DC::moveTo(int x, int y, Point *previous) {
+  if (previous) *previous = d_->cp;
+  d_->cp = Point{x, y};
+}
+Point DC::currentPosition() const { return d_->cp; }
+
+Pen *DC::selectPen(Pen *p) {
+  Pen *old = d_->pen;
+  if (p) d_->pen = p;
+  return old;
+}
+Brush *DC::selectBrush(Brush *b) {
+  Brush *old = d_->brush;
+  if (b) d_->brush = b;
+  return old;
+}
+Font *DC::selectFont(Font *f) {
+  Font *old = d_->font;
+  d_->font = f;  // null leaves text to the platform's default face
+  return old;
+}
+Pen *DC::pen() const { return d_->pen; }
+Brush *DC::brush() const { return d_->brush; }
+Font *DC::font() const { return d_->font; }
 
 void DC::setClipRect(const Rect *r) {
   if (!r) {
@@ -28,19 +137,41 @@ void DC::setClipRect(const Rect *r) {
     return;
   }
   d_->clipped = true;
-  d_->clip = QRegion(QRect(r->left, r->top, r->width(), r->height()));
+  d_->clip = r->empty() ? QRegion() : QRegion(QRect(r->left, r->top, r->width(), r->height()));
 }
 
-bool DC::hasClip() const { return d_->clipped; }
+void DC::selectClipRgn(const Region *r) {
+  d_->clipped = r != nullptr;
+  d_->clip = r ? r->q : QRegion();
+}
+
+void DC::offsetClipRgn(int dx, int dy) {
+  if (d_->clipped) d_->clip.translate(dx, dy);
+}
+
+bool DC::getClipRgn(Region *out) const {
+  if (!d_->clipped || !out) return false;
+  out->q = d_->clip;
+  return true;
+}
+
+bool DC::hasClip() const { return d_->clipped || d_->system; }
+
+namespace {
+QRegion effectiveClip(const DC::Impl &d) {
+  if (d.clipped && d.system) return d.clip.intersected(d.systemClip);
+  return d.clipped ? d.clip : d.systemClip;
+}
+QRect targetRect(const DC::Impl &d) { return d.target ? d.target->rect() : QRect(); }
+}  // namespace
 
 Rect DC::clipBounds() const {
-  const QRect b = d_->clipped ? d_->clip.boundingRect()
-                              : (d_->target ? d_->target->rect() : QRect());
+  const QRect b = hasClip() ? effectiveClip(*d_).boundingRect() : targetRect(*d_);
   return Rect{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
 }
 
 void preparePainter(DC::Impl &d, QPainter &p) {
-  if (d.clipped) p.setClipRegion(d.clip);
+  if (d.clipped || d.system) p.setClipRegion(effectiveClip(d));
   p.translate(-d.origin.x, -d.origin.y);
 }
 
@@ -57,6 +188,315 @@ COLORREF DC::pixel(int x, int y) const {
   if (!d_->target || !d_->target->rect().contains(x, y)) return 0xFFFFFFFFu;
   return fromQRgb(d_->target->pixel(x, y));
 }
+
+// ---- figures -----------------------------------------------------------------
+
+namespace {
+
+using Fill = std::function<void(QPainter &)>;
+using Stroke = std::function<void(QPainter &, const QPen &)>;
+
+bool dashedStyle(const Pen *p) {
+  return p->width <= 1 && p->style >= ps::Dash && p->style <= ps::DashDotDot;
+}
+
+QPen qpenFor(const Pen *pen, QColor c, bool solid) {
+  if (pen->style == ps::Null) return QPen(Qt::NoPen);
+  const int w = std::max(1, pen->width);
+  QPen q(c);
+  q.setWidth(w);
+  if (w == 1) {
+    q.setCapStyle(Qt::FlatCap);  // leaves out the end point
+    q.setJoinStyle(Qt::MiterJoin);
+  } else {
+    q.setCapStyle(Qt::RoundCap);
+    q.setJoinStyle(Qt::RoundJoin);
+  }
+  if (!solid && dashedStyle(pen)) {
+    switch (pen->style) {
+      case ps::Dash: q.setDashPattern({18, 6}); break;
+      case ps::Dot: q.setDashPattern({3, 3}); break;
+      case ps::DashDot: q.setDashPattern({9, 6, 3, 6}); break;
+      default: q.setDashPattern({9, 3, 3, 3, 3, 3}); break;
+    }
+  }
+  return q;
+}
+
+// Keys of the mask: which colour a covered pixel takes.
+constexpr QRgb kPenKey = 0xFF000001u, kBrushKey = 0xFF000002u, kGapKey = 0xFF000003u;
+
+QImage &maskImage(const QSize &atLeast) {
+  static QImage mask;
+  if (mask.width() < atLeast.width() || mask.height() < atLeast.height())
+    mask = QImage(atLeast.expandedTo(mask.size()), QImage::Format_RGB32);
+  return mask;
+}
+
+inline QRgb toQRgbBits(COLORREF c) { return 0xFF000000u | (red(c) << 16) | (green(c) << 8) | blue(c); }
+
+// Paints a figure (a fill and an outline, either may be empty) with the
+// selected pen, brush and raster combination. Copy, black, white and inverted
+// copy go straight to the target; the other combinations draw the figure into
+// a mask first and combine pen and destination pixel by pixel, so that each
+// pixel is combined exactly once.
+void render(DC::Impl &d, QRect logicalBounds, const Fill &fillFn, const Stroke &strokeFn) {
+  if (!d.target || d.rop == r2::Nop) return;
+  const bool hasFill = fillFn && d.brush && !d.brush->hollow;
+  const bool hasStroke = strokeFn && d.pen && d.pen->style != ps::Null;
+  if (!hasFill && !hasStroke) return;
+  const int margin = (d.pen ? std::max(1, d.pen->width) : 1) + 2;
+  QRect dev = logicalBounds.adjusted(-margin, -margin, margin, margin).translated(-d.origin.x, -d.origin.y);
+  dev &= targetRect(d);
+  if (d.clipped || d.system) dev &= effectiveClip(d).boundingRect();
+  if (dev.isEmpty()) return;
+  const bool gaps = hasStroke && dashedStyle(d.pen) && d.bkMode == bk::Opaque;
+
+  auto draw = [&](QPainter &p, QColor penC, QColor brushC, QColor gapC) {
+    preparePainter(d, p);
+    if (hasFill) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(brushC);
+      fillFn(p);
+    }
+    if (hasStroke) {
+      p.setBrush(Qt::NoBrush);
+      if (gaps) strokeFn(p, qpenFor(d.pen, gapC, true));
+      strokeFn(p, qpenFor(d.pen, penC, false));
+    }
+  };
+
+  const COLORREF penC = d.pen ? d.pen->color : 0, brushC = d.brush ? d.brush->color : 0, gapC = d.bk;
+  switch (d.rop) {
+    case r2::CopyPen:
+    case r2::Black:
+    case r2::White:
+    case r2::NotCopyPen: {
+      auto tr = [&](COLORREF c) { return toQColor(combineRop2(d.rop, c, 0)); };
+      QPainter p(d.target);
+      draw(p, tr(penC), tr(brushC), tr(gapC));
+      break;
+    }
+    default: {
+      QImage &mask = maskImage(d.target->size());
+      {
+        QPainter p(&mask);
+        p.fillRect(dev, QColor(0, 0, 0));
+        draw(p, QColor::fromRgb(kPenKey), QColor::fromRgb(kBrushKey), QColor::fromRgb(kGapKey));
+      }
+      const QRgb src[4] = {0, toQRgbBits(penC), toQRgbBits(brushC), toQRgbBits(gapC)};
+      for (int y = dev.top(); y <= dev.bottom(); ++y) {
+        const QRgb *m = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+        QRgb *t = reinterpret_cast<QRgb *>(d.target->scanLine(y));
+        for (int x = dev.left(); x <= dev.right(); ++x) {
+          const unsigned key = m[x] & 0xFFFFFFu;
+          if (!key || key > 3) continue;
+          t[x] = 0xFF000000u | combineRop2(d.rop, src[key] & 0xFFFFFFu, t[x] & 0xFFFFFFu);
+        }
+      }
+    }
+  }
+  d.touched |= dev;
+}
+
+QRect boxOf(int l, int t, int r, int b) {
+  if (r < l) std::swap(l, r);
+  if (b < t) std::swap(t, b);
+  return QRect(l, t, r - l, b - t);
+}
+
+// Angle of a point seen from the centre of a box, in sixteenths of a degree,
+// counter-clockwise from the positive x axis.
+int angle16(const QRectF &box, int x, int y) {
+  const double a = std::atan2(box.center().y() - y, x - box.center().x()) * 180.0 / M_PI;
+  return int(std::lround(a * 16.0));
+}
+
+}  // namespace
+
+void DC::lineTo(int x, int y) {
+  const QPoint a(d_->cp.x, d_->cp.y), b(x, y);
+  d_->cp = Point{x, y};
+  render(*d_, QRect(a, b).normalized(), nullptr, [&](QPainter &p, const QPen &pen) {
+    p.setPen(pen);
+    p.drawLine(a, b);
+  });
+}
+
+void DC::rectangle(int left, int top, int right, int bottom) {
+  const QRect box = boxOf(left, top, right, bottom);
+  if (box.isEmpty()) return;
+  const Pen *pen = d_->pen;
+  const bool noPen = !pen || pen->style == ps::Null;
+  const int w = noPen ? 0 : std::max(1, pen->width);
+  // A solid pen of width w lies inside the box (inside frame) or is centred
+  // on its edge; either way it is the band between two rectangles.
+  QRect outer = box;
+  if (!noPen && w > 1 && pen->style != ps::InsideFrame) {
+    const int in = w / 2;
+    outer = box.adjusted(-(w - 1 - in), -(w - 1 - in), in, in);
+  }
+  const QRect inner = noPen ? box.adjusted(0, 0, -1, -1) : outer.adjusted(w, w, -w, -w);
+  const bool dashed = !noPen && dashedStyle(pen);
+  render(
+      *d_, outer,
+      [&](QPainter &p) {
+        if (!inner.isEmpty()) p.drawRect(inner);
+      },
+      [&](QPainter &p, const QPen &qp) {
+        if (dashed) {
+          p.setPen(qp);
+          p.drawRect(box.adjusted(0, 0, -1, -1));
+          return;
+        }
+        const QColor c = qp.color();
+        if (inner.isEmpty()) {
+          p.fillRect(outer, c);
+          return;
+        }
+        p.fillRect(QRect(outer.left(), outer.top(), outer.width(), w), c);
+        p.fillRect(QRect(outer.left(), inner.bottom() + 1, outer.width(), outer.bottom() - inner.bottom()), c);
+        p.fillRect(QRect(outer.left(), inner.top(), w, inner.height()), c);
+        p.fillRect(QRect(inner.right() + 1, inner.top(), outer.right() - inner.right(), inner.height()), c);
+      });
+}
+
+namespace {
+// The box a figure's outline follows: an inside-frame pen keeps it within.
+QRectF strokeBox(const QRect &box, const Pen *pen) {
+  const int w = pen ? std::max(1, pen->width) : 1;
+  QRectF f(box.adjusted(0, 0, -1, -1));
+  if (pen && w > 1 && pen->style == ps::InsideFrame) f.adjust(w / 2.0 - 0.5, w / 2.0 - 0.5, -(w / 2.0 - 0.5), -(w / 2.0 - 0.5));
+  return f;
+}
+}  // namespace
+
+void DC::ellipse(int left, int top, int right, int bottom) {
+  const QRect box = boxOf(left, top, right, bottom);
+  if (box.isEmpty()) return;
+  const QRectF sb = strokeBox(box, d_->pen);
+  render(
+      *d_, box, [&](QPainter &p) { p.drawEllipse(sb); },
+      [&](QPainter &p, const QPen &qp) {
+        p.setPen(qp);
+        p.drawEllipse(sb);
+      });
+}
+
+void DC::polygon(const Point *points, int count) {
+  if (!points || count < 2) return;
+  QPolygon poly(count);
+  for (int i = 0; i < count; ++i) poly.setPoint(i, points[i].x, points[i].y);
+  const Qt::FillRule rule = d_->fillMode == fill::Winding ? Qt::WindingFill : Qt::OddEvenFill;
+  render(
+      *d_, poly.boundingRect(), [&](QPainter &p) { p.drawPolygon(poly, rule); },
+      [&](QPainter &p, const QPen &qp) {
+        p.setPen(qp);
+        QPolygon closed = poly;
+        if (closed.first() != closed.last()) closed << closed.first();
+        p.drawPolyline(closed);
+      });
+}
+
+namespace {
+void arcOrPie(DC::Impl &d, bool pie, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  const QRect box = boxOf(l, t, r, b);
+  if (box.isEmpty()) return;
+  const QRectF sb = strokeBox(box, d.pen);
+  const int start = angle16(sb, xs, ys);
+  int span = angle16(sb, xe, ye) - start;
+  while (span <= 0) span += 360 * 16;  // counter-clockwise; equal ends give the whole figure
+  render(
+      d, box, pie ? Fill([&](QPainter &p) { p.drawPie(sb, start, span); }) : Fill(),
+      [&](QPainter &p, const QPen &qp) {
+        p.setPen(qp);
+        if (pie)
+          p.drawPie(sb, start, span);
+        else
+          p.drawArc(sb, start, span);
+      });
+}
+}  // namespace
+
+void DC::arc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+  arcOrPie(*d_, false, left, top, right, bottom, xs, ys, xe, ye);
+}
+
+void DC::pie(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+  arcOrPie(*d_, true, left, top, right, bottom, xs, ys, xe, ye);
+}
+
+COLORREF DC::setPixel(int x, int y, COLORREF c) {
+  if (!d_->target) return 0xFFFFFFFFu;
+  const QPoint dev(x - d_->origin.x, y - d_->origin.y);
+  if (!d_->target->rect().contains(dev)) return 0xFFFFFFFFu;
+  if ((d_->clipped || d_->system) && !effectiveClip(*d_).contains(dev)) return 0xFFFFFFFFu;
+  d_->target->setPixel(dev, toQRgbBits(c));
+  d_->touched |= QRect(dev, QSize(1, 1));
+  return c;
+}
+
+void DC::patBlt(int x, int y, int width, int height, std::uint32_t rop3) {
+  if (!d_->target || width == 0 || height == 0) return;
+  const QRect box = boxOf(x, y, x + width, y + height);
+  const int rop = rop2FromRop3(rop3);
+  const COLORREF c = d_->brush && !d_->brush->hollow ? d_->brush->color : 0;
+  if (rop == r2::CopyPen && !(d_->brush && d_->brush->hollow)) {
+    // The common case: a plain solid fill.
+    QPainter p(d_->target);
+    preparePainter(*d_, p);
+    p.fillRect(box, toQColor(c));
+    d_->touched |= box.translated(-d_->origin.x, -d_->origin.y) & targetRect(*d_);
+    return;
+  }
+  // Every pixel of the box takes part, with the brush as the pattern (black
+  // for a hollow brush).
+  const int savedRop = d_->rop;
+  Pen *pen = d_->pen;
+  Brush *brush = d_->brush;
+  Brush solid{false, c, true};
+  d_->pen = stock::nullPen();
+  d_->brush = &solid;
+  d_->rop = rop;
+  render(*d_, box, [&](QPainter &p) { p.drawRect(box); }, nullptr);
+  d_->pen = pen;
+  d_->brush = brush;
+  d_->rop = savedRop;
+}
+
+void DC::textOut(int x, int y, const char *text, int len) {
+  if (!d_->target || !text || len <= 0) return;
+  Font *f = d_->font;
+  static Font *fallback = [] {
+    LogFont lf;
+    lf.height = 16;
+    return createFont(lf);
+  }();
+  if (!f) f = fallback;
+  const bool atCP = (d_->textAlign & ta::UpdateCP) != 0;
+  if (atCP) {
+    x = d_->cp.x;
+    y = d_->cp.y;
+  }
+  const QString s = toQString(std::string_view(text, std::size_t(len)));
+  const QFontMetrics fm(f->q);
+  const int w = fm.horizontalAdvance(s);
+  const QRect box(x, y, w, f->tm.height);
+  QPainter p(d_->target);
+  preparePainter(*d_, p);
+  if (d_->bkMode == bk::Opaque) p.fillRect(box, toQColor(d_->bk));
+  p.setFont(f->q);
+  p.setPen(toQColor(d_->text));
+  p.drawText(QPoint(x, y + f->tm.ascent), s);
+  d_->touched |= box.translated(-d_->origin.x, -d_->origin.y) & targetRect(*d_);
+  if (atCP) d_->cp.x = x + w;
+}
+
+Size DC::textExtent(const char *text, int len) const { return pf::textExtent(d_->font, text, len); }
+
+bool DC::textMetrics(TextMetrics *tm) const { return getTextMetrics(d_->font, tm); }
+
+// ---- obtaining contexts --------------------------------------------------------
 
 DC *getDC(Window *w) {
   QImage *img = backingImage(w);
@@ -76,6 +516,28 @@ void releaseDC(Window *w, DC *dc) {
   delete dc;
 }
 
+DC *createImageDC(QImage *target) {
+  if (!target) return nullptr;
+  auto *d = new DC::Impl;
+  d->target = target;
+  return new DC(d);
+}
+
+DC *createMemoryDC(int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  auto *img = new QImage(width, height, QImage::Format_RGB32);
+  if (img->isNull()) {
+    delete img;
+    return nullptr;
+  }
+  img->fill(Qt::white);
+  DC *dc = createImageDC(img);
+  dc->impl()->owned = img;
+  return dc;
+}
+
+void deleteDC(DC *dc) { delete dc; }
+
 DC *beginPaint(Window *w, PaintInfo *info) {
   WindowWidget *ww = widgetOf(w);
   if (!ww || !info) return nullptr;
@@ -85,8 +547,8 @@ DC *beginPaint(Window *w, PaintInfo *info) {
   auto *d = new DC::Impl;
   d->target = &ww->backing();
   d->window = w;
-  d->clipped = true;
-  d->clip = ww->invalid();
+  d->system = true;
+  d->systemClip = ww->invalid();
   info->dc = new DC(d);
   ww->invalid() = QRegion();
   ww->eraseWanted = false;

@@ -1,6 +1,7 @@
 #pragma once
 // Private state of a device context; platform code only.
 #include "platform/draw/dc.h"
+#include "platform/font/font_p.h"
 
 #include <QImage>
 #include <QPainter>
@@ -10,14 +11,23 @@ namespace pf {
 
 struct DC::Impl {
   QImage *target = nullptr;
+  QImage *owned = nullptr;   // memory contexts own their image
   Window *window = nullptr;  // null for an off-screen image
   COLORREF text = rgb(0, 0, 0);
   COLORREF bk = rgb(255, 255, 255);
   int bkMode = bk::Opaque;
   int rop = r2::CopyPen;
+  int fillMode = fill::Alternate;
+  unsigned textAlign = ta::NoUpdateCP;
   Point origin;
+  Point cp;
+  Pen *pen = nullptr;
+  Brush *brush = nullptr;
+  Font *font = nullptr;
   bool clipped = false;
-  QRegion clip;   // device coordinates
+  QRegion clip;        // device coordinates
+  bool system = false;  // a paint's invalid region, under the clip
+  QRegion systemClip;
   QRect touched;  // device area drawn since the context was made
 };
 
@@ -26,5 +36,8 @@ inline COLORREF fromQRgb(QRgb c) { return rgb(unsigned(qRed(c)), unsigned(qGreen
 
 // A painter on the context's target with its clip and origin applied.
 void preparePainter(DC::Impl &d, QPainter &p);
+
+// A device context on an image the caller keeps (off-screen canvases, tests).
+DC *createImageDC(QImage *target);
 
 }  // namespace pf
