@@ -1,0 +1,67 @@
+#pragma once
+// The private state record of a vek; kernel-internal.
+#include "platform/base/types.h"
+
+class ZoSimpleVek;
+class ZoIdentify;
+class ZoVekList;
+class ZoIconVek;
+class ZoObserver;
+class NxRectangle;
+struct ZoWatchNode;
+struct ZoVirtualNode;
+
+struct ZoSimpleVekImpl {
+  explicit ZoSimpleVekImpl(ZoSimpleVek *vek);
+
+  ZoSimpleVek *owner;
+  char sensitive = 1;
+  char *load_path = nullptr;
+  char common_format = 0;
+  std::int32_t parent_index = -1;
+  std::int32_t icon_index = -1;
+  std::int32_t shared_model_index = -1;
+  unsigned char propagation_flags = 0x3f;
+  char propagating = 0;
+  ZoIdentify *file_identify = nullptr;
+  ZoIdentify *dl_identify = nullptr;
+  ZoIdentify *identify = nullptr;
+  ZoVekList *relation_group = nullptr;
+  float ratio_x = 0, ratio_y = 0, ratio_width = 0, ratio_height = 0;
+  char iconified = 0;
+  NxRectangle *feedback = nullptr;
+  ZoVekList *owned_veks = nullptr;
+  std::int16_t link_level = 0;
+  ZoSimpleVek *horizon_vek = nullptr;
+  std::int32_t horizon_index = -1;
+  std::int32_t grab_x = 0, grab_y = 0;
+  std::int32_t copy_index = -1;
+  std::int32_t relation_index = -1;
+  std::int16_t resize_handle = 7;
+  char *own_name = nullptr;
+  ZoIconVek *icon = nullptr;
+  char *slot_name = nullptr;
+  char *memo = nullptr;
+  char paste_mode = 1;
+  std::int32_t group_depth = 0;
+  std::uint32_t protection = 0;
+  std::uint32_t protect_protection = 0;
+  std::uint32_t protection2 = 0;
+  std::uint32_t protect_protection2 = 0;
+  std::int32_t output_index = 0;
+  char selected = 0;
+  char destroyed = 0;
+  char protect_propagation = 0;
+  char delete_mark = 0;
+  ZoObserver *observer = nullptr;
+  ZoWatchNode *virtual_slots = nullptr;
+  ZoVirtualNode *virtual_backgrounds = nullptr;
+  ZoVirtualNode *virtual_foregrounds = nullptr;
+  ZoVirtualNode *virtual_fonts = nullptr;
+  char *autoconnect_vek_name = nullptr;
+  char *autoconnect_own_name = nullptr;
+  char *autoconnect_slot_name = nullptr;
+  char protect_autoconnect = 0;
+  // Stamp of the last propagation chain in which the vek propagated.
+  std::uint32_t visited_chain = 0;
+};

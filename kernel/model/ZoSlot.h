@@ -1,0 +1,72 @@
+#pragma once
+// A named, typed value of a model: the model member that holds it, the
+// setter that changes it, the child veks connected to it and a break flag.
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class ZoSimpleModel;
+class ZoSimpleVek;
+class ZoVekList;
+class NxStorage;
+
+typedef void (ZoSimpleModel::*ZoSlotAction)(void *value);
+
+class ZoSlot {
+ public:
+  // The name is kept, not copied: slot names are static texts of the model class.
+  ZoSlot(char *name, int type, void *value, ZoSlotAction setter);
+  ~ZoSlot();
+  ZoSlot(const ZoSlot &) = delete;
+  ZoSlot &operator=(const ZoSlot &) = delete;
+
+  char *get_name() const { return name_; }
+  int get_type() const { return type_; }
+  void *get_value() const { return value_; }
+  ZoSlotAction get_action() const { return setter_; }
+  char set_slot_break(char on);
+  char get_slot_break() const { return *breakFlag_; }
+
+ private:
+  friend class ZoSimpleModel;
+  friend class ZoSimpleVek;
+  friend class ZoSave;
+  ZoVekList *get_veks() const { return veks_; }
+  char Save(NxStorage *storage);
+  char Load(NxStorage *storage);
+
+  char *breakFlag_;
+  char *name_;
+  ZoVekList *veks_;
+  void *value_;
+  ZoSlotAction setter_;
+  int type_;
+};
+
+// The slots of a model in their declared order; owns its slots. Names are
+// also indexed, so that finding a slot by name does not scan the list.
+class ZoSlotList {
+ public:
+  ZoSlotList();
+  ~ZoSlotList();
+  ZoSlotList(const ZoSlotList &) = delete;
+  ZoSlotList &operator=(const ZoSlotList &) = delete;
+
+  char append(ZoSlot *slot);
+  char cons(ZoSlot *slot);
+  int index(const char *name) const;
+  ZoSlot *at(unsigned i) const { return i < slots_.size() ? slots_[i] : nullptr; }
+  ZoSlot *at(const char *name) const;
+  ZoSlot *remove(unsigned i);
+  ZoSlot *remove(const char *name);
+  char clear();
+  unsigned length() const { return static_cast<unsigned>(slots_.size()); }
+  char isEmpty() const { return slots_.empty(); }
+
+ private:
+  void reindex();
+
+  std::vector<ZoSlot *> slots_;
+  // First slot of each name; the names are the slots' own texts.
+  std::unordered_map<std::string_view, unsigned> byName_;
+};

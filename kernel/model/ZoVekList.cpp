@@ -1,0 +1,113 @@
+#include "kernel/model/ZoVekList.h"
+
+#include "kernel/model/ZoVekListWalk.h"
+
+ZoVekList::ZoVekList() : head_(nullptr), tail_(nullptr), cursor_(nullptr), count_(0), backward_(false) {}
+
+ZoVekList::~ZoVekList() { clear(); }
+
+char ZoVekList::append(ZoSimpleVek *vek) {
+  if (!vek) return 0;
+  auto *node = new ZoVekNode{vek, nullptr, tail_};
+  if (tail_) tail_->next = node;
+  else head_ = node;
+  tail_ = node;
+  ++count_;
+  return 1;
+}
+
+char ZoVekList::cons(ZoSimpleVek *vek) {
+  if (!vek) return 0;
+  auto *node = new ZoVekNode{vek, head_, nullptr};
+  if (head_) head_->previous = node;
+  else tail_ = node;
+  head_ = node;
+  ++count_;
+  return 1;
+}
+
+char ZoVekList::insert(ZoSimpleVek *newVek, ZoSimpleVek *after) {
+  if (!newVek) return 0;
+  ZoVekNode *at = find(after);
+  if (!at || at == tail_) return append(newVek);
+  auto *node = new ZoVekNode{newVek, at->next, at};
+  at->next->previous = node;
+  at->next = node;
+  ++count_;
+  return 1;
+}
+
+ZoVekNode *ZoVekList::find(ZoSimpleVek *vek) const {
+  if (!vek) return nullptr;
+  for (ZoVekNode *n = head_; n; n = n->next)
+    if (n->vek == vek) return n;
+  return nullptr;
+}
+
+char ZoVekList::remove(ZoSimpleVek *vek) {
+  ZoVekNode *node = find(vek);
+  if (!node) return 0;
+  if (cursor_ == node) cursor_ = backward_ ? node->previous : node->next;
+  if (node->previous) node->previous->next = node->next;
+  else head_ = node->next;
+  if (node->next) node->next->previous = node->previous;
+  else tail_ = node->previous;
+  delete node;
+  if (--count_ == 0) head_ = tail_ = cursor_ = nullptr;
+  return 1;
+}
+
+ZoSimpleVek *ZoVekList::head() {
+  cursor_ = head_;
+  backward_ = false;
+  return head_ ? head_->vek : nullptr;
+}
+
+ZoSimpleVek *ZoVekList::tail() {
+  cursor_ = tail_;
+  backward_ = true;
+  return tail_ ? tail_->vek : nullptr;
+}
+
+ZoSimpleVek *ZoVekList::next() {
+  backward_ = false;
+  if (!cursor_) return nullptr;
+  ZoSimpleVek *v = cursor_->vek;
+  cursor_ = cursor_->next;
+  return v;
+}
+
+ZoSimpleVek *ZoVekList::before() {
+  backward_ = true;
+  if (!cursor_) return nullptr;
+  ZoSimpleVek *v = cursor_->vek;
+  cursor_ = cursor_->previous;
+  return v;
+}
+
+ZoSimpleVek *ZoVekList::at(int index) const {
+  if (index < 0) return head_ ? head_->vek : nullptr;
+  if (static_cast<unsigned>(index) >= count_) return nullptr;
+  ZoVekNode *n = head_;
+  while (index-- > 0) n = n->next;
+  return n->vek;
+}
+
+int ZoVekList::index(ZoSimpleVek *vek) const {
+  int i = 0;
+  for (ZoVekNode *n = head_; n; n = n->next, ++i)
+    if (n->vek == vek) return i;
+  return -1;
+}
+
+char ZoVekList::clear() {
+  if (!head_) return 0;
+  for (ZoVekNode *n = head_; n;) {
+    ZoVekNode *next = n->next;
+    delete n;
+    n = next;
+  }
+  head_ = tail_ = cursor_ = nullptr;
+  count_ = 0;
+  return 1;
+}

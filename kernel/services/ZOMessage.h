@@ -1,0 +1,55 @@
+#pragma once
+// The message catalogue and the notices and questions shown from it.
+//
+// So far the catalogue holds no message files: every lookup gives null and a
+// notice shows an empty text. Reading and indexing the files, and the boxes,
+// come with the catalogue's own work.
+class ZoSimpleVek;
+class ZoObserver;
+struct ZOMessageImpl;
+
+class ZOMessage {
+ public:
+  ZOMessage();
+  ~ZOMessage();
+  ZOMessage(const ZOMessage &) = delete;
+  ZOMessage &operator=(const ZOMessage &) = delete;
+
+  char *getMessage(const char *section, int n, const char *a1 = nullptr, const char *a2 = nullptr,
+                   const char *a3 = nullptr);
+  char Notice(ZoSimpleVek *vek, const char *section, int n, const char *a1 = nullptr,
+              const char *a2 = nullptr, const char *a3 = nullptr);
+  char Confirm(ZoSimpleVek *vek, const char *section, int n, const char *a1 = nullptr,
+               const char *a2 = nullptr, const char *a3 = nullptr);
+  void setRingMyBell(char on);
+  char attach(ZoObserver *observer);
+  char detach(ZoObserver *observer);
+
+ private:
+  char Notice(const char *text);
+  char Confirm(const char *text);
+
+  ZOMessageImpl *d;
+};
+
+char *GetZOMessage(const char *section, int n);
+char *GetZOMessage(const char *section, int n, const char *a1);
+char *GetZOMessage(const char *section, int n, const char *a1, const char *a2);
+char *GetZOMessage(const char *section, int n, const char *a1, const char *a2, const char *a3);
+char ZONotice(const char *section, int n);
+char ZONotice(const char *section, int n, const char *a1);
+char ZONotice(const char *section, int n, const char *a1, const char *a2);
+char ZONotice(const char *section, int n, const char *a1, const char *a2, const char *a3);
+char ZONotice(ZoSimpleVek *vek, const char *section, int n);
+char ZONotice(ZoSimpleVek *vek, const char *section, int n, const char *a1);
+char ZONotice(ZoSimpleVek *vek, const char *section, int n, const char *a1, const char *a2);
+char ZONotice(ZoSimpleVek *vek, const char *section, int n, const char *a1, const char *a2, const char *a3);
+char ZOConfirm(const char *section, int n);
+char ZOConfirm(const char *section, int n, const char *a1);
+char ZOConfirm(const char *section, int n, const char *a1, const char *a2);
+char ZOConfirm(const char *section, int n, const char *a1, const char *a2, const char *a3);
+char ZOConfirm(ZoSimpleVek *vek, const char *section, int n);
+char ZOConfirm(ZoSimpleVek *vek, const char *section, int n, const char *a1);
+char ZOConfirm(ZoSimpleVek *vek, const char *section, int n, const char *a1, const char *a2);
+char ZOConfirm(ZoSimpleVek *vek, const char *section, int n, const char *a1, const char *a2, const char *a3);
+void SetBell(char on);

@@ -1,0 +1,5 @@
+#include "kernel/services/ZoClassManager.h"
+
+// The class records and the manager's list come with the class manager's
+// work; the base class exists already for the values that hold its objects.
+ZoClass::~ZoClass() = default;
