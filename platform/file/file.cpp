@@ -1,0 +1,368 @@
+#include "platform/file/file.h"
+
+#include "platform/base/text.h"
+#include "platform/file/pathmap.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace pf {
+namespace {
+
+std::string parentOf(const std::string &posix) {
+  std::string p = posix;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const std::size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return p.substr(0, slash);
+}
+
+std::string baseOf(const std::string &posix) {
+  std::string p = posix;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const std::size_t slash = p.rfind('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+bool posixIsDir(const std::string &posix) {
+  struct stat st;
+  return ::stat(posix.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// ENOENT means "file not found" only when the directory is there.
+FileError errorFor(int err, const std::string &posix) {
+  FileError e = fileErrorFromErrno(err);
+  if (e == FileError::FileNotFound && !posixIsDir(parentOf(posix))) e = FileError::PathNotFound;
+  return e;
+}
+
+int openTemporary(const std::string &target, std::string *temp, mode_t mode) {
+  static unsigned counter = 0;
+  const std::string dir = parentOf(target);
+  const std::string base = baseOf(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%lx.tmp", static_cast<long>(::getpid()), ++counter,
+                  static_cast<unsigned long>(std::time(nullptr)) ^ (attempt * 2654435761u));
+    std::string name = dir + "/." + base + suffix;
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      *temp = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+FileError fileErrorFromErrno(int err) {
+  switch (err) {
+    case 0: return FileError::None;
+    case ENOENT: return FileError::FileNotFound;
+    case ENOTDIR: return FileError::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return FileError::AccessDenied;
+    case EMFILE:
+    case ENFILE: return FileError::TooManyOpenFiles;
+    case EROFS: return FileError::WriteProtect;
+    case ENOSPC:
+    case EDQUOT: return FileError::DiskFull;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM: return FileError::NotReady;
+    case EBUSY:
+    case ETXTBSY: return FileError::SharingViolation;
+    case EEXIST: return FileError::FileExists;
+    case ENOTEMPTY: return FileError::DirNotEmpty;
+    case ENAMETOOLONG:
+    case EINVAL: return FileError::InvalidName;
+    case EBADF: return FileError::InvalidHandle;
+    default: return FileError::General;
+  }
+}
+
+File::~File() { close(); }
+
+FileError File::open(std::string_view systemPath, FileAccess access) {
+  if (fd_ >= 0) return FileError::InvalidAccess;
+  const std::string path = mapPath(systemPath);
+  if (path.empty()) return FileError::PathNotFound;
+  int fd = -1;
+  temp_.clear();
+  switch (access) {
+    case FileAccess::Read:
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0 && posixIsDir(path)) {
+        ::close(fd);
+        return FileError::AccessDenied;
+      }
+      break;
+    case FileAccess::Append:
+    case FileAccess::AppendReadWrite:
+      fd = ::open(path.c_str(), (access == FileAccess::Append ? O_WRONLY : O_RDWR) | O_CREAT | O_CLOEXEC, 0666);
+      break;
+    case FileAccess::Create: {
+      std::string target = path;
+      struct stat st;
+      bool have = ::lstat(target.c_str(), &st) == 0;
+      if (have && S_ISLNK(st.st_mode)) {
+        // Replace what the link points at, not the link.
+        char real[PATH_MAX];
+        if (::realpath(target.c_str(), real)) {
+          target = real;
+          have = ::stat(target.c_str(), &st) == 0;
+        } else {
+          have = false;
+        }
+      }
+      if (have && S_ISDIR(st.st_mode)) return FileError::AccessDenied;
+      if (have && S_ISREG(st.st_mode)) {
+        if (::access(target.c_str(), W_OK) != 0) return errorFor(errno, target);
+        fd = openTemporary(target, &temp_, st.st_mode & 07777);
+        if (fd >= 0) {
+          (void)::fchmod(fd, st.st_mode & 07777);
+          (void)!::fchown(fd, st.st_uid, st.st_gid);
+        }
+      } else if (!have) {
+        fd = openTemporary(target, &temp_, 0666);
+      }
+      // A device, or a directory where no temporary can be made: in place.
+      if (fd < 0) {
+        temp_.clear();
+        fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      }
+      if (fd >= 0) {
+        fd_ = fd;
+        target_ = target;
+        return FileError::None;
+      }
+      return errorFor(errno, target);
+    }
+  }
+  if (fd < 0) return errorFor(errno, path);
+  fd_ = fd;
+  target_ = path;
+  return FileError::None;
+}
+
+FileError File::close() {
+  if (fd_ < 0) return FileError::InvalidHandle;
+  FileError result = FileError::None;
+  if (!temp_.empty() && ::fdatasync(fd_) != 0) result = fileErrorFromErrno(errno);
+  if (::close(fd_) != 0 && result == FileError::None) result = fileErrorFromErrno(errno);
+  fd_ = -1;
+  if (!temp_.empty()) {
+    if (result == FileError::None && ::rename(temp_.c_str(), target_.c_str()) != 0)
+      result = fileErrorFromErrno(errno);
+    if (result != FileError::None) ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+  return result;
+}
+
+std::int64_t File::read(void *buffer, std::size_t count, FileError *err) {
+  std::size_t done = 0;
+  char *p = static_cast<char *>(buffer);
+  while (done < count) {
+    const ssize_t n = ::read(fd_, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = fileErrorFromErrno(errno);
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  *err = FileError::None;
+  return static_cast<std::int64_t>(done);
+}
+
+std::int64_t File::write(const void *buffer, std::size_t count, FileError *err) {
+  std::size_t done = 0;
+  const char *p = static_cast<const char *>(buffer);
+  *err = FileError::None;
+  while (done < count) {
+    const ssize_t n = ::write(fd_, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = fileErrorFromErrno(errno);
+      break;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+std::int64_t File::seek(std::int64_t offset, int origin, FileError *err) {
+  const int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+  const off_t r = ::lseek(fd_, static_cast<off_t>(offset), whence);
+  if (r < 0) {
+    *err = fileErrorFromErrno(errno);
+    return -1;
+  }
+  *err = FileError::None;
+  return static_cast<std::int64_t>(r);
+}
+
+std::int64_t File::size(FileError *err) const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) {
+    *err = fileErrorFromErrno(errno);
+    return -1;
+  }
+  *err = FileError::None;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+std::uint64_t File::freeSpace() const {
+  struct statvfs vs;
+  if (::fstatvfs(fd_, &vs) != 0) return UINT64_MAX;
+  return static_cast<std::uint64_t>(vs.f_bavail) * vs.f_frsize;
+}
+
+bool pathExists(std::string_view systemPath) {
+  if (systemPath.empty()) return false;
+  struct stat st;
+  return ::stat(mapPath(systemPath).c_str(), &st) == 0;
+}
+
+bool isDirectory(std::string_view systemPath) {
+  if (systemPath.empty()) return false;
+  return posixIsDir(mapPath(systemPath));
+}
+
+FileError fileSize(std::string_view systemPath, std::uint64_t *size) {
+  const std::string path = mapPath(systemPath);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return errorFor(errno, path);
+  *size = static_cast<std::uint64_t>(st.st_size);
+  return FileError::None;
+}
+
+FileError removeFile(std::string_view systemPath) {
+  const std::string path = mapPath(systemPath);
+  if (::unlink(path.c_str()) != 0) return errorFor(errno, path);
+  return FileError::None;
+}
+
+FileError renameFile(std::string_view from, std::string_view to) {
+  const std::string src = mapPath(from);
+  std::string dst = mapPath(to);
+  struct stat s, d;
+  if (::lstat(src.c_str(), &s) != 0) return errorFor(errno, src);
+  if (::lstat(dst.c_str(), &d) == 0) {
+    if (s.st_dev != d.st_dev || s.st_ino != d.st_ino) return FileError::AlreadyExists;
+    // The same file named with other case: take the spelling asked for.
+    dst = parentOf(dst) + "/" + baseOf(mapPathLiteral(to));
+    if (::rename(src.c_str(), dst.c_str()) != 0) return errorFor(errno, dst);
+    return FileError::None;
+  }
+  if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return FileError::None;
+  if (errno == EINVAL || errno == ENOSYS) {
+    // File systems without the no-replace flag: link and unlink do not replace either.
+    if (::link(src.c_str(), dst.c_str()) == 0) {
+      ::unlink(src.c_str());
+      return FileError::None;
+    }
+  }
+  if (errno == EEXIST) return FileError::AlreadyExists;
+  return errorFor(errno, dst);
+}
+
+std::uint64_t freeSpace(std::string_view systemPath) {
+  std::string p = mapPath(systemPath);
+  if (p.empty()) p = ".";
+  for (int i = 0; i < 256; ++i) {
+    struct statvfs vs;
+    if (::statvfs(p.c_str(), &vs) == 0) return static_cast<std::uint64_t>(vs.f_bavail) * vs.f_frsize;
+    const std::string up = parentOf(p);
+    if (up == p) break;
+    p = up;
+  }
+  return UINT64_MAX;
+}
+
+FileError makeDirectory(std::string_view systemPath) {
+  const std::string path = mapPath(systemPath);
+  if (::mkdir(path.c_str(), 0777) != 0) return errorFor(errno, path);
+  return FileError::None;
+}
+
+FileError removeDirectory(std::string_view systemPath) {
+  const std::string path = mapPath(systemPath);
+  if (::rmdir(path.c_str()) != 0) return errorFor(errno, path);
+  return FileError::None;
+}
+
+bool currentDirectory(std::string *systemPath) {
+  char buf[PATH_MAX];
+  if (!::getcwd(buf, sizeof buf)) return false;
+  *systemPath = toSystemPath(buf);
+  return true;
+}
+
+FileError setCurrentDirectory(std::string_view systemPath) {
+  const std::string path = mapPath(systemPath);
+  if (::chdir(path.c_str()) != 0) return errorFor(errno, path);
+  return FileError::None;
+}
+
+FileError listDirectory(std::string_view systemPath, std::vector<DirectoryEntry> *entries) {
+  entries->clear();
+  std::string path = mapPath(systemPath);
+  if (path.empty()) path = ".";
+  DIR *d = ::opendir(path.c_str());
+  if (!d) return errorFor(errno, path);
+  std::vector<std::pair<QString, DirectoryEntry>> found;
+  while (dirent *e = ::readdir(d)) {
+    const std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    std::string mb = fromUtf8(n);
+    if (toUtf8(mb) != n) continue;
+    struct stat st;
+    const std::string full = path + "/" + n;
+    bool dir = false;
+    if (::stat(full.c_str(), &st) == 0) dir = S_ISDIR(st.st_mode);
+    found.push_back({QString::fromUtf8(n.data(), static_cast<qsizetype>(n.size())), {std::move(mb), dir}});
+  }
+  ::closedir(d);
+  std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+    const int c = QString::compare(a.first, b.first, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a.first < b.first;
+  });
+  entries->reserve(found.size());
+  for (auto &f : found) entries->push_back(std::move(f.second));
+  return FileError::None;
+}
+
+std::string utf16ToSystem(const unsigned char *bytes, std::size_t count) {
+  std::u16string units;
+  units.reserve(count / 2);
+  for (std::size_t i = 0; i + 1 < count; i += 2) {
+    const char16_t u = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+    if (u == 0) break;
+    units.push_back(u);
+  }
+  const QString s = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
+  const QByteArray u8 = s.toUtf8();
+  return fromUtf8(std::string_view(u8.constData(), static_cast<std::size_t>(u8.size())));
+}
+
+}  // namespace pf

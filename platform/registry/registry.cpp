@@ -1,0 +1,398 @@
+#include "platform/registry/registry.h"
+
+#include "platform/base/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QString>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace pf {
+namespace {
+
+constexpr std::size_t maxKeyName = 255;
+const char *const header = "; vekmosaicworks registry 1";
+
+std::string fold(std::string_view name) {
+  const QByteArray b = QString::fromUtf8(QByteArray::fromStdString(toUtf8(name))).toCaseFolded().toUtf8();
+  return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+struct Value {
+  std::string name;
+  std::string folded;
+  RegistryValue value;
+};
+
+struct Key {
+  std::string name;
+  std::map<std::string, std::unique_ptr<Key>> subkeys;  // by folded name
+  std::vector<Value> values;
+
+  Value *findValue(const std::string &folded) {
+    for (Value &v : values)
+      if (v.folded == folded) return &v;
+    return nullptr;
+  }
+};
+
+struct Store {
+  bool loaded = false;
+  std::string file;
+  Key root;
+};
+
+Store stores[2];
+
+const char *rootName(RegistryRoot r) {
+  return r == RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+}
+
+// Key path components: single-byte backslashes separate (a trail byte may be one).
+bool splitKey(std::string_view path, std::vector<std::string> *parts) {
+  parts->clear();
+  std::string cur;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (isLeadByte(c) && i + 1 < path.size()) {
+      cur += path[i];
+      cur += path[++i];
+    } else if (c == '\\') {
+      if (!cur.empty()) parts->push_back(std::move(cur));
+      cur.clear();
+    } else {
+      cur += path[i];
+    }
+  }
+  if (!cur.empty()) parts->push_back(std::move(cur));
+  for (const std::string &p : *parts)
+    if (p.size() > maxKeyName) return false;
+  return true;
+}
+
+bool plainByte(unsigned char c) { return c >= 0x20 && c <= 0x7E && c != '%' && c != '"' && c != '[' && c != ']'; }
+
+void escapeTo(std::string &out, std::string_view s, bool escapeBackslash) {
+  static const char hex[] = "0123456789ABCDEF";
+  for (unsigned char c : s) {
+    if (plainByte(c) && !(escapeBackslash && c == '\\')) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool unescape(std::string_view s, std::string *out) {
+  out->clear();
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%') {
+      *out += s[i];
+      continue;
+    }
+    if (i + 2 >= s.size()) return false;
+    const int hi = hexDigit(s[i + 1]), lo = hexDigit(s[i + 2]);
+    if (hi < 0 || lo < 0) return false;
+    *out += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return true;
+}
+
+std::string storeFile(RegistryRoot root) {
+  const char *var = root == RegistryRoot::LocalMachine ? "ZO_MACHINE_REGISTRY" : "ZO_USER_REGISTRY";
+  if (const char *v = std::getenv(var); v && *v) return v;
+  std::string base;
+  if (const char *x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
+    base = x;
+  } else {
+    const char *home = std::getenv("HOME");
+    base = std::string(home && *home ? home : ".") + "/.config";
+  }
+  return base + "/vekmosaicworks/" + (root == RegistryRoot::LocalMachine ? "machine.reg" : "user.reg");
+}
+
+Key *child(Key *k, const std::string &name, bool create) {
+  const std::string f = fold(name);
+  auto it = k->subkeys.find(f);
+  if (it != k->subkeys.end()) return it->second.get();
+  if (!create) return nullptr;
+  auto nk = std::make_unique<Key>();
+  nk->name = name;
+  Key *raw = nk.get();
+  k->subkeys.emplace(f, std::move(nk));
+  return raw;
+}
+
+void parseValueLine(Key *key, std::string_view line) {
+  // "<name>"=<type>:<data>
+  if (line.size() < 2 || line[0] != '"') return;
+  const std::size_t q = line.find('"', 1);
+  if (q == std::string_view::npos || q + 1 >= line.size() || line[q + 1] != '=') return;
+  std::string name;
+  if (!unescape(line.substr(1, q - 1), &name)) return;
+  std::string_view rest = line.substr(q + 2);
+  const std::size_t colon = rest.find(':');
+  if (colon == std::string_view::npos) return;
+  const std::string_view type = rest.substr(0, colon);
+  const std::string_view data = rest.substr(colon + 1);
+  RegistryValue v;
+  if (type == "string") {
+    if (data.size() < 2 || data.front() != '"' || data.back() != '"') return;
+    v.type = RegistryType::String;
+    if (!unescape(data.substr(1, data.size() - 2), &v.bytes)) return;
+  } else if (type == "number") {
+    v.type = RegistryType::Number;
+    if (data.empty() || data.size() > 10) return;
+    std::uint64_t n = 0;
+    for (char c : data) {
+      if (c < '0' || c > '9') return;
+      n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (n > 0xFFFFFFFFu) return;
+    v.number = static_cast<std::uint32_t>(n);
+  } else if (type == "binary") {
+    v.type = RegistryType::Binary;
+    if (data.size() % 2) return;
+    for (std::size_t i = 0; i < data.size(); i += 2) {
+      const int hi = hexDigit(data[i]), lo = hexDigit(data[i + 1]);
+      if (hi < 0 || lo < 0) return;
+      v.bytes += static_cast<char>(hi * 16 + lo);
+    }
+  } else {
+    return;
+  }
+  const std::string f = fold(name);
+  if (Value *old = key->findValue(f))
+    old->value = std::move(v);
+  else
+    key->values.push_back({std::move(name), f, std::move(v)});
+}
+
+void parse(Store &s, RegistryRoot root, const QByteArray &text) {
+  Key *current = nullptr;
+  std::string_view all(text.constData(), static_cast<std::size_t>(text.size()));
+  while (!all.empty()) {
+    std::size_t nl = all.find('\n');
+    std::string_view line = all.substr(0, nl);
+    all = nl == std::string_view::npos ? std::string_view() : all.substr(nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      current = nullptr;
+      if (line.back() != ']') continue;
+      std::string_view path = line.substr(1, line.size() - 2);
+      // Separators are literal; a backslash inside a name is escaped.
+      std::vector<std::string> parts;
+      std::size_t pos = 0;
+      bool ok = true;
+      while (pos <= path.size()) {
+        std::size_t bs = path.find('\\', pos);
+        if (bs == std::string_view::npos) bs = path.size();
+        std::string part;
+        if (!unescape(path.substr(pos, bs - pos), &part) || part.empty()) ok = false;
+        parts.push_back(std::move(part));
+        pos = bs + 1;
+      }
+      if (!ok || parts.empty() || parts[0] != rootName(root)) continue;
+      Key *k = &s.root;
+      for (std::size_t i = 1; i < parts.size(); ++i) k = child(k, parts[i], true);
+      current = k;
+      continue;
+    }
+    if (current) parseValueLine(current, line);
+  }
+}
+
+Store &store(RegistryRoot root) {
+  Store &s = stores[root == RegistryRoot::LocalMachine ? 0 : 1];
+  if (!s.loaded) {
+    s.loaded = true;
+    s.file = storeFile(root);
+    s.root = Key();
+    QFile f(QString::fromStdString(s.file));
+    if (f.open(QIODevice::ReadOnly)) parse(s, root, f.readAll());
+  }
+  return s;
+}
+
+void writeKey(std::string &out, const Key &k, const std::string &path) {
+  out += '[';
+  out += path;
+  out += "]\n";
+  static const char hex[] = "0123456789ABCDEF";
+  for (const Value &v : k.values) {
+    out += '"';
+    escapeTo(out, v.name, false);
+    out += "\"=";
+    switch (v.value.type) {
+      case RegistryType::String:
+        out += "string:\"";
+        escapeTo(out, v.value.bytes, false);
+        out += '"';
+        break;
+      case RegistryType::Number:
+        out += "number:" + std::to_string(v.value.number);
+        break;
+      case RegistryType::Binary:
+        out += "binary:";
+        for (unsigned char c : v.value.bytes) {
+          out += hex[c >> 4];
+          out += hex[c & 15];
+        }
+        break;
+    }
+    out += '\n';
+  }
+  for (const auto &[f, sub] : k.subkeys) {
+    std::string p = path + "\\";
+    escapeTo(p, sub->name, true);
+    writeKey(out, *sub, p);
+  }
+}
+
+bool save(RegistryRoot root) {
+  Store &s = store(root);
+  std::string out = header;
+  out += '\n';
+  writeKey(out, s.root, rootName(root));
+  const QString file = QString::fromStdString(s.file);
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  QSaveFile f(file);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  if (f.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size())) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit();
+}
+
+Key *findKey(RegistryRoot root, std::string_view path, bool create) {
+  std::vector<std::string> parts;
+  if (!splitKey(path, &parts)) return nullptr;
+  Key *k = &store(root).root;
+  for (const std::string &p : parts) {
+    k = child(k, p, create);
+    if (!k) return nullptr;
+  }
+  return k;
+}
+
+}  // namespace
+
+bool registryOpenKey(RegistryRoot root, std::string_view key) { return findKey(root, key, false) != nullptr; }
+
+bool registryCreateKey(RegistryRoot root, std::string_view key) {
+  if (findKey(root, key, false)) return true;
+  if (!findKey(root, key, true)) return false;
+  return save(root);
+}
+
+bool registryDeleteKey(RegistryRoot root, std::string_view key) {
+  std::vector<std::string> parts;
+  if (!splitKey(key, &parts) || parts.empty()) return false;
+  Key *parent = &store(root).root;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    parent = child(parent, parts[i], false);
+    if (!parent) return false;
+  }
+  auto it = parent->subkeys.find(fold(parts.back()));
+  if (it == parent->subkeys.end() || !it->second->subkeys.empty()) return false;
+  parent->subkeys.erase(it);
+  return save(root);
+}
+
+bool registryReadValue(RegistryRoot root, std::string_view key, std::string_view name, RegistryValue *value) {
+  Key *k = findKey(root, key, false);
+  if (!k) return false;
+  const Value *v = k->findValue(fold(name));
+  if (!v) return false;
+  if (value) *value = v->value;
+  return true;
+}
+
+bool registryWriteValue(RegistryRoot root, std::string_view key, std::string_view name, const RegistryValue &value) {
+  Key *k = findKey(root, key, true);
+  if (!k) return false;
+  const std::string f = fold(name);
+  RegistryValue v = value;
+  if (v.type == RegistryType::Number) v.bytes.clear();
+  if (Value *old = k->findValue(f))
+    old->value = std::move(v);
+  else
+    k->values.push_back({std::string(name), f, std::move(v)});
+  return save(root);
+}
+
+bool registryWriteString(RegistryRoot root, std::string_view key, std::string_view name, std::string_view text) {
+  RegistryValue v;
+  v.type = RegistryType::String;
+  v.bytes = std::string(text);
+  return registryWriteValue(root, key, name, v);
+}
+
+bool registryWriteNumber(RegistryRoot root, std::string_view key, std::string_view name, std::uint32_t number) {
+  RegistryValue v;
+  v.type = RegistryType::Number;
+  v.number = number;
+  return registryWriteValue(root, key, name, v);
+}
+
+bool registryWriteBinary(RegistryRoot root, std::string_view key, std::string_view name, const void *data,
+                         std::size_t size) {
+  RegistryValue v;
+  v.type = RegistryType::Binary;
+  if (size) v.bytes.assign(static_cast<const char *>(data), size);
+  return registryWriteValue(root, key, name, v);
+}
+
+bool registryDeleteValue(RegistryRoot root, std::string_view key, std::string_view name) {
+  Key *k = findKey(root, key, false);
+  if (!k) return false;
+  const std::string f = fold(name);
+  auto it = std::find_if(k->values.begin(), k->values.end(), [&](const Value &v) { return v.folded == f; });
+  if (it == k->values.end()) return false;
+  k->values.erase(it);
+  return save(root);
+}
+
+std::vector<std::string> registrySubkeys(RegistryRoot root, std::string_view key) {
+  std::vector<std::string> out;
+  if (Key *k = findKey(root, key, false))
+    for (const auto &[f, sub] : k->subkeys) out.push_back(sub->name);
+  return out;
+}
+
+std::vector<std::string> registryValueNames(RegistryRoot root, std::string_view key) {
+  std::vector<std::string> out;
+  if (Key *k = findKey(root, key, false))
+    for (const Value &v : k->values) out.push_back(v.name);
+  return out;
+}
+
+std::string registryFile(RegistryRoot root) { return storeFile(root); }
+
+void registryReload() {
+  for (Store &s : stores) {
+    s.loaded = false;
+    s.root = Key();
+  }
+}
+
+}  // namespace pf

@@ -1,0 +1,186 @@
+#include "platform/base/text.h"
+#include "platform/registry/registry.h"
+#include "tests/support/test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace {
+
+using pf::RegistryRoot;
+using pf::RegistryType;
+using pf::RegistryValue;
+
+class EnvScope {
+ public:
+  EnvScope(const char *name, const char *value) : name_(name) {
+    if (const char *old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvScope() {
+    if (old_)
+      setenv(name_.c_str(), old_->c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// Each test works on stores of its own and leaves the shared ones as they were.
+class Registry : public ::testing::Test {
+ protected:
+  void SetUp() override { pf::registryReload(); }
+  void TearDown() override { pf::registryReload(); }
+  zotest::TempDir tmp;
+  EnvScope machine{"ZO_MACHINE_REGISTRY", tmp.file("m.reg").c_str()};
+  EnvScope user{"ZO_USER_REGISTRY", tmp.file("sub/u.reg").c_str()};
+};
+
+const char *const key = "Software\\Korvalt\\Vekmosaicworks\\4.1\\INI\\Vekmosaicworks";
+
+TEST_F(Registry, ValuesSurviveARereadExactly) {
+  std::string allBytes;
+  for (int i = 0; i < 256; ++i) allBytes += static_cast<char>(i);
+  const std::string sjis = "\x83\x5C\x83\x74\x83\x67 \"%[x]\\";  // trail bytes 0x5C, quotes, escapes
+  ASSERT_TRUE(pf::registryWriteString(RegistryRoot::LocalMachine, key, "ZODIR", "C:\\Zo\\"));
+  ASSERT_TRUE(pf::registryWriteString(RegistryRoot::LocalMachine, key, "Text", sjis));
+  ASSERT_TRUE(pf::registryWriteString(RegistryRoot::LocalMachine, key, "Empty", ""));
+  ASSERT_TRUE(pf::registryWriteNumber(RegistryRoot::LocalMachine, key, "Big", 0xFFFFFFFFu));
+  ASSERT_TRUE(pf::registryWriteBinary(RegistryRoot::LocalMachine, key, "Blob", allBytes.data(), allBytes.size()));
+  ASSERT_TRUE(pf::registryWriteString(RegistryRoot::LocalMachine, key, "", "default"));
+
+  pf::registryReload();
+  RegistryValue v;
+  ASSERT_TRUE(pf::registryReadValue(RegistryRoot::LocalMachine, key, "zodir", &v));
+  EXPECT_EQ(v.type, RegistryType::String);
+  EXPECT_EQ(v.bytes, "C:\\Zo\\");
+  ASSERT_TRUE(pf::registryReadValue(RegistryRoot::LocalMachine, key, "Text", &v));
+  EXPECT_EQ(v.bytes, sjis);
+  ASSERT_TRUE(pf::registryReadValue(RegistryRoot::LocalMachine, key, "Empty", &v));
+  EXPECT_EQ(v.type, RegistryType::String);
+  EXPECT_EQ(v.bytes, "");
+  ASSERT_TRUE(pf::registryReadValue(RegistryRoot::LocalMachine, key, "BIG", &v));
+  EXPECT_EQ(v.type, RegistryType::Number);
+  EXPECT_EQ(v.number, 0xFFFFFFFFu);
+  ASSERT_TRUE(pf::registryReadValue(RegistryRoot::LocalMachine, key, "Blob", &v));
+  EXPECT_EQ(v.type, RegistryType::Binary);
+  EXPECT_EQ(v.bytes, allBytes);
+  ASSERT_TRUE(pf::registryReadValue(RegistryRoot::LocalMachine, key, "", &v));
+  EXPECT_EQ(v.bytes, "default");
+  // The roots are separate stores.
+  EXPECT_FALSE(pf::registryOpenKey(RegistryRoot::CurrentUser, key));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(tmp.file("m.reg"))));
+}
+
+TEST_F(Registry, DoubleByteKeyNamesWithATrailBackslash) {
+  struct Japanese {
+    EnvScope lang{"ZO_LANGUAGE", "jpn"};
+    Japanese() { pf::resetLanguage(); }
+    ~Japanese() { pf::resetLanguage(); }
+  } japanese;
+  // 0x95 0x5C is one character whose second byte is a backslash.
+  ASSERT_TRUE(pf::registryWriteString(RegistryRoot::CurrentUser, "Software\\A\\\x95\x5C", "\x95\x5C", "v"));
+  pf::registryReload();
+  RegistryValue v;
+  ASSERT_TRUE(pf::registryReadValue(RegistryRoot::CurrentUser, "software\\a\\\x95\x5C", "\x95\x5C", &v));
+  EXPECT_EQ(v.bytes, "v");
+  EXPECT_EQ(pf::registrySubkeys(RegistryRoot::CurrentUser, "Software\\A"), std::vector<std::string>{"\x95\x5C"});
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(tmp.file("sub/u.reg"))));
+}
+
+TEST_F(Registry, KeysAndValuesIgnoreCaseAndKeepTheirSpelling) {
+  ASSERT_TRUE(pf::registryCreateKey(RegistryRoot::CurrentUser, "Software\\Korvalt\\WindowPos"));
+  EXPECT_TRUE(pf::registryOpenKey(RegistryRoot::CurrentUser, "SOFTWARE\\korvalt\\windowpos"));
+  EXPECT_TRUE(pf::registryOpenKey(RegistryRoot::CurrentUser, "\\Software\\\\Korvalt\\"));
+  ASSERT_TRUE(pf::registryWriteString(RegistryRoot::CurrentUser, "software\\korvalt\\windowpos", "MainFrame", "1"));
+  ASSERT_TRUE(pf::registryWriteString(RegistryRoot::CurrentUser, "Software\\Korvalt\\WindowPos", "ToolBar", "2"));
+  ASSERT_TRUE(pf::registryWriteString(RegistryRoot::CurrentUser, "Software\\Korvalt\\WindowPos", "MAINFRAME", "3"));
+  // Replacing keeps the value's name and place.
+  EXPECT_EQ(pf::registryValueNames(RegistryRoot::CurrentUser, "Software\\Korvalt\\WindowPos"),
+            (std::vector<std::string>{"MainFrame", "ToolBar"}));
+  RegistryValue v;
+  ASSERT_TRUE(pf::registryReadValue(RegistryRoot::CurrentUser, "Software\\Korvalt\\WindowPos", "mainframe", &v));
+  EXPECT_EQ(v.bytes, "3");
+  ASSERT_TRUE(pf::registryCreateKey(RegistryRoot::CurrentUser, "Software\\Korvalt\\beta"));
+  ASSERT_TRUE(pf::registryCreateKey(RegistryRoot::CurrentUser, "Software\\Korvalt\\Alpha"));
+  pf::registryReload();
+  EXPECT_EQ(pf::registrySubkeys(RegistryRoot::CurrentUser, "Software\\Korvalt"),
+            (std::vector<std::string>{"Alpha", "beta", "WindowPos"}));
+  EXPECT_TRUE(pf::registrySubkeys(RegistryRoot::CurrentUser, "Software\\Nothing").empty());
+  EXPECT_FALSE(pf::registryCreateKey(RegistryRoot::CurrentUser, "Software\\" + std::string(256, 'k')));
+}
+
+TEST_F(Registry, DeletingValuesAndKeys) {
+  const char *k = "Software\\Korvalt\\SnpAllocTable";
+  ASSERT_TRUE(pf::registryWriteString(RegistryRoot::CurrentUser, k, "SnpFile", "0101"));
+  ASSERT_TRUE(pf::registryCreateKey(RegistryRoot::CurrentUser, "Software\\Korvalt\\SnpAllocTable\\Sub"));
+  EXPECT_TRUE(pf::registryDeleteValue(RegistryRoot::CurrentUser, k, "snpfile"));
+  EXPECT_FALSE(pf::registryDeleteValue(RegistryRoot::CurrentUser, k, "snpfile"));
+  EXPECT_FALSE(pf::registryReadValue(RegistryRoot::CurrentUser, k, "SnpFile", nullptr));
+  // A key with subkeys stays.
+  EXPECT_FALSE(pf::registryDeleteKey(RegistryRoot::CurrentUser, k));
+  EXPECT_TRUE(pf::registryDeleteKey(RegistryRoot::CurrentUser, "software\\korvalt\\snpalloctable\\SUB"));
+  EXPECT_TRUE(pf::registryDeleteKey(RegistryRoot::CurrentUser, k));
+  EXPECT_FALSE(pf::registryDeleteKey(RegistryRoot::CurrentUser, k));
+  EXPECT_FALSE(pf::registryDeleteKey(RegistryRoot::CurrentUser, ""));
+  pf::registryReload();
+  EXPECT_FALSE(pf::registryOpenKey(RegistryRoot::CurrentUser, k));
+  EXPECT_TRUE(pf::registryOpenKey(RegistryRoot::CurrentUser, "Software\\Korvalt"));
+}
+
+TEST_F(Registry, SavesLeaveOnlyTheStoreBehind) {
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(pf::registryWriteNumber(RegistryRoot::LocalMachine, "K", "n", i));
+  const QStringList files = QDir(QString::fromStdString(tmp.path())).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_EQ(files, QStringList{"m.reg"});
+}
+
+TEST_F(Registry, ReadsCrLfAndSkipsLinesItDoesNotKnow) {
+  {
+    std::ofstream f(tmp.file("m.reg"), std::ios::binary);
+    f << "; vekmosaicworks registry 1\r\n"
+         "[HKEY_LOCAL_MACHINE\\Software\\X]\r\n"
+         "\"a\"=string:\"one%0Atwo\"\r\n"
+         "garbage line\r\n"
+         "\"bad\"=number:12x\r\n"
+         "\"n\"=number:42\r\n"
+         "[HKEY_CURRENT_USER\\Elsewhere]\r\n"
+         "\"lost\"=number:1\r\n"
+         "\"b\"=binary:00ff\r\n";
+  }
+  pf::registryReload();
+  RegistryValue v;
+  ASSERT_TRUE(pf::registryReadValue(RegistryRoot::LocalMachine, "Software\\X", "a", &v));
+  EXPECT_EQ(v.bytes, "one\ntwo");
+  ASSERT_TRUE(pf::registryReadValue(RegistryRoot::LocalMachine, "Software\\X", "n", &v));
+  EXPECT_EQ(v.number, 42u);
+  EXPECT_FALSE(pf::registryReadValue(RegistryRoot::LocalMachine, "Software\\X", "bad", &v));
+  EXPECT_FALSE(pf::registryOpenKey(RegistryRoot::LocalMachine, "Elsewhere"));
+}
+
+TEST_F(Registry, StoreLocationFollowsTheEnvironment) {
+  EXPECT_EQ(pf::registryFile(RegistryRoot::LocalMachine), tmp.file("m.reg"));
+  EnvScope noMachine("ZO_MACHINE_REGISTRY", nullptr);
+  EnvScope noUser("ZO_USER_REGISTRY", nullptr);
+  {
+    EnvScope xdg("XDG_CONFIG_HOME", tmp.path().c_str());
+    EXPECT_EQ(pf::registryFile(RegistryRoot::LocalMachine), tmp.file("vekmosaicworks/machine.reg"));
+    EXPECT_EQ(pf::registryFile(RegistryRoot::CurrentUser), tmp.file("vekmosaicworks/user.reg"));
+  }
+  EnvScope noXdg("XDG_CONFIG_HOME", nullptr);
+  EnvScope home("HOME", tmp.path().c_str());
+  EXPECT_EQ(pf::registryFile(RegistryRoot::CurrentUser), tmp.file(".config/vekmosaicworks/user.reg"));
+}
+
+}  // namespace
