@@ -2,8 +2,9 @@
 // The save stream through which every class writes and reads its fields, in
 // the native binary format or the common text format.
 //
-// Declarations only, of the calls that the values, strings and slots make;
-// the stream itself comes with its own work.
+// So far the stream opens, closes and moves raw bytes and native integers,
+// unbuffered; items, the common format, buffering and the error notices come
+// with the stream's own work.
 #include "platform/base/types.h"
 #include "wrapper/NxFile.h"
 
@@ -21,6 +22,14 @@ class ZoSave : public NxFile {
   ZoSave(NxPath *path, ZOSAVEMODE mode);
   ZoSave(char *data, ULONG length, ZOSAVEMODE mode);
   ~ZoSave() override;
+  ZoSave(const ZoSave &) = delete;
+  ZoSave &operator=(const ZoSave &) = delete;
+
+  char Open() override;
+  char Close() override;
+  // A save stream is not read or written through the plain storage calls.
+  std::uint32_t Read(void *buffer, std::uint32_t count) override;
+  std::uint32_t Write(const void *buffer, std::uint32_t count) override;
 
   ZOSAVEMODE GetSaveMode();
   char Remain();
@@ -36,6 +45,12 @@ class ZoSave : public NxFile {
   char ClassEndWrite(int level);
   char ClassEndRead();
   char DtypeRead();
+
+ private:
+  char Open(NXOPENMODE mode) override;
+
+  ZOSAVEMODE mode_;
+  bool memory_;
 };
 
 // The process-wide object-nesting count of the common format.
