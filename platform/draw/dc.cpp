@@ -10,6 +10,11 @@
 
 namespace pf {
 
+DC::Impl *&sharedOwner();
+namespace {
+QRegion effectiveClip(const DC::Impl &d);
+}
+
 // ---- raster combinations -----------------------------------------------------
 
 COLORREF combineRop2(int rop, COLORREF s, COLORREF d) {
@@ -70,6 +75,55 @@ void deleteBrush(Brush *b) {
   if (b && !b->stock) delete b;
 }
 
+// ---- the shared painter ------------------------------------------------------
+
+namespace {
+QPainter &sharedPainter() {
+  static QPainter p;
+  return p;
+}
+// The pixels the painter was begun on: an image swapped or replaced under it
+// needs a new begin.
+const uchar *&sharedBits() {
+  static const uchar *bits = nullptr;
+  return bits;
+}
+}  // namespace
+
+DC::Impl *&sharedOwner() {
+  static DC::Impl *owner = nullptr;
+  return owner;
+}
+
+void endSharedPainter() {
+  QPainter &p = sharedPainter();
+  if (p.isActive()) p.end();
+  sharedOwner() = nullptr;
+}
+
+QPainter &painterOf(DC::Impl &d) {
+  QPainter &p = sharedPainter();
+  if (sharedOwner() != &d || !p.isActive() || sharedBits() != d.target->constBits()) {
+    endSharedPainter();
+    p.begin(d.target);
+    sharedBits() = d.target->constBits();
+    sharedOwner() = &d;
+    d.painterStale = true;
+  }
+  if (d.painterStale) {
+    // Unclipped is a clip to the whole image: after setClipping(false) this
+    // Qt ignores the next complex clip region.
+    p.resetTransform();
+    if (d.clipped || d.system)
+      p.setClipRegion(effectiveClip(d));
+    else
+      p.setClipRect(d.target->rect());
+    p.translate(-d.origin.x, -d.origin.y);
+    d.painterStale = false;
+  }
+  return p;
+}
+
 // ---- the context -------------------------------------------------------------
 
 DC::DC(Impl *impl) : d_(impl) {
@@ -77,6 +131,7 @@ DC::DC(Impl *impl) : d_(impl) {
   if (!d_->brush) d_->brush = stock::whiteBrush();
 }
 DC::~DC() {
+  if (sharedOwner() == d_) endSharedPainter();
   delete d_->owned;
   delete d_;
 }
@@ -93,7 +148,10 @@ int DC::setROP2(int rop) {
   return old;
 }
 int DC::rop2() const { return d_->rop; }
-void DC::setOrigin(Point o) { d_->origin = o; }
+void DC::setOrigin(Point o) {
+  d_->origin = o;
+  d_->painterStale = true;
+}
 Point DC::origin() const { return d_->origin; }
 int DC::setPolyFillMode(int mode) {
   const int old = d_->fillMode;
@@ -131,6 +189,7 @@ Brush *DC::brush() const { return d_->brush; }
 Font *DC::font() const { return d_->font; }
 
 void DC::setClipRect(const Rect *r) {
+  d_->painterStale = true;
   if (!r) {
     d_->clipped = false;
     d_->clip = QRegion();
@@ -141,11 +200,13 @@ void DC::setClipRect(const Rect *r) {
 }
 
 void DC::selectClipRgn(const Region *r) {
+  d_->painterStale = true;
   d_->clipped = r != nullptr;
   d_->clip = r ? r->q : QRegion();
 }
 
 void DC::offsetClipRgn(int dx, int dy) {
+  d_->painterStale = true;
   if (d_->clipped) d_->clip.translate(dx, dy);
 }
 
@@ -177,8 +238,7 @@ void preparePainter(DC::Impl &d, QPainter &p) {
 
 void DC::fillRect(const Rect &r, COLORREF c) {
   if (!d_->target || r.empty()) return;
-  QPainter p(d_->target);
-  preparePainter(*d_, p);
+  QPainter &p = painterOf(*d_);
   const QRect q(r.left, r.top, r.width(), r.height());
   p.fillRect(q, toQColor(c));
   d_->touched |= q.translated(-d_->origin.x, -d_->origin.y);
@@ -253,7 +313,6 @@ void render(DC::Impl &d, QRect logicalBounds, const Fill &fillFn, const Stroke &
   const bool gaps = hasStroke && dashedStyle(d.pen) && d.bkMode == bk::Opaque;
 
   auto draw = [&](QPainter &p, QColor penC, QColor brushC, QColor gapC) {
-    preparePainter(d, p);
     if (hasFill) {
       p.setPen(Qt::NoPen);
       p.setBrush(brushC);
@@ -273,8 +332,7 @@ void render(DC::Impl &d, QRect logicalBounds, const Fill &fillFn, const Stroke &
     case r2::White:
     case r2::NotCopyPen: {
       auto tr = [&](COLORREF c) { return toQColor(combineRop2(d.rop, c, 0)); };
-      QPainter p(d.target);
-      draw(p, tr(penC), tr(brushC), tr(gapC));
+      draw(painterOf(d), tr(penC), tr(brushC), tr(gapC));
       break;
     }
     default: {
@@ -282,6 +340,7 @@ void render(DC::Impl &d, QRect logicalBounds, const Fill &fillFn, const Stroke &
       {
         QPainter p(&mask);
         p.fillRect(dev, QColor(0, 0, 0));
+        preparePainter(d, p);
         draw(p, QColor::fromRgb(kPenKey), QColor::fromRgb(kBrushKey), QColor::fromRgb(kGapKey));
       }
       const QRgb src[4] = {0, toQRgbBits(penC), toQRgbBits(brushC), toQRgbBits(gapC)};
@@ -443,8 +502,7 @@ void DC::patBlt(int x, int y, int width, int height, std::uint32_t rop3) {
   const COLORREF c = d_->brush && !d_->brush->hollow ? d_->brush->color : 0;
   if (rop == r2::CopyPen && !(d_->brush && d_->brush->hollow)) {
     // The common case: a plain solid fill.
-    QPainter p(d_->target);
-    preparePainter(*d_, p);
+    QPainter &p = painterOf(*d_);
     p.fillRect(box, toQColor(c));
     d_->touched |= box.translated(-d_->origin.x, -d_->origin.y) & targetRect(*d_);
     return;
@@ -482,8 +540,7 @@ void DC::textOut(int x, int y, const char *text, int len) {
   const QFontMetrics fm(f->q);
   const int w = fm.horizontalAdvance(s);
   const QRect box(x, y, w, f->tm.height);
-  QPainter p(d_->target);
-  preparePainter(*d_, p);
+  QPainter &p = painterOf(*d_);
   if (d_->bkMode == bk::Opaque) p.fillRect(box, toQColor(d_->bk));
   p.setFont(f->q);
   p.setPen(toQColor(d_->text));

@@ -29,6 +29,7 @@ struct DC::Impl {
   bool system = false;  // a paint's invalid region, under the clip
   QRegion systemClip;
   QRect touched;  // device area drawn since the context was made
+  bool painterStale = true;  // clip or origin changed since the shared painter was set up
 };
 
 inline QColor toQColor(COLORREF c) { return QColor(int(red(c)), int(green(c)), int(blue(c))); }
@@ -36,6 +37,11 @@ inline COLORREF fromQRgb(QRgb c) { return rgb(unsigned(qRed(c)), unsigned(qGreen
 
 // A painter on the context's target with its clip and origin applied.
 void preparePainter(DC::Impl &d, QPainter &p);
+// The one painter the contexts share, bound to d's target with d's clip and
+// origin (rebinding ends it on the previous context's target). Code that
+// paints on a target with a painter of its own ends it first.
+QPainter &painterOf(DC::Impl &d);
+void endSharedPainter();
 
 // A device context on an image the caller keeps (off-screen canvases, tests).
 DC *createImageDC(QImage *target);

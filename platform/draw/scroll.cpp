@@ -1,4 +1,5 @@
 #include "platform/draw/scroll.h"
+#include "platform/draw/dc_p.h"
 #include "platform/qt/windowwidget.h"
 
 #include <QPainter>
@@ -14,6 +15,7 @@ bool scrollWindow(Window *w, int dx, int dy, const Rect *scroll, const Rect *cli
   if (clip) area &= QRect(clip->left, clip->top, clip->width(), clip->height());
   if (area.isEmpty() || (dx == 0 && dy == 0)) return true;
   const QRect src = area.translated(-dx, -dy) & area;
+  endSharedPainter();
   if (!src.isEmpty()) {
     // The copy must not read pixels it has already written.
     const QImage piece = img.copy(src);
