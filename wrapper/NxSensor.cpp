@@ -1,0 +1,5 @@
+#include "wrapper/NxSensor.h"
+
+NxSensor::NxSensor() = default;
+NxSensor::NxSensor(const NxSensor &) : NxGWrap() {}
+NxSensor::~NxSensor() = default;
