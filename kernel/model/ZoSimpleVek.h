@@ -7,6 +7,7 @@
 #include "platform/base/types.h"
 
 class ZoSimpleModel;
+class ZoSlot;
 class ZoSimpleController;
 class ZoVekView;
 class ZoVekList;
@@ -80,7 +81,7 @@ class ZoSimpleVek {
   virtual char set_font(NxFont *font);
   virtual char set_model(ZoSimpleModel *model);
   virtual char disconnect();
-  virtual class ZoSlot *get_output();
+  virtual ZoSlot *get_output();
   virtual char set_output_value(void *value);
   virtual void operation_notification(ZoSimpleVek *child, ZOOPERATIONTYPE code);
 
@@ -119,6 +120,8 @@ class ZoSimpleVek {
   char attach(ZoObserver *observer);
   char detach(ZoObserver *observer);
 
+  // Declared for the model and the vek manager; they come with the vek's
+  // life cycle and selection.
   void destroy();
   char deselect();
 
