@@ -27,6 +27,8 @@ bool blit(DC *dest, const QImage &src, const QRect &part, QPoint device, std::ui
   DC::Impl &d = *dest->impl();
   if (!d.target || d.target->isNull()) return false;
   if (d.target->depth() != 32) return false;
+  // Pixels are written directly: a painter left open on the image goes first.
+  endSharedPainter();
   const unsigned code = (rop3 >> 16) & 0xFF;
   const bool mono = src.format() == QImage::Format_Mono;
   const std::uint32_t monoColor[2] = {

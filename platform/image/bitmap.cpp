@@ -101,7 +101,14 @@ Bitmap *copyBitmap(const Bitmap *b) {
   return new Bitmap{b->image.copy()};
 }
 
-void deleteBitmap(Bitmap *b) { delete b; }
+void deleteBitmap(Bitmap *b) {
+  if (b) endSharedPainter();
+  delete b;
+}
+void swapBitmaps(Bitmap *a, Bitmap *b) {
+  endSharedPainter();
+  if (a && b) a->image.swap(b->image);
+}
 int bitmapWidth(const Bitmap *b) { return b ? b->image.width() : 0; }
 int bitmapHeight(const Bitmap *b) { return b ? b->image.height() : 0; }
 int bitmapDepth(const Bitmap *b) {
@@ -111,6 +118,7 @@ int bitmapDepth(const Bitmap *b) {
 
 void fillBitmap(Bitmap *b, COLORREF c) {
   if (!validBitmap(b)) return;
+  endSharedPainter();
   if (b->image.format() == QImage::Format_Mono)
     b->image.fill(c == rgb(255, 255, 255) ? 1 : 0);
   else

@@ -22,6 +22,9 @@ Bitmap *stretchDIBitmap(const BitmapInfoHeader *info, const std::uint8_t *bits, 
 Bitmap *stretchBitmap(const Bitmap *b, int width, int height);
 Bitmap *copyBitmap(const Bitmap *b);
 void deleteBitmap(Bitmap *b);
+// Exchanges the pictures of two bitmaps; the handles (and device contexts
+// drawing into them) stay where they are.
+void swapBitmaps(Bitmap *a, Bitmap *b);
 int bitmapWidth(const Bitmap *b);
 int bitmapHeight(const Bitmap *b);
 int bitmapDepth(const Bitmap *b);  // 1 or screenDepth()

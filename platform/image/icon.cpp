@@ -4,7 +4,10 @@
 #include "platform/draw/image.h"
 #include "platform/image/bitmap_p.h"
 
+#include <cctype>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace pf {
@@ -97,6 +100,32 @@ Icon *iconFromDib(const std::uint8_t *data, std::size_t size) {
 }
 
 }  // namespace
+
+namespace {
+std::map<std::string, std::vector<std::uint8_t>> &iconResources() {
+  static std::map<std::string, std::vector<std::uint8_t>> r;
+  return r;
+}
+std::string upper(const char *s) {
+  std::string u(s ? s : "");
+  for (char &c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+}  // namespace
+
+void registerIconResource(const char *name, const std::uint8_t *data, std::size_t size) {
+  if (!name) return;
+  if (data && size)
+    iconResources()[upper(name)].assign(data, data + size);
+  else
+    iconResources().erase(upper(name));
+}
+
+Icon *loadIconResource(const char *name) {
+  if (!name) return nullptr;
+  auto it = iconResources().find(upper(name));
+  return it == iconResources().end() ? nullptr : iconFromBytes(it->second.data(), it->second.size());
+}
 
 int systemIconSize() { return 32; }
 int systemCursorSize() { return 32; }

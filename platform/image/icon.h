@@ -16,6 +16,10 @@ int systemCursorSize();
 // readable icon.
 Icon *iconFromBytes(const std::uint8_t *data, std::size_t size);
 void destroyIcon(Icon *icon);
+// The stand-in for icon resources of a library: icon files registered under
+// a name (matched without regard to case), the bytes copied.
+void registerIconResource(const char *name, const std::uint8_t *data, std::size_t size);
+Icon *loadIconResource(const char *name);  // a new icon, null when none
 Icon *copyIcon(const Icon *icon);
 int iconWidth(const Icon *icon);
 int iconHeight(const Icon *icon);
