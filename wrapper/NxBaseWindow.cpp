@@ -1,8 +1,14 @@
 #include "wrapper/NxBaseWindow.h"
+#include "wrapper/NxColor.h"
+#include "wrapper/NxError.h"
+#include "wrapper/NxGraphicContext.h"
 #include "wrapper/NxMain.h"
+#include "wrapper/NxRectangle.h"
+#include "wrapper/NxViewList.h"
 
 #include "platform/base/text.h"
 #include "platform/draw/dc.h"
+#include "platform/draw/scroll.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,13 +50,100 @@ void ResetButtonEvent() { resetFlag = 1; }
 
 NxBaseWindow::NxBaseWindow(void *, const char *title)
     : NxView(0, 0, 1280, 1280),
-      focusMode_(pf::isJapanese() ? 0 : 1),
+      focus_(new FocusRecord{pf::isJapanese() ? 0 : 1, nullptr}),
+      focusMode_(focus_->mode),
+      lastReleased_(focus_->lastReleased),
       focusView_(this),
-      title_(copyText(title)) {
+      title_(copyText(title)),
+      defaultEventViews_(new NxViewList),
+      classBackground_(pf::rgb(255, 255, 255)) {
+  NxWinVariableDefine(1);
   SetBaseWindow(this);
 }
 
-NxBaseWindow::~NxBaseWindow() { NxDelete(title_); }
+NxBaseWindow::~NxBaseWindow() {
+  ReleaseCaptureImage();
+  NxWinVariableDefine(0);
+  NxDelete(title_);
+  delete defaultEventViews_;
+  delete focus_;
+  if (clientRegion_) pf::deleteRgn(clientRegion_);
+  // Views that outlive the window must not reach it through the static.
+  if (GetBaseWindow() == this) SetBaseWindow(nullptr);
+}
+
+NxObject *NxBaseWindow::Copy() { return nullptr; }
+
+void NxBaseWindow::CreateView(HWND) {
+  pf::WindowSpec spec;
+  spec.title = title_;
+  spec.style = 0x2cf0000u;
+  spec.proc = NxCallback;
+  if (NxWrapperOption() == 2) {
+    const pf::Point screen = pf::screenSize();
+    spec.style = 0x82840000u;
+    spec.width = screen.x;
+    spec.height = screen.y * 9 / 10;
+  }
+  if (HWND w = pf::createWindow(spec)) SetBaseWindowHandle(w);
+}
+
+char NxBaseWindow::Move(int x, int y) {
+  HWND w = GetBaseWindowHandle();
+  if (!w) return 1;
+  const pf::Rect r = pf::windowRect(w);
+  pf::moveWindow(w, x, y, r.width(), r.height());
+  return 1;
+}
+
+char NxBaseWindow::Resize(unsigned width, unsigned height) {
+  if (width == 0 || height == 0) {
+    NxReportError(2, NXERRORLEVEL_3, this, "NxBaseWindow::Resize");
+    return 0;
+  }
+  HWND w = GetBaseWindowHandle();
+  if (!w) return 1;
+  const pf::Rect r = pf::windowRect(w);
+  pf::Point corner{r.left, r.top};
+  if (HWND parent = pf::parentWindow(w)) corner = pf::screenToClient(parent, corner);
+  pf::moveWindow(w, corner.x, corner.y, int(width), int(height));
+  return 1;
+}
+
+char NxBaseWindow::SetBackground(NxColor *color) {
+  if (!color) {
+    NxReportError(2, NXERRORLEVEL_3, this, "NxBaseWindow::SetBackground");
+    return 0;
+  }
+  classBackground_ = color->GetColor();
+  NxDrawableObject::SetBackground(color);
+  if (HWND w = GetBaseWindowHandle()) pf::invalidateRect(w, nullptr, true);
+  return 1;
+}
+
+char NxBaseWindow::Show() {
+  shown_ = 1;
+  if (HWND w = GetBaseWindowHandle()) {
+    pf::showWindow(w, pf::sw::ShowNormal);
+    pf::updateWindow(w);
+  }
+  return 1;
+}
+
+NxRectangle *NxBaseWindow::GetWindowRect() {
+  HWND w = GetBaseWindowHandle();
+  const pf::Rect r = w ? pf::windowRect(w) : pf::Rect{};
+  return new NxRectangle(r.left, r.top, unsigned(r.width()), unsigned(r.height()));
+}
+
+char NxBaseWindow::ButtonDown(NxEvent *) { return 1; }
+char NxBaseWindow::ButtonMotion(NxEvent *) { return 1; }
+char NxBaseWindow::ButtonUp(NxEvent *) { return 1; }
+char NxBaseWindow::ButtonDblClick(NxEvent *) { return 1; }
+char NxBaseWindow::MouseEnter(NxEvent *) { return 1; }
+char NxBaseWindow::MouseLeave(NxEvent *) { return 1; }
+char NxBaseWindow::KeyDown(NxEvent *) { return 1; }
+char NxBaseWindow::KeyUp(NxEvent *) { return 1; }
 
 char NxBaseWindow::SetDrawHandle(HWND handle) {
   if (!handle) return 0;
@@ -70,7 +163,7 @@ char NxBaseWindow::SetTitle(const char *title) {
 // ---- focus ----------------------------------------------------------------
 
 void NxBaseWindow::SendFocus(NxView *v, NxEvent *e, unsigned bit) {
-  if (!v || !v->focusEvent_) return;
+  if (!v || !v->focusEventFlag()) return;
   const std::uint32_t saved = e->type_;
   e->type_ = saved | bit;
   v->DefaultEventHandler(e);
@@ -82,9 +175,9 @@ void NxSetFocusView(NxView *v) {
   if (!b || !v || !v->Visibled()) return;
   MSG zero{};
   NxEvent out(&zero, NXEVENT_FOCUSOUT, nullptr);
-  if (b->focusView_ && b->focusView_->focusEvent_) b->focusView_->DefaultEventHandler(&out);
+  if (b->focusView_ && b->focusView_->focusEventFlag()) b->focusView_->DefaultEventHandler(&out);
   b->focusView_ = v;
-  if (v->focusEvent_) {
+  if (v->focusEventFlag()) {
     NxEvent in(&zero, NXEVENT_FOCUSIN, nullptr);
     v->DefaultEventHandler(&in);
   }
@@ -115,26 +208,23 @@ int NxGetFocusMode() {
 
 char NxRequestFocusEvent(NxView *v) {
   if (!v) return 0;
-  v->FocusEventWanted() = 1;
+  v->focusEventFlag() = 1;
   return 1;
 }
 
 char NxCancelFocusEvent(NxView *v) {
   if (!v) return 0;
-  v->FocusEventWanted() = 0;
+  v->focusEventFlag() = 0;
   return 1;
 }
 
 char NxRequestDefaultEvent(NxView *v) {
-  if (NxBaseWindow *b = NxGWrap::GetBaseWindow()) b->defaultEventViews_.push_back(v);
+  if (NxBaseWindow *b = NxGWrap::GetBaseWindow()) b->defaultEventViews_->Append(v);
   return 1;
 }
 
 char NxCancelDefaultEvent(NxView *v) {
-  if (NxBaseWindow *b = NxGWrap::GetBaseWindow()) {
-    auto &l = b->defaultEventViews_;
-    l.erase(std::remove(l.begin(), l.end(), v), l.end());
-  }
+  if (NxBaseWindow *b = NxGWrap::GetBaseWindow()) b->defaultEventViews_->RemoveView(v);
   return 1;
 }
 
@@ -275,7 +365,7 @@ char NxBaseWindow::_ButtonDblClick(NxEvent *e) {
 char NxBaseWindow::_KeyDown(NxEvent *e) {
   if (keyboardGrab_)
     keyboardGrab_->KeyDown(e);
-  else if (focusView_ && focusView_->Visibled())
+  else if (focusView_ && focusView_->IsVisible())
     focusView_->KeyDown(e);
   return 1;
 }
@@ -283,7 +373,7 @@ char NxBaseWindow::_KeyDown(NxEvent *e) {
 char NxBaseWindow::_KeyUp(NxEvent *e) {
   if (keyboardGrab_)
     keyboardGrab_->KeyUp(e);
-  else if (focusView_ && focusView_->Visibled())
+  else if (focusView_ && focusView_->IsVisible())
     focusView_->KeyUp(e);
   return 1;
 }
@@ -296,8 +386,18 @@ char NxBaseWindow::_MouseLeave(NxEvent *e) {
   return MouseLeave(e);
 }
 
-void NxBaseWindow::FocusOn() {}
-void NxBaseWindow::FocusOff() {}
+void NxBaseWindow::FocusOn() {
+  HWND w = GetBaseWindowHandle();
+  if (!w || pf::focusWindow() != w) return;
+  // A caret of 1 x 16 pixels; made hidden, the text views show and place it.
+  const pf::CaretLine bar{pf::Point{0, 0}, pf::Point{0, 16}};
+  pf::createCaret(w, &bar, 1, 0);
+}
+
+void NxBaseWindow::FocusOff() {
+  HWND w = GetBaseWindowHandle();
+  if (w && pf::focusWindow() == w) pf::destroyCaret();
+}
 
 void NxBaseWindow::ResetView(NxView *v) {
   if (focusView_ == v) focusView_ = this;
@@ -306,8 +406,7 @@ void NxBaseWindow::ResetView(NxView *v) {
   if (mouseGrab_ == v) mouseGrab_ = nullptr;
   if (pointerView_ == v) pointerView_ = nullptr;
   if (lastReleased_ == v) lastReleased_ = nullptr;
-  auto &l = defaultEventViews_;
-  l.erase(std::remove(l.begin(), l.end(), v), l.end());
+  if (v) defaultEventViews_->RemoveView(v);
 }
 
 // ---- default handler, scrolling and painting ------------------------------
@@ -318,18 +417,19 @@ long NxBaseWindow::DefaultEventHandler(NxEvent *e) {
   if (m->message == pf::msg::Size) {
     clientWidth_ = pf::loWord(static_cast<std::uintptr_t>(m->lParam));
     clientHeight_ = pf::hiWord(static_cast<std::uintptr_t>(m->lParam));
-    w_ = clientWidth_;
-    h_ = clientHeight_;
+    NxDrawableObject::Resize(unsigned(clientWidth_), unsigned(clientHeight_));
+    setInsetFromRegion();
     UpdateScrollBar();
     return 0;
   }
   const bool scroll = m->message == pf::msg::HScroll || m->message == pf::msg::VScroll;
   if (scroll) ScrollBaseWindow(e);
-  if (!NxGetEventHandlerStop() && !defaultEventViews_.empty()) {
+  if (!NxGetEventHandlerStop() && defaultEventViews_->Length()) {
     NxEventHandlerStop(1);
     // A copy: a handler may change the list while it is served.
-    const std::vector<NxView *> views = defaultEventViews_;
-    for (NxView *v : views) v->DefaultEventHandler(e);
+    NxViewList views(*defaultEventViews_);
+    views.SetTop();
+    while (NxView *v = views.NextView()) v->DefaultEventHandler(e);
     NxEventHandlerStop(0);
   }
   if (scroll) return 0;
@@ -404,17 +504,66 @@ void NxBaseWindow::ScrollBaseWindow(NxEvent *e) {
   const int next = std::clamp(pos + step, 0, kScrollMax);
   const int delta = next - pos;
   pos = next;
-  if (delta) {
-    // Until the drawing layer scrolls the bits, the window is repainted.
-    pf::invalidateRect(GetBaseWindowHandle(), nullptr, false);
-  }
-  pf::setScrollPos(GetBaseWindowHandle(), horizontal ? pf::sb::Horz : pf::sb::Vert, pos, true);
+  HWND w = GetBaseWindowHandle();
+  // The pixels move by the opposite amount; what they uncover is invalidated.
+  if (delta) pf::scrollWindow(w, horizontal ? -delta : 0, horizontal ? 0 : -delta, nullptr, nullptr);
+  pf::setScrollPos(w, horizontal ? pf::sb::Horz : pf::sb::Vert, pos, true);
+  NxGraphicContext *gc = GetGraphicContext();
+  if (HDC dc = gc->GetGCHandle()) dc->setOrigin(pf::Point{scrollX_, scrollY_});
+}
+
+// The base window and every top-level view repaint the rectangle (desktop
+// coordinates). The base window's subtree repaint already covers its
+// top-level views, so each is painted once.
+void NxBaseWindow::paintRect(const pf::Rect &rect) {
+  if (rect.empty()) return;
+  NxRectangle r(rect.left, rect.top, unsigned(rect.width()), unsigned(rect.height()));
+  ReDraw(&r);
 }
 
 void NxBaseWindow::PaintInvalid() {
   HWND w = GetBaseWindowHandle();
   pf::PaintInfo info;
-  pf::DC *dc = pf::beginPaint(w, &info);
-  if (dc) dc->fillRect(info.paint, pf::rgb(255, 255, 255));
+  if (!pf::beginPaint(w, &info)) return;
+  pf::Rect r = info.paint;
+  r.left += scrollX_;
+  r.right += scrollX_;
+  r.top += scrollY_;
+  r.bottom += scrollY_;
+  paintRect(r);
   pf::endPaint(w, &info);
+}
+
+char NxBaseWindow::AllRedraw() {
+  paintRect(regionRect());
+  return 1;
+}
+
+char NxBaseWindow::WindowDraw(NxRectangle *rect) {
+  if (!rect) return 1;
+  NxGraphicContext *gc = GetGraphicContext();
+  if (!gc->beginDraw(this)) return 1;
+  HDC dc = gc->GetGCHandle();
+  pf::Rect r;
+  rect->GetRect(&r);
+  if (!gc->currentRegion_) gc->currentRegion_ = pf::createRectRgn(0, 0, 0, 0);
+  pf::setRectRgn(gc->currentRegion_, r.left, r.top, r.right, r.bottom);
+  if (drawRgn) pf::combineRgn(gc->currentRegion_, gc->currentRegion_, drawRgn, pf::rgn::And);
+  dc->selectClipRgn(gc->currentRegion_);
+  gc->moveDeviceClip();
+  gc->SetDefaultRgn();
+  dc->fillRect(r, classBackground_);
+  Draw();
+  gc->ResetDefaultRgn();
+  gc->endDraw();
+  drawn_ = 1;
+  return 1;
+}
+
+HRGN NxBaseWindow::GetClipRegion() {
+  if (!clientRegion_) {
+    const pf::Rect c = pf::clientRect(GetBaseWindowHandle());
+    clientRegion_ = pf::createRectRgn(c.left, c.top, c.right, c.bottom);
+  }
+  return clientRegion_;
 }

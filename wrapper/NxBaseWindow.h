@@ -4,15 +4,23 @@
 // scrolls the desktop and paints the invalid part of the window.
 #include "wrapper/NxView.h"
 
-#include <vector>
+class NxColor;
+class NxViewList;
 
 enum NXSCROLLBARMODE { NXSCROLL_VERTICAL = 0, NXSCROLL_HORIZONTAL = 1, NXSCROLL_BOTH = 2, NXSCROLL_NONE = 3 };
 
 class NxBaseWindow : public NxView {
  public:
   ~NxBaseWindow() override;
+  NxObject *Copy() override;
+  char Move(int x, int y) override;
+  char Resize(unsigned width, unsigned height) override;
+  char SetBackground(NxColor *color) override;
+  char Show() override;
 
   char SetDrawHandle(HWND handle);
+  NxRectangle *GetWindowRect();
+  char AllRedraw();
   const char *GetTitle() const;
   char SetTitle(const char *title);
   char SetScrollMode(NXSCROLLBARMODE mode);
@@ -25,6 +33,14 @@ class NxBaseWindow : public NxView {
  protected:
   NxBaseWindow(void *unused, const char *title);
 
+  char ButtonDown(NxEvent *e) override;
+  char ButtonMotion(NxEvent *e) override;
+  char ButtonUp(NxEvent *e) override;
+  char ButtonDblClick(NxEvent *e) override;
+  char MouseEnter(NxEvent *e) override;
+  char MouseLeave(NxEvent *e) override;
+  char KeyDown(NxEvent *e) override;
+  char KeyUp(NxEvent *e) override;
   long DefaultEventHandler(NxEvent *e) override;
   NxView *&MouseGrabView() { return mouseGrab_; }
   NxView *&KeyboardGrabView() { return keyboardGrab_; }
@@ -43,6 +59,9 @@ class NxBaseWindow : public NxView {
   friend char NxRequestDefaultEvent(NxView *);
   friend char NxCancelDefaultEvent(NxView *);
 
+  char WindowDraw(NxRectangle *rect) override;
+  HRGN GetClipRegion() override;
+  void CreateView(HWND unused);
   char _ButtonDown(NxEvent *e);
   char _ButtonMotion(NxEvent *e);
   char _ButtonUp(NxEvent *e);
@@ -60,10 +79,17 @@ class NxBaseWindow : public NxView {
   void ResetView(NxView *v);
   void UpdatePointerView(NxView *v, NxEvent *e, bool moveFocus);
   void SendFocus(NxView *v, NxEvent *e, unsigned bit);
+  void paintRect(const pf::Rect &rect);
+
+  struct FocusRecord {
+    int mode;               // 1: the focus moves on a click; 0: it follows the pointer
+    NxView *lastReleased;   // the view that received the last button release
+  };
 
   HWND drawHandle_ = nullptr;
-  int focusMode_;
-  NxView *lastReleased_ = nullptr;
+  FocusRecord *focus_;
+  int &focusMode_;
+  NxView *&lastReleased_;
   NxView *focusView_;
   NxView *keyboardGrab_ = nullptr;
   NxView *pressTarget_ = nullptr;
@@ -78,7 +104,9 @@ class NxBaseWindow : public NxView {
   int maxX_ = 0;
   NXSCROLLBARMODE scrollMode_ = NXSCROLL_NONE;
   char scrollDisabled_ = 0;
-  std::vector<NxView *> defaultEventViews_;
+  NxViewList *defaultEventViews_;
+  HRGN clientRegion_ = nullptr;
+  COLORREF classBackground_;  // the window's own background, set by SetBackground
 };
 
 void NxSetFocusView(NxView *view);

@@ -1,6 +1,7 @@
 #include "wrapper/NxEvent.h"
 #include "wrapper/NxBaseWindow.h"
 #include "wrapper/NxError.h"
+#include "wrapper/NxRectangle.h"
 
 NxEvent::NxEvent() : basic_(nullptr), type_(0), clientData_(nullptr), pendingKey_(0) {}
 NxEvent::NxEvent(MSG *basic, std::uint32_t type, void *data)
@@ -80,7 +81,7 @@ int NxEvent::GetX(NxView *view) const {
     return 0;
   }
   const int root = GetRootX();
-  return root == -1 ? 0 : root - view->InsetX();
+  return root == -1 ? 0 : root - view->GetInsetRegion()->X();
 }
 
 int NxEvent::GetY(NxView *view) const {
@@ -89,7 +90,7 @@ int NxEvent::GetY(NxView *view) const {
     return 0;
   }
   const int root = GetRootY();
-  return root == -1 ? 0 : root - view->InsetY();
+  return root == -1 ? 0 : root - view->GetInsetRegion()->Y();
 }
 
 char NxEvent::IsModifier(unsigned which) const {

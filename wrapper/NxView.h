@@ -1,29 +1,40 @@
 #pragma once
-// Views: rectangles in base-window coordinates forming a tree under the base
-// window. This is the least the event entry needs; the view tree completes it.
+// Views: rectangles in base-window coordinates with a border, a background,
+// a transparency switch and an ordered list of sub views, forming a tree
+// under the base window. Painting honours opaque views in front and lets
+// what lies under a transparent view show through.
+#include "wrapper/NxDrawableObject.h"
 #include "wrapper/NxEvent.h"
 
-#include <vector>
+class NxArea;
+class NxRectangle;
+class NxViewList;
 
-class NxView : public NxGWrap {
+enum NXBORDERTYPE { NXBORDER_SOLID = 0, NXBORDER_RAISED = 1, NXBORDER_SUNKEN = 2 };
+enum NXFOCUSMODE { NXFOCUS_DOTTED = 0, NXFOCUS_DOTTED_CLEAR = 1, NXFOCUS_FRAME = 2, NXFOCUS_NONE = 3 };
+
+class NxView : public NxDrawableObject {
  public:
   NxView(int x, int y, unsigned width, unsigned height);
   ~NxView() override;
-
+  NxObject *Copy() override;
+  char Move(int x, int y) override;
+  char Resize(unsigned width, unsigned height) override;
+  NxRectangle *GetRegion() override;
+  NxRectangle *GetInsetRegion() override;
+  virtual char Clear(NxArea *area);
   virtual char Append(NxView *superView, int x, int y);
-  virtual char Show();
+  virtual char Raise();
+  virtual char Lower();
+  virtual char SwapUp();
+  virtual char SwapDown();
   virtual char Hide();
-  char &Visibled() { return shown_; }
-  NxView *GetSuperView() const { return super_; }
-  char ContainsPoint(int x, int y) const;
-  // Inset region origin: the region less the border.
-  int InsetX() const { return x_ + border_; }
-  int InsetY() const { return y_ + border_; }
-  NxView *FindView(int x, int y, NxView *excluded);
-  char IsVisibleToBase() const;
-  char &FocusEventWanted() { return focusEvent_; }
+  virtual char Show();
 
  protected:
+  virtual char DrawBorder();
+  virtual char FillBackground();
+  virtual char Draw();
   virtual char ButtonDown(NxEvent *e);
   virtual char ButtonMotion(NxEvent *e);
   virtual char ButtonUp(NxEvent *e);
@@ -34,8 +45,40 @@ class NxView : public NxGWrap {
   virtual char KeyUp(NxEvent *e);
   virtual long DefaultEventHandler(NxEvent *e);
 
-  int x_, y_, w_, h_;
-  int border_ = 0;
+ private:
+  virtual char Erase(NxRectangle *covered);
+  virtual char WindowDraw(NxRectangle *rect);
+  virtual HRGN GetClipRegion();
+  virtual void FindUpperView(NxView *view);
+
+ public:
+  // The children from the front to the back (owned by the view).
+  NxViewList *GetSubViews();
+  NxView *GetSuperView() const { return super_; }
+  char SetBorderType(NXBORDERTYPE type);
+  NXBORDERTYPE GetBorderType() const { return borderType_; }
+  int GetBorderWidth() const { return borderWidth_; }
+  char SetBorderWidth(int width);
+  char SetTransparentMode(char transparent);
+  char GetTransparentMode() const { return transparent_; }
+  char Redraw();
+  char IsVisible();
+  char &Visibled() { return shown_; }
+  NxView *GetRootView();
+  char DisplayFocus(NXFOCUSMODE mode);
+  char CancelDisplayFocus();
+  char SetDrawBaseWindow(NxBaseWindow *window);
+  HDC GetDrawImage(NxRectangle *area, NxRectangle *visible, NxView *stop);
+
+  // While set (base-window coordinates), every paint is limited to it.
+  static HRGN drawRgn;
+
+ protected:
+  void UpdateDraw();
+  char SetPosition(int x, int y);
+  NxView *FindView(int x, int y, NxView *excluded);
+  void Clipping(NxView *view, NxRectangle *rect);
+  void ReDrawSubViews(NxRectangle *rect, NxView *skip);
 
  private:
   friend class NxBaseWindow;
@@ -45,10 +88,59 @@ class NxView : public NxGWrap {
   friend char NxSendEvent(NxView *, unsigned, void *);
   friend char NxSendEvent(NxView *, NxEvent *, void *);
   friend void NxSetFocusView(NxView *);
+  friend char NxRequestFocusEvent(NxView *);
+  friend char NxCancelFocusEvent(NxView *);
+  friend char NxSetNoEraseFlag(NxView *, char);
+  friend char NxGetNoEraseFlag(NxView *);
   friend LRESULT NxCallback(HWND, unsigned, WPARAM, LPARAM);
+  friend struct NxViewPaint;
 
-  NxView *super_ = nullptr;
-  std::vector<NxView *> subs_;  // front to back
+  struct Record;
+
+  void Peel();
+  void updatePosition(int dx, int dy);
+  void primDraw();
+  void ReDraw(NxRectangle *rect);
+  void ReDraw(NxView *view, NxRectangle *rect);
+  void TransViewClear(const pf::Rect &area);
+  void RecoverTransView(const pf::Rect &area);
+  void ReDrawTransViews(const pf::Rect &area);
+  void GetOpaqueViewRegion(HRGN out, const pf::Rect &limit);
+  bool ExcludeClipOpaqueViews(HRGN paint, const pf::Rect &visible, bool inFrontOnly);
+  void redraw_not_clip_upper(const pf::Rect &area, NxView *skip);
+  void redraw_sub_views(const pf::Rect &area, NxView *skip);
+  void redraw_under_views(const pf::Rect &area);
+
+  // Helpers of the painting code.
+  pf::Rect regionRect();
+  pf::Rect insetRect();
+  bool visibleRect(pf::Rect *out);
+  bool isTopLevel() const;
+  bool isAncestorOf(const NxView *view) const;
+  void paintInto(HRGN paint, bool contentsOnly);
+  void drawFocusMark();
+  void setInsetFromRegion();
+  void markScrollRefresh() const;
+  void unlink();
+  void linkFront(NxView *superView);
+  void linkAfter(NxView *before);
+  void linkBefore(NxView *other);
+  static void ReleaseCaptureImage();
+  char &focusEventFlag();
+
+  Record *rec_;
+  NxViewList *subViews_ = nullptr;
+  char transparent_ = 0;
   char shown_ = 0;
-  char focusEvent_ = 0;
+  NxView *super_ = nullptr;
+  int borderWidth_ = 0;
+  NXBORDERTYPE borderType_ = NXBORDER_SOLID;
+  NxRectangle *inset_;
+  HRGN clipRgn_ = nullptr;
+  char clearing_ = 0;
+  char drawn_ = 0;
 };
+
+char NxSetNoEraseFlag(NxView *view, char flag);
+char NxGetNoEraseFlag(NxView *view);
+HRGN NxGetClipRgn(HDC dc);

@@ -5,6 +5,7 @@
 #include "wrapper/NxEvent.h"
 #include "wrapper/NxMain.h"
 #include "wrapper/NxView.h"
+#include "wrapper/NxViewList.h"
 #include "wrapper/NxBaseWindow.h"
 #include "wrapper/NxSystem.h"
 #include "wrapper/NxStorage.h"

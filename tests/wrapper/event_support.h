@@ -60,6 +60,9 @@ class TestDesk : public NxBaseWindow {
   TestDesk() : NxBaseWindow(nullptr, "test") {}
   std::vector<unsigned> defaultMessages;
   std::vector<unsigned> commands;
+  // The grabs, as the mouse and keyboard devices set them.
+  void SetMouseGrab(NxView *v) { MouseGrabView() = v; }
+  void SetKeyboardGrab(NxView *v) { KeyboardGrabView() = v; }
 
  protected:
   long DefaultEventHandler(NxEvent *e) override {

@@ -1,0 +1,43 @@
+#pragma once
+// A doubly linked list of views with a cursor. It never owns the views.
+#include "wrapper/NxObject.h"
+
+class NxView;
+
+class NxViewList : public NxObject {
+ public:
+  NxViewList();
+  NxViewList(const NxViewList &other);
+  NxViewList &operator=(const NxViewList &) = delete;
+  ~NxViewList() override;
+  NxObject *Copy() override;
+
+  char Append(NxView *view);  // at the tail
+  char Cons(NxView *view);    // at the head
+  char RemoveView(NxView *view);
+  NxView *ViewAt(unsigned index) const;
+  int IndexOf(NxView *view) const;
+  unsigned Length() const { return count_; }
+  // The count tested as a boolean: true while the list holds a view. Callers
+  // throughout the system read it this way.
+  char IsEmpty() const { return count_ != 0; }
+  void SetTop();
+  void SetEnd();
+  NxView *NextView();
+  NxView *BeforeView();
+  void Clear();
+
+ private:
+  struct Node {
+    NxView *view;
+    Node *next;
+    Node *previous;
+  };
+  void add_before(NxView *view, NxView *before);
+  Node *nodeOf(NxView *view) const;
+
+  Node *head_ = nullptr;
+  Node *tail_ = nullptr;
+  Node *cursor_ = nullptr;
+  unsigned count_ = 0;
+};
