@@ -1,5 +1,9 @@
 #include "host/host.h"
 
+#include "desktop/DesktopSettings.h"
+#include "platform/file/pathmap.h"
+#include "platform/registry/registry.h"
+
 #include <QApplication>
 
 #include <clocale>
@@ -37,12 +41,22 @@ char *joinCommandLine(int argc, char **argv) {
   return text;
 }
 
+// On first run the machine store learns where the installation directory is:
+// the one this host was built with.
+void seedInstallDirectory() {
+  const char *key = kAppPathsKey;
+  pf::RegistryValue value;
+  if (pf::registryReadValue(pf::RegistryRoot::LocalMachine, key, "Path", &value) && !value.bytes.empty()) return;
+  pf::registryWriteString(pf::RegistryRoot::LocalMachine, key, "Path", pf::toSystemPath(ZO_EMBEDDED_HOME));
+}
+
 }  // namespace
 
 Host::Host() = default;
 Host::~Host() { Release(); }
 
 bool Host::Start(int argc, char **argv) {
+  seedInstallDirectory();
   NxGWrap::SetApplicationHandle(applicationInstance());
   NxMainInit();
   commandLine_ = joinCommandLine(argc, argv);

@@ -1,4 +1,6 @@
 #include "wrapper/NxMain.h"
+#include "wrapper/NxFont.h"
+#include "wrapper/NxLibrary.h"
 
 #include "platform/base/tick.h"
 
@@ -54,9 +56,13 @@ char &NxScrollRefresh() { return scrollRefresh; }
 
 void NxMainInit() {
   if (ZOMemoryErrorHandle_) previousHandler = std::set_new_handler(kernelNewHandler);
+  NxCreateFontManeger();
+  if (!GetAppHandTable()) NxCreateAppHandTable();
 }
 
 void NxMainEnd() {
+  NxDeleteFontManeger();
+  NxDeleteAppHandTable();
   if (ZOMemoryErrorHandle_) std::set_new_handler(previousHandler);
 }
 

@@ -1,7 +1,9 @@
 #include "wrapper/NxSystemFont.h"
+#include "wrapper/NxSystem.h"
 
 #include "platform/base/text.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -17,12 +19,18 @@ const char *defaultFaceResource() {
 }  // namespace
 
 int NxGetDefaultFontSize() {
-  if (defaultFontSize == 0) defaultFontSize = 18;
+  if (defaultFontSize == 0) {
+    const char *v = NxGetEnvironment("Vekmosaicworks", "DefaultFontSize");
+    defaultFontSize = v ? std::atoi(v) : 18;
+  }
   return defaultFontSize;
 }
 
 const char *NxGetDefaultFontName() {
-  if (!defaultFontName[0]) std::strncpy(defaultFontName, defaultFaceResource(), sizeof defaultFontName - 1);
+  if (!defaultFontName[0]) {
+    const char *v = NxGetEnvironment("Vekmosaicworks", "DefaultFontName");
+    std::strncpy(defaultFontName, v ? v : defaultFaceResource(), sizeof defaultFontName - 1);
+  }
   return defaultFontName;
 }
 

@@ -6,6 +6,8 @@
 #include <QBitmap>
 #include <QInputMethodEvent>
 #include <QTest>
+#include "tests/support/test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -69,8 +71,12 @@ TEST_F(WindowFixture, TimerWithProcedureBypassesTheWindowProcedure) {
   Ticks::ids.clear();
   ASSERT_TRUE(pf::setTimer(window, 5, 5, Ticks::proc));
   ASSERT_TRUE(pf::setTimer(window, 6, 5));
-  QTest::qWait(60);
-  ASSERT_FALSE(Ticks::ids.empty());
+  auto sixArrived = [&] {
+    for (const Received &r : received)
+      if (r.message == pf::msg::Timer && r.wParam == 6u) return true;
+    return false;
+  };
+  ASSERT_TRUE(zotest::waitUntil([&] { return !Ticks::ids.empty() && sixArrived(); }));
   for (pf::WPARAM id : Ticks::ids) EXPECT_EQ(id, 5u);
   bool messageOfSix = false;
   for (const Received &r : received) {

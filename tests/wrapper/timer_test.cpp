@@ -1,4 +1,5 @@
 // Timers ticking on the base window's platform window.
+#include "tests/support/test_util.h"
 #include "tests/wrapper/event_support.h"
 
 #include <QTest>
@@ -51,8 +52,7 @@ TEST_F(Timers, TickThroughTheTimerProcedure) {
   timer.SetTimerAction(&action);
   ASSERT_EQ(timer.Start(0), 1);
   EXPECT_EQ(timer.GetTimerInterval(), 1u);  // 0 runs at 1 ms
-  QTest::qWait(60);
-  EXPECT_GE(action.ticks, 3);
+  EXPECT_TRUE(zotest::waitUntil([&] { return action.ticks >= 3; }));
   EXPECT_EQ(action.argument, nullptr);
   EXPECT_FALSE(windowGotTimerMessage());
 
@@ -61,21 +61,20 @@ TEST_F(Timers, TickThroughTheTimerProcedure) {
   QTest::qWait(30);
   EXPECT_EQ(action.ticks, stopped);
   ASSERT_EQ(timer.Start(), 1);  // keeps its slot and interval
-  QTest::qWait(30);
-  EXPECT_GT(action.ticks, stopped);
+  EXPECT_TRUE(zotest::waitUntil([&] { return action.ticks > stopped; }));
 }
 
 TEST_F(Timers, StopFlagLosesTicks) {
   Count action;
-  NxTimer timer(5);
+  NxTimer timer(20);
   timer.SetTimerAction(&action);
   EXPECT_EQ(NxSetTimerStop(1), 0);
   ASSERT_EQ(timer.Start(), 1);
-  QTest::qWait(80);
+  QTest::qWait(120);
   EXPECT_EQ(action.ticks, 0);
   EXPECT_EQ(NxSetTimerStop(0), 1);
   // Ticks missed while stopped are not made up afterwards.
-  QTRY_VERIFY_WITH_TIMEOUT(action.ticks >= 1, 1000);
+  EXPECT_TRUE(zotest::waitUntil([&] { return action.ticks >= 1; }));
   EXPECT_LE(action.ticks, 3);
 }
 
@@ -95,17 +94,20 @@ TEST_F(Timers, SixteenSlotsAndTheSeventeenth) {
   ASSERT_EQ(errors.seen.size(), 1u);
   EXPECT_EQ(errors.seen[0], (std::pair<unsigned, std::string>{35002, "NxTimer::Start"}));
 
-  QTest::qWait(40);
-  for (const Count &c : counts) EXPECT_GT(c.ticks, 0);  // every slot ticks on its own id
+  // Every slot ticks on its own id.
+  EXPECT_TRUE(zotest::waitUntil([&] {
+    for (const Count &c : counts)
+      if (c.ticks == 0) return false;
+    return true;
+  }));
   EXPECT_EQ(extraCount.ticks, 0);
 
   // Destroying a running timer kills its platform timer and frees the slot.
   timers[3].reset();
   const int before = counts[3].ticks;
   EXPECT_EQ(extra.Start(), 1);
-  QTest::qWait(40);
+  EXPECT_TRUE(zotest::waitUntil([&] { return extraCount.ticks > 0; }));
   EXPECT_EQ(counts[3].ticks, before);
-  EXPECT_GT(extraCount.ticks, 0);
   EXPECT_FALSE(windowGotTimerMessage());
 }
 
@@ -132,8 +134,7 @@ TEST_F(Timers, IntervalChanges) {
   // A running one restarts at the new interval.
   ASSERT_EQ(timer.Start(), 1);
   EXPECT_EQ(timer.SetTimerInterval(2), 1);
-  QTest::qWait(60);
-  EXPECT_GE(action.ticks, 2);
+  EXPECT_TRUE(zotest::waitUntil([&] { return action.ticks >= 2; }));
 }
 
 // A vek may drop its timer from inside its own tick.
@@ -154,7 +155,8 @@ TEST_F(Timers, ActionMayDestroyItsTimer) {
   action.timer = new NxTimer(1);
   action.timer->SetTimerAction(&action);
   ASSERT_EQ(action.timer->Start(), 1);
-  QTest::qWait(40);
+  EXPECT_TRUE(zotest::waitUntil([&] { return action.ticks >= 1; }));
+  QTest::qWait(20);
   EXPECT_EQ(action.ticks, 1);
   EXPECT_EQ(action.timer, nullptr);
   NxTimer silent(1);  // a timer without an action ticks harmlessly

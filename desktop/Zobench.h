@@ -1,0 +1,3 @@
+#pragma once
+// The desktop application frame.
+#include "desktop/DesktopSettings.h"

@@ -1,0 +1,70 @@
+#include "desktop/Zobench.h"
+#include "platform/registry/registry.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+const std::string kIni = std::string(kProductKey) + "INI\\Vekmosaicworks";
+
+struct Settings : ::testing::Test {
+  void SetUp() override {
+    pf::registryReload();
+    pf::registryWriteString(pf::RegistryRoot::LocalMachine, kAppPathsKey, "Path", "C:\\Zo\\;D:\\Other");
+  }
+};
+
+TEST_F(Settings, ReadsValuesAndReplacesPlaceholders) {
+  struct Case {
+    const char *stored;
+    const char *expected;  // null: the call answers null
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"", nullptr},
+      {"$(ZODIR)\\system", "C:\\Zo\\system"},
+      {"$(ZODIR)\\a;$(ZODIR)\\b", "C:\\Zo\\a;C:\\Zo\\b"},
+      {"$(ZOUSRDIR)\\work", "C:\\Zo\\usr\\work"},
+  };
+  for (const Case &c : cases) {
+    pf::registryWriteString(pf::RegistryRoot::LocalMachine, kIni, "Key", c.stored);
+    const char *v = GetINIOption("Vekmosaicworks", "Key");
+    if (!c.expected) {
+      EXPECT_EQ(v, nullptr) << c.stored;
+    } else {
+      ASSERT_NE(v, nullptr) << c.stored;
+      EXPECT_STREQ(v, c.expected);
+    }
+  }
+  EXPECT_EQ(GetINIOption("Vekmosaicworks", "Missing"), nullptr);
+  EXPECT_EQ(GetINIOption("NoSuchSection", "Key"), nullptr);
+  EXPECT_EQ(GetINIOption(nullptr, "Key"), nullptr);
+  EXPECT_STREQ(GetZODirectory(), "C:\\Zo\\");
+}
+
+TEST_F(Settings, ReplaceKeepsADriveRootsBackslash) {
+  std::string s = "$(ZODIR)\\x";
+  ReplaceZODir(s);
+  EXPECT_EQ(s, "C:\\Zo\\x");
+}
+
+}  // namespace
+
+#include "wrapper/Zokloom.h"
+
+namespace {
+
+// The wrapper reads its settings through the desktop library.
+TEST(WrapperSettings, DefaultFontSizeIsReadOnce) {
+  pf::registryReload();
+  pf::registryWriteString(pf::RegistryRoot::LocalMachine, kIni, "DefaultFontSize", "12");
+  EXPECT_EQ(NxGetDefaultFontSize(), 12);
+  pf::registryWriteString(pf::RegistryRoot::LocalMachine, kIni, "DefaultFontSize", "30");
+  EXPECT_EQ(NxGetDefaultFontSize(), 12);  // a changed setting is not seen
+  pf::registryWriteString(pf::RegistryRoot::LocalMachine, kIni, "ProfFile", "nowhere.dll");
+  NxStartProfile();  // a library that is not there is skipped
+  NxEndProfile();
+}
+
+}  // namespace
