@@ -33,6 +33,15 @@ char borderChanged = 0;
 bool noOcclusion = false;
 HDC captureDC = nullptr;
 
+// A repaint of a subtree paints its views from the back to the front, so a
+// view of the subtree may paint over the views of the subtree in front of it:
+// they paint again later in the same pass. Only the opaque views in front of
+// the subtree's root (at its level and above) are kept out, once per pass.
+NxView *passRoot = nullptr;
+HRGN passAllowed = nullptr;  // the root's visible part less those views
+pf::Rect passBox;            // its bounds, when it is one rectangle
+bool passIsBox = false;
+
 bool meets(const pf::Rect &a, const pf::Rect &b) {
   return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
@@ -170,11 +179,44 @@ struct NxViewPaint {
   }
 };
 
+// Opens a repaint pass at the view unless one is open already.
+struct NxViewPass {
+  bool open = false;
+  explicit NxViewPass(NxView *root) {
+    if (passRoot || noOcclusion) return;
+    open = true;
+    passRoot = root;
+    passIsBox = false;
+    passAllowed = pf::createRectRgn(0, 0, 0, 0);
+    pf::Rect vis;
+    if (!root->visibleRect(&vis)) return;
+    setRgn(passAllowed, vis);
+    NxViewPaint collector{NxDrawableObject::GetWorkBuffer(), passAllowed, vis};
+    if (!collector.collect(root, true)) {
+      if (collector.buffer) collector.buffer->Clear();
+      pf::setRectRgn(passAllowed, 0, 0, 0, 0);
+      return;
+    }
+    collector.flush();
+    passIsBox = pf::getRgnBox(passAllowed, &passBox) == pf::rgn::Simple;
+  }
+  ~NxViewPass() {
+    if (!open) return;
+    pf::deleteRgn(passAllowed);
+    passAllowed = nullptr;
+    passRoot = nullptr;
+    passIsBox = false;
+  }
+  NxViewPass(const NxViewPass &) = delete;
+  NxViewPass &operator=(const NxViewPass &) = delete;
+};
+
 // ---- construction ---------------------------------------------------------
 
 NxView::NxView(int x, int y, unsigned width, unsigned height)
     : NxDrawableObject(x, y, width ? width : 1, height ? height : 1),
       rec_(new Record),
+      region_(NxDrawableObject::GetRegion()),
       inset_(new NxRectangle(x, y, width ? width : 1, height ? height : 1)) {
   if (width < 1 || height < 1) NxReportError(2, NXERRORLEVEL_3, this, "NxView::NxView");
   NxColor grey(192, 192, 192);
@@ -220,8 +262,7 @@ NxObject *NxView::Copy() {
 NxRectangle *NxView::GetRegion() { return NxDrawableObject::GetRegion(); }
 NxRectangle *NxView::GetInsetRegion() { return inset_; }
 
-pf::Rect NxView::regionRect() { return rectOf(NxDrawableObject::GetRegion()); }
-pf::Rect NxView::insetRect() { return rectOf(inset_); }
+
 
 void NxView::setInsetFromRegion() {
   const pf::Rect r = regionRect();
@@ -607,17 +648,36 @@ char NxView::WindowDraw(NxRectangle *rect) {
   const bool visible = visibleRect(&vis);
   if (!clipRgn_) clipRgn_ = pf::createRectRgn(0, 0, 0, 0);
   setRgn(clipRgn_, visible ? vis : pf::Rect{});
-  NxViewPaint collector{GetWorkBuffer(), clipRgn_, vis};
-  if (!noOcclusion && !collector.collect(this, false)) {
-    if (collector.buffer) collector.buffer->Clear();
-    drawn_ = 1;
-    return 1;
+  if (noOcclusion) {
+    if (!visible) return 1;
+  } else if (passRoot && passRoot->isAncestorOf(this)) {
+    if (!visible) return 1;
+    if (passIsBox) {
+      const pf::Rect m = meet(rect ? meet(vis, rectOf(rect)) : vis, passBox);
+      setRgn(clipRgn_, m);
+      drawn_ = 1;
+      if (m.empty()) return 1;
+      if (drawRgn) {
+        pf::combineRgn(clipRgn_, clipRgn_, drawRgn, pf::rgn::And);
+        if (rgnEmpty(clipRgn_)) return 1;
+      }
+      paintInto(clipRgn_, false);
+      return 1;
+    }
+    pf::combineRgn(clipRgn_, clipRgn_, passAllowed, pf::rgn::And);
+  } else {
+    NxViewPaint collector{GetWorkBuffer(), clipRgn_, vis};
+    if (!collector.collect(this, false)) {
+      if (collector.buffer) collector.buffer->Clear();
+      drawn_ = 1;
+      return 1;
+    }
+    if (!visible) {
+      if (collector.buffer) collector.buffer->Clear();
+      return 1;
+    }
+    collector.flush();
   }
-  if (!visible) {
-    if (collector.buffer) collector.buffer->Clear();
-    return 1;
-  }
-  collector.flush();
   if (drawRgn) pf::combineRgn(clipRgn_, clipRgn_, drawRgn, pf::rgn::And);
   drawn_ = 1;
   if (rgnEmpty(clipRgn_)) return 1;
@@ -734,6 +794,7 @@ void NxView::ReDraw(NxRectangle *rect) {
     work = meet(work, superVisible);
     if (work.empty()) return;
   }
+  NxViewPass pass(this);
   WindowDraw(rect);
   NxRectangle workRect(work.left, work.top, unsigned(work.width()), unsigned(work.height()));
   for (NxView *c = rec_->last; c; c = c->rec_->previous) {
@@ -751,6 +812,7 @@ void NxView::ReDraw(NxView *view, NxRectangle *rect) {
 
 void NxView::ReDrawSubViews(NxRectangle *rect, NxView *skip) {
   if (!shown_ && this != GetBaseWindow()) return;
+  NxViewPass pass(this);
   WindowDraw(rect);
   const pf::Rect work = rect ? rectOf(rect) : regionRect();
   for (NxView *c = rec_->last; c; c = c->rec_->previous) {

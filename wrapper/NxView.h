@@ -5,6 +5,7 @@
 // what lies under a transparent view show through.
 #include "wrapper/NxDrawableObject.h"
 #include "wrapper/NxEvent.h"
+#include "wrapper/NxRectangle.h"
 
 class NxArea;
 class NxRectangle;
@@ -94,6 +95,7 @@ class NxView : public NxDrawableObject {
   friend char NxGetNoEraseFlag(NxView *);
   friend LRESULT NxCallback(HWND, unsigned, WPARAM, LPARAM);
   friend struct NxViewPaint;
+  friend struct NxViewPass;
 
   struct Record;
 
@@ -112,8 +114,12 @@ class NxView : public NxDrawableObject {
   void redraw_under_views(const pf::Rect &area);
 
   // Helpers of the painting code.
-  pf::Rect regionRect();
-  pf::Rect insetRect();
+  static pf::Rect edges(NxRectangle *r) {
+    return pf::Rect{r->x_, r->y_, std::int32_t(r->x_ + std::int64_t(r->Width())),
+                    std::int32_t(r->y_ + std::int64_t(r->Height()))};
+  }
+  pf::Rect regionRect() { return edges(region_); }
+  pf::Rect insetRect() { return edges(inset_); }
   bool visibleRect(pf::Rect *out);
   bool isTopLevel() const;
   bool isAncestorOf(const NxView *view) const;
@@ -129,6 +135,7 @@ class NxView : public NxDrawableObject {
   char &focusEventFlag();
 
   Record *rec_;
+  NxRectangle *region_;  // the drawable's region, read on every paint
   NxViewList *subViews_ = nullptr;
   char transparent_ = 0;
   char shown_ = 0;
