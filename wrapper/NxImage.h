@@ -6,6 +6,8 @@
 #include "platform/draw/image.h"
 #include "wrapper/NxGraphicContext.h"
 
+#include <vector>
+
 class NxColor;
 class NxDrawableObject;
 class NxPath;
@@ -37,6 +39,7 @@ class NxImage : public NxObject {
   friend class NxDraw;
   friend class NxCanvas;
   friend class NxCursor;
+  friend bool NxCursorPlane(NxImage *, int, std::vector<std::uint8_t> *);
   friend class ZoPrintDraw;
   friend class ZoPrintView;
   friend class ZoPSView;

@@ -1,9 +1,10 @@
 #pragma once
 // Pop-up menus whose items run actions.
 //
-// The items with their labels, help texts, sub menus, actions and enable and
-// check states are kept here; showing and tracking the menu on the screen
-// comes with the wrapper's menu work.
+// The items keep their labels, help texts, sub menus and actions; the
+// platform menu shows them. While a menu is tracked the help text of the
+// highlighted item is on the desktop's status bar.
+#include "platform/menu/menu.h"
 #include "wrapper/NxObject.h"
 
 class NxPopup : public NxGWrap {
@@ -45,7 +46,12 @@ class NxPopupMenu : public NxPopup {
   };
   static constexpr int kMaxItems = 32;
 
+  friend class NxPopupWatcher;
   bool validIndex(int index) const { return index >= 0 && index < count_; }
+  int position(int index) const { return index + (title_ ? 2 : 0); }
+  char setState(int index, bool check, unsigned flags, const char *name);
+  // This menu or one of its sub menus (depth first) with that platform menu.
+  NxPopupMenu *findMenu(HMENU handle, int depth = 0);
 
   Item items_[kMaxItems];
   int count_;
@@ -53,4 +59,13 @@ class NxPopupMenu : public NxPopup {
   char *title_;
   NxPopupMenu *parentMenu_;
   int parentIndex_;
+  HMENU menu_;
 };
+
+// Identifiers of the items of pop-up menus: item i is 0x7000 + i, the title 0x7FFF.
+inline constexpr unsigned kNxPopupItemBase = 0x7000;
+inline constexpr unsigned kNxPopupTitleId = 0x7FFF;
+
+// The desktop frame's status-bar text. Weak: the wrapper also runs without
+// the desktop library.
+char SetStatusBarText(const char *text) __attribute__((weak));

@@ -4,6 +4,7 @@
 #include "platform/qt/windowwidget.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -121,6 +122,16 @@ bool setSubMenuAt(Menu *m, int position, Menu *sub, const char *text) {
   return true;
 }
 
+bool insertMenuItem(Menu *m, int position, unsigned id, const char *text) {
+  if (!isMenu(m)) return false;
+  const QList<QAction *> actions = m->q->actions();
+  if (position < 0 || position > actions.size()) return false;
+  auto *a = new QAction(toQString(text), m->q);
+  a->setData(id);
+  m->q->insertAction(position < actions.size() ? actions[position] : nullptr, a);
+  return true;
+}
+
 bool removeMenuItem(Menu *m, int position) {
   if (!isMenu(m)) return false;
   const QList<QAction *> actions = m->q->actions();
@@ -187,7 +198,15 @@ unsigned trackPopupMenu(Menu *m, Point screen, Window *owner, MenuWatcher *watch
   }
   tracked = m;
   QPointer<QMenu> guard = m->q;
-  QAction *chosen = m->q->exec(QPoint(screen.x, screen.y));
+  // Our own loop rather than exec(): it ends when the menu hides, however.
+  QAction *chosen = nullptr;
+  QEventLoop loop;
+  links.push_back(QObject::connect(m->q, &QMenu::triggered, m->q, [&chosen](QAction *a) { chosen = a; }));
+  links.push_back(QObject::connect(m->q, &QMenu::aboutToHide, &loop, [&loop] {
+    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+  }));
+  m->q->popup(QPoint(screen.x, screen.y));
+  if (m->q->isVisible()) loop.exec();
   tracked = nullptr;
   for (auto &l : links) QObject::disconnect(l);
   if (ok) *ok = !guard.isNull();

@@ -25,6 +25,8 @@ bool appendSeparator(Menu *m);
 bool appendSubMenu(Menu *m, Menu *sub, const char *text);
 // Turns the item at the position into an entry that opens the sub menu.
 bool setSubMenuAt(Menu *m, int position, Menu *sub, const char *text);
+// A text item put in before the position (at the end for the item count).
+bool insertMenuItem(Menu *m, int position, unsigned id, const char *text);
 // Takes the item out; a sub menu it opened is left alive.
 bool removeMenuItem(Menu *m, int position);
 int menuItemCount(Menu *m);

@@ -18,7 +18,18 @@ struct NxImageTestAccess {
   }
 };
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
 namespace zotest {
+// Serves what earlier tests left queued, and clears a quit that an earlier
+// test's message loop left behind (it would end every nested loop at once).
+inline void settle() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
+}
 // A file of the temporary folder as the system names it (backslashes).
 inline std::string systemPath(std::string posix) {
   for (char &c : posix)

@@ -3,6 +3,7 @@
 #include "tests/support/test_util.h"
 #include "tests/wrapper/image_support.h"
 #include "wrapper/NxColor.h"
+#include "wrapper/NxCursor.h"
 #include "wrapper/NxDraw.h"
 #include "wrapper/NxGraphicContext.h"
 #include "wrapper/NxPath.h"
@@ -340,4 +341,31 @@ TEST(NxCanvas, CopyResizeAndZeroSize) {
   EXPECT_EQ(NxImageTestAccess::bitmap(zero), nullptr);
 }
 
+}  // namespace
+
+namespace {
+TEST(NxCursor, BuiltFromImagesAndCopied) {
+  std::vector<unsigned char> bits(32 * 4, 0xF0);
+  NxImage shape;
+  ASSERT_TRUE(shape.SetImage(32, 32, 1, nullptr, bits.data()));
+  NxImage big;
+  std::vector<unsigned char> px(48 * 48 * 3, 0xFF);
+  ASSERT_TRUE(big.SetImage(48, 48, 24, nullptr, px.data()));  // stretched to the cursor size
+  NxCursor cursor(&shape, &big, 3, 4);
+  EXPECT_EQ(cursor.GetStockNumber(), 0);
+  NxObject *copy = cursor.Copy();
+  delete copy;  // the first keeps its own handle
+  NxObject *again = cursor.Copy();
+  ASSERT_NE(again, nullptr);
+  delete again;
+
+  zotest::ErrorLog log;
+  NxCursor none(nullptr, nullptr, 0, 0);
+  EXPECT_EQ(log.last(), 1u);
+  NxImage empty;
+  NxCursor noPixels(&empty, nullptr, 0, 0);
+  ASSERT_GE(log.reports.size(), 3u);
+  EXPECT_EQ(log.reports[log.reports.size() - 2].code, 11004u);
+  EXPECT_EQ(log.last(), 1u);
+}
 }  // namespace
