@@ -1,4 +1,6 @@
 #include "wrapper/NxDraw.h"
+#include "wrapper/NxIcon.h"
+#include "wrapper/NxImage.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxDrawableObject.h"
 #include "wrapper/NxError.h"
@@ -188,7 +190,7 @@ char NxDraw::DrawPoint(int x, int y) {
 }
 
 // Images and icons draw themselves; they arrive with the image classes.
-char NxDraw::DrawImage(NxImage *image, int, int, unsigned width, unsigned height, int, int) {
+char NxDraw::DrawImage(NxImage *image, int x, int y, unsigned width, unsigned height, int sourceX, int sourceY) {
   if (width == 0 || height == 0) {
     NxReportError(4, NXERRORLEVEL_3, this, "NxDraw::DrawImage");
     return 0;
@@ -197,21 +199,26 @@ char NxDraw::DrawImage(NxImage *image, int, int, unsigned width, unsigned height
     NxReportError(1, NXERRORLEVEL_3, this, "NxDraw::DrawImage");
     return 0;
   }
-  return 0;
+  if (!drawable_) return 0;
+  return image->draw(drawable_, x, y, width, height, sourceX, sourceY);
 }
 
-char NxDraw::DrawImage(NxImage *image, int, int) {
+char NxDraw::DrawImage(NxImage *image, int x, int y) {
   if (!image) {
     NxReportError(1, NXERRORLEVEL_3, this, "NxDraw::DrawImage");
     return 0;
   }
-  return 0;
+  if (!drawable_) return 0;
+  return image->draw(drawable_, x, y);
 }
 
-char NxDraw::DrawIcon(NxPath *path, int, int) {
+char NxDraw::DrawIcon(NxPath *path, int x, int y) {
   if (!path) {
     NxReportError(1, NXERRORLEVEL_3, this, "NxDraw::DrawIcon");
     return 0;
   }
-  return 0;
+  int ix, iy;
+  HDC dc = target(&ix, &iy);
+  if (!dc) return 0;
+  return NxDrawIconFile(dc, path, x + ix, y + iy);
 }

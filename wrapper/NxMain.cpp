@@ -1,5 +1,6 @@
 #include "wrapper/NxMain.h"
 #include "wrapper/NxFont.h"
+#include "wrapper/NxIcon.h"
 #include "wrapper/NxLibrary.h"
 
 #include "platform/base/tick.h"
@@ -57,11 +58,13 @@ char &NxScrollRefresh() { return scrollRefresh; }
 void NxMainInit() {
   if (ZOMemoryErrorHandle_) previousHandler = std::set_new_handler(kernelNewHandler);
   NxCreateFontManeger();
+  if (!GetIconManager()) NxCreateIconManager();
   if (!GetAppHandTable()) NxCreateAppHandTable();
 }
 
 void NxMainEnd() {
   NxDeleteFontManeger();
+  NxDeleteIconManager();
   NxDeleteAppHandTable();
   if (ZOMemoryErrorHandle_) std::set_new_handler(previousHandler);
 }

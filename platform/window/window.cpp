@@ -58,6 +58,7 @@ AppPoster *poster() {
 }
 
 Message current;  // the message being served
+int runningLoops = 0;
 MessageFilter filter = nullptr;
 Window *captured = nullptr;
 Point lastCursor;
@@ -108,7 +109,9 @@ std::uint32_t inputTime(const QInputEvent *e) {
 
 bool AppPoster::event(QEvent *e) {
   if (e->type() == kQuitType) {
-    QCoreApplication::exit(static_cast<QuitEvent *>(e)->code);
+    // Only a running message loop ends; outside one the request is dropped,
+    // or the next modal loop would end at once.
+    if (runningLoops > 0) QCoreApplication::exit(static_cast<QuitEvent *>(e)->code);
     return true;
   }
   if (e->type() == kPostedType) {
@@ -480,7 +483,13 @@ void postQuitMessage(int code) {
   if (qApp) QCoreApplication::postEvent(poster(), new QuitEvent(code));
 }
 
-int runMessageLoop() { return qApp ? QCoreApplication::exec() : 0; }
+int runMessageLoop() {
+  if (!qApp) return 0;
+  ++runningLoops;
+  const int code = QCoreApplication::exec();
+  --runningLoops;
+  return code;
+}
 
 void processPendingMessages() {
   if (!qApp) return;
