@@ -12,27 +12,7 @@
 
 namespace {
 
-// Sets an environment variable for the scope and restores it.
-class EnvScope {
- public:
-  EnvScope(const char *name, const char *value) : name_(name) {
-    if (const char *old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvScope() {
-    if (old_)
-      setenv(name_.c_str(), old_->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using zotest::EnvScope;
 
 class LanguageScope {
  public:

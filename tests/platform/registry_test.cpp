@@ -17,26 +17,7 @@ using pf::RegistryRoot;
 using pf::RegistryType;
 using pf::RegistryValue;
 
-class EnvScope {
- public:
-  EnvScope(const char *name, const char *value) : name_(name) {
-    if (const char *old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvScope() {
-    if (old_)
-      setenv(name_.c_str(), old_->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using zotest::EnvScope;
 
 // Each test works on stores of its own and leaves the shared ones as they were.
 class Registry : public ::testing::Test {

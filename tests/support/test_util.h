@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace zotest {
@@ -11,6 +13,30 @@ struct TempDir {
   QTemporaryDir dir;
   std::string path() const { return dir.path().toStdString(); }
   std::string file(const std::string &name) const { return path() + "/" + name; }
+};
+
+// Sets an environment variable for the scope and restores it.
+class EnvScope {
+ public:
+  EnvScope(const char *name, const char *value) : name_(name) {
+    if (const char *old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvScope() {
+    if (old_)
+      setenv(name_.c_str(), old_->c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+  }
+  EnvScope(const EnvScope &) = delete;
+  EnvScope &operator=(const EnvScope &) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
 };
 
 // Serves events until the condition holds or the time is up; machines under

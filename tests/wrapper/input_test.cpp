@@ -1,6 +1,7 @@
 // Keyboard, mouse, cursors, caret and input method, driven by real Qt input
 // on the base window's platform window.
 #include "tests/wrapper/event_support.h"
+#include "tests/support/errors.h"
 
 #include "platform/base/text.h"
 #include "platform/qt/windowwidget.h"
@@ -19,16 +20,7 @@ using zotest::RecordingView;
 
 namespace {
 
-struct Errors : NxAction {
-  std::vector<std::pair<unsigned, std::string>> seen;
-  Errors() { NxGetErrorInstance()->SetErrorHandle(this); }
-  ~Errors() override { NxGetErrorInstance()->ResetErrorHandle(); }
-  char Execute(void *) override {
-    NxError *e = NxGetErrorInstance();
-    seen.emplace_back(e->GetErrorCode(), e->GetMessageName() ? e->GetMessageName() : "");
-    return 1;
-  }
-};
+using zotest::Errors;
 
 struct Language {
   explicit Language(const char *code) {

@@ -1,4 +1,5 @@
 #include "platform/base/text.h"
+#include "tests/support/errors.h"
 #include "platform/file/pathmap.h"
 #include "tests/support/test_util.h"
 #include "wrapper/Zokloom.h"
@@ -17,20 +18,7 @@
 namespace {
 
 // Records the codes and operation names reported while it is installed.
-class Errors : public NxAction {
- public:
-  Errors() { NxGetErrorInstance()->SetErrorHandle(this); }
-  ~Errors() override { NxGetErrorInstance()->ResetErrorHandle(); }
-  char Execute(void *) override {
-    codes.push_back(NxGetErrorInstance()->GetErrorCode());
-    const char *n = NxGetErrorInstance()->GetMessageName();
-    names.push_back(n ? n : "");
-    return 1;
-  }
-  unsigned last() const { return codes.empty() ? 0 : codes.back(); }
-  std::vector<unsigned> codes;
-  std::vector<std::string> names;
-};
+using zotest::Errors;
 
 class Japanese {
  public:

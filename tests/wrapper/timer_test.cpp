@@ -1,5 +1,6 @@
 // Timers ticking on the base window's platform window.
 #include "tests/support/test_util.h"
+#include "tests/support/errors.h"
 #include "tests/wrapper/event_support.h"
 
 #include <QTest>
@@ -23,17 +24,7 @@ class Count : public NxAction {
   }
 };
 
-// Remembers the errors reported while it is installed.
-struct Errors : NxAction {
-  std::vector<std::pair<unsigned, std::string>> seen;
-  Errors() { NxGetErrorInstance()->SetErrorHandle(this); }
-  ~Errors() override { NxGetErrorInstance()->ResetErrorHandle(); }
-  char Execute(void *) override {
-    NxError *e = NxGetErrorInstance();
-    seen.emplace_back(e->GetErrorCode(), e->GetMessageName() ? e->GetMessageName() : "");
-    return 1;
-  }
-};
+using zotest::Errors;
 
 class Timers : public ::testing::Test {
  protected:
