@@ -23,3 +23,4 @@
 #include "kernel/services/ZoMain.h"
 #include "kernel/services/ZoNotification.h"
 #include "kernel/services/ZoSave.h"
+#include "kernel/services/ZoTagList.h"

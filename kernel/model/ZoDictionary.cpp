@@ -2,6 +2,9 @@
 
 #include "kernel/model/ZoString.h"
 #include "kernel/model/ZoValue.h"
+#include "kernel/services/ZoSave.h"
+
+#include <cstring>
 
 struct ZoDictionaryNode {
   ZoDictionaryNode *next;
@@ -33,6 +36,15 @@ ZoDictionaryValue *ZoDictionaryValue::copy() {
   auto *entry = new ZoDictionaryValue;
   entry->set(key_, value_, type_);
   return entry;
+}
+
+char ZoDictionaryValue::shareSet(char *key, void *holder, int type) {
+  isShare_ = 1;
+  if (type_ && type != type_) return 0;
+  type_ = type;
+  if (!key_) key_ = key;
+  value_ = holder;
+  return 1;
 }
 
 void ZoDictionaryValue::release() {
@@ -78,10 +90,30 @@ char ZoDictionary::cons(ZoDictionaryValue *entry) {
   return 1;
 }
 
-char ZoDictionary::remove(unsigned index) {
-  if (index >= count_) return 0;
-  ZoDictionaryNode *previous = nullptr, *node = head_;
-  for (unsigned i = 0; i < index; ++i) previous = node, node = node->next;
+ZoDictionaryValue *ZoDictionary::near_node(const char *key, ZoDictionaryNode **previous,
+                                           ZoDictionaryNode **node) const {
+  *previous = *node = nullptr;
+  if (!key) return nullptr;
+  for (ZoDictionaryNode *p = nullptr, *n = head_; n; p = n, n = n->next)
+    if (n->entry->key_ && CompareStringA(n->entry->key_, key)) {
+      *previous = p;
+      *node = n;
+      return n->entry;
+    }
+  return nullptr;
+}
+
+ZoDictionaryValue *ZoDictionary::near_node(int position, ZoDictionaryNode **previous, ZoDictionaryNode **node) const {
+  *previous = *node = nullptr;
+  if (position < 0 || static_cast<unsigned>(position) >= count_) return nullptr;
+  ZoDictionaryNode *p = nullptr, *n = head_;
+  for (int i = 0; i < position; ++i) p = n, n = n->next;
+  *previous = p;
+  *node = n;
+  return n->entry;
+}
+
+void ZoDictionary::unlink(ZoDictionaryNode *previous, ZoDictionaryNode *node) {
   if (previous) previous->next = node->next;
   else head_ = node->next;
   if (tail_ == node) tail_ = previous;
@@ -89,6 +121,30 @@ char ZoDictionary::remove(unsigned index) {
   delete node->entry;
   delete node;
   --count_;
+}
+
+char ZoDictionary::insert(unsigned position, ZoDictionaryValue *entry) {
+  if (!entry) return 0;
+  if (!count_) return append(entry);
+  if (position == 0) return cons(entry);
+  ZoDictionaryNode *previous = nullptr, *node = nullptr;
+  if (!near_node(static_cast<int>(position), &previous, &node)) return 0;
+  previous->next = new ZoDictionaryNode{node, entry};
+  ++count_;
+  return 1;
+}
+
+char ZoDictionary::remove(unsigned index) {
+  ZoDictionaryNode *previous = nullptr, *node = nullptr;
+  if (index >= count_ || !near_node(static_cast<int>(index), &previous, &node)) return 0;
+  unlink(previous, node);
+  return 1;
+}
+
+char ZoDictionary::removeKey(char *key) {
+  ZoDictionaryNode *previous = nullptr, *node = nullptr;
+  if (!near_node(key, &previous, &node)) return 0;
+  unlink(previous, node);
   return 1;
 }
 
@@ -108,6 +164,41 @@ ZoDictionaryValue *ZoDictionary::atPut(char *key, void *holder, int type) {
   entry->set(key, holder, type);
   append(entry);
   return entry;
+}
+
+ZoDictionaryValue *ZoDictionary::atPut(unsigned index, void *holder, int type) {
+  ZoDictionaryValue *entry = at(index);
+  if (!entry) return nullptr;
+  entry->set(entry->key_, holder, type);
+  return entry;
+}
+
+ZoDictionaryValue *ZoDictionary::atPut(char *key, double value) { return atPut(key, &value, ZO_NUMBER); }
+ZoDictionaryValue *ZoDictionary::atPut(char *key, char value) { return atPut(key, &value, ZO_BOOLEAN); }
+ZoDictionaryValue *ZoDictionary::atPut(char *key, int value) { return atPut(key, &value, ZO_INT); }
+ZoDictionaryValue *ZoDictionary::atPut(char *key, char *value) { return atPut(key, &value, ZO_STRING); }
+ZoDictionaryValue *ZoDictionary::atPut(char *key, ZoDictionary *value) { return atPut(key, &value, ZO_DICTIONARY); }
+ZoDictionaryValue *ZoDictionary::atPut(unsigned index, double value) { return atPut(index, &value, ZO_NUMBER); }
+ZoDictionaryValue *ZoDictionary::atPut(unsigned index, char value) { return atPut(index, &value, ZO_BOOLEAN); }
+ZoDictionaryValue *ZoDictionary::atPut(unsigned index, int value) { return atPut(index, &value, ZO_INT); }
+ZoDictionaryValue *ZoDictionary::atPut(unsigned index, char *value) { return atPut(index, &value, ZO_STRING); }
+ZoDictionaryValue *ZoDictionary::atPut(unsigned index, ZoDictionary *value) {
+  return atPut(index, &value, ZO_DICTIONARY);
+}
+
+char ZoDictionary::merge_dict(ZoDictionary *other) {
+  if (!other) return 0;
+  for (ZoDictionaryNode *n = other->head_; n; n = n->next) {
+    ZoDictionaryValue *theirs = n->entry;
+    ZoDictionaryValue *mine = theirs->key_ ? at(theirs->key_) : nullptr;
+    if (!mine) {
+      append(theirs->copy());
+      continue;
+    }
+    if (mine->type_ != theirs->type_) continue;
+    if (!mine->set(theirs->key_, theirs->value_, theirs->type_)) return 0;
+  }
+  return 1;
 }
 
 ZoDictionary *ZoDictionary::copy() {
@@ -167,4 +258,144 @@ char ZoDictionary::set_dict(ZoDictionary *other) {
   }
   for (; theirs; theirs = theirs->next) append(theirs->entry->copy());
   return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Saving and loading.
+
+namespace {
+const char *const kTypeWords[] = {"Dictionary", "Boolean", "Number", "String", "int",
+                                  "long",       "unsigned long", "char", "Command", "BasicObject"};
+
+char writeWord4(ZoSave *save, std::uint32_t v) {
+  const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                  static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+  return save->Write10(bytes, 4);
+}
+
+int valueLength(void *holder, int type) {
+  switch (type) {
+    case ZO_DICTIONARY: {
+      ZoDictionary *d = holder ? *static_cast<ZoDictionary **>(holder) : nullptr;
+      return d ? d->saveLength() : 0;
+    }
+    case ZO_BOOLEAN:
+    case ZO_CHAR: return 1;
+    case ZO_NUMBER: return 8;
+    case ZO_INT:
+    case ZO_LONG:
+    case ZO_ULONG: return 4;
+    case ZO_STRING: return static_cast<int>(saved_string_length(holder ? *static_cast<char **>(holder) : nullptr));
+    default: return -1;
+  }
+}
+}  // namespace
+
+char ZoDictionaryValue::save(NxStorage *storage) {
+  auto *save = static_cast<ZoSave *>(storage);
+  if (save->GetSaveMode() == ZO_COMMON_WRITE) {
+    if (type_ < ZO_DICTIONARY || type_ > ZO_OBJECT) return 0;
+    return write_common_chars(save, "(") && write_common_string(save, key_, 1) &&
+           write_common_string(save, kTypeWords[type_ - 1], 1) && SaveValue(value_, type_, save) &&
+           write_common_chars(save, ")");
+  }
+  return writeWord4(save, static_cast<std::uint32_t>(type_)) && save_string(key_, save) &&
+         SaveValue(value_, type_, save);
+}
+
+char ZoDictionaryValue::load(NxStorage *storage) {
+  auto *save = static_cast<ZoSave *>(storage);
+  std::int32_t type = 0;
+  if (!save->Read10Int(&type, 0) || !load_string(&key_, save)) return 0;
+  type_ = type;
+  isShare_ = 0;
+  return LoadValue(&value_, type_, save);
+}
+
+int ZoDictionaryValue::saveLength() {
+  const int value = valueLength(value_, type_);
+  if (value < 0) return -1;
+  return 4 + static_cast<int>(saved_string_length(key_)) + value;
+}
+
+char ZoDictionary::save(NxStorage *storage) {
+  auto *save = static_cast<ZoSave *>(storage);
+  if (!save) return 0;
+  switch (save->GetSaveMode()) {
+    case ZO_NATIVE_WRITE:
+      if (!writeWord4(save, count_)) return 0;
+      for (ZoDictionaryNode *n = head_; n; n = n->next)
+        if (!n->entry->save(save)) return 0;
+      return 1;
+    case ZO_COMMON_WRITE:
+      if (!write_common_chars(save, "(")) return 0;
+      for (ZoDictionaryNode *n = head_; n; n = n->next)
+        if (!n->entry->save(save)) return 0;
+      return write_common_chars(save, ")");
+    default: return 0;
+  }
+}
+
+char ZoDictionary::load(NxStorage *storage) {
+  auto *save = static_cast<ZoSave *>(storage);
+  if (!save) return 0;
+  if (save->GetSaveMode() == ZO_COMMON_READ) return loadCommon(save);
+  if (save->GetSaveMode() != ZO_NATIVE_READ) return 0;
+  std::uint32_t count = 0;
+  if (!save->Read10Int(&count, 1)) return 0;
+  // The count is not trusted for any allocation: entries are read one by one
+  // and the load ends at the first that the stream cannot give.
+  for (std::uint32_t i = 0; i < count; ++i) {
+    auto *entry = new ZoDictionaryValue;
+    if (!entry->load(save)) {
+      entry->release();
+      delete entry;
+      return 0;
+    }
+    append(entry);
+  }
+  return 1;
+}
+
+char ZoDictionary::loadCommon(ZoSave *save) {
+  char c = 0;
+  if (!read_common_char(save, &c) || c != '(') return 0;
+  if (!read_common_char(save, &c)) return 0;
+  while (c == '(') {
+    auto *entry = new ZoDictionaryValue;
+    entry->isShare_ = 0;
+    char quoted = 0;
+    char *word = nullptr;
+    bool ok = read_common_string(save, &entry->key_, &quoted) != 0;
+    if (ok && !quoted) {
+      // The unquoted character 0 stands for a null key.
+      ok = entry->key_ && entry->key_[0] == '0' && entry->key_[1] == 0;
+      FreeString(&entry->key_);
+    }
+    ok = ok && read_common_string(save, &word, &quoted) && quoted;
+    entry->type_ = ok ? type_code_of(word) : 0;
+    FreeString(&word);
+    ok = ok && entry->type_ && LoadValue(&entry->value_, entry->type_, save) && read_common_char(save, &c) &&
+         c == ')';
+    if (!ok) {
+      entry->release();
+      delete entry;
+      return 0;
+    }
+    append(entry);
+    do {
+      if (!read_common_char(save, &c)) return 0;
+    } while (c == ' ');
+  }
+  return c == ')';
+}
+
+int ZoDictionary::saveLength() {
+  int total = 4;
+  for (ZoDictionaryNode *n = head_; n; n = n->next) {
+    const int entry = n->entry->saveLength();
+    if (entry < 0) return -1;
+    total += entry;
+  }
+  return total;
 }

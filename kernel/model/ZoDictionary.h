@@ -2,9 +2,6 @@
 // An ordered dictionary of string keys to typed values, reached by key
 // (exact comparison) or by position.
 //
-// The entries and the comparisons and copies that typed values need are here;
-// the dictionary's remaining operations and its file forms come with the
-// dictionary's own work.
 class NxStorage;
 struct ZoDictionaryNode;
 
@@ -26,7 +23,12 @@ class ZoDictionaryValue {
 
  private:
   friend class ZoDictionary;
+  char shareSet(char *key, void *holder, int type);
+  void setIsShare(char on) { isShare_ = on; }
   void release();
+  char save(NxStorage *storage);
+  char load(NxStorage *storage);
+  int saveLength();
 
   int type_;
   char *key_;
@@ -46,16 +48,38 @@ class ZoDictionary {
   ZoDictionaryValue *at(unsigned index) const;
   char append(ZoDictionaryValue *entry);
   char cons(ZoDictionaryValue *entry);
+  // Never appends: a position at or beyond the count fails.
+  char insert(unsigned position, ZoDictionaryValue *entry);
   char remove(unsigned index);
+  char removeKey(char *key);
   char clear();
   ZoDictionaryValue *atPut(char *key, void *holder, int type);
+  ZoDictionaryValue *atPut(unsigned index, void *holder, int type);
+  ZoDictionaryValue *atPut(char *key, double value);
+  ZoDictionaryValue *atPut(char *key, char value);
+  ZoDictionaryValue *atPut(char *key, int value);
+  ZoDictionaryValue *atPut(char *key, char *value);
+  ZoDictionaryValue *atPut(char *key, ZoDictionary *value);
+  ZoDictionaryValue *atPut(unsigned index, double value);
+  ZoDictionaryValue *atPut(unsigned index, char value);
+  ZoDictionaryValue *atPut(unsigned index, int value);
+  ZoDictionaryValue *atPut(unsigned index, char *value);
+  ZoDictionaryValue *atPut(unsigned index, ZoDictionary *value);
   ZoDictionary *copy();
   char equal(ZoDictionary *other);
+  char merge_dict(ZoDictionary *other);
   char set_dict(ZoDictionary *other);
   char save(NxStorage *storage);
   char load(NxStorage *storage);
+  // The bytes that the native save writes; -1 when an entry cannot be measured.
+  int saveLength();
 
  private:
+  ZoDictionaryValue *near_node(const char *key, ZoDictionaryNode **previous, ZoDictionaryNode **node) const;
+  ZoDictionaryValue *near_node(int position, ZoDictionaryNode **previous, ZoDictionaryNode **node) const;
+  void unlink(ZoDictionaryNode *previous, ZoDictionaryNode *node);
+  char loadCommon(class ZoSave *save);
+
   ZoDictionaryNode *head_;
   ZoDictionaryNode *tail_;
   unsigned count_;

@@ -13,6 +13,10 @@ const char *typeWord(int type) {
 
 constexpr int kSlotEnd = -5;
 constexpr int kModelFieldsEnd = -4;
+constexpr int kModelEnd = -3;
+
+bool savingAsVersion2() { return ZoSaveAsVersion2(); }
+bool runTime() { return ZoSaveIsRunTime(); }
 }  // namespace
 
 char ZoSlot::Save(NxStorage *storage) {
@@ -91,5 +95,81 @@ char ZoSimpleModel::local_load(NxStorage *storage) {
     if (!save->ClassTagRead(&tag)) return 0;
     if (tag == kModelFieldsEnd) return save->ClassEndRead();
     if (!save->VekRead(nullptr)) return 0;
+  }
+}
+
+char ZoSimpleModel::save(NxStorage *storage) {
+  auto *save = static_cast<ZoSave *>(storage);
+  if (!save) return 0;
+  const bool common = save->GetSaveMode() == ZO_COMMON_WRITE;
+  if (!common && save->GetSaveMode() != ZO_NATIVE_WRITE) return 0;
+  // Names of the slots with a slot break: the named ones in slot order, then
+  // one null for each that has no name.
+  const unsigned n = get_slotsize();
+  unsigned breaks = 0, unnamed = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    ZoSlot *slot = get_slot_at(i);
+    if (slot && slot->get_slot_break()) {
+      ++breaks;
+      if (!slot->get_name() || !*slot->get_name()) ++unnamed;
+    }
+  }
+  char **names = nullptr;
+  if (breaks) {
+    names = new char *[breaks]();
+    unsigned at = 0;
+    for (unsigned i = 0; i < n; ++i) {
+      ZoSlot *slot = get_slot_at(i);
+      if (slot && slot->get_slot_break() && slot->get_name() && *slot->get_name()) names[at++] = slot->get_name();
+    }
+  }
+  const bool v2 = savingAsVersion2();
+  char ok = 1;
+  if (common) {
+    int count = static_cast<int>(breaks);
+    ok = save->SetTagTable(const_cast<char *>("ZoSimpleModel")) && save->ClassEndWrite(-7);
+    if (ok && !v2) {
+      ok = save->VekWrite(&count, -32754, ZO_INT);
+      if (ok && breaks) ok = save->VekWrite(names, -32753, ZO_STRING, breaks);
+    }
+  } else {
+    if (!v2 && breaks) ok = save->VekWrite(names, 3, ZO_STRING, breaks);
+    ok = ok && save->VekWrite(nullptr, 2, 0);
+  }
+  delete[] names;
+  return ok && local_save(save) && save->ClassEndWrite(kModelEnd);
+}
+
+char ZoSimpleModel::load(NxStorage *storage) {
+  auto *save = static_cast<ZoSave *>(storage);
+  if (!save || save->GetSaveMode() != ZO_NATIVE_READ) return 0;
+  for (;;) {
+    int tag = 0;
+    if (!save->ClassTagRead(&tag)) return 0;
+    switch (tag) {
+      case kModelEnd: return save->ClassEndRead();
+      case 2:
+        if (!save->DtypeRead() || !local_load(save)) return 0;
+        break;
+      case 3: {
+        char **names = nullptr;
+        unsigned count = 0;
+        if (!save->VekRead(&names, ZO_STRING, &count)) return 0;
+        const bool apply = !runTime();
+        for (unsigned k = 0; k < count; ++k) {
+          if (apply && names[k])
+            for (unsigned i = 0, n = get_slotsize(); i < n; ++i) {
+              ZoSlot *slot = get_slot_at(i);
+              if (slot && CompareStringA(slot->get_name(), names[k])) slot->set_slot_break(1);
+            }
+          FreeString(&names[k]);
+        }
+        delete[] names;
+        break;
+      }
+      default:
+        if (!save->VekRead(nullptr)) return 0;
+        break;
+    }
   }
 }

@@ -19,28 +19,14 @@ char load_string(char **target, ZoSave *save) {
   std::int32_t length = 0;
   if (!save->Read10Int(&length, 0) || length < 0) return 0;
   if (length == 0) return 1;
-  // The length comes from the file: the buffer grows only with bytes that
-  // were actually read, so a damaged length fails at the end of the file
-  // instead of asking for gigabytes.
+  // The length comes from the file: it may not promise more bytes than the
+  // stream still holds, so a damaged length fails before anything is allocated.
   const std::uint32_t n = static_cast<std::uint32_t>(length);
-  constexpr std::uint32_t kStep = 4096;
-  std::uint32_t have = 0, capacity = n < kStep ? n : kStep;
-  char *buffer = new char[capacity];
-  while (have < n) {
-    if (have == capacity) {
-      const std::uint32_t grown = capacity > n - capacity ? n : capacity * 2;
-      char *bigger = new char[grown];
-      std::memcpy(bigger, buffer, have);
-      delete[] buffer;
-      buffer = bigger;
-      capacity = grown;
-    }
-    const std::uint32_t piece = capacity - have;
-    if (!save->Read10(buffer + have, piece)) {
-      delete[] buffer;
-      return 0;
-    }
-    have += piece;
+  if (n > save->RemainingBytes()) return 0;
+  char *buffer = new char[n];
+  if (!save->Read10(buffer, n)) {
+    delete[] buffer;
+    return 0;
   }
   // The text is terminated whatever the file held in its last byte.
   buffer[n - 1] = 0;

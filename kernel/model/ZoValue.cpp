@@ -338,11 +338,11 @@ char saveCommon(void *holder, int type, ZoSave *save) {
           !write_common_string(save, "String", 1))
         return 0;
       int &nesting = ZoSaveObjectNesting();
-      const int tagMode = ZoSaveTagMode(save);
+      const int tagMode = save->GetSaveImpl()->GetTagMode();
       ++nesting;
-      ZoSaveSetTagMode(save, 0);
+      save->GetSaveImpl()->SetTagMode(0);
       const char written = save->VekWrite(object, 1, ZO_OBJECT);
-      ZoSaveSetTagMode(save, tagMode);
+      save->GetSaveImpl()->SetTagMode(tagMode);
       if (!written) {
         nesting = 0;
         return 0;
