@@ -14,3 +14,6 @@ void UndoBuffer::Reset() {
   // No record can be made yet, so there is none to free.
   Init();
 }
+
+void UndoBuffer::SetUndoBuffer(UndoType, ZoSimpleVek *) {}
+void UndoBuffer::DeleteVek(ZoSimpleVek *) {}

@@ -18,4 +18,8 @@ class ZoIconVek : public ZoInkeyVek {
 
  protected:
   ZoSimpleVek *vek;
+
+ private:
+  // Destroying a vek clears its icon's reference to it.
+  friend class ZoSimpleVek;
 };

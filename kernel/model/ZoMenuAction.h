@@ -1,9 +1,9 @@
 #pragma once
-// The action of a vek menu item: runs the command on the menu's target vek.
-//
-// The menu-target vek is set when a vek pops up its menu; that comes with the
-// vek's menu operations, and until then Execute finds no target.
+// The action of a vek menu item: runs the command on the menu's target vek,
+// the vek that popped up its menu last.
 #include "wrapper/NxObject.h"
+
+class ZoSimpleVek;
 
 class ZoMenuAction : public NxAction {
  public:
@@ -14,3 +14,6 @@ class ZoMenuAction : public NxAction {
  private:
   unsigned command_;
 };
+
+// The process-wide menu-target vek.
+ZoSimpleVek *&zoMenuTargetVek();

@@ -12,6 +12,19 @@
 #include "kernel/model/ZoValue.h"
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekListWalk.h"
+#include "kernel/model/UndoBuffer.h"
+#include "kernel/model/ZoDeskAccess.h"
+#include "kernel/model/ZoSimpleController.h"
+#include "kernel/model/ZoVekManager.h"
+#include "kernel/model/ZoVekView.h"
+#include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "print/device/ZoPrintView.h"
+#include "print/postscript/ZoPSView.h"
+#include "kernel/model/ZoDeskPrint.h"
+#include "wrapper/NxBaseWindow.h"
+#include "wrapper/NxEvent.h"
+#include "wrapper/NxRectangle.h"
 
 
 namespace {
@@ -35,6 +48,12 @@ enum : unsigned char {
 
 ZoSimpleVekImpl::ZoSimpleVekImpl(ZoSimpleVek *vek) : owner(vek) {}
 
+namespace {
+char destroying = 0;
+}  // namespace
+
+char &IsVekDestroying() { return destroying; }
+
 ZoSimpleVek::ZoSimpleVek()
     : impl(new ZoSimpleVekImpl(this)),
       model(nullptr),
@@ -43,13 +62,227 @@ ZoSimpleVek::ZoSimpleVek()
       parent(nullptr),
       children(new ZoVekList) {
   impl->identify = new ZoIdentify(nextVekId());
+  impl->feedback = new NxRectangle(-1000, 0, 0, 0);
   impl->owned_veks = new ZoVekList;
 }
 
 ZoSimpleVek::~ZoSimpleVek() {
-  // A vek deleted without its final freeing (one that was never created)
-  // must not leak its state.
+  // A vek deleted without its final freeing must not leak what it alone
+  // owns; the model belongs to its dependents and stays.
+  if (impl) free_parts();
+}
+
+char ZoSimpleVek::create(char *name, NxArea *area, unsigned borderWidth, NXBORDERTYPE borderType) {
+  if (!area) return 0;
+  if (!name) name = const_cast<char *>(get_vek_name());
+  set_own_name(name);
+  set_model(default_model());
+  const char modelOk = model ? model->initialize() : 0;
+  set_controller(default_controller());
+  create_view(area);
+  set_border(borderWidth, borderType);
+  const char vekOk = initialize();
+  return modelOk && vekOk;
+}
+
+char ZoSimpleVek::create_view(NxArea *area) {
+  if (!area) return 0;
+  auto *rect = dynamic_cast<NxRectangle *>(area);
+  const unsigned w = rect ? rect->Width() : 1, h = rect ? rect->Height() : 1;
+  view = new ZoVekView(area->X(), area->Y(), w, h, this);
+  // A reader or copier places the views of what it makes itself.
+  if (!(zodesk::currentMode() & (zodesk::kLoading | zodesk::kCopying)))
+    if (NxBaseWindow *base = NxGWrap::GetBaseWindow()) view->Append(base, area->X(), area->Y());
+  return 1;
+}
+
+char ZoSimpleVek::set_controller(ZoSimpleController *c) {
+  if (!c) return 0;
+  controller = c;
+  c->set_vek(this);
+  return 1;
+}
+
+ZoSimpleModel *ZoSimpleVek::default_model() { return new ZoSimpleModel; }
+ZoSimpleController *ZoSimpleVek::default_controller() { return new ZoSimpleController; }
+char ZoSimpleVek::initialize() { return 1; }
+char ZoSimpleVek::release() { return 1; }
+char ZoSimpleVek::set_Gproperties(NxGraphicContext *) { return 1; }
+
+char ZoSimpleVek::display() {
+  if (view) NxSetNoEraseFlag(view, impl->selected ? 0 : 1);
+  return 1;
+}
+
+char ZoSimpleVek::checkConnectLoop(ZoSimpleVek *, char *) { return 0; }
+char ZoSimpleVek::checkConnectLoop(ZoSimpleVek *, int) { return 0; }
+NxPopupMenu *ZoSimpleVek::get_menu() { return nullptr; }
+void ZoSimpleVek::set_menu_state() {}
+ZoSimpleVek *ZoSimpleVek::basic_copy() { return new ZoSimpleVek; }
+ZoSimpleVek *ZoSimpleVek::single_copy() { return nullptr; }
+char ZoSimpleVek::local_save(NxStorage *) { return 1; }
+char ZoSimpleVek::local_load(NxStorage *) { return 1; }
+char ZoSimpleVek::tag_entry(ZoTagList *) { return 1; }
+char ZoSimpleVek::pastable(ZoSimpleVek *) { return 1; }
+char ZoSimpleVek::peelable(ZoSimpleVek *) { return 1; }
+char ZoSimpleVek::connect(ZoSimpleVek *, char *) { return 0; }
+int ZoSimpleVek::get_cursor_type(int, int) { return 5; }
+
+char ZoSimpleVek::contains_point(int x, int y) { return view ? view->ContainsPoint(x, y) : 0; }
+
+const char *ZoSimpleVek::get_vek_name() {
+  const char *name = GetZOMessage("vekname", 0);
+  return name ? name : "";
+}
+
+char ZoSimpleVek::set_border(unsigned width, NXBORDERTYPE type) {
+  if (!view) return 0;
+  const char a = view->SetBorderWidth(int(width));
+  const char b = view->SetBorderType(type);
+  return a && b;
+}
+
+NxFont *ZoSimpleVek::get_font() { return nullptr; }
+NxColor *ZoSimpleVek::get_foreground() { return nullptr; }
+
+char ZoSimpleVek::set_own_name(char *name) {
+  if (!name) return 0;
+  // The system tool box keeps its own label.
+  if (CompareStringA(name, "\x83\x56\x83\x58\x83\x65\x83\x80\x83\x63\x81\x5b\x83\x8b\x83\x7b\x83\x62\x83\x4e\x83\x58\x82\x75\x82\x52")) return 1;
+  SetNewString(&impl->own_name, name);
+  TOOLSChangedOwnname(this);
+  return 1;
+}
+
+char *ZoSimpleVek::get_own_name() const { return impl->own_name; }
+
+// Life cycle: destroy, Destroy and the late freeing.
+
+ZoIdentify *ZoSimpleVek::file_identity() {
+  if (impl->file_identify) return impl->file_identify;
+  impl->file_identify = new ZoIdentify(nextVekId());
+  if (ZoVekManager *m = zodesk::vekManager()) m->manageVek(this);
+  return impl->file_identify;
+}
+
+void ZoSimpleVek::drop_file_identity() {
+  delete impl->file_identify;
+  impl->file_identify = nullptr;
+  if (ZoVekManager *m = zodesk::vekManager()) m->unmanageVek(this);
+}
+
+template <class Desk>
+char ZoSimpleVek::put_in_delete_buffer(Desk *desk, ZoSimpleVek *vek) {
+  if constexpr (requires { desk->getDeleteBuffer(); }) {
+    if (ZoVekList *buffer = desk->getDeleteBuffer()) return buffer->append(vek);
+  }
+  return 0;
+}
+
+void ZoSimpleVek::destroy() {
+  char &flag = IsVekDestroying();
+  const char outer = !flag;
+  flag = 1;
+  const int reached = run_destroy();
+  if (outer) flag = 0;
+  // Nothing to free when the hook refused or the vek was destroyed before.
+  if (reached == 2) NxSendSystemEvent(NXSYSEVENT_DELETE);
+}
+
+void ZoSimpleVek::Destroy() { run_destroy(); }
+
+int ZoSimpleVek::run_destroy() {
+  if (!pre_userhooks(ZOOP_DESTROY, nullptr)) return 0;
+  if (ZoSimpleVek *stood = represented_vek(this)) {
+    stood->impl->icon = nullptr;
+    stood->Destroy();
+  }
+  TOOLSChangedDelete(this);
+  hide();
+  if (ZoIconVek *icon = impl->icon) {
+    icon->vek = nullptr;
+    impl->icon = nullptr;
+    icon->Destroy();
+  }
+  if (impl->destroyed) return 1;
+  impl->destroyed = 1;
+  if (parent) parent->operation_notification(this, ZOOP_DESTROY);
+  impl->horizon_vek = nullptr;
+  peel();
+  if (view) view->Append(nullptr, 0, 0);
+  if (impl->relation_group) impl->relation_group->remove(this);
+  if (view) {
+    if (impl->file_identify) {
+      drop_file_identity();
+      delete impl->dl_identify;
+      impl->dl_identify = nullptr;
+    } else if (impl->dl_identify) {
+      if (ZoVekManager *m = zodesk::vekManager()) m->unmanageDLVek(this);
+      delete impl->dl_identify;
+      impl->dl_identify = nullptr;
+    }
+  }
+  while (children->length()) {
+    ZoSimpleVek *child = children->at(0);
+    child->Destroy();
+    // A child whose hook refused stays on; the loop must still end.
+    if (children->length() && children->at(0) == child) {
+      children->remove(child);
+      child->parent = nullptr;
+    }
+  }
+  while (impl->owned_veks->length()) {
+    ZoSimpleVek *owned = impl->owned_veks->at(0);
+    impl->owned_veks->remove(owned);
+    owned->Destroy();
+  }
+  if (view) {
+    if (UndoBuffer *u = zodesk::undoBuffer()) u->DeleteVek(this);
+    if (impl->selected) unselect_quietly();
+  }
+  if (model) {
+    ZoVekList *deps = model->get_dependents();
+    if (!(zodesk::currentMode() & zodesk::kLoading)) {
+      for (int i = 0; i < int(deps->length()); ++i) {
+        ZoSimpleVek *d = deps->at(i);
+        if (d != this && d->impl->horizon_vek == this) {
+          const unsigned before = deps->length();
+          d->Destroy();
+          if (deps->length() < before) --i;
+        }
+      }
+    }
+    if (deps->length() > 1) deps->remove(this);
+  }
+  if (ZoDeskTop *desk = zodesk::get()) put_in_delete_buffer(desk, this);
+  return 2;
+}
+
+char ZoSimpleVek::kill_vek() {
+  if (!impl) return 1;
+  bool freeModel = false;
+  if (model && model->get_dependents()->length() == 1 && model->get_dependents()->at(0) == this) {
+    model->release();
+    model->get_dependents()->remove(this);
+    freeModel = true;
+  }
+  if (view) release();
+  ZoSimpleModel *m = freeModel ? model : nullptr;
+  model = nullptr;
+  free_parts();
+  delete m;
+  return 1;
+}
+
+void ZoSimpleVek::free_parts() {
   free_state();
+  if (view) {
+    view->vek_ = nullptr;
+    delete view;
+    view = nullptr;
+  }
+  delete controller;
+  controller = nullptr;
 }
 
 void ZoSimpleVek::free_state() {
@@ -65,12 +298,87 @@ void ZoSimpleVek::free_state() {
   FreeString(&impl->autoconnect_own_name);
   FreeString(&impl->autoconnect_slot_name);
   delete impl->relation_group;
+  delete impl->feedback;
   delete impl->owned_veks;
   delete impl;
   impl = nullptr;
   delete children;
   children = nullptr;
 }
+
+// Printing.
+
+ZoVekView *ZoSimpleVek::create_printview(NxArea *) {
+  if (!view) return nullptr;
+  NxRectangle *r = view->GetRegion();
+  ZoPrintInf *info = ZoDeskTopPrint::printInfo();
+  if (ZoDeskTopPrint::printType(info) == 1)
+    return new ZoPrintView(r->X(), r->Y(), r->Width(), r->Height(), this, info, ZoDeskTopPrint::printList(),
+                           ZoDeskTopPrint::printControl());
+  return new ZoPSView(r->X(), r->Y(), r->Width(), r->Height(), this, ZoDeskTopPrint::psCanvas());
+}
+
+char ZoSimpleVek::print() { return print_vek(1, 1, 1, 3); }
+
+char ZoSimpleVek::print_vek(int from, int to, int start, int end) {
+  ZoPrintInf *info = ZoDeskTopPrint::printInfo();
+  if (ZoDeskTopPrint::printType(info) == 1) {
+    ZoPrintControl *c = ZoDeskTopPrint::printControl();
+    return c ? c->Print_Control(start, end, from, to) : 0;
+  }
+  ZoPSCanvas *canvas = ZoDeskTopPrint::psCanvas();
+  return canvas ? canvas->PrintControl(from, to, start, end) : 0;
+}
+
+char ZoSimpleVek::print_draw() {
+  ZoPrintInf *info = ZoDeskTopPrint::printInfo();
+  if (ZoDeskTopPrint::printType(info) == 1) {
+    ZoPrintControl *c = ZoDeskTopPrint::printControl();
+    return c ? c->Print_Drawing(this) : 0;
+  }
+  ZoPSCanvas *canvas = ZoDeskTopPrint::psCanvas();
+  if (!canvas) return 0;
+  canvas->PSPrintDraw(this);
+  return 1;
+}
+
+// Plain accessors.
+
+std::int32_t ZoSimpleVek::get_groupDepth() const { return impl->group_depth; }
+char ZoSimpleVek::isIconified() const { return impl->iconified; }
+char ZoSimpleVek::get_sensitive() const { return impl->sensitive; }
+void ZoSimpleVek::set_sensitive(char s) { impl->sensitive = s; }
+char *ZoSimpleVek::get_vek_memo() const { return impl->memo; }
+void ZoSimpleVek::set_vek_memo(char *memo) { SetNewString(&impl->memo, memo); }
+char ZoSimpleVek::get_paste_mode() const { return impl->paste_mode; }
+void ZoSimpleVek::set_paste_mode(char mode) { impl->paste_mode = mode; }
+char *ZoSimpleVek::get_load_path() const { return impl->load_path; }
+void ZoSimpleVek::set_load_path(char *path) { SetNewString(&impl->load_path, path); }
+NxPoint ZoSimpleVek::get_grab_position() const { return NxPoint(impl->grab_x, impl->grab_y); }
+std::uint32_t &ZoSimpleVek::protect_protection() { return impl->protect_protection; }
+std::uint32_t &ZoSimpleVek::protect_protection2() { return impl->protect_protection2; }
+std::uint32_t ZoSimpleVek::get_protection() const { return impl->protection; }
+std::uint32_t ZoSimpleVek::get_protection2() const { return impl->protection2; }
+NxColor *ZoSimpleVek::get_background() { return view ? view->GetBackground() : nullptr; }
+
+char ZoSimpleVek::get_border(unsigned *width, NXBORDERTYPE *type) {
+  if (!view) return 0;
+  if (width) *width = unsigned(view->GetBorderWidth());
+  if (type) *type = view->GetBorderType();
+  return 1;
+}
+
+char ZoSimpleVek::clear(NxArea *area) { return view ? view->Clear(area) : 0; }
+void ZoSimpleVek::redisplay() {
+  if (view) view->LocalDraw();
+}
+char ZoSimpleVek::is_runtime() { return zodesk::isRuntime(); }
+
+char ZoSimpleVek::set_protect_propagation_control(char on) {
+  impl->protect_propagation = on;
+  return 1;
+}
+char ZoSimpleVek::get_protect_propagation_control() const { return impl->protect_propagation; }
 
 char ZoSimpleVek::loop_handler() { return 0; }
 void ZoSimpleVek::update_view() {}
@@ -157,7 +465,7 @@ ZoSimpleVek *ZoSimpleVek::find_datalink_parent() {
 
 const char *ZoSimpleVek::get_class_name() { return "ZoSimpleVek"; }
 char ZoSimpleVek::set_foreground(NxColor *) { return 0; }
-char ZoSimpleVek::set_background(NxColor *) { return 0; }
+char ZoSimpleVek::set_background(NxColor *color) { return view ? view->SetBackground(color) : 0; }
 char ZoSimpleVek::set_font(NxFont *) { return 0; }
 
 char ZoSimpleVek::set_model(ZoSimpleModel *m) {

@@ -1,10 +1,10 @@
 #pragma once
 // Base class of every vek: its state record, model, controller, view, parent
-// and children.
-//
-// Only the part that the identity, list, value and model code uses is here so
-// far; the rest of the vek's operations are added with the vek life cycle.
+// and children, the 55 virtual operations every vek class may override, and
+// the life cycle from construction to the late freeing by the desk top.
 #include "platform/base/types.h"
+#include "wrapper/NxObject.h"
+#include "wrapper/NxView.h"
 
 class ZoSimpleModel;
 class ZoSlot;
@@ -14,8 +14,15 @@ class ZoVekList;
 class ZoIdentify;
 class ZoIconVek;
 class ZoObserver;
+class ZoTagList;
+class ZoDeskTop;
+class NxArea;
 class NxColor;
 class NxFont;
+class NxGraphicContext;
+class NxPopupMenu;
+class NxRectangle;
+class NxStorage;
 struct ZoSimpleVekImpl;
 struct ZoInterfaceNode;
 
@@ -51,10 +58,21 @@ enum ZOOPERATIONTYPE : int {
   ZOOP_ICONIFIEDWITH = 27,
   ZOOP_OPENEDWITH = 28,
   ZOOP_MINIMIZED = 29,
+  ZOOP_RESTORED = 30,
+  ZOOP_AFTERLOAD = 31,
+  ZOOP_DELETE = 33,
+  ZOOP_UNDODELETE = 34,
+  ZOOP_DELETEDWITH = 35,
+  ZOOP_SHOWNWITH = 36,
+  ZOOP_HIDDENWITH = 37,
 };
 
 // The slot name of a vek that is not connected.
 inline constexpr const char *ZO_NOTCONNECT = "NOTCONNECT";
+
+// Delete marks.
+inline constexpr char ZO_DELETED = '1';
+inline constexpr char ZO_DELETED_WITH = '2';
 
 class ZoSimpleVek {
  public:
@@ -62,43 +80,149 @@ class ZoSimpleVek {
   ZoSimpleVek(const ZoSimpleVek &) = delete;
   ZoSimpleVek &operator=(const ZoSimpleVek &) = delete;
 
+ private:
+  virtual char checkConnectLoop(ZoSimpleVek *vek, char *slot);
+  virtual char checkConnectLoop(ZoSimpleVek *vek, int level);
+  virtual NxPopupMenu *get_menu();
+  virtual void set_menu_state();
+
  protected:
+  virtual ZoSimpleVek *basic_copy();
+  virtual ZoSimpleVek *single_copy();
   virtual char loop_handler();
+  virtual char show_handle();
+  virtual int within_handle(int x, int y);
+  virtual char display();
+  virtual char initialize();
+  virtual ZoSimpleModel *default_model();
+  virtual ZoSimpleController *default_controller();
+  virtual char local_save(NxStorage *storage);
+  virtual char local_load(NxStorage *storage);
+  virtual char create_view(NxArea *area);
+  virtual char set_Gproperties(NxGraphicContext *gc);
+  virtual char release();
   virtual void update_view();
   virtual void update_view(int slot);
   virtual char update_criterion(void *newValue, void *currentValue, int type);
   virtual char pre_userhooks(ZOOPERATIONTYPE code, void *argument);
   virtual char post_userhooks(ZOOPERATIONTYPE code, void *argument);
+  virtual char pastable(ZoSimpleVek *child);
+  virtual char peelable(ZoSimpleVek *child);
+  virtual char tag_entry(ZoTagList *tags);
   virtual void set(char *slot, void *value);
   virtual void *gimme(char *slot);
   virtual void update();
+  virtual char menu_action(int command);
+  virtual ZoVekView *create_printview(NxArea *area);
 
  public:
   virtual ~ZoSimpleVek();
+  virtual char contains_point(int x, int y);
   virtual const char *get_class_name();
+  virtual const char *get_vek_name();
+  virtual char move(int x, int y, int unused);
+  virtual char resize(unsigned width, unsigned height);
+  virtual char paste(ZoSimpleVek *parent, int x, int y);
+  virtual char peel();
+  virtual char set_border(unsigned width, NXBORDERTYPE type);
   virtual char set_foreground(NxColor *color);
   virtual char set_background(NxColor *color);
   virtual char set_font(NxFont *font);
+  virtual NxFont *get_font();
+  virtual NxColor *get_foreground();
+  virtual void iconify();
+  virtual char set_controller(ZoSimpleController *controller);
   virtual char set_model(ZoSimpleModel *model);
+  virtual char connect(ZoSimpleVek *vek, char *slot);
   virtual char disconnect();
   virtual ZoSlot *get_output();
   virtual char set_output_value(void *value);
   virtual void operation_notification(ZoSimpleVek *child, ZOOPERATIONTYPE code);
+  virtual char print();
+  virtual int get_cursor_type(int x, int y);
 
+  // Life cycle.
+  char create(char *name, NxArea *area, unsigned borderWidth, NXBORDERTYPE borderType);
+  void destroy();
+  void Destroy();
+
+  // Tree.
+  char check_paste_depth(ZoSimpleVek *vek);
+  void raise();
+  void lower();
+  void show();
+  void hide();
+  void delete_hide();
+  void redo_delete_hide();
+  void undo_show();
+  char isDeleteHide();
+  char set_delete_hide_flag(char mark);
+  char reset_delete_hide_flag();
+  ZoSimpleVek *get_root();
+  char isAncestor(ZoSimpleVek *vek);
+  ZoSimpleVek *vek_at_point(int x, int y, ZoSimpleVek *excluded);
+  void drop_vek(int x, int y);
+  // Shows every vek of a loaded tree whose view is meant to be shown.
+  void show_loaded_tree();
+
+  // Geometry, selection and protection.
+  NxPoint get_position();
+  NxPoint get_grab_position() const;
+  char move_parent_clip(NxRectangle *&rect);
+  char select(char exclusive);
+  char deselect();
+  char set_protection(std::int32_t protection);
+  char set_protection(std::int32_t protection, std::int32_t protection2);
+  char isProtected(std::int32_t bits) const;
+  char isProtected2(std::int32_t bits) const;
+  char protect_protection(std::int32_t bits);
+  char protect_protection(std::int32_t bits, std::int32_t bits2);
+  std::uint32_t &protect_protection();
+  std::uint32_t &protect_protection2();
+  std::uint32_t get_protection() const;
+  std::uint32_t get_protection2() const;
+  char popup_vek_menu(int x, int y);
+  char call_menu_action(int command);
+  char children_userhooks(ZoSimpleVek *origin, char *which, char withIconified, ZOOPERATIONTYPE code);
+
+  // Printing.
+  char print_vek(int from, int to, int start, int end);
+  char print_draw();
+
+  // Accessors.
   ZoSimpleModel *get_model() const { return model; }
   ZoVekView *get_view() const { return view; }
+  ZoSimpleController *get_controller() const { return controller; }
   ZoSimpleVek *get_parent() const { return parent; }
   ZoVekList *get_children() const { return children; }
   ZoIconVek *get_icon() const;
   ZoSimpleVek *get_horizon_vek() const;
   ZoVekView *get_real_view() const;
+  char *get_own_name() const;
+  char set_own_name(char *name);
   char *get_slotname() const;
   char set_slotname(char *name);
-  void start_propagation();
-  char isDeleteHide();
+  std::int32_t get_groupDepth() const;
   char isSelected() const;
+  char isIconified() const;
+  char get_sensitive() const;
+  void set_sensitive(char sensitive);
+  char *get_vek_memo() const;
+  void set_vek_memo(char *memo);
+  char get_paste_mode() const;
+  void set_paste_mode(char mode);
+  char *get_load_path() const;
+  void set_load_path(char *path);
+  NxColor *get_background();
+  char get_border(unsigned *width, NXBORDERTYPE *type);
+  char clear(NxArea *area);
+  void redisplay();
+  char is_runtime();
+  void start_propagation();
   char get_propagation_control() const;
   char &propagation_control();
+  char set_protect_propagation_control(char on);
+  char get_protect_propagation_control() const;
 
   // Identity: the vek's own, generated at construction.
   ULONG GetCreateVekID() const;
@@ -120,14 +244,12 @@ class ZoSimpleVek {
   char attach(ZoObserver *observer);
   char detach(ZoObserver *observer);
 
-  // Declared for the model and the vek manager; they come with the vek's
-  // life cycle and selection.
-  void destroy();
-  char deselect();
-
  protected:
   void propagation();
   ZoSimpleVek *find_datalink_parent();
+  char resize_children();
+  // Placement ratios of a child against this vek's view.
+  void set_child_ratio(ZoSimpleVek *child);
 
   ZoSimpleVekImpl *impl;
   ZoSimpleModel *model;
@@ -138,6 +260,32 @@ class ZoSimpleVek {
 
  private:
   friend class ZoSimpleModel;
+  friend class ZoSimpleController;
+  friend class ZoVekView;
   friend class ZoVekManager;
+  friend class ZoDeskTop;
+  friend class UndoBuffer;
+  friend class ZoMenuAction;
+  friend struct ZoVekDrag;
+
+  char kill_vek();
+  // Destroy's steps: 0 refused by the hook, 1 destroyed before, 2 done.
+  int run_destroy();
+  void toggleSelectVek(char exclusive);
+  void unselect_quietly();
+  // Cuts the connections of this subtree to veks above the peeled vek.
+  void cut_connections(int depth);
+  char delete_hide_steps(bool withChildrenHooks);
+  // A vek of this subtree is connected across the drop of its ancestor.
+  char connected_across(int depth);
+  ZoIdentify *file_identity();
+  void drop_file_identity();
+  void free_parts();
   void free_state();
+  template <class Desk>
+  static char put_in_delete_buffer(Desk *desk, ZoSimpleVek *vek);
 };
+
+// Process-wide byte set while a destroy runs: peel then skips the parent's
+// consent and the desk top postpones its late deletion.
+char &IsVekDestroying();

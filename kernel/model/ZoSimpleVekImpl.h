@@ -64,4 +64,6 @@ struct ZoSimpleVekImpl {
   char protect_autoconnect = 0;
   // Stamp of the last propagation chain in which the vek propagated.
   std::uint32_t visited_chain = 0;
+  // The redo of a delete ran the subtree's hooks once already.
+  char redo_hooks_run = 0;
 };

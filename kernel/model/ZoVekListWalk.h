@@ -11,4 +11,5 @@ struct ZoVekNode {
 
 struct ZoVekListWalk {
   static ZoVekNode *first(const ZoVekList *list) { return list ? list->head_ : nullptr; }
+  static ZoVekNode *last(const ZoVekList *list) { return list ? list->tail_ : nullptr; }
 };

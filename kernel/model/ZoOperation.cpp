@@ -1,0 +1,178 @@
+#include "kernel/model/ZoOperation.h"
+
+#include "kernel/model/ZoDesktopCalls.h"
+#include "kernel/model/ZoSimpleVek.h"
+#include "kernel/model/ZoSimpleVekImpl.h"
+#include "kernel/model/ZoVekDrag.h"
+#include "kernel/model/ZoVekView.h"
+#include "wrapper/NxBaseWindow.h"
+#include "wrapper/NxCursor.h"
+#include "wrapper/NxMessage.h"
+#include "wrapper/NxMouse.h"
+
+namespace {
+int operationMode = -1;
+NxCursor *savedCursor = nullptr;
+NxCursor *currentCursor = nullptr;
+int currentNumber = 1;
+int changeCount = 0;
+char changing = 0;
+int resizeCursorNumber = 5;
+
+// The stock cursors, made on first use (the window system is not up when the
+// library is loaded) and kept for the life of the process.
+NxCursor *stockCursor(int number) {
+  static NxCursor *cursors[17] = {};
+  switch (number) {
+    case 1: case 2: case 3: case 5: case 6: case 8: case 10: case 12: case 14: case 15: case 16: break;
+    default: return nullptr;
+  }
+  if (!cursors[number]) cursors[number] = new NxCursor(number);
+  return cursors[number];
+}
+
+NxMouse &mouse() {
+  static NxMouse m;
+  return m;
+}
+
+int handleCursor(int handle) {
+  switch (handle) {
+    case 0: case 7: return 10;
+    case 1: case 6: return 8;
+    case 2: case 5: return 6;
+    case 3: case 4: return 12;
+    default: return 5;
+  }
+}
+
+void applyCursor(int number) {
+  currentNumber = number;
+  currentCursor = stockCursor(number);
+  if (currentCursor) mouse().SetCursor(currentCursor);
+}
+}  // namespace
+
+int &OpMode() { return operationMode; }
+
+NxCursor *ChangeCursor(int number) {
+  if (!savedCursor) savedCursor = currentCursor ? currentCursor : stockCursor(currentNumber);
+  currentNumber = number;
+  currentCursor = stockCursor(number);
+  changing = 1;
+  SetCursorNormal(currentCursor);
+  changing = 0;
+  ++changeCount;
+  return savedCursor;
+}
+
+bool SetCursorNormal(NxCursor *cursor) {
+  if (changing && IsWaitCursor()) return false;
+  if (!cursor) return true;
+  if (changing && currentNumber != 15) {
+    IsCancelEvent() = 0;
+    mouse().SetCursor(cursor);
+    IsCancelEvent() = 1;
+  } else {
+    mouse().SetCursor(cursor);
+  }
+  return true;
+}
+
+void ResetCursor() {
+  if (--changeCount > 0) return;
+  changeCount = 0;
+  applyCursor(1);
+  savedCursor = nullptr;
+}
+
+void ResetCursorEx() {
+  applyCursor(1);
+  savedCursor = nullptr;
+  changeCount = 0;
+}
+
+bool WithInVekFrame(NxView *view, int x, int y) {
+  if (!view || !view->ContainsPoint(x, y)) return false;
+  NxRectangle *r = view->GetRegion();
+  const int border = view->GetBorderWidth();
+  if (2 * border >= int(r->Width()) || 2 * border >= int(r->Height())) return true;
+  const int left = r->X() + border, top = r->Y() + border;
+  const int right = r->X() + int(r->Width()) - border, bottom = r->Y() + int(r->Height()) - border;
+  return x < left || y < top || x > right || y > bottom;
+}
+
+bool is_visible(NxView *view) {
+  NxBaseWindow *base = NxGWrap::GetBaseWindow();
+  for (NxView *v = view; v; v = v->GetSuperView()) {
+    if (v == base) return true;
+    if (!v->Visibled()) return false;
+    NxView *up = v->GetSuperView();
+    if (up && !v->GetRegion()->Intersect(up->GetRegion())) return false;
+  }
+  return true;
+}
+
+namespace {
+// The cursor over a vek's view when no drag runs.
+void moveCursorOver(ZoSimpleVek *vek, int x, int y) {
+  ZoSimpleVek *target = vek;
+  while (target->get_parent() && target->get_groupDepth()) target = target->get_parent();
+  ZoVekView *view = vek->get_view();
+  if (target->isSelected()) {
+    resizeCursorNumber = handleCursor(ZoVekDrag::within_handle(target, x, y));
+    applyCursor(resizeCursorNumber);
+  } else if (WithInVekFrame(view, x, y)) {
+    applyCursor(5);
+  } else {
+    applyCursor(vek->get_cursor_type(x, y));
+  }
+}
+}  // namespace
+
+void ChangeMoveCursor(NxView *view, int x, int y) {
+  if (operationMode != -1 || OtherWindowEvent()) return;
+  auto *vekView = dynamic_cast<ZoVekView *>(view);
+  ZoSimpleVek *vek = vekView ? vekView->GetVek() : nullptr;
+  if (!vek) {
+    ResetCursorEx();
+  } else {
+    ZoSimpleController *c = vek->get_controller();
+    if (c && c->get_operation() != ZO_OPE_NONE) return;
+    moveCursorOver(vek, x, y);
+  }
+  if (SetStatusPoint) SetStatusPoint(x, y);
+}
+
+void ChangeVekOperationCursor(ZoSimpleVek *vek, int x, int y, OperateModeType mode) {
+  switch (mode) {
+    case ZO_OPE_NONE:
+      if (vek && vek->get_view()) moveCursorOver(vek, x, y);
+      if (SetVekOperationMessage) SetVekOperationMessage(static_cast<OperateModeType>(-1));
+      break;
+    case ZO_OPE_MOVING:
+    case ZO_OPE_MENU_MOVING:
+    case ZO_OPE_SELECTED_MOVING:
+      ChangeCursor(5);
+      if (SetVekOperationMessage) SetVekOperationMessage(vek && vek->get_view() && vek->get_view()->IsVisible() ? mode
+                                                                                    : static_cast<OperateModeType>(99));
+      break;
+    case ZO_OPE_RESIZING:
+      ChangeCursor(resizeCursorNumber);
+      if (SetVekOperationMessage) SetVekOperationMessage(mode);
+      break;
+    case ZO_OPE_MENU_RESIZING:
+      ChangeCursor(10);
+      if (SetVekOperationMessage) SetVekOperationMessage(mode);
+      break;
+    case ZO_OPE_NOMOVE_DRAG:
+    case ZO_OPE_NORESIZE_DRAG:
+    case ZO_OPE_SELECTED_NOMOVE_DRAG:
+      if (!OtherWindowEvent()) {
+        ChangeCursor(16);
+        if (SetVekOperationMessage) SetVekOperationMessage(mode);
+      }
+      break;
+    default: break;
+  }
+}

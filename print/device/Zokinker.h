@@ -1,0 +1,3 @@
+#pragma once
+// Device printing of vek views.
+#include "print/device/ZoPrintView.h"

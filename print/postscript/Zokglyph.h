@@ -1,0 +1,3 @@
+#pragma once
+// PostScript printing of vek views.
+#include "print/postscript/ZoPSView.h"
