@@ -27,3 +27,4 @@
 #include "kernel/services/ZoNotification.h"
 #include "kernel/services/ZoSave.h"
 #include "kernel/services/ZoTagList.h"
+#include "kernel/services/ZoVekFile.h"
