@@ -1,9 +1,8 @@
 #pragma once
 // The message catalogue and the notices and questions shown from it.
-//
-// So far the catalogue holds no message files: every lookup gives null and a
-// notice shows an empty text. Reading and indexing the files, and the boxes,
-// come with the catalogue's own work.
+// Messages are named by section and number and kept in one message file per
+// language along the message path; the section "primitive" is the kernel's
+// own string table. A missing message shows an empty text and never fails.
 class ZoSimpleVek;
 class ZoObserver;
 struct ZOMessageImpl;
@@ -14,6 +13,8 @@ class ZOMessage {
   ~ZOMessage();
   ZOMessage(const ZOMessage &) = delete;
   ZOMessage &operator=(const ZOMessage &) = delete;
+
+  char InitMessage();
 
   char *getMessage(const char *section, int n, const char *a1 = nullptr, const char *a2 = nullptr,
                    const char *a3 = nullptr);
@@ -26,6 +27,8 @@ class ZOMessage {
   char detach(ZoObserver *observer);
 
  private:
+  char loadMessage();
+  void sortMessage();
   char Notice(const char *text);
   char Confirm(const char *text);
 

@@ -2,8 +2,9 @@
 // Classes of veks and of data objects, found in the name table and loaded
 // from plug-in libraries.
 //
-// Declarations only, of what the values call; the class manager comes with
-// its own work.
+// So far the manager knows no classes: every lookup finds nothing. The name
+// table, the plug-in libraries and the built-in classes come with the class
+// manager's own work.
 enum ZOCLASSTYPE : int {
   ZO_VEKCLASS = 0,
   ZO_DATACLASS = 1,
@@ -18,5 +19,10 @@ class ZoClass {
 
 class ZoClassManager {
  public:
+  ZoClassManager();
+  ~ZoClassManager();
+  ZoClassManager(const ZoClassManager &) = delete;
+  ZoClassManager &operator=(const ZoClassManager &) = delete;
+
   ZoClass *ClassAt(const char *name, ZOCLASSTYPE type);
 };

@@ -1,18 +1,99 @@
 #pragma once
 // The kernel's desktop: the one base window, holding every vek of the
-// desktop, its class manager and its vek manager.
-//
-// Declarations only, of what the model calls; the desk top comes with its
-// own work. Everything reaches it through NxGWrap::GetBaseWindow().
+// desktop, its class manager, its vek manager, the veks waiting for their
+// late destruction and the holders of the print objects. Everything reaches
+// it through NxGWrap::GetBaseWindow().
 #include "platform/base/types.h"
 #include "wrapper/NxBaseWindow.h"
 
 class ZoClassManager;
 class ZoVekManager;
+class ZoVekList;
+class ZoSimpleVek;
+class ZoPrintInf;
+class ZoPrintList;
+class ZoPrintControl;
+class ZoPSCanvas;
+class ZoDriverPrintInf;
+class NxStorage;
+struct ZoPrintHolder;
 
 class ZoDeskTop : public NxBaseWindow {
  public:
-  ZoClassManager *get_classmanager();
-  ZoVekManager *get_vekmanager();
-  LONG &CurrentMode();
+  ZoDeskTop(void *parentWindow, char *title, char runtime);
+  ~ZoDeskTop() override;
+
+  int &PasteMode() { return pasteMode_; }
+  int &ScrollMode() { return scrollMode_; }
+  int &InputMode() { return inputMode_; }
+  char &UnconnectMsgMode() { return unconnectMsgMode_; }
+  char &RaiseMode() { return raiseMode_; }
+  char *&RuntimeTitle() { return runtimeTitle_; }
+  char &IsRuntime() { return runtime_; }
+  LONG &CurrentMode() { return currentMode_; }
+  char &print_mode();
+
+  ZoVekManager *get_vekmanager() { return vekManager_; }
+  ZoClassManager *get_classmanager() { return classManager_; }
+
+  static ZoPrintInf *get_printinfo();
+  ZoPrintList *get_printlist();
+  ZoPSCanvas *get_pscanvas();
+  ZoPrintControl *get_printctrl();
+  ZoDriverPrintInf *get_drvprtinf();
+  char set_drvprtinf(ZoDriverPrintInf *settings);
+
+  char SetStatusBarMessage(char *text);
+  void GetAllVekList(ZoVekList **list, ZoSimpleVek *root);
+
+  void pulldown_menu_action(int command);
+  int QuitDesktop(char ask);
+  void DestroyView();
+  void open_help_window(int option, int kind);
+  char load_option_toolbox(int option);
+
+  // Desktop snapshots.
+  char snapshot();
+  char snapshot(char *name);
+
+ protected:
+  char ButtonDown(NxEvent *e) override;
+  char ButtonUp(NxEvent *e) override;
+  long DefaultEventHandler(NxEvent *e) override;
+
+ private:
+  friend class ZoSimpleVek;
+
+  ZoVekList *getDeleteBuffer() { return deleteBuffer_; }
+  ZoVekList *getStructureBuffer() { return structureBuffer_; }
+  char *getSavePath() { return savePath_; }
+  char set_printlist(ZoPrintList *list);
+  char set_pscanvas(ZoPSCanvas *canvas);
+  char set_printctrl(ZoPrintControl *control);
+  void AllSelectVek(ZoSimpleVek *vek);
+  void purgeDeleteBuffer(bool progress);
+  char Save(NxStorage *storage);
+  char Load(char *name);
+  char Load(NxStorage *storage);
+
+  ZoPrintHolder *print_;
+  int pasteMode_ = 1;
+  int scrollMode_ = 0;
+  int inputMode_;
+  char unconnectMsgMode_ = 1;
+  char raiseMode_ = 1;
+  char *runtimeTitle_ = nullptr;
+  char runtime_;
+  ZoClassManager *classManager_;
+  char savePath_[260] = {};
+  LONG currentMode_ = 0;
+  ZoVekManager *vekManager_;
+  ZoVekList *deleteBuffer_;
+  ZoVekList *structureBuffer_;
 };
+
+// Set while the delete buffer is being emptied.
+char &IsVekDeletingFlag();
+// Set by ZoSimpleVek::destroy for its duration; the late deletion waits
+// while it is set.
+char &IsVekDestroyingFlag();

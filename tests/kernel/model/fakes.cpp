@@ -19,3 +19,33 @@ char EnableMenu(UINT code, char value) {
 }
 char *GetDefaultVekEnableMenu() { return zotest::DesktopTable::vekMenuDefaults; }
 char &IsDeskTopCall() { return zotest::DesktopTable::deskTopCall; }
+
+// The desktop library's settings and frame calls.
+#include "desktop/DesktopGlobals.h"
+#include "tests/kernel/services/support.h"
+
+char zotest::FrameCalls::progressShown;
+int zotest::FrameCalls::progressSteps;
+int zotest::FrameCalls::progressStepped;
+int zotest::FrameCalls::exitCalls;
+char zotest::FrameCalls::exitAsked;
+
+int &AppIsRuntime() {
+  static int value = 0;
+  return value;
+}
+char SetStatusBarText(const char *) { return 0; }
+char ShowProgress(char show, const char *, int steps) {
+  zotest::FrameCalls::progressShown = show;
+  if (show) {
+    zotest::FrameCalls::progressSteps = steps;
+    zotest::FrameCalls::progressStepped = 0;
+  }
+  return 1;
+}
+void StepProgress() { ++zotest::FrameCalls::progressStepped; }
+void ChangeVekProperty() {}
+void OnFileAppExit(char ask) {
+  ++zotest::FrameCalls::exitCalls;
+  zotest::FrameCalls::exitAsked = ask;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The desktop library's exported settings, which the host fills before the
+// kernel starts, and the flat interface through which the kernel reaches
+// the frame and the view without knowing their classes.
+class ZoDeskTop;
+
+int &AppIsRuntime();
+int &AppIsNoMenu();
+int &AppIsNoTitle();
+int &AppNeedExitNotify();
+char *&DefaultTitleName();
+char *&DefaultDocumentName();
+ZoDeskTop *&TheDeskTop();
+
+char SetStatusBarText(const char *text);
+char ShowProgress(char show, const char *text, int steps);
+void SetProgress(int mode, int value);
+void StepProgress();
+void ChangeVekProperty();
+// Ends the program: remembers whether the exit question is wanted and
+// closes the main window. Nothing when there is none.
+void OnFileAppExit(char ask);
+// The ask-on-exit flag stored by the last OnFileAppExit.
+char &AppAskOnExit();

@@ -1,0 +1,259 @@
+#include "kernel/services/ZoDeskTop.h"
+
+#include "desktop/DesktopGlobals.h"
+#include "kernel/model/ZoSimpleVek.h"
+#include "kernel/model/ZoString.h"
+#include "kernel/model/ZoVekList.h"
+#include "kernel/model/ZoVekManager.h"
+#include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoClassManager.h"
+#include "kernel/services/ZoEnvironment.h"
+#include "kernel/services/ZoMain.h"
+#include "platform/outside/Zokpress/Zokpress.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+#include "wrapper/NxEvent.h"
+#include "wrapper/NxMessage.h"
+#include "wrapper/NxSystem.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+struct ZoPrintHolder {
+  char mode = 0;
+  ZoPrintList *list = nullptr;
+  ZoPrintControl *control = nullptr;
+  ZoPSCanvas *canvas = nullptr;
+  ZoDriverPrintInf *driver = nullptr;
+  char spare = 0;
+};
+
+namespace {
+
+char deletingFlag = 0;
+char destroyingFlag = 0;
+ZoPrintInf *printSettings = nullptr;
+
+// Windows' question whether the session may end.
+constexpr unsigned kQueryEndSession = 0x0011;
+// Commands from this number up are the wrapper's popup-menu items.
+constexpr WPARAM kPopupMenuCommands = 0x7000;
+constexpr WPARAM kLateDeletion = 2;
+
+ZoPrintHolder *makePrintHolder() {
+  auto *holder = new ZoPrintHolder;
+  printSettings = new ZoPrintInf(nullptr);
+  return holder;
+}
+
+void freePrintHolder(ZoPrintHolder *holder) {
+  delete printSettings;
+  printSettings = nullptr;
+  delete holder;
+}
+
+// The help file of commands 81 and 82, or an empty text when no help
+// directory is set or the name would not fit the system's 1,024 characters.
+std::string systemHelpFile() {
+  const char *dir = NxGetEnvironment("Vekmosaicworks", "SysHelpPath");
+  if (!dir) return {};
+  std::string file = std::string(dir) + "\\zohelp.hlp";
+  if (file.size() >= 1024) return {};
+  return file;
+}
+
+}  // namespace
+
+char &IsVekDeletingFlag() { return deletingFlag; }
+char &IsVekDestroyingFlag() { return destroyingFlag; }
+
+ZoDeskTop::ZoDeskTop(void *parentWindow, char *title, char runtime)
+    : NxBaseWindow(parentWindow, title),
+      print_(makePrintHolder()),
+      inputMode_(IsWindowsLangJapan() ? 0 : 1),
+      runtime_(runtime),
+      classManager_(new ZoClassManager),
+      vekManager_(new ZoVekManager),
+      deleteBuffer_(new ZoVekList),
+      structureBuffer_(new ZoVekList) {
+  NxGWrap::SetBaseWindow(this);
+}
+
+// The desk top is taken apart by DestroyView; this frees what is left when
+// the view was never destroyed.
+ZoDeskTop::~ZoDeskTop() {
+  if (deleteBuffer_) purgeDeleteBuffer(false);
+  FreeString(&runtimeTitle_);
+  delete deleteBuffer_;
+  delete structureBuffer_;
+  delete vekManager_;
+  delete classManager_;
+  if (print_) freePrintHolder(print_);
+  if (NxGWrap::GetBaseWindow() == this) NxGWrap::SetBaseWindow(nullptr);
+}
+
+char &ZoDeskTop::print_mode() { return print_->mode; }
+ZoPrintInf *ZoDeskTop::get_printinfo() { return printSettings; }
+ZoPrintList *ZoDeskTop::get_printlist() { return print_ ? print_->list : nullptr; }
+ZoPSCanvas *ZoDeskTop::get_pscanvas() { return print_ ? print_->canvas : nullptr; }
+ZoPrintControl *ZoDeskTop::get_printctrl() { return print_ ? print_->control : nullptr; }
+ZoDriverPrintInf *ZoDeskTop::get_drvprtinf() { return print_ ? print_->driver : nullptr; }
+
+char ZoDeskTop::set_printlist(ZoPrintList *list) {
+  print_->list = list;
+  return 1;
+}
+char ZoDeskTop::set_pscanvas(ZoPSCanvas *canvas) {
+  print_->canvas = canvas;
+  return 1;
+}
+char ZoDeskTop::set_printctrl(ZoPrintControl *control) {
+  print_->control = control;
+  return 1;
+}
+char ZoDeskTop::set_drvprtinf(ZoDriverPrintInf *settings) {
+  print_->driver = settings;
+  return 1;
+}
+
+char ZoDeskTop::SetStatusBarMessage(char *text) { return SetStatusBarText(text); }
+
+void ZoDeskTop::GetAllVekList(ZoVekList **list, ZoSimpleVek *root) {
+  if (!list || !*list || !root) return;
+  (*list)->append(root);
+  ZoVekList *children = root->get_children();
+  if (!children) return;
+  // A copy: a vek may leave its list while the walk runs.
+  std::vector<ZoSimpleVek *> copy;
+  for (unsigned i = 0; i < children->length(); ++i) copy.push_back(children->at(static_cast<int>(i)));
+  for (ZoSimpleVek *child : copy)
+    if (children->index(child) >= 0) GetAllVekList(list, child);
+}
+
+void ZoDeskTop::AllSelectVek(ZoSimpleVek *) {}
+
+char ZoDeskTop::ButtonDown(NxEvent *) {
+  vekManager_->removeAllSelection();
+  return 1;
+}
+
+char ZoDeskTop::ButtonUp(NxEvent *) { return 1; }
+
+void ZoDeskTop::purgeDeleteBuffer(bool progress) {
+  const unsigned waiting = deleteBuffer_->length();
+  if (progress) ShowProgress(1, GetZOMessage("ZoSimpleVek", 23), static_cast<int>(waiting));
+  while (deleteBuffer_->length()) {
+    ZoSimpleVek *vek = deleteBuffer_->at(0);
+    deleteBuffer_->remove(vek);
+    delete vek;
+    if (progress) StepProgress();
+  }
+  if (progress) ShowProgress(0, nullptr, 0);
+}
+
+long ZoDeskTop::DefaultEventHandler(NxEvent *e) {
+  MSG *m = NxGetBasicEvent(e);
+  if (!m) return NxBaseWindow::DefaultEventHandler(e);
+  switch (m->message) {
+    case kQueryEndSession:
+      return QuitDesktop(1) == 1 ? 1 : 0;
+    case pf::msg::Paint:
+      return 0;
+    case pf::msg::Close:
+      if (IsEmergencyFlag()) {
+        OnFileAppExit(0);
+        // The close may have taken the window already.
+        return pf::isWindow(m->window) ? NxBaseWindow::DefaultEventHandler(e) : 0;
+      }
+      OnFileAppExit(1);
+      return 0;
+    case pf::msg::Command: {
+      const WPARAM command = m->wParam;
+      if (command >= kPopupMenuCommands) return 0;
+      if (command == kLateDeletion) {
+        if (IsVekDestroyingFlag() || IsVekDeletingFlag() || !deleteBuffer_->length()) return 0;
+        IsVekDeletingFlag() = 1;
+        purgeDeleteBuffer(true);
+        IsVekDeletingFlag() = 0;
+        return 0;
+      }
+      if (HWND w = NxGWrap::GetBaseWindowHandle()) pf::updateWindow(w);
+      pulldown_menu_action(static_cast<int>(command));
+      return 0;
+    }
+    default:
+      return NxBaseWindow::DefaultEventHandler(e);
+  }
+}
+
+void ZoDeskTop::pulldown_menu_action(int command) {
+  switch (command) {
+    case 81:
+    case 82: {
+      std::string file = systemHelpFile();
+      if (file.empty()) return;
+      char empty[1] = {0};
+      NxPopupOnlineHelp(file.data(), command == 82 ? empty : nullptr);
+      return;
+    }
+    case 85:
+      NxPopupOnlineHelp(nullptr, nullptr);
+      return;
+    default:
+      return;
+  }
+}
+
+int ZoDeskTop::QuitDesktop(char ask) {
+  ZoEnvironment *env = GetCommon() ? GetCommon()->GetEnv() : nullptr;
+  const bool runtime = env && env->IsRunTime();
+  if (ask && !runtime) {
+    // Copied: the title's lookup replaces the catalogue's current message.
+    const char *found = GetZOMessage("ZoDeskTop", 1);
+    const std::string text = found ? found : "";
+    found = GetZOMessage("ZoDeskTop", 2);
+    const std::string title = found ? found : "";
+    NxMessage box;
+    constexpr int kYesNoCancel = 1 | 2 | 4;
+    constexpr unsigned kQuestionIcon = 32;
+    const int answer = box.Message(text.c_str(), title.c_str(), kYesNoCancel, kQuestionIcon);
+    if (answer == 1) {
+      if (!snapshot()) return 0;
+    } else if (answer != 2) {
+      return 0;
+    }
+  }
+  DestroyView();
+  return 1;
+}
+
+void ZoDeskTop::DestroyView() {
+  if (!deleteBuffer_) return;
+  Hide();
+  IsVekDeletingFlag() = 1;
+  purgeDeleteBuffer(false);
+  IsVekDeletingFlag() = 0;
+  if (HWND w = NxGWrap::GetBaseWindowHandle(); w && pf::isWindow(w)) pf::destroyWindow(w);
+  FreeString(&runtimeTitle_);
+  delete deleteBuffer_;
+  deleteBuffer_ = nullptr;
+  delete structureBuffer_;
+  structureBuffer_ = nullptr;
+  delete vekManager_;
+  vekManager_ = nullptr;
+  delete classManager_;
+  classManager_ = nullptr;
+  freePrintHolder(print_);
+  print_ = nullptr;
+}
+
+void ZoDeskTop::open_help_window(int, int) {}
+char ZoDeskTop::load_option_toolbox(int) { return 0; }
+
+char ZoDeskTop::snapshot() { return 0; }
+char ZoDeskTop::snapshot(char *) { return 0; }
+char ZoDeskTop::Save(NxStorage *) { return 0; }
+char ZoDeskTop::Load(char *) { return 0; }
+char ZoDeskTop::Load(NxStorage *) { return 0; }
