@@ -1,5 +1,8 @@
 #include "desktop/DesktopSettings.h"
 
+#include "kernel/services/ZoEnvironment.h"
+#include "kernel/services/ZoMain.h"
+
 #include "platform/registry/registry.h"
 
 #include <cstring>
@@ -67,7 +70,10 @@ const char *GetZOUsrDirectory() {
 
 void ReplaceZODir(std::string &s) {
   if (s.find("$(ZODIR)") == std::string::npos) return;
-  replaceAll(s, "$(ZODIR)", withoutTrailingBackslash(GetZODirectory()));
+  // The kernel's install directory once it knows one (it may come from -ZODIR).
+  ZoEnvironment *env = GetCommon() ? GetCommon()->GetEnv() : nullptr;
+  const char *dir = env && env->GetZODIR() && *env->GetZODIR() ? env->GetZODIR() : GetZODirectory();
+  replaceAll(s, "$(ZODIR)", withoutTrailingBackslash(dir));
 }
 
 void ReplaceZOUsrDir(std::string &s) {

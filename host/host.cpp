@@ -1,23 +1,39 @@
 #include "host/host.h"
 
+#include "desktop/DesktopGlobals.h"
 #include "desktop/DesktopSettings.h"
+#include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoEnvironment.h"
+#include "kernel/services/ZoMain.h"
 #include "platform/file/pathmap.h"
 #include "platform/registry/registry.h"
 
 #include <QApplication>
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace zohost {
 namespace {
 
-// Stands in for the kernel's desk top until the kernel provides it.
-class HostDesk final : public NxBaseWindow {
- public:
-  HostDesk() : NxBaseWindow(nullptr, "Vekmosaicworks") {}
-};
+char productTitle[] = "Vekmosaicworks";
+char documentName[] = "Desktop";
+
+// The desktop view's window: its destruction ends the message loop.
+LRESULT viewProcedure(HWND window, unsigned message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = NxCallback(window, message, wParam, lParam);
+  if (message == pf::msg::Destroy) pf::postQuitMessage(0);
+  return result;
+}
+
+bool hasWord(int argc, char **argv, const char *word) {
+  for (int i = 0; i < argc; ++i)
+    if (argv[i] && std::strcmp(argv[i], word) == 0) return true;
+  return false;
+}
 
 pf::Instance *applicationInstance() {
   static pf::Instance *instance = reinterpret_cast<pf::Instance *>(GetWrapperResourceHandle());
@@ -63,17 +79,50 @@ bool Host::Start(int argc, char **argv) {
   NxMain::GetUserOptions(&argc_, &argv_, commandLine_);
   NxStartProfile();
 
+  // The kernel's environment copies the run-time setting when it is made.
+  AppIsRuntime() = hasWord(argc_, argv_, "-runtime") ? 1 : 0;
+  AppIsNoMenu() = NxWrapperOption() == 1 ? 1 : 0;
+  AppIsNoTitle() = NxWrapperOption() == 2 ? 1 : 0;
+  DefaultTitleName() = productTitle;
+  DefaultDocumentName() = documentName;
+
+  kernelStarted_ = true;
+  if (!ZOMain(argc_, argv_)) {
+    std::fprintf(stderr, "zo: the installation directory was not found, or the system message file was not "
+                         "read; the program ends.\n");
+    return false;
+  }
+
   // The desk top must exist before the view window receives any message.
-  desk_ = new HostDesk;
+  ZoEnvironment *env = GetCommon()->GetEnv();
+  desk_ = new ZoDeskTop(nullptr, productTitle, env->IsRunTime());
+  TheDeskTop() = desk_;
 
   pf::WindowSpec spec;
-  spec.title = "Vekmosaicworks";
+  spec.title = productTitle;
   spec.width = 1024;
   spec.height = 768;
-  spec.proc = NxCallback;
+  spec.proc = viewProcedure;
   view_ = pf::createWindow(spec);
   if (!view_) return false;
   NxGWrap::SetBaseWindowHandle(view_);
+
+  // The kernel takes its command-line options only from the host; the words
+  // after the program name, once the desk top exists for the window options.
+  if (argc_ > 1) {
+    if (!env->SetZoEnvironment(argc_ - 1, argv_ + 1)) {
+      std::fprintf(stderr, "zo: the installation directory %s was not found; the program ends.\n",
+                   env->GetZODIR() ? env->GetZODIR() : "");
+      return false;
+    }
+    // The options may name another installation or message path.
+    if (!Get_ErrMsg()->InitMessage()) {
+      std::fprintf(stderr, "zo: the system message file was not read; the program ends.\n");
+      return false;
+    }
+  }
+  ZOInitialize();
+
   // Busy input is dropped in one place, before any message is served.
   pf::setMessageFilter(CheckEventMask);
   pf::showWindow(view_, pf::sw::Show);
@@ -86,11 +135,25 @@ int Host::Run() { return started_ ? pf::runMessageLoop() : 1; }
 void Host::Release() {
   if (!desk_ && !commandLine_) return;
   pf::setMessageFilter(nullptr);
+  // The desk top destroys every vek and the view window with its view.
+  if (desk_) desk_->DestroyView();
   if (view_ && pf::isWindow(view_)) pf::destroyWindow(view_);
   view_ = nullptr;
   pf::processPendingMessages();
+  if (started_) ZORelease();
+  TheDeskTop() = nullptr;
   delete desk_;
   desk_ = nullptr;
+  NxGWrap::SetBaseWindowHandle(nullptr);
+  if (kernelStarted_) {
+    // The kernel keeps its common object and catalogue to the end of the
+    // process; this is the end of the host.
+    delete Get_ErrMsg();
+    SetErrMsg(nullptr);
+    delete GetCommon();
+    SetCommon(nullptr);
+    kernelStarted_ = false;
+  }
   NxMainEnd();
   for (int i = 0; i < argc_; ++i) NxDelete(argv_[i]);
   NxDelete(argv_);

@@ -3,6 +3,8 @@
 // the desktop), opens the desktop window, runs the message loop and releases.
 #include "wrapper/Zokloom.h"
 
+class ZoDeskTop;
+
 namespace zohost {
 
 class Host {
@@ -20,17 +22,18 @@ class Host {
   void Release();
 
   HWND View() const { return view_; }
-  NxBaseWindow *Desk() const { return desk_; }
+  ZoDeskTop *Desk() const { return desk_; }
   int ArgumentCount() const { return argc_; }
   char **Arguments() const { return argv_; }
 
  private:
-  NxBaseWindow *desk_ = nullptr;
+  ZoDeskTop *desk_ = nullptr;
   HWND view_ = nullptr;
   char *commandLine_ = nullptr;
   int argc_ = 0;
   char **argv_ = nullptr;
   bool started_ = false;
+  bool kernelStarted_ = false;
 };
 
 // main() of the executable.

@@ -2,6 +2,8 @@
 
 #include "desktop/DesktopGlobals.h"
 #include "kernel/model/ZoSimpleVek.h"
+#include "kernel/model/ZoSimpleVekImpl.h"
+#include "kernel/model/ZoVekView.h"
 #include "kernel/model/ZoString.h"
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekManager.h"
@@ -14,6 +16,9 @@
 #include "platform/window/window.h"
 #include "wrapper/NxEvent.h"
 #include "wrapper/NxMessage.h"
+#include "wrapper/NxMouse.h"
+#include "wrapper/NxRectangle.h"
+#include "wrapper/NxViewList.h"
 #include "wrapper/NxSystem.h"
 
 #include <cstdio>
@@ -33,7 +38,6 @@ struct ZoPrintHolder {
 namespace {
 
 char deletingFlag = 0;
-char destroyingFlag = 0;
 ZoPrintInf *printSettings = nullptr;
 
 // Windows' question whether the session may end.
@@ -64,10 +68,31 @@ std::string systemHelpFile() {
   return file;
 }
 
+// The top-level veks of the desk top, from the front to the back.
+std::vector<ZoSimpleVek *> topLevelVeks(NxView *desk) {
+  std::vector<ZoSimpleVek *> veks;
+  NxViewList *views = desk->GetSubViews();
+  if (!views) return veks;
+  NxViewList copy(*views);
+  copy.SetTop();
+  while (NxView *v = copy.NextView())
+    if (auto *vv = dynamic_cast<ZoVekView *>(v))
+      if (ZoSimpleVek *vek = vv->GetVek()) veks.push_back(vek);
+  return veks;
+}
+
+std::vector<ZoSimpleVek *> copyOf(ZoVekList *list) {
+  std::vector<ZoSimpleVek *> veks;
+  if (list)
+    for (unsigned i = 0; i < list->length(); ++i) veks.push_back(list->at(static_cast<int>(i)));
+  return veks;
+}
+
+bool viewShown(ZoSimpleVek *vek) { return vek->get_view() && vek->get_view()->IsVisible(); }
+
 }  // namespace
 
 char &IsVekDeletingFlag() { return deletingFlag; }
-char &IsVekDestroyingFlag() { return destroyingFlag; }
 
 ZoDeskTop::ZoDeskTop(void *parentWindow, char *title, char runtime)
     : NxBaseWindow(parentWindow, title),
@@ -121,18 +146,28 @@ char ZoDeskTop::set_drvprtinf(ZoDriverPrintInf *settings) {
 char ZoDeskTop::SetStatusBarMessage(char *text) { return SetStatusBarText(text); }
 
 void ZoDeskTop::GetAllVekList(ZoVekList **list, ZoSimpleVek *root) {
-  if (!list || !*list || !root) return;
+  if (!list || !*list) return;
+  if (!root) {
+    for (ZoSimpleVek *vek : topLevelVeks(this)) GetAllVekList(list, vek);
+    return;
+  }
   (*list)->append(root);
   ZoVekList *children = root->get_children();
-  if (!children) return;
   // A copy: a vek may leave its list while the walk runs.
-  std::vector<ZoSimpleVek *> copy;
-  for (unsigned i = 0; i < children->length(); ++i) copy.push_back(children->at(static_cast<int>(i)));
-  for (ZoSimpleVek *child : copy)
+  for (ZoSimpleVek *child : copyOf(children))
     if (children->index(child) >= 0) GetAllVekList(list, child);
 }
 
-void ZoDeskTop::AllSelectVek(ZoSimpleVek *) {}
+void ZoDeskTop::AllSelectVek(ZoSimpleVek *vek) {
+  if (!vek) {
+    for (ZoSimpleVek *top : topLevelVeks(this))
+      if (viewShown(top)) AllSelectVek(top);
+    return;
+  }
+  if (viewShown(vek) && vek->get_groupDepth() == 0) vek->select(0);
+  for (ZoSimpleVek *child : copyOf(vek->get_children()))
+    if (viewShown(child)) AllSelectVek(child);
+}
 
 char ZoDeskTop::ButtonDown(NxEvent *) {
   vekManager_->removeAllSelection();
@@ -147,6 +182,7 @@ void ZoDeskTop::purgeDeleteBuffer(bool progress) {
   while (deleteBuffer_->length()) {
     ZoSimpleVek *vek = deleteBuffer_->at(0);
     deleteBuffer_->remove(vek);
+    vek->kill_vek();
     delete vek;
     if (progress) StepProgress();
   }
@@ -173,7 +209,7 @@ long ZoDeskTop::DefaultEventHandler(NxEvent *e) {
       const WPARAM command = m->wParam;
       if (command >= kPopupMenuCommands) return 0;
       if (command == kLateDeletion) {
-        if (IsVekDestroyingFlag() || IsVekDeletingFlag() || !deleteBuffer_->length()) return 0;
+        if (IsVekDestroying() || IsVekDeletingFlag() || !deleteBuffer_->length()) return 0;
         IsVekDeletingFlag() = 1;
         purgeDeleteBuffer(true);
         IsVekDeletingFlag() = 0;
@@ -189,7 +225,55 @@ long ZoDeskTop::DefaultEventHandler(NxEvent *e) {
 }
 
 void ZoDeskTop::pulldown_menu_action(int command) {
+  ZoVekList *selection = vekManager_ ? vekManager_->getSelectionVeks() : nullptr;
+  const std::vector<ZoSimpleVek *> selected = copyOf(selection);
+  ZoSimpleVek *single = selected.size() == 1 ? selected.front() : nullptr;
+  // Each selected vek that is still selected when its turn comes.
+  auto eachSelected = [&](auto action) {
+    for (ZoSimpleVek *vek : selected)
+      if (selection->index(vek) >= 0 && vek->isSelected()) action(vek);
+  };
   switch (command) {
+    case 27: {
+      ZoSimpleVek *vek = selected.empty() ? nullptr : selected.front();
+      if (!vek) {
+        const std::vector<ZoSimpleVek *> top = topLevelVeks(this);
+        vek = top.empty() ? nullptr : top.front();
+      }
+      if (vek)
+        vek->call_menu_action(27);
+      else
+        ZONotice("ZoPrint", 2);
+      return;
+    }
+    case 33:
+    case 34:
+      if (!single) return;
+      if (ZoVekView *view = single->get_view(); view && GetCommon()) {
+        NxRectangle *r = view->GetRegion();
+        if (r) GetCommon()->GetMouse()->SetMouseCursorXY(view, int(r->Width() / 2), int(r->Height() / 2));
+      }
+      single->call_menu_action(command);
+      return;
+    case 35:
+      eachSelected([](ZoSimpleVek *vek) {
+        if (!vek->isProtected(16)) vek->call_menu_action(35);
+      });
+      ChangeVekProperty();
+      return;
+    case 36:
+      AllSelectVek(nullptr);
+      ChangeVekProperty();
+      return;
+    case 41: case 42: case 43: case 44: case 45: case 46: case 47: case 48: case 49:
+      if (single) single->call_menu_action(command);
+      return;
+    case 61: case 62: case 64: case 86: case 88:
+      eachSelected([command](ZoSimpleVek *vek) { vek->call_menu_action(command); });
+      return;
+    case 80:
+      if (!selected.empty()) selected.front()->call_menu_action(80);
+      return;
     case 81:
     case 82: {
       std::string file = systemHelpFile();
@@ -232,6 +316,8 @@ int ZoDeskTop::QuitDesktop(char ask) {
 void ZoDeskTop::DestroyView() {
   if (!deleteBuffer_) return;
   Hide();
+  for (ZoSimpleVek *vek : topLevelVeks(this))
+    if (vek->impl && !vek->impl->destroyed) vek->destroy();
   IsVekDeletingFlag() = 1;
   purgeDeleteBuffer(false);
   IsVekDeletingFlag() = 0;

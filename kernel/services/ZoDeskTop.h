@@ -94,6 +94,3 @@ class ZoDeskTop : public NxBaseWindow {
 
 // Set while the delete buffer is being emptied.
 char &IsVekDeletingFlag();
-// Set by ZoSimpleVek::destroy for its duration; the late deletion waits
-// while it is set.
-char &IsVekDestroyingFlag();

@@ -180,6 +180,23 @@ struct ZoEnvironmentImpl {
   // Analysis state of the options that count their repetitions.
   char bufferSizeSeen = 0;
   char countTimeSeen = 0;
+  // Which values an option gave. A later call with options lets them win
+  // over what the settings and the defaults gave before.
+  char zodirByOption = 0;
+  char snapshotByOption = 0;
+  char listByOption[kPathLists] = {};
+  char bufferSizeByOption = 0;
+  char saveVersionByOption = 0;
+
+  void forgetDerivedValues() {
+    if (!zodirByOption) FreeString(&zodir);
+    if (!snapshotByOption) FreeString(&snapshot);
+    for (int k = 0; k < kPathLists; ++k)
+      if (!listByOption[k]) freeList(lists[k]);
+    if (!bufferSizeByOption) FreeString(&bufferSize);
+    if (!saveVersionByOption) FreeString(&saveVersion);
+    FreeString(&version);
+  }
 };
 
 char &ZoNoLoopCheck() { return noLoopCheck; }
@@ -227,6 +244,7 @@ void ZoEnvironment::CheckLanguage() { d->language = IsWindowsLangJapan() ? ZO_JA
 void ZoEnvironment::SetRunTimeMode(char on) { d->runtime = on ? 1 : 0; }
 
 char ZoEnvironment::SetZoEnvironment(int argc, char **argv) {
+  d->forgetDerivedValues();
   if (argc > 0 && argv) analyze_zo_option(argc, argv);
   return set_default_environment();
 }
@@ -272,11 +290,17 @@ void ZoEnvironment::analyze_zo_option(int argc, char **argv) {
     if (std::strcmp(word, "-ZODIR") == 0) {
       if (!hasValue(i)) { missing(); continue; }
       ++i;
-      if (!d->zodir) d->zodir = NewString(normaliseDirectory(argv[i]).c_str());
+      if (!d->zodir) {
+        d->zodir = NewString(normaliseDirectory(argv[i]).c_str());
+        d->zodirByOption = 1;
+      }
     } else if (std::strcmp(word, "-snapshot") == 0) {
       if (!hasValue(i)) { missing(); continue; }
       ++i;
-      if (!d->snapshot) d->snapshot = NewString(argv[i]);
+      if (!d->snapshot) {
+        d->snapshot = NewString(argv[i]);
+        d->snapshotByOption = 1;
+      }
     } else if (std::strcmp(word, "-runtime") == 0) {
       d->runtime = 1;
     } else if (std::strcmp(word, "-nobackup") == 0) {
@@ -291,9 +315,13 @@ void ZoEnvironment::analyze_zo_option(int argc, char **argv) {
     } else if (const int k = listIndex(word); k >= 0) {
       if (!hasValue(i)) { missing(); continue; }
       ++i;
-      if (!d->lists[k]) d->lists[k] = parseList(argv[i]);
+      if (!d->listByOption[k]) {
+        d->lists[k] = parseList(argv[i]);
+        d->listByOption[k] = 1;
+      }
     } else if (std::strcmp(word, "-v2save") == 0) {
       SetNewString(&d->saveVersion, "2.0");
+      d->saveVersionByOption = 1;
     } else if (std::strcmp(word, "-titlebar") == 0) {
       if (!hasValue(i)) {
         if (!d->title) d->title = NewString("");
@@ -310,6 +338,7 @@ void ZoEnvironment::analyze_zo_option(int argc, char **argv) {
       ++i;
       d->bufferSizeSeen = 1;
       d->bufferSize = NewString(argv[i]);
+      d->bufferSizeByOption = 1;
     } else if (std::strcmp(word, "-selectmode") == 0) {
       if (!hasValue(i)) { missing(); continue; }
       ++i;
@@ -337,6 +366,7 @@ void ZoEnvironment::analyze_zo_option(int argc, char **argv) {
       }
     } else if (endsWithSnapshotType(word)) {
       SetNewString(&d->snapshot, word);
+      d->snapshotByOption = 1;
     } else {
       ZONotice("primitive", 7, word);
     }

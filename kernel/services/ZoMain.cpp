@@ -52,8 +52,10 @@ ZoCommon::ZoCommon()
     : env_(new ZoEnvironment), error_(NxGetErrorInstance()), mouse_(new NxMouse), keyboard_(new NxKeyboard) {}
 
 ZoCommon::~ZoCommon() {
+  // The mouse frees the cursor it holds when it is given another; giving it
+  // the default leaves no dangling cursor in the mouse's shared state.
   const NxCursor *current = mouse_->GetCursor();
-  if (current && current != GetMouseDefaultCursor()) delete const_cast<NxCursor *>(current);
+  if (current && current != GetMouseDefaultCursor()) mouse_->SetCursor(GetMouseDefaultCursor());
   delete env_;
   delete mouse_;
   delete keyboard_;

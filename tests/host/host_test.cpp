@@ -1,9 +1,20 @@
 // The host started in-process and driven with real Qt input events.
 #include "host/host.h"
+#include "kernel/services/ZoDeskTop.h"
 #include "platform/qt/windowwidget.h"
 #include "tests/wrapper/event_support.h"
 
+#include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoEnvironment.h"
+#include "kernel/services/ZoMain.h"
+#include "platform/base/text.h"
+#include "tests/support/test_util.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,7 +23,7 @@ TEST(Host, ClickReachesTheBaseWindowAsAPressEvent) {
   zohost::Host host;
   char program[] = "zo";
   char noMenu[] = "-NOMENU";
-  char file[] = "start.vek";
+  char file[] = "start.snp";
   char *argv[] = {program, noMenu, file};
   ASSERT_TRUE(host.Start(3, argv));
   EXPECT_EQ(host.ArgumentCount(), 2);
@@ -50,11 +61,45 @@ TEST(Host, ClickReachesTheBaseWindowAsAPressEvent) {
     EXPECT_EQ(view.seen[1].type, 0x20u);
   }
 
+  EXPECT_STREQ(GetCommon()->GetEnv()->GetSnapshot(), "start.snp");
+
   // The kernel's quit request closes the window and ends the loop.
-  NxSendSystemEvent(NXSYSEVENT_QUIT);
-  pf::processPendingMessages();
+  QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
+  EXPECT_EQ(host.Run(), 0);
   EXPECT_FALSE(pf::isWindow(host.View()));
+  EXPECT_EQ(ZoDeskTop::get_printinfo(), nullptr);  // the desk top took itself apart
   host.Release();
+}
+
+// Starts the host in the language, shows a catalogue notice with an argument
+// from the installed message files and gives what the box showed.
+QString noticeShown(const char *language) {
+  zotest::EnvScope scope("ZO_LANGUAGE", language);
+  pf::resetLanguage();
+  QString shown;
+  {
+    zohost::Host host;
+    char program[] = "zo";
+    char *argv[] = {program};
+    if (!host.Start(1, argv)) return "not started";
+    QTimer::singleShot(0, [&shown] {
+      auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      if (!box) return;
+      shown = box->text();
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    ZONotice("NxFile", 4, "demo.vek");
+    QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
+    host.Run();
+    host.Release();
+  }
+  pf::resetLanguage();
+  return shown;
+}
+
+TEST(Host, StartsFromTheEmbeddedInstallationAndShowsCatalogueNotices) {
+  EXPECT_EQ(noticeShown("enu"), QString("The file demo.vek cannot be found."));
+  EXPECT_EQ(noticeShown("jpn"), QString::fromUtf8("ファイル demo.vek が見つかりません。"));
 }
 
 }  // namespace

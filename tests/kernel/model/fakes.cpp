@@ -49,3 +49,17 @@ void OnFileAppExit(char ask) {
   ++zotest::FrameCalls::exitCalls;
   zotest::FrameCalls::exitAsked = ask;
 }
+
+// The product's ini section and the registered install directory, as the
+// tests set them.
+std::map<std::string, std::string> zotest::FrameCalls::ini;
+std::string zotest::FrameCalls::installDirectory;
+
+const char *GetINIOption(const char *section, const char *key) {
+  static std::string buffer;
+  auto it = zotest::FrameCalls::ini.find(std::string(section) + "/" + key);
+  if (it == zotest::FrameCalls::ini.end() || it->second.empty()) return nullptr;
+  buffer = it->second;
+  return buffer.c_str();
+}
+const char *GetZODirectory() { return zotest::FrameCalls::installDirectory.c_str(); }

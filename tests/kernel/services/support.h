@@ -1,5 +1,9 @@
 #pragma once
-// What the fakes of the desktop library's frame calls record.
+// What the fakes of the desktop library's calls record, and the settings
+// they answer with.
+#include <map>
+#include <string>
+
 namespace zotest {
 
 struct FrameCalls {
@@ -8,6 +12,9 @@ struct FrameCalls {
   static int progressStepped;
   static int exitCalls;
   static char exitAsked;
+  // "<section>/<key>" -> value.
+  static std::map<std::string, std::string> ini;
+  static std::string installDirectory;
 };
 
 }  // namespace zotest

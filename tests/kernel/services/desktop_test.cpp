@@ -1,0 +1,132 @@
+#include "kernel/model/ZoSimpleVek.h"
+#include "kernel/model/ZoVekList.h"
+#include "kernel/model/ZoVekManager.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "platform/outside/Zokpress/Zokpress.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+#include "tests/kernel/services/kernel_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using zotest::FrameCalls;
+
+int freed = 0;
+
+class CountedVek : public ZoSimpleVek {
+ public:
+  ~CountedVek() override { ++freed; }
+};
+
+// A kernel and a desk top on a shown platform window.
+struct DeskFixture : zotest::KernelFixture {
+  ZoDeskTop *desk;
+  HWND window;
+
+  explicit DeskFixture(char runtime = 0) {
+    char title[] = "desk";
+    desk = new ZoDeskTop(nullptr, title, runtime);
+    pf::WindowSpec spec;
+    spec.title = "desk";
+    spec.width = 400;
+    spec.height = 300;
+    spec.proc = NxCallback;
+    window = pf::createWindow(spec);
+    NxGWrap::SetBaseWindowHandle(window);
+    pf::showWindow(window, pf::sw::Show);
+    pf::processPendingMessages();
+    FrameCalls::exitCalls = 0;
+    freed = 0;
+  }
+  ~DeskFixture() {
+    desk->DestroyView();
+    pf::processPendingMessages();
+    NxGWrap::SetBaseWindowHandle(nullptr);
+    delete desk;
+  }
+};
+
+TEST(ZoDeskTop, MadeWithItsModesManagersAndPrintSettings) {
+  DeskFixture f;
+  EXPECT_EQ(NxGWrap::GetBaseWindow(), f.desk);
+  EXPECT_EQ(f.desk->PasteMode(), 1);
+  EXPECT_EQ(f.desk->ScrollMode(), 0);
+  EXPECT_EQ(f.desk->InputMode(), 1);  // English system
+  EXPECT_EQ(f.desk->UnconnectMsgMode(), 1);
+  EXPECT_EQ(f.desk->RaiseMode(), 1);
+  EXPECT_EQ(f.desk->CurrentMode(), 0);
+  ASSERT_NE(f.desk->get_vekmanager(), nullptr);
+  ASSERT_NE(f.desk->get_classmanager(), nullptr);
+  ASSERT_NE(ZoDeskTop::get_printinfo(), nullptr);
+  EXPECT_EQ(ZoDeskTop::get_printinfo()->get_type(), 1);
+  EXPECT_EQ(f.desk->get_printlist(), nullptr);
+  f.desk->DestroyView();
+  EXPECT_EQ(ZoDeskTop::get_printinfo(), nullptr);
+  EXPECT_FALSE(pf::isWindow(f.window));
+}
+
+TEST(ZoDeskTop, DeletedVeksAreFreedOnlyFromTheMessageLoop) {
+  DeskFixture f;
+  for (int i = 0; i < 3; ++i) {
+    auto *vek = new CountedVek;
+    vek->destroy();
+  }
+  EXPECT_EQ(freed, 0);  // destroy only hides and queues
+
+  // While a destroy runs, the posted command leaves the buffer alone.
+  IsVekDestroying() = 1;
+  pf::processPendingMessages();
+  IsVekDestroying() = 0;
+  EXPECT_EQ(freed, 0);
+
+  NxSendSystemEvent(NXSYSEVENT_DELETE);
+  ASSERT_TRUE(zotest::waitUntil([] { return freed == 3; }));
+  EXPECT_EQ(FrameCalls::progressSteps, 3);
+  EXPECT_EQ(FrameCalls::progressStepped, 3);
+  EXPECT_EQ(FrameCalls::progressShown, 0);
+  EXPECT_EQ(IsVekDeletingFlag(), 0);
+}
+
+TEST(ZoDeskTop, QuitRequestGoesToTheFrameAndQuittingAsks) {
+  {
+    DeskFixture f;
+    NxSendSystemEvent(NXSYSEVENT_QUIT);
+    ASSERT_TRUE(zotest::waitUntil([] { return FrameCalls::exitCalls == 1; }));
+    EXPECT_EQ(FrameCalls::exitAsked, 1);
+  }
+  {
+    DeskFixture f;
+    f.env()->SetRunTimeMode(1);
+    EXPECT_EQ(f.desk->QuitDesktop(1), 1);  // no question in run-time mode
+    EXPECT_FALSE(pf::isWindow(f.window));
+  }
+  for (auto button : {QMessageBox::Cancel, QMessageBox::No}) {
+    DeskFixture f;
+    Get_ErrMsg()->detach(&f.notices);
+    QTimer::singleShot(0, [button] {
+      auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      QTest::mouseClick(box->button(button), Qt::LeftButton);
+    });
+    const int result = f.desk->QuitDesktop(1);
+    EXPECT_EQ(result, button == QMessageBox::No ? 1 : 0);
+    EXPECT_EQ(pf::isWindow(f.window), button == QMessageBox::Cancel);
+  }
+}
+
+TEST(ZoDeskTop, PrintWithoutAnyVekAndSelectAllOnAnEmptyDesk) {
+  DeskFixture f;
+  pf::sendMessage(f.window, pf::msg::Command, 27, 0);
+  EXPECT_EQ(f.notices.texts, std::vector<std::string>{""});  // "ZoPrint" 2, no file loaded
+  pf::sendMessage(f.window, pf::msg::Command, 36, 0);
+  pf::sendMessage(f.window, pf::msg::Command, 33, 0);
+  EXPECT_EQ(f.desk->get_vekmanager()->getSelectionVeks()->length(), 0u);
+}
+
+}  // namespace
