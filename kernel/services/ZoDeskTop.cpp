@@ -1,6 +1,7 @@
 #include "kernel/services/ZoDeskTop.h"
 
 #include "desktop/DesktopGlobals.h"
+#include "kernel/model/ZoOperation.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoSimpleVekImpl.h"
 #include "kernel/model/ZoVekView.h"
@@ -171,6 +172,7 @@ void ZoDeskTop::AllSelectVek(ZoSimpleVek *vek) {
 
 char ZoDeskTop::ButtonDown(NxEvent *) {
   vekManager_->removeAllSelection();
+  OpMode() = 1;  // area selection
   return 1;
 }
 
@@ -213,6 +215,7 @@ long ZoDeskTop::DefaultEventHandler(NxEvent *e) {
         IsVekDeletingFlag() = 1;
         purgeDeleteBuffer(true);
         IsVekDeletingFlag() = 0;
+        ResetCursorEx();
         return 0;
       }
       if (HWND w = NxGWrap::GetBaseWindowHandle()) pf::updateWindow(w);
@@ -315,12 +318,14 @@ int ZoDeskTop::QuitDesktop(char ask) {
 
 void ZoDeskTop::DestroyView() {
   if (!deleteBuffer_) return;
+  ChangeCursor(15);
   Hide();
   for (ZoSimpleVek *vek : topLevelVeks(this))
     if (vek->impl && !vek->impl->destroyed) vek->destroy();
   IsVekDeletingFlag() = 1;
   purgeDeleteBuffer(false);
   IsVekDeletingFlag() = 0;
+  ResetCursorEx();
   if (HWND w = NxGWrap::GetBaseWindowHandle(); w && pf::isWindow(w)) pf::destroyWindow(w);
   FreeString(&runtimeTitle_);
   delete deleteBuffer_;
