@@ -568,7 +568,7 @@ void releaseDC(Window *w, DC *dc) {
   if (!dc) return;
   if (WindowWidget *ww = widgetOf(w)) {
     const QRect t = dc->impl()->touched;
-    if (!t.isEmpty()) ww->update(t);
+    if (!t.isEmpty() && !ww->painting) ww->update(t);
   }
   delete dc;
 }
@@ -609,12 +609,14 @@ DC *beginPaint(Window *w, PaintInfo *info) {
   info->dc = new DC(d);
   ww->invalid() = QRegion();
   ww->eraseWanted = false;
+  ++ww->painting;
   return info->dc;
 }
 
 void endPaint(Window *w, PaintInfo *info) {
   if (!info || !info->dc) return;
   if (WindowWidget *ww = widgetOf(w)) {
+    if (ww->painting > 0) --ww->painting;
     const Rect &r = info->paint;
     if (!r.empty()) ww->update(QRect(r.left, r.top, r.width(), r.height()));
   }

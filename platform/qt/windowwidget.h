@@ -18,6 +18,8 @@ class WindowWidget : public QWidget {
   QImage &backing() { return backing_; }
   QRegion &invalid() { return invalid_; }
   bool eraseWanted = false;
+  // Between beginPaint and endPaint: what is drawn shows with the paint.
+  int painting = 0;
 
  protected:
   bool event(QEvent *e) override;
