@@ -1,0 +1,3 @@
+#pragma once
+// The authoring dialogs library.
+#include "dialogs/authoring/ZoCommonDialogConnect.h"
