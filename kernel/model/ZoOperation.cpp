@@ -9,6 +9,14 @@
 #include "wrapper/NxCursor.h"
 #include "wrapper/NxMessage.h"
 #include "wrapper/NxMouse.h"
+#include "kernel/model/ZoString.h"
+#include "kernel/model/ZoVekList.h"
+#include "wrapper/NxRectangle.h"
+#include "wrapper/NxSystem.h"
+#include "wrapper/NxViewList.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 int operationMode = -1;
@@ -175,4 +183,102 @@ void ChangeVekOperationCursor(ZoSimpleVek *vek, int x, int y, OperateModeType mo
       break;
     default: break;
   }
+}
+
+namespace {
+char *createVekName = nullptr;
+int createPosition = -1;
+
+int readCreatePosition() {
+  if (createPosition >= 0) return createPosition;
+  createPosition = 0;
+  const char *value = NxGetEnvironment("Vekmosaicworks", "CreateVekPosition");
+  if (!value) return createPosition;
+  static const char *const names[] = {"UpperLeft", "UpperRight", "LowerLeft", "LowerRight"};
+  for (int i = 0; i < 4; ++i)
+    if (std::strcmp(value, names[i]) == 0) createPosition = i;
+  return createPosition;
+}
+
+ZoSimpleVek *vekOf(NxView *view) {
+  auto *vv = dynamic_cast<ZoVekView *>(view);
+  return vv ? vv->GetVek() : nullptr;
+}
+}  // namespace
+
+char *GetCreateVekName() { return createVekName; }
+
+void SetCreateVekName(char *name) {
+  if (!name) {
+    FreeString(&createVekName);
+    return;
+  }
+  SetNewString(&createVekName, name);
+}
+
+ZoVekList *GetConstantSelectList(ZoVekList *list) {
+  if (!list || !list->length()) return nullptr;
+  ZoSimpleVek *first = list->at(0);
+  NxView *parentView = first && first->get_view() ? first->get_view()->GetSuperView() : nullptr;
+  NxViewList *views = parentView ? parentView->GetSubViews() : nullptr;
+  if (!views) return nullptr;
+  auto *ordered = new ZoVekList;
+  NxViewList copy(*views);
+  copy.SetTop();
+  while (NxView *v = copy.NextView())
+    if (ZoSimpleVek *vek = vekOf(v); vek && list->index(vek) >= 0) ordered->append(vek);
+  if (ordered->length() != list->length()) {
+    delete ordered;
+    return nullptr;
+  }
+  return ordered;
+}
+
+ZoVekList *GetBaseSelectList(ZoVekList *list) {
+  auto *base = new ZoVekList;
+  if (!list) return base;
+  for (unsigned i = 0; i < list->length(); ++i) {
+    ZoSimpleVek *vek = list->at(static_cast<int>(i));
+    bool ancestorSelected = false;
+    for (ZoSimpleVek *p = vek->get_parent(); p && !ancestorSelected; p = p->get_parent())
+      ancestorSelected = p->isSelected();
+    if (!ancestorSelected) base->append(vek);
+  }
+  return base;
+}
+
+ZoSimpleVek *GetBaseSelect(ZoSimpleVek *vek) {
+  ZoSimpleVek *top = vek;
+  for (ZoSimpleVek *p = vek ? vek->get_parent() : nullptr; p; p = p->get_parent())
+    if (p->isSelected()) top = p;
+  return top;
+}
+
+bool pre_create(ZoSimpleVek *vek, NxRectangle *&rect, unsigned &borderWidth, NXBORDERTYPE &borderType) {
+  if (!rect) return false;
+  borderType = static_cast<NXBORDERTYPE>(1);
+  const char *cls = vek ? vek->get_class_name() : nullptr;
+  const std::string name = cls ? cls : "";
+  if (name == "ZoIconVek" || name == "ZoDynamicLoadVek") {
+    borderWidth = 0;
+    return true;
+  }
+  borderWidth = (name == "ZoAnchorVek" || name == "ZoSysAnchorVek") ? 0 : 1;
+  unsigned sx = 0, sy = 0;
+  int width = 0, height = 0;
+  if (NxBaseWindow *desk = NxGWrap::GetBaseWindow()) {
+    desk->GetScrollPosition(&sx, &sy);
+    if (NxRectangle *inset = desk->GetInsetRegion()) {
+      width = static_cast<int>(inset->Width());
+      height = static_cast<int>(inset->Height());
+    }
+  }
+  const int x = static_cast<int>(sx), y = static_cast<int>(sy);
+  switch (readCreatePosition()) {
+    case 1: rect->X() = x + width - 110; rect->Y() = y + 10; break;
+    case 2: rect->X() = x + 10; rect->Y() = y + height - 110; break;
+    case 3: rect->X() = x + width - 110; rect->Y() = y + height - 110; break;
+    default: rect->X() = x + 10; rect->Y() = y + 10; break;
+  }
+  return true;
 }

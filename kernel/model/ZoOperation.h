@@ -3,6 +3,7 @@
 // controllers, the desktop view and the base window share: the operation
 // mode, the cursor chosen for the current situation and the frame test.
 #include "kernel/model/ZoSimpleController.h"
+#include "wrapper/NxView.h"
 
 class NxCursor;
 class NxView;
@@ -18,3 +19,23 @@ void ResetCursorEx();
 void ChangeVekOperationCursor(ZoSimpleVek *vek, int x, int y, OperateModeType mode);
 bool WithInVekFrame(NxView *view, int x, int y);
 bool is_visible(NxView *view);
+
+class NxRectangle;
+class ZoVekList;
+
+// The class name armed for the next create by dragging (not a copy); null
+// when none is armed. The setter keeps a copy; null clears it.
+char *GetCreateVekName();
+void SetCreateVekName(char *name);
+
+// The veks of the list in the stacking order of the first vek's parent
+// view; null when they are not all siblings. The caller deletes the result.
+ZoVekList *GetConstantSelectList(ZoVekList *list);
+// The veks of the list that have no selected ancestor. New list.
+ZoVekList *GetBaseSelectList(ZoVekList *list);
+// The topmost selected ancestor of the vek, or the vek itself.
+ZoSimpleVek *GetBaseSelect(ZoSimpleVek *vek);
+
+// Places a vek the kernel creates itself in the visible part of the desk by
+// the configured create position, and chooses its border.
+bool pre_create(ZoSimpleVek *vek, NxRectangle *&rect, unsigned &borderWidth, NXBORDERTYPE &borderType);

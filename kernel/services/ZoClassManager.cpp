@@ -1,9 +1,239 @@
 #include "kernel/services/ZoClassManager.h"
 
-// The class records and the manager's list come with the class manager's
-// work; the base class exists already for the values that hold its objects.
-ZoClass::~ZoClass() = default;
+#include "kernel/model/ZoSimpleVek.h"
+#include "kernel/model/ZoString.h"
+#include "kernel/services/ZoEnvironment.h"
+#include "kernel/services/ZoMain.h"
+#include "platform/file/pathmap.h"
+#include "platform/library/library.h"
+#include "wrapper/NxLibrary.h"
+#include "wrapper/NxPath.h"
 
-ZoClassManager::ZoClassManager() = default;
-ZoClassManager::~ZoClassManager() = default;
-ZoClass *ZoClassManager::ClassAt(const char *, ZOCLASSTYPE) { return nullptr; }
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+constexpr std::size_t kNameLimit = 511;
+constexpr std::size_t kExportLimit = 100;
+
+char externalBuffer[kNameLimit + 1];
+char libraryBuffer[kNameLimit + 1];
+
+ZoEnvironment *environment() { return GetCommon() ? GetCommon()->GetEnv() : nullptr; }
+
+struct Entry {
+  std::string className;
+  std::string library;
+};
+
+// One line of the name table; false for comments and lines without a
+// quoted library name.
+bool parseLine(const char *line, Entry *entry) {
+  if (line[0] == ';') return false;
+  const char *p = line;
+  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  const char *nameStart = p;
+  while (*p && !std::isspace(static_cast<unsigned char>(*p))) ++p;
+  const std::size_t nameLength = static_cast<std::size_t>(p - nameStart);
+  if (nameLength == 0 || nameLength > kNameLimit) return false;
+  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  if (*p != '"') return false;
+  const char *libStart = ++p;
+  const char *close = std::strchr(libStart, '"');
+  if (!close) return false;
+  const std::size_t libLength = static_cast<std::size_t>(close - libStart);
+  if (libLength >= kNameLimit) return false;
+  entry->className.assign(nameStart, nameLength);
+  entry->library.assign(libStart, libLength);
+  return true;
+}
+
+// Calls match for each entry of the name table until it answers true.
+template <typename Match>
+bool walkNameTable(Match match) {
+  ZoEnvironment *env = environment();
+  const char *dir = env ? env->GetZODIR() : nullptr;
+  if (!dir) return false;
+  const std::string file = pf::mapPath(std::string(dir) + "nametab.lst");
+  std::FILE *f = std::fopen(file.c_str(), "r");
+  if (!f) return false;
+  char line[1024];
+  bool found = false;
+  Entry entry;
+  while (!found && std::fgets(line, sizeof line, f))
+    if (parseLine(line, &entry)) found = match(entry);
+  std::fclose(f);
+  return found;
+}
+
+// The library file for the base name in one directory, as a full system
+// path; empty when that directory does not hold it.
+std::string libraryIn(const char *directory, const char *library) {
+  if (!directory || !*directory) return {};
+  std::string dir = directory;
+  // Only absolute directories: a relative one would be read against the
+  // current directory, which a composition's folder may be.
+  const bool absolute = dir[0] == '\\' || dir[0] == '/' || (dir.size() >= 3 && dir[1] == ':');
+  if (!absolute) return {};
+  if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
+  const std::string name = dir + library + ".dll";
+  return pf::libraryFile(name).empty() ? std::string() : name;
+}
+
+// Plug-in code comes only from the configured vek library directories and
+// the installation directory, never from a bare name the loader would look
+// up beside the program or in the current directory.
+std::string resolveLibrary(const char *library) {
+  ZoEnvironment *env = environment();
+  if (!env) return {};
+  NxPath **dirs = env->GetZOVEKLIBPATH();
+  if (!dirs) return {};
+  for (NxPath **d = dirs; *d; ++d) {
+    std::string hit = libraryIn((*d)->GetNamestring(), library);
+    if (!hit.empty()) return hit;
+  }
+  return libraryIn(env->GetZODIR(), library);
+}
+
+}  // namespace
+
+const char *ZoExternalName(const char *className) {
+  if (!className || std::strlen(className) > kNameLimit) return nullptr;
+  const bool found = walkNameTable([&](const Entry &e) {
+    if (e.className != className) return false;
+    std::snprintf(externalBuffer, sizeof externalBuffer, "%s", e.library.c_str());
+    return true;
+  });
+  return found ? externalBuffer : nullptr;
+}
+
+const char *ZoLibraryName(const char *library) {
+  if (!library || std::strlen(library) > kNameLimit) return nullptr;
+  const bool found = walkNameTable([&](const Entry &e) {
+    if (::strcasecmp(e.library.c_str(), library) != 0) return false;
+    std::snprintf(libraryBuffer, sizeof libraryBuffer, "%s", e.className.c_str());
+    return true;
+  });
+  return found ? libraryBuffer : nullptr;
+}
+
+ZoClass::ZoClass(const char *className, const char *library) : className_(NewString(className)) {
+  if (!library || !*library) return;
+  const std::string file = resolveLibrary(library);
+  if (file.empty()) return;
+  NxPath path(file.c_str());
+  library_ = new NxLibrary(&path);
+}
+
+ZoClass::~ZoClass() {
+  delete library_;
+  FreeString(&className_);
+}
+
+const char *ZoClass::GetClassNameA() { return className_; }
+
+void *ZoClass::callFactory(const char *format) {
+  if (!library_ || !className_) return nullptr;
+  char name[kExportLimit];
+  const int n = std::snprintf(name, sizeof name, format, className_);
+  if (n < 0 || static_cast<std::size_t>(n) >= sizeof name) return nullptr;
+  return library_->ExecFunction(name);
+}
+
+ZoVekClass::ZoVekClass(const char *className, const char *library, std::int32_t builtin)
+    : ZoClass(className, library), builtin_(builtin) {}
+
+void *ZoVekClass::CreateInstance() {
+  switch (builtin_) {
+    case 1:
+      return new ZoSimpleVek;
+    case 2:
+    case 3:
+      // The anchor veks are not part of the kernel yet.
+      return nullptr;
+    default:
+      return callFactory("%s_CREATE_VEK@0");
+  }
+}
+
+ZoDataClass::ZoDataClass(const char *className, const char *library) : ZoClass(className, library) {}
+
+void *ZoDataClass::CreateInstance() { return callFactory("%s_CREATE_DATA@0"); }
+
+ZoClassManager::ZoClassManager() {
+  append(new ZoVekClass("ZoAnchorVek", nullptr, 2));
+  append(new ZoVekClass("ZoSimpleVek", nullptr, 1));
+  append(new ZoVekClass("ZoSysAnchorVek", nullptr, 3));
+}
+
+ZoClassManager::~ZoClassManager() {
+  while (head_) {
+    Node *next = head_->next;
+    delete head_->cls;
+    delete head_;
+    head_ = next;
+  }
+  tail_ = nullptr;
+  count_ = 0;
+}
+
+void ZoClassManager::append(ZoClass *cls) {
+  Node *node = new Node{cls, nullptr};
+  if (tail_)
+    tail_->next = node;
+  else
+    head_ = node;
+  tail_ = node;
+  ++count_;
+}
+
+ZoClass *ZoClassManager::find(const char *name) const {
+  if (!name) return nullptr;
+  for (Node *n = head_; n; n = n->next) {
+    const char *own = n->cls->GetClassNameA();
+    if (own && std::strcmp(own, name) == 0) return n->cls;
+  }
+  return nullptr;
+}
+
+const char *ZoClassManager::GetLibraryName(const char *className) { return ZoExternalName(className); }
+
+ZoClass *ZoClassManager::ClassAt(const char *name, ZOCLASSTYPE type) {
+  if (ZoClass *known = find(name)) return known;
+  return AddNewClass(name, type);
+}
+
+ZoClass *ZoClassManager::AddNewClass(const char *name, ZOCLASSTYPE type) {
+  if (type != ZO_VEKCLASS && type != ZO_DATACLASS) return nullptr;
+  const char *listed = GetLibraryName(name);
+  if (!listed) return nullptr;
+  if (ZoClass *known = find(name)) return known;
+  const std::string library = listed;
+  ZoClass *cls = type == ZO_VEKCLASS ? static_cast<ZoClass *>(new ZoVekClass(name, library.c_str()))
+                                     : new ZoDataClass(name, library.c_str());
+  append(cls);
+  return cls;
+}
+
+char ZoClassManager::DeleteClass(const char *name) {
+  if (!name) return 0;
+  Node *previous = nullptr;
+  for (Node *n = head_; n; previous = n, n = n->next) {
+    const char *own = n->cls->GetClassNameA();
+    if (!own || std::strcmp(own, name) != 0) continue;
+    if (previous)
+      previous->next = n->next;
+    else
+      head_ = n->next;
+    if (tail_ == n) tail_ = previous;
+    --count_;
+    delete n->cls;
+    delete n;
+    return 1;
+  }
+  return 0;
+}

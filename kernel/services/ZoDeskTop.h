@@ -16,6 +16,8 @@ class ZoPrintControl;
 class ZoPSCanvas;
 class ZoDriverPrintInf;
 class NxStorage;
+class NxView;
+class NxRectangle;
 struct ZoPrintHolder;
 
 class ZoDeskTop : public NxBaseWindow {
@@ -52,6 +54,22 @@ class ZoDeskTop : public NxBaseWindow {
   void open_help_window(int option, int kind);
   char load_option_toolbox(int option);
 
+  // Direct manipulation for the desktop view: the rubber band, the outlines
+  // of selected veks being moved or copied, and what ends them.
+  // Coordinates are the window's; the scroll position is added.
+  char StartDrawRect(int x, int y);
+  char DrawRect(int x, int y);
+  char EndDrawRect();
+  char StartMoveDrawRects(int x, int y);
+  char MoveDrawRects(int x, int y);
+  char EndMoveDrawRects();
+  char IsVeksOperate(int operation, unsigned modifier);
+  ZoSimpleVek *FindVekByPoint(NxView *view, int x, int y);
+  // A new list owned by the caller.
+  ZoVekList *FindVekByArea(NxView *view, NxRectangle *area);
+  void ClearOnDeskTop();
+  void CreateVekLoader(char *path);
+
   // Desktop snapshots.
   char snapshot();
   char snapshot(char *name);
@@ -76,6 +94,14 @@ class ZoDeskTop : public NxBaseWindow {
   char Load(char *name);
   char Load(NxStorage *storage);
 
+  char CreateOperation();
+  char LoadVekOperation();
+  char AreaSelectOperation();
+  char PasteAndConnectOperation(ZoSimpleVek *vek);
+  char MoveOperation();
+  char CopyOperation();
+  void findByArea(NxView *view, NxRectangle *area, ZoVekList *found);
+
   ZoPrintHolder *print_;
   int pasteMode_ = 1;
   int scrollMode_ = 0;
@@ -94,3 +120,7 @@ class ZoDeskTop : public NxBaseWindow {
 
 // Set while the delete buffer is being emptied.
 char &IsVekDeletingFlag();
+
+// A vek of the class, made and shown at the configured create position;
+// null when the class, its instance or the creation fails.
+ZoSimpleVek *CreateVek(char *className);
