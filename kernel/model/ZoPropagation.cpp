@@ -1,26 +1,171 @@
+// The slot broadcast: a change of a slot updates the children connected to
+// it and makes the veks whose output it is send it on, with the visited veks
+// of the chain stopping loops.
 #include "kernel/model/ZoPropagation.h"
 
-namespace {
-std::uint32_t runningChain = 0;
-std::uint32_t lastChain = 0;
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
-std::uint32_t newChain() {
-  if (++lastChain == 0) ++lastChain;
-  return lastChain;
-}
+#include "kernel/model/ZoDeskAccess.h"
+#include "kernel/model/ZoDesktopCalls.h"
+#include "kernel/model/ZoIconVek.h"
+#include "kernel/model/ZoSimpleModel.h"
+#include "kernel/model/ZoSimpleModelImpl.h"
+#include "kernel/model/ZoSimpleVek.h"
+#include "kernel/model/ZoSimpleVekImpl.h"
+#include "kernel/model/ZoString.h"
+#include "kernel/model/ZoUtility.h"
+#include "kernel/model/ZoValue.h"
+#include "kernel/model/ZoVekList.h"
+#include "kernel/model/ZoVekListWalk.h"
+#include "kernel/services/ZoEnvironment.h"
+#include "kernel/services/ZoMain.h"
+#include "wrapper/NxBaseWindow.h"
+#include "wrapper/NxMessage.h"
+#include "wrapper/NxSystem.h"
+
+namespace {
+
+ZoChainScope *runningChain = nullptr;
+// Fresh chains started by a model's update that have not ended yet.
+int freshDepth = 0;
+std::uint32_t lastStamp = 0;
+
 }  // namespace
 
-ZoChainScope::ZoChainScope() : owner_(runningChain == 0) {
-  if (owner_) runningChain = newChain();
+std::vector<ZoSimpleVek *> zoWalkBuffer;
+
+// The visited veks.
+
+ZoChainScope::ZoChainScope() : owner_(runningChain == nullptr) {
+  if (!owner_) return;
+  // A top-level chain marks the veks; the marks of a chain running outside a
+  // fresh one must survive it, so a fresh chain keeps a set of its own.
+  if (freshDepth == 0) {
+    if (++lastStamp == 0) ++lastStamp;
+    stamp_ = lastStamp;
+  } else {
+    seen_ = new std::unordered_set<ZoSimpleVekImpl *>;
+  }
+  runningChain = this;
 }
 
 ZoChainScope::~ZoChainScope() {
-  if (owner_) runningChain = 0;
+  if (!owner_) return;
+  delete seen_;
+  runningChain = nullptr;
 }
 
-std::uint32_t ZoChainScope::stamp() {
-  if (runningChain == 0) runningChain = newChain();
-  return runningChain;
+bool ZoChainScope::running() { return runningChain != nullptr; }
+
+bool ZoChainScope::visited(ZoSimpleVekImpl *vek) {
+  ZoChainScope *c = runningChain;
+  if (!c) return false;
+  if (c->stamp_) return vek->visited_chain == c->stamp_;
+  return c->seen_->count(vek) != 0;
 }
 
-void zoDiscardChain() { runningChain = 0; }
+void ZoChainScope::mark(ZoSimpleVekImpl *vek) {
+  ZoChainScope *c = runningChain;
+  if (!c) return;
+  if (c->stamp_) vek->visited_chain = c->stamp_;
+  else c->seen_->insert(vek);
+}
+
+ZoFreshChain::ZoFreshChain() : saved_(runningChain) {
+  runningChain = nullptr;
+  ++freshDepth;
+}
+
+ZoFreshChain::~ZoFreshChain() {
+  --freshDepth;
+  runningChain = saved_;
+}
+
+// The broadcast.
+
+void ZoSimpleModel::update(char *name) {
+  // A chain of its own; the chain running around it goes on afterwards with
+  // the veks it had visited.
+  ZoFreshChain fresh;
+  update_slot(name);
+}
+
+void ZoSimpleModel::update_slot(char *name) {
+  if (!name) {
+    for (unsigned i = 0; i < impl->slots->length(); ++i) update_slot(i);
+    return;
+  }
+  const int i = impl->slots->index(name);
+  if (i >= 0) update_slot(static_cast<unsigned>(i));
+}
+
+void ZoSimpleModel::update_slot(unsigned i) {
+  ZoChainScope chain;
+  ZoSlot *slot = impl->slots->at(i);
+  if (!slot) return;
+  notify_watch(slot);
+  TOOLSChangedSlotValue(this, static_cast<int>(i));
+  const bool stop = slot->get_slot_break();
+  {
+    ZoVekWalk connected(slot->get_veks());
+    for (std::size_t k = 0; k < connected.size(); ++k) connected[k]->update();
+  }
+  ZoVekWalk dependents(impl->dependents);
+  for (std::size_t k = 0; k < dependents.size(); ++k) {
+    ZoSimpleVek *vek = dependents[k];
+    if (stop && vek->get_real_view()) show_slot_break(vek, this, slot);
+    if (vek->impl->output_index != static_cast<std::int32_t>(i) || vek->isDeleteHide()) continue;
+    if (ZoChainScope::visited(vek->impl) && !vek->loop_handler()) continue;
+    ZoChainScope::mark(vek->impl);
+    vek->propagation();
+  }
+}
+
+// The slot-break notice.
+
+namespace {
+// Captions of the notice when the string table has none.
+const char *breakText(unsigned id) {
+  static const char *const english[] = {"The slot value has been changed.\n", "Vek:       ", "Label:     ",
+                                        "Slot:      ", "New Value: "};
+  static const char *const japanese[] = {
+      "\x88\xc8\x89\xba\x82\xcc\x8f\xee\x95\xf1\x82\xc9\x95\xcf\x8d\x58\x82\xb3\x82\xea\x82\xdc\x82\xb5\x82\xbd\x81\x42\n",
+      "\xb3\xde\xaa\xb8\x96\xbc: ", "\xd7\xcd\xde\xd9\x96\xbc:  ", "\xbd\xdb\xaf\xc4\x96\xbc:  ",
+      "\xbd\xdb\xaf\xc4\x92\x6c:  "};
+  const char *table = GetKernelResourceString(id);
+  if (table && *table) return table;
+  return (IsWindowsLangJapan() ? japanese : english)[id - 43];
+}
+}  // namespace
+
+void show_slot_break(ZoSimpleVek *vek, ZoSimpleModel *, ZoSlot *slot) {
+  if (!vek || !slot || zodesk::isRuntime()) return;
+  const int type = slot->get_type();
+  char *value = nullptr;
+  if (type == ZO_BOOLEAN || type == ZO_NUMBER || type == ZO_STRING) value = PrintValue(slot->get_value(), type);
+  char *title = NewString(GetKernelResourceString(20));
+  slot_break_notice(title, vek->get_vek_name(), vek->get_own_name(), slot->get_name(), value);
+  FreeString(&title);
+  FreeString(&value);
+}
+
+bool slot_break_notice(const char *title, const char *vekName, const char *label, const char *slotName,
+                       const char *value) {
+  std::string text = breakText(43);
+  const char *items[] = {vekName, label, slotName, value};
+  for (unsigned k = 0; k < 4; ++k) {
+    if (!items[k]) continue;
+    const char *caption = breakText(44 + k);
+    if (std::strlen(caption) + std::strlen(items[k]) >= 256) continue;
+    text += caption;
+    text += items[k];
+    text += '\n';
+  }
+  NxMessage box;
+  box.Notice(text.c_str(), title);
+  ResetButtonEvent();
+  return true;
+}

@@ -143,39 +143,4 @@ void ZoSimpleModel::notify_watch(ZoSlot *slot) {
   }
 }
 
-void ZoSimpleModel::update(char *name) {
-  zoDiscardChain();
-  update_slot(name);
-}
-
-void ZoSimpleModel::update_slot(char *name) {
-  if (!name) {
-    for (unsigned i = 0; i < impl->slots->length(); ++i) update_slot(i);
-    return;
-  }
-  const int i = impl->slots->index(name);
-  if (i >= 0) update_slot(static_cast<unsigned>(i));
-}
-
-void ZoSimpleModel::update_slot(unsigned i) {
-  ZoChainScope chain;
-  ZoSlot *slot = impl->slots->at(i);
-  if (!slot) return;
-  notify_watch(slot);
-  TOOLSChangedSlotValue(this, static_cast<int>(i));
-
-  ZoVekSnapshot connected(slot->get_veks());
-  for (ZoSimpleVek *child : connected) child->update();
-
-  ZoVekSnapshot dependents(impl->dependents);
-  for (ZoSimpleVek *vek : dependents) {
-    if (vek->impl->output_index != static_cast<std::int32_t>(i) || vek->isDeleteHide()) continue;
-    std::uint32_t &seen = vek->impl->visited_chain;
-    const std::uint32_t current = chain.stamp();
-    if (seen == current && !vek->loop_handler()) continue;
-    seen = current;
-    vek->propagation();
-  }
-}
-
 void ZoSimpleModel::dummy(void *) {}
