@@ -19,6 +19,8 @@
 #include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoSave.h"
+#include "kernel/services/ZoTagList.h"
 #include "print/device/ZoPrintView.h"
 #include "print/postscript/ZoPSView.h"
 #include "kernel/model/ZoDeskPrint.h"
@@ -120,9 +122,53 @@ NxPopupMenu *ZoSimpleVek::get_menu() { return nullptr; }
 void ZoSimpleVek::set_menu_state() {}
 ZoSimpleVek *ZoSimpleVek::basic_copy() { return new ZoSimpleVek; }
 ZoSimpleVek *ZoSimpleVek::single_copy() { return nullptr; }
-char ZoSimpleVek::local_save(NxStorage *) { return 1; }
-char ZoSimpleVek::local_load(NxStorage *) { return 1; }
-char ZoSimpleVek::tag_entry(ZoTagList *) { return 1; }
+// The base class has no fields of its own: its record is only the end item
+// that closes every subclass's fields.
+char ZoSimpleVek::local_save(NxStorage *storage) {
+  auto *save = static_cast<ZoSave *>(storage);
+  return save && save->ClassEndWrite(-2);
+}
+
+char ZoSimpleVek::local_load(NxStorage *storage) {
+  auto *save = static_cast<ZoSave *>(storage);
+  if (!save) return 0;
+  for (;;) {
+    int tag = 0;
+    if (!save->ClassTagRead(&tag)) return 0;
+    if (tag == -2) return save->ClassEndRead();
+    if (!save->VekRead(nullptr)) return 0;
+  }
+}
+
+char ZoSimpleVek::tag_entry(ZoTagList *tags) {
+  if (!tags) return 0;
+  static const struct {
+    int tag;
+    const char *field;
+    const char *cls;
+  } fields[] = {
+      {-32765, "HorizonVekID", "ZoSimpleVek"},
+      {-32764, "IDaa", "ZoSimpleVek"},
+      {-32763, "IDbb", "ZoSimpleVek"},
+      {-32762, "IDcc", "ZoSimpleVek"},
+      {-32761, "Pname", "ZoSimpleVek"},
+      {-32760, "X_ratio", "ZoSimpleVek"},
+      {-32759, "Y_ratio", "ZoSimpleVek"},
+      {-32758, "Width_ratio", "ZoSimpleVek"},
+      {-32757, "Height_ratio", "ZoSimpleVek"},
+      {-32756, "Memo", "ZoSimpleVek"},
+      {-32755, "PateAndConnect", "ZoSimpleVek"},
+      {-32754, "BreakSlotNameNum", "ZoSimpleModel"},
+      {-32753, "BreakSlotName", "ZoSimpleModel"},
+      {-32752, "AutoConnectVekName", "ZoSimpleVek"},
+      {-32751, "AutoConnectOwnName", "ZoSimpleVek"},
+      {-32750, "AutoConnectSlotName", "ZoSimpleVek"},
+      {-32749, "AutoConnectProtect", "ZoSimpleVek"},
+  };
+  for (const auto &f : fields)
+    if (!tags->entry(f.tag, const_cast<char *>(f.field), const_cast<char *>(f.cls))) return 0;
+  return 1;
+}
 char ZoSimpleVek::pastable(ZoSimpleVek *) { return 1; }
 char ZoSimpleVek::peelable(ZoSimpleVek *) { return 1; }
 char ZoSimpleVek::connect(ZoSimpleVek *, char *) { return 0; }

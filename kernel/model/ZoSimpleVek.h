@@ -23,7 +23,10 @@ class NxGraphicContext;
 class NxPopupMenu;
 class NxRectangle;
 class NxStorage;
+class ZoSave;
+enum ZOSAVEMODE : int;
 struct ZoSimpleVekImpl;
+struct ZoVekFileAccess;
 struct ZoInterfaceNode;
 
 // Codes of vek operations given to the user hooks and to the parent's
@@ -165,6 +168,14 @@ class ZoSimpleVek {
   // Shows every vek of a loaded tree whose view is meant to be shown.
   void show_loaded_tree();
 
+  // Saving and loading the tree. save(path) writes the tree to the named
+  // file (".vek" when it has no type), asking before it overwrites unless
+  // force is set; save(storage) writes it to an opened stream; load reads
+  // one vek's record after its class name.
+  char save(char *path, char force, ZOSAVEMODE mode);
+  char save(NxStorage *storage);
+  char load(NxStorage *storage);
+
   // Geometry, selection and protection.
   NxPoint get_position();
   NxPoint get_grab_position() const;
@@ -267,6 +278,13 @@ class ZoSimpleVek {
   friend class UndoBuffer;
   friend class ZoMenuAction;
   friend struct ZoVekDrag;
+  friend struct ZoVekFileAccess;
+
+  // Appends the vek and what belongs with it to the list in save order,
+  // numbering each; false when the tree holds a shown dynamic-load vek.
+  char saveBuffer(ZoVekList *list);
+  // Links a vek and its icon both ways (the loaders).
+  static void link_icon(ZoSimpleVek *vek, ZoIconVek *icon);
 
   char kill_vek();
   // Destroy's steps: 0 refused by the hook, 1 destroyed before, 2 done.

@@ -4,6 +4,8 @@
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoSimpleVekImpl.h"
 #include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoSave.h"
+#include "kernel/model/ZoValue.h"
 #include "wrapper/NxBaseWindow.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxDraw.h"
@@ -175,7 +177,114 @@ char ZoVekView::SetFields(const Fields &in) {
   return 1;
 }
 
-// Writing and reading the fields through the save stream come with the
-// vek's record writer and readers.
-char ZoVekView::Save(NxStorage *) { return 0; }
-char ZoVekView::Load(NxStorage *) { return 0; }
+namespace {
+void putLE32(unsigned char *out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// A nested colour record: tags 1 to 3 a channel each, end item -5.
+char readColor(ZoSave *save, std::uint16_t *rgb) {
+  for (;;) {
+    int tag = 0;
+    if (!save->ClassTagRead(&tag)) return 0;
+    if (tag == -5) return save->ClassEndRead();
+    if (tag >= 1 && tag <= 3) {
+      if (!save->VekReadField(&rgb[tag - 1], ZO_INT, sizeof rgb[0])) return 0;
+    } else if (!save->VekRead(nullptr)) {
+      return 0;
+    }
+  }
+}
+}  // namespace
+
+char ZoVekView::Save(NxStorage *storage) {
+  auto *save = static_cast<ZoSave *>(storage);
+  if (!save || save->GetSaveMode() != ZO_NATIVE_WRITE) return 0;
+  const Fields f = GetFields();
+  unsigned char geometry[16];
+  putLE32(geometry, static_cast<std::uint32_t>(f.x));
+  putLE32(geometry + 4, static_cast<std::uint32_t>(f.y));
+  putLE32(geometry + 8, f.width);
+  putLE32(geometry + 12, f.height);
+  if (!save->VekWrite(geometry, 1, ULONG{16})) return 0;
+  if (f.borderWidth != 1) {
+    std::int32_t width = f.borderWidth;
+    if (!save->VekWrite(&width, 2, ZO_INT)) return 0;
+  }
+  if (f.borderType != 0) {
+    unsigned char type[4];
+    putLE32(type, static_cast<std::uint32_t>(f.borderType));
+    if (!save->VekWrite(type, 9, ULONG{4})) return 0;
+  }
+  if (f.shown) {
+    char shown = 1;
+    if (!save->VekWrite(&shown, 3, ZO_BOOLEAN)) return 0;
+  }
+  if (!save->ClassTagWrite(6)) return 0;
+  const std::uint16_t rgb[3] = {f.red, f.green, f.blue};
+  for (int i = 0; i < 3; ++i)
+    if (rgb[i] != 192) {
+      const unsigned char channel[2] = {static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i] >> 8)};
+      if (!save->VekWrite(const_cast<unsigned char *>(channel), i + 1, ULONG{2})) return 0;
+    }
+  if (!save->ClassEndWrite(-5)) return 0;
+  if (f.transparent) {
+    char transparent = 1;
+    if (!save->VekWrite(&transparent, 8, ZO_BOOLEAN)) return 0;
+  }
+  return save->ClassEndWrite(-5);
+}
+
+char ZoVekView::Load(NxStorage *storage) {
+  auto *save = static_cast<ZoSave *>(storage);
+  if (!save || save->GetSaveMode() != ZO_NATIVE_READ) return 0;
+  Fields f;
+  if (save->GetVersionX()) {
+    // The old layout: one fixed block, then -5.
+    unsigned char block[16];
+    std::int32_t end = 0;
+    if (!save->Read10(block, sizeof block) || !save->Read10Int(&end, 0) || end != -5) return 0;
+    auto le = [&](int at, int n) {
+      std::uint32_t v = 0;
+      for (int i = n - 1; i >= 0; --i) v = (v << 8) | block[at + i];
+      return v;
+    };
+    f.borderWidth = static_cast<std::int32_t>(le(0, 4));
+    f.borderType = static_cast<std::int32_t>(le(4, 4));
+    f.shown = static_cast<char>(block[8]);
+    f.transparent = static_cast<char>(block[9]);
+    f.red = static_cast<std::uint16_t>(le(10, 2));
+    f.green = static_cast<std::uint16_t>(le(12, 2));
+    f.blue = static_cast<std::uint16_t>(le(14, 2));
+    return SetFields(f);
+  }
+  for (;;) {
+    int tag = 0;
+    if (!save->ClassTagRead(&tag)) return 0;
+    char ok = 1;
+    switch (tag) {
+      case -5:
+        if (!save->ClassEndRead()) return 0;
+        return SetFields(f);
+      case 2: ok = save->VekReadField(&f.borderWidth, ZO_INT, 4); break;
+      case 3: ok = save->VekReadField(&f.shown, ZO_BOOLEAN, 1); break;
+      case 9: ok = save->VekReadField(&f.borderType, ZO_INT, 4); break;
+      case 8: ok = save->VekReadField(&f.transparent, ZO_BOOLEAN, 1); break;
+      case 6: {
+        std::uint16_t rgb[3] = {192, 192, 192};
+        ok = save->DtypeRead() && readColor(save, rgb);
+        f.red = rgb[0], f.green = rgb[1], f.blue = rgb[2];
+        break;
+      }
+      case 7: {
+        std::uint16_t rgb[3] = {192, 192, 192};
+        ok = save->DtypeRead() && readColor(save, rgb);
+        f.hasForeground = 1;
+        f.fgRed = rgb[0], f.fgGreen = rgb[1], f.fgBlue = rgb[2];
+        break;
+      }
+      default: ok = save->VekRead(nullptr); break;
+    }
+    if (!ok) return 0;
+  }
+}

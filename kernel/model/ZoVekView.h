@@ -69,6 +69,7 @@ class ZoVekView : public NxView {
  private:
   friend class ZoSimpleVek;
   friend class ZoSave;
+  friend struct ZoVekFileAccess;
   void LocalDraw();
   char Save(NxStorage *storage);
   char Load(NxStorage *storage);

@@ -17,7 +17,6 @@
 
 #include <cstring>
 
-#if __has_include("kernel/services/ZoEnvironment.h")
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"
 namespace {
@@ -29,12 +28,6 @@ ZoEnvironment *environment() {
 char ZoSaveAsVersion2() { return environment() && environment()->GetVersionSave("2.0"); }
 char ZoSaveIsRunTime() { return environment() && environment()->IsRunTime(); }
 char ZoSaveNoBackup() { return environment() && environment()->IsNoBackup(); }
-#else
-// Without the environment every setting is at its default.
-char ZoSaveAsVersion2() { return 0; }
-char ZoSaveIsRunTime() { return 0; }
-char ZoSaveNoBackup() { return 0; }
-#endif
 
 namespace {
 int objectNesting = 0;
@@ -688,6 +681,52 @@ char ZoSave::VekReadRaw(void *out, ULONG capacity, ULONG *got) {
   if (n && !Read10(out, n)) return fail(1, where);
   if (got) *got = n;
   return 1;
+}
+
+char ZoSave::VekReadField(void *out, int fieldType, ULONG size) {
+  static const char *const where = "ZoSave::VekRead(1)";
+  if (impl->save_mode != ZO_NATIVE_READ) return fail(impl->save_mode == ZO_COMMON_READ ? 3 : 1, where);
+  if (!out) return fail(0, where);
+  std::int32_t stored = 0;
+  if (!readWord(&stored)) return fail(1, where);
+  if (stored == kRaw) {
+    unsigned char bytes[4];
+    if (!Read10(bytes, 4)) return fail(1, where);
+    std::uint32_t n = static_cast<std::uint32_t>(getLE(bytes, 4));
+    if (n > RemainingBytes()) return fail(1, where);
+    if (fieldType != ZO_STRING && n <= size) {
+      std::memset(out, 0, size);
+      return (n == 0 || Read10(out, n)) || fail(1, where);
+    }
+    impl->unmatch = true;
+    unsigned char skip[256];
+    while (n) {
+      const std::uint32_t piece = n < sizeof skip ? n : sizeof skip;
+      if (!Read10(skip, piece)) return fail(1, where);
+      n -= piece;
+    }
+    return 1;
+  }
+  if (stored == 0) return 1;
+  bool fits = false;
+  switch (stored) {
+    case ZO_STRING:
+    case ZO_SAVE_NAME: fits = fieldType == ZO_STRING; break;
+    case ZO_INT:
+    case ZO_LONG:
+    case ZO_ULONG: fits = fieldType != ZO_STRING && size == 4; break;
+    case ZO_BOOLEAN:
+    case ZO_CHAR: fits = fieldType != ZO_STRING && size == 1; break;
+    case ZO_NUMBER:
+    case ZO_SAVE_FONT:
+    case ZO_SAVE_COLOR:
+    case ZO_SAVE_SLOT:
+    case ZO_SAVE_LINEATTR:
+    case ZO_SAVE_RECTANGLE:
+    case ZO_DICTIONARY: break;
+    default: return fail(1, where);
+  }
+  return readValue(fits ? out : nullptr, stored, where);
 }
 
 char ZoSave::VekRead(void *out) {

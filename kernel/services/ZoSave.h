@@ -137,6 +137,10 @@ class ZoSave : public NxFile {
   // As VekRead(out) for a raw item, with the room at out: a longer item fails
   // instead of overrunning it. *got (may be null) receives the length read.
   char VekReadRaw(void *out, ULONG capacity, ULONG *got);
+  // The self-typed read into a field of size bytes (ZO_STRING: a char* that
+  // receives a new string): a stored value of another type or size is read
+  // and dropped instead of overrunning the field.
+  char VekReadField(void *out, int fieldType, ULONG size);
 
   // Bytes of the file not yet read (reading streams).
   std::uint32_t RemainingBytes();

@@ -1,10 +1,11 @@
 #pragma once
 // The native vek file: telling its format and reading it back.
 //
-// So far: the format check that sets the stream's integer width, and the
-// run-time file type. The tree writer and reader come with the vek classes
-// they drive.
+// The tree writer is ZoSimpleVek::save; the readers are here.
 class NxPath;
+class NxStorage;
+class ZoSimpleVek;
+class ZoVekList;
 
 // 1 native file, 2 common-format file, 0 missing file, 255 unreadable or not
 // a vek file. Sets the save stream's integer width; with report set,
@@ -14,3 +15,20 @@ char check_save_file_mode(NxPath *path, char report);
 // A new string: the type with 'x' for its first character ("snp" gives
 // "xnp"); null for null.
 char *runtime_file_type(const char *type);
+
+// Reads a vek file of either format; the root vek, or null with the reason
+// shown as a notice. paste is passed on to the desk top's showing.
+ZoSimpleVek *load(char *path);
+ZoSimpleVek *load(char *path, char paste);
+// Reads a tree from an opened stream of mode 1 or 3.
+ZoSimpleVek *load(NxStorage *storage, char paste);
+
+// Hides and destroys every vek of the list that has no parent, to be freed
+// late; the clean-up after a failed load.
+void destroy_root_veks(ZoVekList *list);
+
+// The desk top's linking and showing of a loaded tree (its show_loadVek_array):
+// the veks in file order, each with its saved parent, icon, shared-model and
+// horizon indexes, already range-checked. Until the desk top provides it, the
+// reader links the tree itself.
+char ZoDeskTopShowLoadVek(ZoSimpleVek **loaded, unsigned count, char paste) __attribute__((weak));

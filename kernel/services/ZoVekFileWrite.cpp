@@ -1,0 +1,366 @@
+// Writing a vek tree: the named file with its temporary and backup names,
+// the tree writer, the order of the saved set and one vek's native record.
+#include "kernel/model/ZoIconVek.h"
+#include "kernel/model/ZoIdentify.h"
+#include "kernel/model/ZoSimpleModel.h"
+#include "kernel/model/ZoString.h"
+#include "kernel/model/ZoUtility.h"
+#include "kernel/model/ZoValue.h"
+#include "kernel/model/ZoVekList.h"
+#include "kernel/model/ZoVekView.h"
+#include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoSave.h"
+#include "kernel/services/ZoVekFile.h"
+#include "kernel/services/ZoVekFileImpl.h"
+#include "wrapper/NxError.h"
+#include "wrapper/NxPath.h"
+
+#include <cstring>
+
+namespace {
+constexpr const char *kVersion = "V41 L10S";
+using A = ZoVekFileAccess;
+
+// The group depth of the root being saved; records store depths relative to it.
+std::int32_t rootDepth = 0;
+
+void putLE32(unsigned char *out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+bool isClass(ZoSimpleVek *v, const char *name) { return CompareStringA(v->get_class_name(), name); }
+
+// Whether v lies in top's tree: top itself, below it, or, through icons, a
+// vek whose icon lies there.
+bool insideTree(ZoSimpleVek *top, ZoSimpleVek *v, int depth = 0) {
+  for (ZoSimpleVek *x = v; x; x = x->get_parent()) {
+    if (x == top) return true;
+    if (depth < 16 && x->get_icon() && insideTree(top, x->get_icon(), depth + 1)) return true;
+  }
+  return false;
+}
+
+bool notListedInside(ZoSimpleVek *top, ZoSimpleVek *v) {
+  return v && A::state(v)->copy_index == -1 && insideTree(top, v);
+}
+
+std::int32_t indexOf(ZoSimpleVek *v) { return v ? A::state(v)->copy_index : -1; }
+
+// The first other dependent of the model that is saved before the vek.
+std::int32_t sharedModelIndex(ZoSimpleVek *vek) {
+  ZoSimpleModel *model = vek->get_model();
+  ZoVekList *deps = model ? model->get_dependents() : nullptr;
+  if (!deps || deps->length() < 2) return -1;
+  const std::int32_t own = indexOf(vek);
+  for (unsigned i = 0, n = deps->length(); i < n; ++i) {
+    const std::int32_t at = indexOf(deps->at(static_cast<int>(i)));
+    if (at != -1 && at < own) return at;
+  }
+  return -1;
+}
+
+void resetIndexes(ZoVekList *list) {
+  for (unsigned i = 0, n = list->length(); i < n; ++i) {
+    ZoSimpleVekImpl *s = A::state(list->at(static_cast<int>(i)));
+    s->copy_index = s->parent_index = s->icon_index = s->shared_model_index = -1;
+  }
+}
+
+const char *fileNameOf(ZoSave *save) {
+  NxPath *path = save->GetNxPath();
+  return path && path->GetNamestring() ? path->GetNamestring() : "";
+}
+
+char writeString(ZoSave *save, int tag, char *s) { return save->VekWrite(s, tag, ZO_STRING); }
+}  // namespace
+
+char ZoVekFileAccess::viewSave(ZoVekView *view, NxStorage *s) { return view->Save(s); }
+char ZoVekFileAccess::viewLoad(ZoVekView *view, NxStorage *s) { return view->Load(s); }
+
+char save_vek_record(ZoSimpleVek *vek, ZoSave *save, const char *version) {
+  if (!vek || !save || !vek->get_view()) return 0;
+  ZoSimpleVekImpl *s = A::state(vek);
+  if (!save_string(version, save) || !save_string(vek->get_class_name(), save)) return 0;
+  unsigned char indexes[12];
+  putLE32(indexes, static_cast<std::uint32_t>(s->parent_index));
+  putLE32(indexes + 4, static_cast<std::uint32_t>(s->icon_index));
+  putLE32(indexes + 8, static_cast<std::uint32_t>(s->shared_model_index));
+  if (!save->VekWrite(indexes, 1, ULONG{12})) return 0;
+  if (s->group_depth != rootDepth) {
+    std::int32_t depth = s->group_depth - rootDepth;
+    if (!save->VekWrite(&depth, 2, ZO_INT)) return 0;
+  }
+  if (s->iconified) {
+    char on = 1;
+    if (!save->VekWrite(&on, 3, ZO_BOOLEAN)) return 0;
+  }
+  if (!CompareStringA(s->own_name, vek->get_vek_name()) && !writeString(save, 4, s->own_name)) return 0;
+  ZoIdentify *id = s->file_identify;
+  std::uint32_t word = id ? id->GetVekID() : 0;
+  if (!save->VekWrite(&word, 5, ZO_ULONG)) return 0;
+  if (id && id->GetSerial()) {
+    word = id->GetSerial();
+    if (!save->VekWrite(&word, 17, ZO_ULONG)) return 0;
+  }
+  if (id) {
+    word = id->GetTimeStamp();
+    if (!save->VekWrite(&word, 18, ZO_ULONG)) return 0;
+  }
+  if (s->horizon_vek && indexOf(s->horizon_vek) != -1) {
+    std::int32_t at = indexOf(s->horizon_vek);
+    if (!save->VekWrite(&at, 19, ZO_INT)) return 0;
+  }
+  if (s->slot_name && !writeString(save, 6, s->slot_name)) return 0;
+  if (s->link_level) {
+    const unsigned char level[2] = {static_cast<unsigned char>(s->link_level),
+                                    static_cast<unsigned char>(static_cast<std::uint16_t>(s->link_level) >> 8)};
+    if (!save->VekWrite(const_cast<unsigned char *>(level), 7, ULONG{2})) return 0;
+  }
+  if (!save->ClassTagWrite(8) || !A::viewSave(vek->get_view(), save)) return 0;
+  if (s->protection) {
+    unsigned char protection[4];
+    putLE32(protection, s->protection);
+    if (!save->VekWrite(protection, 9, ULONG{4})) return 0;
+  }
+  if (s->load_path && !writeString(save, 20, s->load_path)) return 0;
+  if ((s->propagation_flags & 0x3f) != 0x3f) {
+    unsigned char flags = s->propagation_flags;
+    if (!save->VekWrite(&flags, 21, ULONG{1})) return 0;
+  }
+  if (s->relation_index != -1) {
+    std::int32_t at = s->relation_index;
+    if (!save->VekWrite(&at, 22, ZO_INT)) return 0;
+  }
+  if (!ZoSaveAsVersion2()) {
+    if (s->memo && !writeString(save, 23, s->memo)) return 0;
+    if (s->paste_mode != 1) {
+      char mode = s->paste_mode;
+      if (!save->VekWrite(&mode, 24, ZO_BOOLEAN)) return 0;
+    }
+    if (s->output_index != 0) {
+      std::int32_t at = s->output_index;
+      if (!save->VekWrite(&at, 25, ZO_INT)) return 0;
+    }
+    if (s->autoconnect_vek_name && !writeString(save, 26, s->autoconnect_vek_name)) return 0;
+    if (s->autoconnect_own_name && !writeString(save, 27, s->autoconnect_own_name)) return 0;
+    if (s->autoconnect_slot_name && !writeString(save, 28, s->autoconnect_slot_name)) return 0;
+    if (s->protect_autoconnect) {
+      char on = 1;
+      if (!save->VekWrite(&on, 29, ZO_BOOLEAN)) return 0;
+    }
+  }
+  if (s->shared_model_index == -1 && vek->get_model())
+    if (!save->ClassTagWrite(15) || !vek->get_model()->save(save)) return 0;
+  if (!save->ClassTagWrite(14) || !A::localSave(vek, save)) return 0;
+  return save->ClassEndWrite(-1);
+}
+
+char ZoSimpleVek::saveBuffer(ZoVekList *list) {
+  if (!list) return 0;
+  // Listed veks carry their index; everyone else -1.
+  if (impl->copy_index != -1) return 1;
+  impl->copy_index = static_cast<std::int32_t>(list->length());
+  list->append(this);
+  char ok = 1;
+  for (unsigned i = 0, n = children->length(); i < n; ++i)
+    if (!children->at(static_cast<int>(i))->saveBuffer(list)) ok = 0;
+  ZoSimpleVek *top = list->head();
+  if (list->length() >= 2 && isClass(top, "ZoIconVek")) top = list->at(1);
+  if (ZoSimpleVek *icon = get_icon()) {
+    // The icon is reached through its parent when that comes later.
+    if (notListedInside(top, icon->get_parent()) || icon->isAncestor(top)) return ok;
+    if (!icon->saveBuffer(list)) ok = 0;
+  }
+  if (isClass(this, "ZoDynamicLoadVek")) return (impl->dl_identify == nullptr) ? ok : 0;
+  if (!isClass(this, "ZoIconVek")) return ok;
+  ZoSimpleVek *stood = static_cast<ZoIconVek *>(this)->get_vek();
+  if (!stood || stood->isAncestor(top) || notListedInside(top, stood->get_parent())) return ok;
+  if (!stood->saveBuffer(list)) ok = 0;
+  return ok;
+}
+
+char ZoSimpleVek::save(NxStorage *storage) {
+  if (!pre_userhooks(ZOOP_SAVE, nullptr)) return 0;
+  auto *save = static_cast<ZoSave *>(storage);
+  if (!save) {
+    NxGetErrorInstance()->Error(1, NXERRORLEVEL_1, nullptr, "ZoSimpleVek::save()");
+    return 0;
+  }
+  rootDepth = impl->group_depth;
+  save->GetSaveImpl()->SetVersion(kVersion, nullptr);
+  ZoVekList list;
+  if (!saveBuffer(&list)) {
+    // A shown dynamic-load vek needs the dynamic-load writer, which comes
+    // with the dynamic-load vek.
+    resetIndexes(&list);
+    if (save->GetSaveMode() == ZO_COMMON_WRITE) ZONotice("NxFile", 16);
+    else ZONotice("NxFile", 10, fileNameOf(save));
+    return 0;
+  }
+  const char *target = fileNameOf(save);
+  if (impl->load_path && *target && !CompareStringA(impl->load_path, target)) drop_file_identity();
+  file_identity();
+  char ok = 0;
+  if (save->GetSaveMode() == ZO_NATIVE_WRITE) {
+    const unsigned n = list.length();
+    for (unsigned i = 0; i < n; ++i) {
+      ZoSimpleVek *v = list.at(static_cast<int>(i));
+      v->impl->parent_index = indexOf(v->parent);
+      v->impl->icon_index = indexOf(v->get_icon());
+    }
+    for (unsigned i = 0; i < n; ++i) {
+      ZoSimpleVek *v = list.at(static_cast<int>(i));
+      v->impl->shared_model_index = sharedModelIndex(v);
+    }
+    unsigned char count[4];
+    putLE32(count, n);
+    ok = save_string(kVersion, save) && save->Write10(count, 4);
+    for (unsigned i = 0; ok && i < n; ++i) {
+      ZoSimpleVek *v = list.at(static_cast<int>(i));
+      const std::int32_t relation = v->impl->relation_index;
+      v->impl->relation_index = -1;
+      ok = save_vek_record(v, save, kVersion);
+      v->impl->relation_index = relation;
+    }
+    if (!ok) ZONotice("NxFile", 10, fileNameOf(save));
+  } else {
+    // The common format's records come with the common format.
+    ZONotice("NxFile", 10, fileNameOf(save));
+  }
+  resetIndexes(&list);
+  for (unsigned i = 0, n = list.length(); i < n; ++i) list.at(static_cast<int>(i))->post_userhooks(ZOOP_SAVED, nullptr);
+  post_userhooks(ZOOP_SAVE, nullptr);
+  if (parent) parent->operation_notification(this, ZOOP_SAVE);
+  return ok;
+}
+
+namespace {
+// Runs a file operation with the wrapper's reports caught; the code seen.
+template <class F>
+int quietly(F &&f, char *result) {
+  ZoSaveErrorAction action;
+  NxError *error = NxGetErrorInstance();
+  error->SetErrorHandle(&action);
+  *result = f();
+  error->ResetErrorHandle();
+  return action.code;
+}
+
+void renameNotice(int code) {
+  if (code == 13017) ZONotice("NxFile", 6, "");
+  else if (code == 13018) ZONotice("NxFile", 8, "");
+}
+
+// Renames from to the path with the given type, deleting a file already there.
+char renameToType(NxPath *from, const char *type, int *code) {
+  NxPath to(from->GetNamestring());
+  to.SetType(type);
+  char ok = 1;
+  NxFile old(&to);
+  if (old.IsExist()) *code = quietly([&] { return old.Delete(); }, &ok);
+  if (!ok) return 0;
+  NxFile file(from);
+  *code = quietly([&] { return file.Rename(&to); }, &ok);
+  return ok;
+}
+
+char renameBack(NxPath *path) {
+  NxPath temp(path->GetNamestring());
+  temp.SetType("$$$");
+  NxFile tempFile(&temp);
+  if (!tempFile.IsExist()) return 0;
+  char ok = 1;
+  NxFile half(path);
+  if (half.IsExist()) quietly([&] { return half.Delete(); }, &ok);
+  quietly([&] { return tempFile.Rename(path); }, &ok);
+  return ok;
+}
+}  // namespace
+
+char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
+  if (!text) return 0;
+  NxPath *path = nullptr;
+  char built = 0;
+  const int pathCode = quietly(
+      [&] {
+        path = new NxPath(text);
+        return static_cast<char>(path->GetNamestring() != nullptr);
+      },
+      &built);
+  if (pathCode == 3585 || !built) {
+    delete path;
+    ZONotice("NxFile", 1, text);
+    return 0;
+  }
+  if (!path->GetType() || !*path->GetType()) path->SetType("vek");
+  char *name = NewString(path->GetNamestring());
+  bool existed = false;
+  char result = 0;
+  {
+    NxFile probe(path);
+    existed = probe.IsExist();
+  }
+  if (existed && !force && !ZOConfirm("NxFile", 3, name)) goto done;
+  if (existed) {
+    int code = 0;
+    if (!renameToType(path, "$$$", &code)) {
+      renameNotice(code);
+      ZONotice("NxFile", 10, name);
+      goto done;
+    }
+  }
+  {
+    auto *save = new ZoSave(path, mode);
+    char opened = 0;
+    quietly([&] { return save->Open(); }, &opened);
+    if (!opened) {
+      delete save;
+      ZONotice("NxFile", 10, name);
+      if (existed) renameBack(path);
+      goto done;
+    }
+    const char written = this->save(save);
+    if (written) {
+      set_load_path(name);
+      impl->common_format = mode == ZO_COMMON_WRITE ? 1 : 0;
+    }
+    char closed = 0;
+    quietly([&] { return save->Close(); }, &closed);
+    delete save;
+    if (written && closed) {
+      if (existed) {
+        if (!ZoSaveNoBackup()) {
+          NxPath temp(path->GetNamestring());
+          temp.SetType("$$$");
+          int code = 0;
+          if (!renameToType(&temp, "bak", &code)) {
+            ZONotice("NxFile", 15);
+            result = written;
+            goto done;
+          }
+        } else {
+          NxPath temp(path->GetNamestring());
+          temp.SetType("$$$");
+          NxFile tempFile(&temp);
+          char ok = 0;
+          quietly([&] { return tempFile.Delete(); }, &ok);
+        }
+      }
+      result = 1;
+      goto done;
+    }
+    if (written) ZONotice("NxFile", 10, name);
+    // The half-written file never stays in place of the old one.
+    if (existed) {
+      renameBack(path);
+    } else {
+      NxFile half(path);
+      char ok = 0;
+      if (half.IsExist()) quietly([&] { return half.Delete(); }, &ok);
+    }
+  }
+done:
+  FreeString(&name);
+  delete path;
+  return result;
+}

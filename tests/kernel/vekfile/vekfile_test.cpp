@@ -1,0 +1,412 @@
+// Saving vek trees to files and loading them back: byte-identical round
+// trips, the overwrite question and backups, old 16-bit files, and damaged
+// files that must fail cleanly.
+#include "kernel/model/ZoIdentify.h"
+#include "kernel/services/ZoVekFileImpl.h"
+#include "tests/kernel/model/support.h"
+#include "tests/kernel/vekfile/vekfile_support.h"
+#include "wrapper/NxColor.h"
+#include "wrapper/NxFont.h"
+#include "wrapper/NxLineAttr.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace zotest;
+
+namespace {
+
+std::string sys(const std::string &posix) { return systemPath(posix); }
+
+ZoSimpleVek *loadFile(const std::string &posix, char paste = 1) {
+  std::string name = sys(posix);
+  return load(name.data(), paste);
+}
+
+char saveFile(ZoSimpleVek *vek, const std::string &posix, char force = 1) {
+  std::string name = sys(posix);
+  return vek->save(name.data(), force, ZO_NATIVE_WRITE);
+}
+
+void shareModel(ZoSimpleVek *vek, ZoSimpleVek *with) {
+  ZoSimpleModel *own = vek->get_model();
+  own->get_dependents()->remove(vek);
+  delete own;
+  vek->set_model(with->get_model());
+}
+
+// A composition with nesting, a shared model, an iconified vek with its
+// icon, and every field of the record and of the view set away from its
+// default.
+ZoSimpleVek *composition() {
+  ZoSimpleVek *root = makeVek(10, 10, 300, 250, "Root");
+  ZoSimpleVek *a = makeVek(0, 0, 120, 100, "A");
+  ZoSimpleVek *b = makeVek(0, 0, 40, 30);
+  ZoSimpleVek *c = makeVek(0, 0, 60, 50, "C");
+  auto *icon = makeVek<TestIcon>(0, 0, 32, 32, "Icon");
+  EXPECT_TRUE(a->paste(root, 20, 20));
+  EXPECT_TRUE(b->paste(a, 5, 6));
+  EXPECT_TRUE(c->paste(root, 150, 30));
+  EXPECT_TRUE(icon->paste(root, 200, 180));
+  shareModel(c, a);
+  iconify(c, icon);
+  icon->standFor(c);
+  ZoSimpleVekImpl *s = VekState::of(a);
+  s->memo = NewString("a memo");
+  s->paste_mode = 0;
+  s->output_index = 2;
+  s->autoconnect_vek_name = NewString("Target");
+  s->autoconnect_slot_name = NewString("value");
+  s->protect_autoconnect = 1;
+  s->protection = 5;
+  s->propagation_flags = 0x3f & ~0x04;
+  s->link_level = 3;
+  s->group_depth = 1;
+  a->set_slotname(const_cast<char *>("NOTCONNECT"));
+  VekState::of(c)->iconified = 1;
+  NxColor green(0, 200, 40);
+  a->get_view()->SetBackground(&green);
+  a->get_view()->SetBorderWidth(3);
+  a->get_view()->SetBorderType(NXBORDER_SOLID);
+  a->get_view()->SetTransparentMode(1);
+  root->show();
+  return root;
+}
+
+TEST(VekFile, CompositionSavedLoadedAndSavedAgainIsByteIdentical) {
+  VekFileFixture f;
+  ZoSimpleVek *root = composition();
+  const std::string file = f.home.file("comp.vek");
+  // The second save carries the load path and identity that a loaded tree has.
+  ASSERT_TRUE(saveFile(root, file));
+  ASSERT_TRUE(saveFile(root, file));
+  const std::string first = readFile(file);
+  ASSERT_GT(first.size(), 100u);
+  EXPECT_EQ(first.substr(0, 17), str32("V41 L10S") + le32(5));
+
+  ZoSimpleVek *loaded = loadFile(file);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_STREQ(loaded->get_own_name(), "Root");
+  ASSERT_EQ(loaded->get_children()->length(), 3u);
+  ZoSimpleVek *a = loaded->get_children()->at(0);
+  ZoSimpleVek *c = loaded->get_children()->at(1);
+  EXPECT_STREQ(a->get_own_name(), "A");
+  EXPECT_EQ(a->get_children()->length(), 1u);
+  EXPECT_STREQ(a->get_children()->at(0)->get_own_name(), "Vek");  // the class's default name
+  EXPECT_EQ(c->get_model(), a->get_model());
+  EXPECT_STREQ(c->get_icon()->get_class_name(), "ZoIconVek");
+  EXPECT_EQ(c->get_icon()->get_vek(), c);
+  EXPECT_STREQ(a->get_vek_memo(), "a memo");
+  EXPECT_EQ(a->get_view()->GetBorderWidth(), 3);
+  EXPECT_EQ(a->get_view()->GetRegion()->X(), 30);
+  EXPECT_EQ(a->get_view()->GetRegion()->Y(), 30);
+  unsigned short red = 0, green = 0, blue = 0;
+  a->get_view()->GetBackground()->GetRGB(&red, &green, &blue);
+  EXPECT_EQ(green, 200);
+
+  ASSERT_TRUE(saveFile(loaded, file));
+  EXPECT_EQ(readFile(file), first);
+}
+
+// A vek class whose own fields are one item of every value type, nested
+// values and arrays among them, over a model with slot breaks.
+class AllTypesVek : public ZoSimpleVek {
+ public:
+  std::int32_t i = -7;
+  std::int32_t l = 123456789;
+  std::uint32_t u = 0xfedcba98u;
+  char b = 1, ch = 'q';
+  double d = 2.5;
+  char *s = NewString("text");
+  char *none = nullptr;
+  char *nameString = NewString("slot name");
+  ZoDictionary *dict = nullptr;
+  NxFont *font = new NxFont("Sans", 12, 1);
+  NxColor *color = new NxColor(1, 2, 3);
+  NxLineAttr *line = new NxLineAttr(2, static_cast<NXLINESTYLE>(1));
+  NxRectangle *rect = new NxRectangle(1, 2, 30, 40);
+  std::int32_t *ints = nullptr;
+  char **strings = nullptr;
+
+  AllTypesVek() {
+    dict = new ZoDictionary;
+    ZoDictionary inner;
+    inner.atPut(const_cast<char *>("deep"), 3.25);
+    dict->atPut(const_cast<char *>("inner"), &inner);
+    dict->atPut(const_cast<char *>("n"), 42);
+    ints = new std::int32_t[3]{1, -2, 3};
+    strings = new char *[2]{NewString("x"), nullptr};
+  }
+  ~AllTypesVek() override { clear(); }
+  void clear() {
+    FreeString(&s), FreeString(&none), FreeString(&nameString);
+    delete dict, delete font, delete color, delete line, delete rect;
+    dict = nullptr, font = nullptr, color = nullptr, line = nullptr, rect = nullptr;
+    delete[] ints;
+    ints = nullptr;
+    if (strings) FreeString(&strings[0]), FreeString(&strings[1]);
+    delete[] strings;
+    strings = nullptr;
+  }
+
+ protected:
+  ZoSimpleModel *default_model() override { return new TestModel; }
+  char local_save(NxStorage *storage) override {
+    auto *o = static_cast<ZoSave *>(storage);
+    return o->VekWrite(&i, 1, ZO_INT) && o->VekWrite(&l, 2, ZO_LONG) && o->VekWrite(&u, 3, ZO_ULONG) &&
+           o->VekWrite(&b, 4, ZO_BOOLEAN) && o->VekWrite(&ch, 5, ZO_CHAR) && o->VekWrite(&d, 6, ZO_NUMBER) &&
+           o->VekWrite(s, 7, ZO_STRING) && o->VekWrite(none, 8, ZO_STRING) &&
+           o->VekWrite(nameString, 9, ZO_SAVE_NAME) && o->VekWrite(dict, 10, ZO_DICTIONARY) &&
+           o->VekWrite(font, 11, ZO_SAVE_FONT) && o->VekWrite(color, 12, ZO_SAVE_COLOR) &&
+           o->VekWrite(line, 13, ZO_SAVE_LINEATTR) && o->VekWrite(rect, 14, ZO_SAVE_RECTANGLE) &&
+           o->VekWrite(ints, 15, ZO_INT, 3u) && o->VekWrite(strings, 16, ZO_STRING, 2u) &&
+           ZoSimpleVek::local_save(storage);
+  }
+  char local_load(NxStorage *storage) override {
+    auto *in = static_cast<ZoSave *>(storage);
+    clear();
+    static const int types[] = {ZO_INT,        ZO_LONG,          ZO_ULONG,          ZO_BOOLEAN,    ZO_CHAR,
+                                ZO_NUMBER,     ZO_STRING,        ZO_STRING,         ZO_SAVE_NAME,  ZO_DICTIONARY,
+                                ZO_SAVE_FONT,  ZO_SAVE_COLOR,    ZO_SAVE_LINEATTR,  ZO_SAVE_RECTANGLE};
+    void *into[] = {&i, &l, &u, &b, &ch, &d, &s, &none, &nameString, &dict, &font, &color, &line, &rect};
+    for (int k = 0; k < 14; ++k) {
+      int tag = 0;
+      if (!in->ClassTagRead(&tag) || tag != k + 1 || !in->VekRead(into[k], types[k])) return 0;
+    }
+    int tag = 0;
+    if (!in->ClassTagRead(&tag) || tag != 15 || !in->VekRead(&ints, ZO_INT, 3u)) return 0;
+    if (!in->ClassTagRead(&tag) || tag != 16 || !in->VekRead(&strings, ZO_STRING, 2u)) return 0;
+    return ZoSimpleVek::local_load(storage);
+  }
+};
+
+TEST(VekFile, RecordOfEveryValueTypeReadsBackAndWritesTheSameBytes) {
+  VekFileFixture f;
+  auto *vek = makeVek<AllTypesVek>(5, 5, 80, 60, "All");
+  vek->get_model()->get_slot_at(0)->set_slot_break(1);
+  vek->get_model()->get_slot_at(4)->set_slot_break(1);
+  const std::string bytes = writtenBy([&](ZoSave &o) { return save_vek_record(vek, &o, "V41 L10S") != 0; });
+
+  ReadStream r(bytes);
+  char *version = nullptr, *cls = nullptr;
+  ASSERT_TRUE(load_string(&version, &r.in));
+  ASSERT_TRUE(load_string(&cls, &r.in));
+  EXPECT_STREQ(cls, "ZoSimpleVek");
+  FreeString(&version), FreeString(&cls);
+  auto *back = new AllTypesVek;
+  ASSERT_TRUE(back->load(&r.in));
+  EXPECT_EQ(r.in.RemainingBytes(), 0u);
+  EXPECT_EQ(back->i, -7);
+  EXPECT_EQ(back->u, 0xfedcba98u);
+  EXPECT_DOUBLE_EQ(back->d, 2.5);
+  EXPECT_EQ(back->none, nullptr);
+  EXPECT_STREQ(back->strings[0], "x");
+  EXPECT_EQ(back->ints[1], -2);
+  EXPECT_TRUE(back->get_model()->get_slot_at(4)->get_slot_break());
+  EXPECT_FALSE(back->get_model()->get_slot_at(1)->get_slot_break());
+  EXPECT_EQ(writtenBy([&](ZoSave &o) { return save_vek_record(back, &o, "V41 L10S") != 0; }), bytes);
+  back->destroy();
+  vek->destroy();
+  f.settle();
+}
+
+void answerNextQuestion(QMessageBox::StandardButton button) {
+  QTimer::singleShot(0, [button] {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box->button(button), Qt::LeftButton);
+  });
+}
+
+TEST(VekFile, SavingOverAFileAsksAndKeepsTheOldOneAsBackup) {
+  VekFileFixture f;
+  ZoSimpleVek *root = makeVek(10, 10, 100, 80, "First");
+  ASSERT_TRUE(saveFile(root, f.home.file("comp"), 0));  // no question for a new file
+  const std::string file = f.home.file("comp.vek");
+  ASSERT_TRUE(exists(file));
+  const std::string old = readFile(file);
+  root->set_own_name(const_cast<char *>("Second"));
+
+  Get_ErrMsg()->detach(&f.notices);  // the question is a real box
+  answerNextQuestion(QMessageBox::No);
+  EXPECT_FALSE(saveFile(root, file, 0));
+  EXPECT_EQ(readFile(file), old);
+  EXPECT_FALSE(exists(f.home.file("comp.bak")));
+
+  answerNextQuestion(QMessageBox::Yes);
+  EXPECT_TRUE(saveFile(root, file, 0));
+  Get_ErrMsg()->attach(&f.notices);
+  EXPECT_EQ(readFile(f.home.file("comp.bak")), old);
+  EXPECT_NE(readFile(file), old);
+  EXPECT_FALSE(exists(f.home.file("comp.$$$")));
+  EXPECT_STREQ(root->get_load_path(), sys(file).c_str());
+}
+
+TEST(VekFile, NoBackupOptionRemovesTheTemporaryName) {
+  VekFileFixture f({"-nobackup"});
+  ZoSimpleVek *root = makeVek(10, 10, 100, 80, "First");
+  const std::string file = f.home.file("comp.vek");
+  ASSERT_TRUE(saveFile(root, file));
+  ASSERT_TRUE(saveFile(root, file));
+  EXPECT_FALSE(exists(f.home.file("comp.bak")));
+  EXPECT_FALSE(exists(f.home.file("comp.$$$")));
+  EXPECT_TRUE(exists(file));
+}
+
+// Writes a large record and then fails, or refuses the save outright.
+class FailingVek : public ZoSimpleVek {
+ public:
+  bool refuse = false;
+  char pre_userhooks(ZOOPERATIONTYPE code, void *) override { return !(refuse && code == ZOOP_SAVE); }
+
+ protected:
+  char local_save(NxStorage *storage) override {
+    std::string big(70000, 'z');
+    static_cast<ZoSave *>(storage)->VekWrite(big.data(), 1, static_cast<ULONG>(big.size()));
+    return 0;
+  }
+};
+
+TEST(VekFile, AFailedSaveLeavesTheOldFileInPlace) {
+  VekFileFixture f;
+  const std::string file = f.home.file("comp.vek");
+  ZoSimpleVek *good = makeVek(10, 10, 100, 80, "Good");
+  ASSERT_TRUE(saveFile(good, file));
+  const std::string old = readFile(file);
+  for (bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "refused" : "failed after a full block");
+    auto *bad = makeVek<FailingVek>(10, 10, 100, 80, "Bad");
+    bad->refuse = refuse;
+    f.notices.texts.clear();
+    EXPECT_FALSE(saveFile(bad, file));
+    EXPECT_EQ(readFile(file), old);
+    EXPECT_FALSE(exists(f.home.file("comp.$$$")));
+    EXPECT_FALSE(exists(f.home.file("comp.bak")));
+    // Without an old file nothing is left behind.
+    EXPECT_FALSE(saveFile(bad, f.home.file("new.vek")));
+    EXPECT_FALSE(exists(f.home.file("new.vek")));
+    if (!refuse) EXPECT_EQ(f.notices.texts.front(), "write " + sys(file));
+  }
+}
+
+// Old files made here byte by byte, as the earlier releases wrote them.
+TEST(VekFile, OldVersionsLoad) {
+  VekFileFixture f;
+  {
+    SCOPED_TRACE("16-bit V10 L11S, a record per version string");
+    WidthScope width(2);
+    Writer w;
+    w.width = 2;
+    w.str("V10 L11S").record("ZoSimpleVek", -1, -1, "Old", 10, 20);
+    w.str("V10 L11S").record("ZoSimpleVek", 0, -1, "Kid", 15, 30);
+    writeFile(f.home.file("old16.vek"), w.out);
+    ZoSimpleVek *root = loadFile(f.home.file("old16.vek"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(ZoSave::GetIntegerWidth(), 2);
+    EXPECT_STREQ(root->get_own_name(), "Old");
+    EXPECT_EQ(root->get_view()->GetRegion()->Y(), 20);
+    ASSERT_EQ(root->get_children()->length(), 1u);
+    ZoSimpleVek *kid = root->get_children()->at(0);
+    EXPECT_STREQ(kid->get_own_name(), "Kid");
+    EXPECT_EQ(kid->get_view()->GetRegion()->X(), 15);
+    EXPECT_EQ(kid->get_view()->GetRegion()->Width(), 50u);
+  }
+  for (const char *version : {"V00 L20", "V40 L10S"}) {
+    SCOPED_TRACE(version);
+    const bool counted = std::string(version) == "V40 L10S";
+    Writer w;
+    w.str(version);
+    if (counted) w.word(2).str(version);
+    w.record("ZoSimpleVek", -1, -1, "One", 0, 0).str(version).record("ZoSimpleVek", -1, 0, "Two", 60, 0);
+    writeFile(f.home.file("shared.vek"), w.out);
+    ZoSimpleVek *one = loadFile(f.home.file("shared.vek"));
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(ZoSave::GetIntegerWidth(), 4);
+    ZoSimpleModel *m = one->get_model();
+    // Files before the shared models gave each vek its own.
+    EXPECT_EQ(m->get_dependents()->length(), counted ? 2u : 1u);
+  }
+}
+
+TEST(VekFile, DamagedFilesFailCleanlyAndTheDeskKeepsWhatItHad) {
+  VekFileFixture f;
+  makeVek(300, 200, 20, 20, "Kept")->show();
+  const std::string file = f.home.file("bad.vek");
+  const std::string good = [&] {
+    Writer w;
+    w.str("V41 L10S").word(2).str("V41 L10S").record("ZoSimpleVek", -1, -1, "R", 0, 0);
+    w.str("V41 L10S").record("ZoSimpleVek", 0, 0, "K", 5, 5);
+    return w.out;
+  }();
+  auto withRecords = [](std::int32_t count, const std::string &cls, std::int32_t parent = -1,
+                        std::int32_t shared = -1) {
+    Writer w;
+    w.str("V41 L10S").word(count).str("V41 L10S").record(cls, parent, shared, "R", 0, 0);
+    return w.out;
+  };
+  struct Case {
+    const char *what;
+    std::string bytes;
+    unsigned veks;  // loaded veks; 0 for a failed load
+    std::string notice;
+  } cases[] = {
+      {"empty", "", 0, "records missing"},
+      {"wrong magic", le32(12) + "NOT A VEK FILE" + std::string(30, 'x'), 0, "not a vek file " + sys(file)},
+      {"random", std::string("\x13\x37\xde\xad\xbe\xef\x01\x02", 8) + std::string(40, '\xa5'), 0,
+       "not a vek file " + sys(file)},
+      {"unknown version", Writer{}.str("V99 L9X").out + std::string(40, '\0'), 0, "unknown version"},
+      {"old layout", Writer{}.str("V10 L11P").word(1).out + std::string(40, '\0'), 0, "old layout " + sys(file)},
+      {"unknown class", withRecords(1, "NoSuchVek"), 0, "class NoSuchVek"},
+      {"class name of 129 bytes", withRecords(1, std::string(129, 'C')), 0, "class "},
+      {"count promises more records", withRecords(3, "ZoSimpleVek") + Writer{}.str("V41 L10S").out + "\x01", 1,
+       "records missing"},
+      {"parent and shared model out of range", withRecords(1, "ZoSimpleVek", 7, 9), 1, ""},
+      {"a record cut short", good.substr(0, good.size() - 3), 0, "record ZoSimpleVek"},
+      {"a string longer than the file", Writer{}.str("V41 L10S").word(1).out + le32(0x7ffffff0) + std::string(40, 'n'), 0,
+       "records missing"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(file, c.bytes);
+    f.notices.texts.clear();
+    ZoSimpleVek *root = loadFile(file);
+    f.settle();
+    EXPECT_EQ(root != nullptr, c.veks > 0);
+    if (c.notice.empty()) EXPECT_TRUE(f.notices.texts.empty());
+    else ASSERT_EQ(f.notices.texts, std::vector<std::string>{c.notice});
+    EXPECT_EQ(f.vekViewsOnDesk(), 1u + (root ? 1u : 0u));
+    if (root) {
+      EXPECT_EQ(root->get_parent(), nullptr);
+      root->destroy();
+      f.settle();
+    }
+  }
+  // Every cut of a good file loads it whole or fails with nothing left.
+  for (std::size_t cut = 0; cut < good.size(); ++cut) {
+    writeFile(file, good.substr(0, cut));
+    f.notices.texts.clear();
+    ZoSimpleVek *root = loadFile(file);
+    f.settle();
+    EXPECT_EQ(f.vekViewsOnDesk(), 1u + (root ? 1u : 0u)) << cut;
+    if (root) root->destroy(), f.settle();
+  }
+}
+
+TEST(VekFile, RuntimeModeReadsTheXVariant) {
+  VekFileFixture f;
+  f.env()->SetRunTimeMode(1);
+  Writer plain, variant;
+  plain.str("V41 L10S").word(1).str("V41 L10S").record("ZoSimpleVek", -1, -1, "Plain", 0, 0);
+  variant.str("V41 L10S").word(1).str("V41 L10S").record("ZoSimpleVek", -1, -1, "Variant", 0, 0);
+  writeFile(f.home.file("r.vek"), plain.out);
+  writeFile(f.home.file("r.xek"), variant.out);
+  ZoSimpleVek *root = loadFile(f.home.file("r.vek"));
+  ASSERT_NE(root, nullptr);
+  EXPECT_STREQ(root->get_own_name(), "Variant");
+  f.env()->SetRunTimeMode(0);
+}
+
+}  // namespace
