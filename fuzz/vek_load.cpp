@@ -1,7 +1,16 @@
-// Feeds arbitrary bytes to the vek file reader: the format check on a disk
-// file, then the native items read as the record reader reads them, with
-// both integer widths, from a memory stream.
+// Feeds arbitrary bytes to the vek file reader: the whole reader on a disk
+// file (format check, tree reader, linking onto a desk top), the tree reader
+// on a memory stream with both integer widths, and the native items read one
+// by one.
 #include "kernel/Zokheart.h"
+#include "fuzz/desktop_fakes.h"
+#include "kernel/model/ZoObserver.h"
+#include "kernel/model/ZoVekView.h"
+#include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoMain.h"
+#include "platform/window/window.h"
+#include "wrapper/NxViewList.h"
 #include "platform/file/pathmap.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxFont.h"
@@ -9,7 +18,7 @@
 #include "wrapper/NxPath.h"
 #include "wrapper/NxRectangle.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +28,30 @@
 
 namespace {
 std::string scratchFile;
+ZoDeskTop *desk = nullptr;
+
+// Notices would open boxes; they are only counted.
+struct Quiet : ZoObserver {
+  void notify(ZoNotification *) override {}
+} quiet;
+
+// Frees whatever a load left on the desk top.
+void clearDesk() {
+  if (NxViewList *views = desk->GetSubViews())
+    for (unsigned i = views->Length(); i-- > 0;)
+      if (auto *v = dynamic_cast<ZoVekView *>(views->ViewAt(i)))
+        if (ZoSimpleVek *vek = v->GetVek()) vek->destroy();
+  for (int i = 0; i < 3; ++i) pf::processPendingMessages();
+}
+
+void loadTree(const std::uint8_t *data, std::size_t size, int width) {
+  ZoSave::SetIntegerWidth(width);
+  ZoSave in(reinterpret_cast<char *>(const_cast<std::uint8_t *>(data)), static_cast<ULONG>(size), ZO_NATIVE_READ);
+  if (!in.Open()) return;
+  load(static_cast<NxStorage *>(&in), 1);
+  in.Close();
+  clearDesk();
+}
 
 // One record's worth of items: tags until the end item, nested sections and
 // the model's record read as the reader reads them, everything else dropped.
@@ -104,7 +137,19 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   static int qtArgc = 1;
   static char name[] = "vek_load";
   static char *qtArgv[] = {name, nullptr};
-  new QGuiApplication(qtArgc, qtArgv);
+  new QApplication(qtArgc, qtArgv);
+  SetCommon(new ZoCommon);
+  SetErrMsg(new ZOMessage);
+  Get_ErrMsg()->attach(&quiet);
+  static char title[] = "desk";
+  desk = new ZoDeskTop(nullptr, title, 0);
+  pf::WindowSpec spec;
+  spec.title = "desk";
+  spec.width = 400;
+  spec.height = 300;
+  spec.proc = NxCallback;
+  HWND window = pf::createWindow(spec);
+  NxGWrap::SetBaseWindowHandle(window);
   char pattern[] = "/tmp/zo-fuzz-XXXXXX";
   const int fd = mkstemp(pattern);
   if (fd >= 0) close(fd);
@@ -118,9 +163,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (FILE *f = std::fopen(scratchFile.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    NxPath path(pf::toSystemPath(scratchFile).c_str());
-    check_save_file_mode(&path, 0);
+    std::string name = pf::toSystemPath(scratchFile);
+    load(name.data(), 1);
+    clearDesk();
   }
+  loadTree(data, size, 4);
+  loadTree(data, size, 2);
   readAll(data, size, 4);
   readAll(data, size, 2);
   ZoSave::SetIntegerWidth(4);

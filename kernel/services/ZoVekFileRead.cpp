@@ -10,6 +10,7 @@
 #include "kernel/model/ZoUtility.h"
 #include "kernel/model/ZoValue.h"
 #include "kernel/model/ZoVekList.h"
+#include "kernel/model/ZoVekListWalk.h"
 #include "kernel/model/ZoVekManager.h"
 #include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZOMessage.h"
@@ -157,8 +158,8 @@ const char *streamName(ZoSave *save) {
 void destroy_root_veks(ZoVekList *list) {
   if (!list) return;
   bool any = false;
-  for (unsigned i = 0, n = list->length(); i < n; ++i) {
-    ZoSimpleVek *v = list->at(static_cast<int>(i));
+  for (ZoVekNode *node = ZoVekListWalk::first(list); node; node = node->next) {
+    ZoSimpleVek *v = node->vek;
     if (v->get_parent()) continue;
     // A record that failed early has no own name yet; it goes all the same.
     v->hide();
@@ -310,11 +311,17 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
     // is loaded, and the user is told.
     if (missing) ZONotice("NxFile", 23);
     const std::size_t n = state.veks.size();
+    std::vector<bool> claimed(n, false);
     for (std::size_t i = 0; i < n; ++i) {
       ZoSimpleVekImpl *s = A::state(state.veks[i]);
       s->parent_index = s->parent_index < static_cast<std::int32_t>(i) ? checkedIndex(s->parent_index, n, i) : -1;
       s->icon_index = checkedIndex(s->icon_index, n, i);
       if (s->icon_index != -1 && !dynamic_cast<ZoIconVek *>(state.veks[s->icon_index])) s->icon_index = -1;
+      // An icon stands for one vek; a second claim on it is dropped.
+      if (s->icon_index != -1) {
+        if (claimed[static_cast<std::size_t>(s->icon_index)]) s->icon_index = -1;
+        else claimed[static_cast<std::size_t>(s->icon_index)] = true;
+      }
       s->horizon_index = checkedIndex(s->horizon_index, n, i);
     }
     root = state.veks.front();
@@ -411,8 +418,15 @@ char ZoSimpleVek::load(NxStorage *storage) {
         if (!w) return 0;
         const std::int32_t width = w == 4 ? le(raw + 8, 4) : static_cast<std::uint16_t>(le(raw + 4, 2));
         const std::int32_t height = w == 4 ? le(raw + 12, 4) : static_cast<std::uint16_t>(le(raw + 6, 2));
+        const std::int32_t x = le(raw, w), y = le(raw + w, w);
+        // Geometry no composition can have is damage; it would overflow the
+        // view arithmetic.
+        constexpr std::int32_t kLimit = 1 << 29;
+        if (x < -kLimit || x > kLimit || y < -kLimit || y > kLimit || width < 0 || width > kLimit || height < 0 ||
+            height > kLimit)
+          return 0;
         static NxRectangle area(0, 0, 1, 1);
-        area.SetRectangle(le(raw, w), le(raw + w, w), static_cast<unsigned>(width), static_cast<unsigned>(height));
+        area.SetRectangle(x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
         if (!create_view(&area) || !view) return 0;
         ok = A::viewLoad(view, save);
         break;

@@ -7,6 +7,7 @@
 #include "kernel/model/ZoUtility.h"
 #include "kernel/model/ZoValue.h"
 #include "kernel/model/ZoVekList.h"
+#include "kernel/model/ZoVekListWalk.h"
 #include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoSave.h"
@@ -16,6 +17,7 @@
 #include "wrapper/NxPath.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 constexpr const char *kVersion = "V41 L10S";
@@ -52,16 +54,24 @@ std::int32_t sharedModelIndex(ZoSimpleVek *vek) {
   ZoVekList *deps = model ? model->get_dependents() : nullptr;
   if (!deps || deps->length() < 2) return -1;
   const std::int32_t own = indexOf(vek);
-  for (unsigned i = 0, n = deps->length(); i < n; ++i) {
-    const std::int32_t at = indexOf(deps->at(static_cast<int>(i)));
+  for (ZoVekNode *n = ZoVekListWalk::first(deps); n; n = n->next) {
+    const std::int32_t at = indexOf(n->vek);
     if (at != -1 && at < own) return at;
   }
   return -1;
 }
 
+// The list in an array, walked once: indexing a list walks it from its head.
+std::vector<ZoSimpleVek *> inOrder(ZoVekList *list) {
+  std::vector<ZoSimpleVek *> out;
+  out.reserve(list->length());
+  for (ZoVekNode *n = ZoVekListWalk::first(list); n; n = n->next) out.push_back(n->vek);
+  return out;
+}
+
 void resetIndexes(ZoVekList *list) {
-  for (unsigned i = 0, n = list->length(); i < n; ++i) {
-    ZoSimpleVekImpl *s = A::state(list->at(static_cast<int>(i)));
+  for (ZoVekNode *n = ZoVekListWalk::first(list); n; n = n->next) {
+    ZoSimpleVekImpl *s = A::state(n->vek);
     s->copy_index = s->parent_index = s->icon_index = s->shared_model_index = -1;
   }
 }
@@ -162,10 +172,10 @@ char ZoSimpleVek::saveBuffer(ZoVekList *list) {
   impl->copy_index = static_cast<std::int32_t>(list->length());
   list->append(this);
   char ok = 1;
-  for (unsigned i = 0, n = children->length(); i < n; ++i)
-    if (!children->at(static_cast<int>(i))->saveBuffer(list)) ok = 0;
+  for (ZoVekNode *n = ZoVekListWalk::first(children); n; n = n->next)
+    if (!n->vek->saveBuffer(list)) ok = 0;
   ZoSimpleVek *top = list->head();
-  if (list->length() >= 2 && isClass(top, "ZoIconVek")) top = list->at(1);
+  if (list->length() >= 2 && isClass(top, "ZoIconVek")) top = ZoVekListWalk::first(list)->next->vek;
   if (ZoSimpleVek *icon = get_icon()) {
     // The icon is reached through its parent when that comes later.
     if (notListedInside(top, icon->get_parent()) || icon->isAncestor(top)) return ok;
@@ -202,21 +212,17 @@ char ZoSimpleVek::save(NxStorage *storage) {
   file_identity();
   char ok = 0;
   if (save->GetSaveMode() == ZO_NATIVE_WRITE) {
-    const unsigned n = list.length();
-    for (unsigned i = 0; i < n; ++i) {
-      ZoSimpleVek *v = list.at(static_cast<int>(i));
+    const std::vector<ZoSimpleVek *> veks = inOrder(&list);
+    for (ZoSimpleVek *v : veks) {
       v->impl->parent_index = indexOf(v->parent);
       v->impl->icon_index = indexOf(v->get_icon());
     }
-    for (unsigned i = 0; i < n; ++i) {
-      ZoSimpleVek *v = list.at(static_cast<int>(i));
-      v->impl->shared_model_index = sharedModelIndex(v);
-    }
+    for (ZoSimpleVek *v : veks) v->impl->shared_model_index = sharedModelIndex(v);
     unsigned char count[4];
-    putLE32(count, n);
+    putLE32(count, static_cast<std::uint32_t>(veks.size()));
     ok = save_string(kVersion, save) && save->Write10(count, 4);
-    for (unsigned i = 0; ok && i < n; ++i) {
-      ZoSimpleVek *v = list.at(static_cast<int>(i));
+    for (std::size_t i = 0; ok && i < veks.size(); ++i) {
+      ZoSimpleVek *v = veks[i];
       const std::int32_t relation = v->impl->relation_index;
       v->impl->relation_index = -1;
       ok = save_vek_record(v, save, kVersion);
@@ -228,7 +234,7 @@ char ZoSimpleVek::save(NxStorage *storage) {
     ZONotice("NxFile", 10, fileNameOf(save));
   }
   resetIndexes(&list);
-  for (unsigned i = 0, n = list.length(); i < n; ++i) list.at(static_cast<int>(i))->post_userhooks(ZOOP_SAVED, nullptr);
+  for (ZoSimpleVek *v : inOrder(&list)) v->post_userhooks(ZOOP_SAVED, nullptr);
   post_userhooks(ZOOP_SAVE, nullptr);
   if (parent) parent->operation_notification(this, ZOOP_SAVE);
   return ok;

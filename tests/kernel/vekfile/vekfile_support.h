@@ -117,9 +117,9 @@ struct Writer {
   Writer &cls(int tag) { return word(tag).word(-2); }
   // One record: class name, indexes, own name, a view at (x, y), model, fields.
   Writer &record(const std::string &cls_, std::int32_t parent, std::int32_t shared, const std::string &name, int x,
-                 int y) {
+                 int y, std::int32_t icon = -1) {
     str(cls_);
-    ints(1, {parent, -1, shared});
+    ints(1, {parent, icon, shared});
     word(4).word(4).str(name);
     cls(8).ints(1, {x, y, 50, 40}).cls(6).end(-5).end(-5);
     if (shared == -1) cls(15).word(2).word(0).end(-4).end(-3);

@@ -213,6 +213,29 @@ TEST(VekFile, RecordOfEveryValueTypeReadsBackAndWritesTheSameBytes) {
   f.settle();
 }
 
+TEST(VekFile, TagEntriesAndTheDefaultViewRecord) {
+  VekFileFixture f;
+  ZoTagList *tags = ZoNewTagList();
+  ZoSimpleVek *vek = makeVek(3, 4, 50, 60);
+  ASSERT_TRUE(ZoVekFileAccess::tagEntry(vek, tags));
+  EXPECT_EQ(tags->at(const_cast<char *>("Pname"), const_cast<char *>("ZoSimpleVek")), -32761);
+  EXPECT_EQ(tags->at(const_cast<char *>("Pname"), const_cast<char *>("ZoSimpleModel")), 0);
+  EXPECT_EQ(tags->at(const_cast<char *>("BreakSlotName"), const_cast<char *>("ZoSimpleModel")), -32753);
+  char *name = tags->at(-32765, const_cast<char *>("ZoSimpleVek"));
+  EXPECT_STREQ(name, "HorizonVekID");
+  FreeString(&name);
+  EXPECT_FALSE(ZoVekFileAccess::tagEntry(vek, tags));  // the same fields twice
+  delete tags;
+
+  // Default border, not shown, opaque, grey: the geometry and an empty colour record.
+  vek->set_border(1, static_cast<NXBORDERTYPE>(0));
+  const std::string bytes = writtenBy([&](ZoSave &o) { return ZoVekFileAccess::viewSave(vek->get_view(), &o) != 0; });
+  const std::string expected = le32(1) + le32(0xffffffffu) + le32(16) + le32(3) + le32(4) + le32(50) + le32(60) +
+                               le32(6) + le32(0xfffffffeu) + le32(0xfffffffbu) + le32(0xffffffffu) +
+                               le32(0xfffffffbu) + le32(0xffffffffu);
+  EXPECT_EQ(bytes, expected);
+}
+
 void answerNextQuestion(QMessageBox::StandardButton button) {
   QTimer::singleShot(0, [button] {
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -364,6 +387,9 @@ TEST(VekFile, DamagedFilesFailCleanlyAndTheDeskKeepsWhatItHad) {
       {"count promises more records", withRecords(3, "ZoSimpleVek") + Writer{}.str("V41 L10S").out + "\x01", 1,
        "records missing"},
       {"parent and shared model out of range", withRecords(1, "ZoSimpleVek", 7, 9), 1, ""},
+      {"geometry beyond any desk",
+       Writer{}.str("V41 L10S").word(1).str("V41 L10S").record("ZoSimpleVek", -1, -1, "R", 0x7ffffff0, 0).out, 0,
+       "record ZoSimpleVek"},
       {"a record cut short", good.substr(0, good.size() - 3), 0, "record ZoSimpleVek"},
       {"a string longer than the file", Writer{}.str("V41 L10S").word(1).out + le32(0x7ffffff0) + std::string(40, 'n'), 0,
        "records missing"},
@@ -383,6 +409,23 @@ TEST(VekFile, DamagedFilesFailCleanlyAndTheDeskKeepsWhatItHad) {
       root->destroy();
       f.settle();
     }
+  }
+  // Two veks that claim one icon: the first keeps it.
+  {
+    Writer w;
+    w.str("V41 L10S").word(4).str("V41 L10S").record("ZoSimpleVek", -1, -1, "R", 0, 0);
+    w.str("V41 L10S").record("ZoIconVek", 0, -1, "I", 5, 5).str("V41 L10S").record("ZoSimpleVek", 0, -1, "S", 9, 9, 1);
+    w.str("V41 L10S").record("ZoSimpleVek", 0, -1, "T", 9, 9, 1);
+    writeFile(file, w.out);
+    ZoSimpleVek *root = loadFile(file);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->get_children()->length(), 3u);
+    ZoSimpleVek *s = root->get_children()->at(1);
+    ASSERT_NE(s->get_icon(), nullptr);
+    EXPECT_EQ(s->get_icon()->get_vek(), s);
+    EXPECT_EQ(root->get_children()->at(2)->get_icon(), nullptr);
+    root->destroy();
+    f.settle();
   }
   // Every cut of a good file loads it whole or fails with nothing left.
   for (std::size_t cut = 0; cut < good.size(); ++cut) {
