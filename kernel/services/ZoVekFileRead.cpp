@@ -1,7 +1,9 @@
 // Reading a vek file back into a vek tree: opening the file, the tree reader
 // that makes each vek by its class name, one vek's record, and handing the
 // veks read to the desk top.
+#include "desktop/DesktopGlobals.h"
 #include "kernel/model/ZoDeskAccess.h"
+#include "kernel/model/ZoOperation.h"
 #include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoIdentify.h"
 #include "kernel/model/ZoSimpleController.h"
@@ -219,7 +221,7 @@ ZoSimpleVek *load(char *text, char paste) {
     ZONotice("NxFile", 4, name);
   } else {
     root = load(static_cast<NxStorage *>(save), paste);
-    if (root) root->set_load_path(name);
+    if (root) root->set_load_path(text);
     if (!save->Close()) ZONotice("NxFile", 9, name);
   }
   delete save;
@@ -237,6 +239,9 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
   }
   if (save->GetSaveMode() != ZO_NATIVE_READ) return nullptr;
   setDeskBits(zodesk::kLoading);
+  ResetCursorEx();
+  ChangeCursor(15);
+  bool progress = false, status = false;
   LoadState state;
   LoadState *outer = running;
   running = &state;
@@ -272,6 +277,12 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
     save->GetSaveImpl()->SetVersion(current.empty() ? "V41 L10S" : current.c_str(),
                                     loaded.empty() ? version : loaded.c_str());
     state.ignoreSharedModels = !std::strcmp(version, "V00 L10") || !std::strcmp(version, "V00 L20");
+    if (counted) {
+      progress = ShowProgress(1, GetZOMessage("ZoSimpleVek", 21), static_cast<int>(count));
+    } else if (ZoDeskTop *desk = zodesk::get()) {
+      desk->SetStatusBarMessage(GetZOMessage("ZoSimpleVek", 24));
+      status = true;
+    }
     bool ok = true, missing = false;
     for (;;) {
       if (counted && state.veks.size() >= count) break;
@@ -289,6 +300,7 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
       }
       state.veks.push_back(vek);
       list.append(vek);
+      if (progress) StepProgress();
       if (!vek->load(save)) {
         ZONotice("NxFile", 24, name);
         ok = false;
@@ -325,18 +337,22 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
       s->horizon_index = checkedIndex(s->horizon_index, n, i);
     }
     root = state.veks.front();
-    if (!(deskMode() & (0x04 | 0x80))) root->set_load_path(const_cast<char *>(streamName(save)));
+    if (!(deskMode() & (0x04 | 0x80)) && *streamName(save)) root->set_load_path(const_cast<char *>(streamName(save)));
     A::state(root)->common_format = 0;
     if (ZoDeskTopShowLoadVek) ZoDeskTopShowLoadVek(state.veks.data(), static_cast<unsigned>(n), paste);
     else linkLoaded(state.veks.data(), static_cast<unsigned>(n), paste);
     failed = false;
   } while (false);
   FreeString(&version);
+  if (progress) ShowProgress(0, nullptr, 0);
+  if (status)
+    if (ZoDeskTop *desk = zodesk::get()) desk->SetStatusBarMessage(const_cast<char *>(""));
   if (failed) {
     destroy_root_veks(&list);
     root = nullptr;
   }
   running = outer;
+  ResetCursorEx();
   zodesk::clearCurrentModeBits(zodesk::kLoading);
   return root;
 }

@@ -1,6 +1,8 @@
 // Writing a vek tree: the named file with its temporary and backup names,
 // the tree writer, the order of the saved set and one vek's native record.
+#include "desktop/DesktopGlobals.h"
 #include "kernel/model/ZoIconVek.h"
+#include "kernel/model/ZoOperation.h"
 #include "kernel/model/ZoIdentify.h"
 #include "kernel/model/ZoSimpleModel.h"
 #include "kernel/model/ZoString.h"
@@ -198,11 +200,16 @@ char ZoSimpleVek::save(NxStorage *storage) {
   }
   rootDepth = impl->group_depth;
   save->GetSaveImpl()->SetVersion(kVersion, nullptr);
+  ChangeCursor(15);
   ZoVekList list;
-  if (!saveBuffer(&list)) {
+  const char collected = saveBuffer(&list);
+  ShowProgress(1, GetZOMessage("ZoSimpleVek", 22), static_cast<int>(list.length()));
+  if (!collected) {
     // A shown dynamic-load vek needs the dynamic-load writer, which comes
     // with the dynamic-load vek.
     resetIndexes(&list);
+    ShowProgress(0, nullptr, 0);
+    ResetCursorEx();
     if (save->GetSaveMode() == ZO_COMMON_WRITE) ZONotice("NxFile", 16);
     else ZONotice("NxFile", 10, fileNameOf(save));
     return 0;
@@ -227,6 +234,7 @@ char ZoSimpleVek::save(NxStorage *storage) {
       v->impl->relation_index = -1;
       ok = save_vek_record(v, save, kVersion);
       v->impl->relation_index = relation;
+      StepProgress();
     }
     if (!ok) ZONotice("NxFile", 10, fileNameOf(save));
   } else {
@@ -235,6 +243,8 @@ char ZoSimpleVek::save(NxStorage *storage) {
   }
   resetIndexes(&list);
   for (ZoSimpleVek *v : inOrder(&list)) v->post_userhooks(ZOOP_SAVED, nullptr);
+  ShowProgress(0, nullptr, 0);
+  ResetCursorEx();
   post_userhooks(ZOOP_SAVE, nullptr);
   if (parent) parent->operation_notification(this, ZOOP_SAVE);
   return ok;

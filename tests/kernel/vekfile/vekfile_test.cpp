@@ -89,6 +89,9 @@ TEST(VekFile, CompositionSavedLoadedAndSavedAgainIsByteIdentical) {
 
   ZoSimpleVek *loaded = loadFile(file);
   ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(FrameCalls::progressShown, 0);  // shown for the five records, then hidden
+  EXPECT_EQ(FrameCalls::progressSteps, 5);
+  EXPECT_EQ(FrameCalls::progressStepped, 5);
   EXPECT_STREQ(loaded->get_own_name(), "Root");
   ASSERT_EQ(loaded->get_children()->length(), 3u);
   ZoSimpleVek *a = loaded->get_children()->at(0);
