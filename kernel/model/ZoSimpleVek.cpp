@@ -116,8 +116,6 @@ char ZoSimpleVek::display() {
   return 1;
 }
 
-char ZoSimpleVek::checkConnectLoop(ZoSimpleVek *, char *) { return 0; }
-char ZoSimpleVek::checkConnectLoop(ZoSimpleVek *, int) { return 0; }
 NxPopupMenu *ZoSimpleVek::get_menu() { return nullptr; }
 void ZoSimpleVek::set_menu_state() {}
 ZoSimpleVek *ZoSimpleVek::basic_copy() { return new ZoSimpleVek; }
@@ -171,7 +169,6 @@ char ZoSimpleVek::tag_entry(ZoTagList *tags) {
 }
 char ZoSimpleVek::pastable(ZoSimpleVek *) { return 1; }
 char ZoSimpleVek::peelable(ZoSimpleVek *) { return 1; }
-char ZoSimpleVek::connect(ZoSimpleVek *, char *) { return 0; }
 int ZoSimpleVek::get_cursor_type(int, int) { return 5; }
 
 char ZoSimpleVek::contains_point(int x, int y) { return view ? view->ContainsPoint(x, y) : 0; }
@@ -426,7 +423,6 @@ char ZoSimpleVek::set_protect_propagation_control(char on) {
 }
 char ZoSimpleVek::get_protect_propagation_control() const { return impl->protect_propagation; }
 
-char ZoSimpleVek::loop_handler() { return 0; }
 void ZoSimpleVek::update_view() {}
 void ZoSimpleVek::update_view(int) {}
 

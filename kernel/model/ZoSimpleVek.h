@@ -140,6 +140,18 @@ class ZoSimpleVek {
   virtual char disconnect();
   virtual ZoSlot *get_output();
   virtual char set_output_value(void *value);
+  ZoSimpleVek *get_datalink_parent();
+  ZoVekList *get_datalink_children(char *slot);
+  char set_output(char *slot);
+  char check_connect_loop(ZoSimpleVek *parent, char *slot, char notify);
+  char set_autoconnect(char *vekName, char *ownName, char *slot);
+  char *get_autoconnect_vek_name() const;
+  char *get_autoconnect_own_name() const;
+  char *get_autoconnect_slotname() const;
+  void set_protect_autoconnect(char on);
+  char get_protect_autoconnect() const;
+  ZoSimpleVek *create_horizon_vek();
+  char set_propagation_control(char flags);
   virtual void operation_notification(ZoSimpleVek *child, ZOOPERATIONTYPE code);
   virtual char print();
   virtual int get_cursor_type(int x, int y);
@@ -258,6 +270,7 @@ class ZoSimpleVek {
  protected:
   void propagation();
   ZoSimpleVek *find_datalink_parent();
+  char isRelated(ZoSimpleVek *other, char *slot);
   char resize_children();
   // Placement ratios of a child against this vek's view.
   void set_child_ratio(ZoSimpleVek *child);
@@ -278,6 +291,7 @@ class ZoSimpleVek {
   friend class UndoBuffer;
   friend class ZoMenuAction;
   friend struct ZoVekDrag;
+  friend struct ZoConnection;
   friend struct ZoVekFileAccess;
 
   // Appends the vek and what belongs with it to the list in save order,
@@ -286,6 +300,7 @@ class ZoSimpleVek {
   // Links a vek and its icon both ways (the loaders).
   static void link_icon(ZoSimpleVek *vek, ZoIconVek *icon);
 
+  char connect_by_dialog(ZoSimpleVek *target, int x, int y, ZoSimpleVek *vek, char autoconnect, int mode);
   char kill_vek();
   // Destroy's steps: 0 refused by the hook, 1 destroyed before, 2 done.
   int run_destroy();
