@@ -183,7 +183,8 @@ char ZoSimpleVek::saveBuffer(ZoVekList *list) {
     if (notListedInside(top, icon->get_parent()) || icon->isAncestor(top)) return ok;
     if (!icon->saveBuffer(list)) ok = 0;
   }
-  if (isClass(this, "ZoDynamicLoadVek")) return (impl->dl_identify == nullptr) ? ok : 0;
+  // A shown dynamic-load vek needs the dynamic-load writer.
+  if (isClass(this, "ZoDynamicLoadVek")) return view && view->Shown() ? 0 : ok;
   if (!isClass(this, "ZoIconVek")) return ok;
   ZoSimpleVek *stood = static_cast<ZoIconVek *>(this)->get_vek();
   if (!stood || stood->isAncestor(top) || notListedInside(top, stood->get_parent())) return ok;
