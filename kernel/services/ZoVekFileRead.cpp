@@ -2,6 +2,7 @@
 // that makes each vek by its class name, one vek's record, and handing the
 // veks read to the desk top.
 #include "desktop/DesktopGlobals.h"
+#include "kernel/services/ZoLoadTiming.h"
 #include "kernel/model/ZoDeskAccess.h"
 #include "kernel/model/ZoOperation.h"
 #include "kernel/model/ZoIconVek.h"
@@ -238,6 +239,7 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
     return nullptr;
   }
   if (save->GetSaveMode() != ZO_NATIVE_READ) return nullptr;
+  ZoLoadTimingStart(streamName(save));
   setDeskBits(zodesk::kLoading);
   ResetCursorEx();
   ChangeCursor(15);
@@ -339,10 +341,12 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
     root = state.veks.front();
     if (!(deskMode() & (0x04 | 0x80)) && *streamName(save)) root->set_load_path(const_cast<char *>(streamName(save)));
     A::state(root)->common_format = 0;
+    ZoLoadTimingMark("LOAD");
     if (ZoDeskTopShowLoadVek) ZoDeskTopShowLoadVek(state.veks.data(), static_cast<unsigned>(n), paste);
     else linkLoaded(state.veks.data(), static_cast<unsigned>(n), paste);
     failed = false;
   } while (false);
+  ZoLoadTimingEnd(failed ? "STOP" : "TOTAL");
   FreeString(&version);
   if (progress) ShowProgress(0, nullptr, 0);
   if (status)

@@ -456,3 +456,23 @@ TEST(VekFile, RuntimeModeReadsTheXVariant) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VekFile, LoadTimingLogOnTheOptionsDrive) {
+  zotest::TempDir logDir;
+  zotest::EnvScope drive("ZO_DRIVE_T", logDir.path().c_str());
+  VekFileFixture f({"-counttime", "t"});
+  ZoSimpleVek *root = makeVek(10, 10, 100, 80, "Timed");
+  const std::string file = f.home.file("timed.vek");
+  ASSERT_TRUE(saveFile(root, file));
+  ASSERT_NE(loadFile(file), nullptr);
+  ZoCountLoadTime() = 0;
+  const std::string log = readFile(logDir.file("vekload.tim"));
+  EXPECT_NE(log.find(sys(file) + "  "), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\n------------------\r\nLOAD       "), std::string::npos) << log;
+  EXPECT_NE(log.find("------------------\r\nTOTAL      "), std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.size() - 4), "\r\n\r\n");
+}
+
+}  // namespace
