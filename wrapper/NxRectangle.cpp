@@ -129,17 +129,15 @@ NxArea *NxRectangle::IntersectArea(NxArea *other) {
   return r;
 }
 
-NxArea *NxRectangle::MergeArea(NxArea *other) {
-  if (!other) {
-    NxReportError(1, NXERRORLEVEL_3, this, "NxRectangle::MergeArea");
-    return nullptr;
-  }
+// The shapes of this area and the other combined, as a new area whose box
+// is the combination's bounds.
+NxArea *NxRectangle::Combined(NxArea *other, int operation) {
   NxRectangle *o = asRectangle(other);
   bool tmpA = false, tmpB = false;
   HRGN ra = shapeOf(this, region_, &tmpA);
   HRGN rb = shapeOf(other, o ? o->region_ : nullptr, &tmpB);
   HRGN out = pf::createRectRgn(0, 0, 0, 0);
-  pf::combineRgn(out, ra, rb, pf::rgn::Or);
+  pf::combineRgn(out, ra, rb, operation);
   if (tmpA) pf::deleteRgn(ra);
   if (tmpB) pf::deleteRgn(rb);
   pf::Rect box;
@@ -147,6 +145,14 @@ NxArea *NxRectangle::MergeArea(NxArea *other) {
   auto *r = new NxRectangle(box.left, box.top, unsigned(box.width()), unsigned(box.height()));
   r->region_ = out;
   return r;
+}
+
+NxArea *NxRectangle::MergeArea(NxArea *other) {
+  if (!other) {
+    NxReportError(1, NXERRORLEVEL_3, this, "NxRectangle::MergeArea");
+    return nullptr;
+  }
+  return Combined(other, pf::rgn::Or);
 }
 
 NxArea *NxRectangle::SubtractArea(NxArea *other) {
@@ -157,17 +163,5 @@ NxArea *NxRectangle::SubtractArea(NxArea *other) {
   if (!Intersect(other)) return new NxRectangle(x_, y_, width_, height_);
   // The platform's exclusive or, not its difference: what either shape has
   // outside the other.
-  NxRectangle *o = asRectangle(other);
-  bool tmpA = false, tmpB = false;
-  HRGN ra = shapeOf(this, region_, &tmpA);
-  HRGN rb = shapeOf(other, o ? o->region_ : nullptr, &tmpB);
-  HRGN out = pf::createRectRgn(0, 0, 0, 0);
-  pf::combineRgn(out, ra, rb, pf::rgn::Xor);
-  if (tmpA) pf::deleteRgn(ra);
-  if (tmpB) pf::deleteRgn(rb);
-  pf::Rect box;
-  pf::getRgnBox(out, &box);
-  auto *r = new NxRectangle(box.left, box.top, unsigned(box.width()), unsigned(box.height()));
-  r->region_ = out;
-  return r;
+  return Combined(other, pf::rgn::Xor);
 }

@@ -26,6 +26,7 @@ class NxRectangle : public NxArea {
   NxRectangle(const NxRectangle &other);
 
  private:
+  NxArea *Combined(NxArea *other, int operation);
   std::uint32_t width_;
   std::uint32_t height_;
 };
