@@ -1,6 +1,7 @@
 #pragma once
 // A base window on a real platform window, and views that record what reaches them.
 #include "wrapper/Zokloom.h"
+#include "tests/support/desk_window.h"
 
 #include <string>
 #include <vector>
@@ -80,15 +81,7 @@ struct DeskFixture {
 
   DeskFixture() {
     desk = new TestDesk;
-    pf::WindowSpec spec;
-    spec.title = "test";
-    spec.width = 640;
-    spec.height = 480;
-    spec.proc = NxCallback;
-    window = pf::createWindow(spec);
-    NxGWrap::SetBaseWindowHandle(window);
-    pf::showWindow(window, pf::sw::Show);
-    pf::processPendingMessages();
+    window = zotest::openDeskWindow("test", 640, 480);
   }
   ~DeskFixture() {
     pf::setMessageFilter(nullptr);

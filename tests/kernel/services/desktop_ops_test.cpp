@@ -2,6 +2,7 @@
 // window: a vek of the armed plug-in class is loaded through the name table,
 // created in the rectangle, pasted on the vek under it and drawn there.
 #include "kernel/model/ZoOperation.h"
+#include "tests/support/desk_window.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekManager.h"
@@ -105,15 +106,7 @@ struct DeskOps : zotest::KernelFixture {
     Get_ErrMsg()->InitMessage();
     char title[] = "desk";
     desk = new ZoDeskTop(nullptr, title, 0);
-    pf::WindowSpec spec;
-    spec.title = "desk";
-    spec.width = 400;
-    spec.height = 300;
-    spec.proc = NxCallback;
-    window = pf::createWindow(spec);
-    NxGWrap::SetBaseWindowHandle(window);
-    pf::showWindow(window, pf::sw::Show);
-    pf::processPendingMessages();
+    window = zotest::openDeskWindow("desk", 400, 300);
     widget = pf::widgetOf(NxGWrap::GetBaseWindowHandle());
     shell = new ViewShell(desk);
     widget->installEventFilter(shell);

@@ -1,4 +1,5 @@
 #include "kernel/model/ZoSimpleVek.h"
+#include "tests/support/desk_window.h"
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekManager.h"
 #include "kernel/services/ZoDeskTop.h"
@@ -32,15 +33,7 @@ struct DeskFixture : zotest::KernelFixture {
   explicit DeskFixture(char runtime = 0) {
     char title[] = "desk";
     desk = new ZoDeskTop(nullptr, title, runtime);
-    pf::WindowSpec spec;
-    spec.title = "desk";
-    spec.width = 400;
-    spec.height = 300;
-    spec.proc = NxCallback;
-    window = pf::createWindow(spec);
-    NxGWrap::SetBaseWindowHandle(window);
-    pf::showWindow(window, pf::sw::Show);
-    pf::processPendingMessages();
+    window = zotest::openDeskWindow("desk", 400, 300);
     FrameCalls::exitCalls = 0;
     freed = 0;
   }

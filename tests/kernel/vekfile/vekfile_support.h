@@ -2,6 +2,7 @@
 // A kernel with its catalogue of file notices, a desk top on a shown window,
 // and helpers that build and read vek files byte by byte.
 #include "kernel/Zokheart.h"
+#include "tests/support/desk_window.h"
 #include "kernel/model/ZoSimpleVekImpl.h"
 #include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZoDeskTop.h"
@@ -46,15 +47,7 @@ struct VekFileFixture : KernelFixture {
     Get_ErrMsg()->InitMessage();
     char title[] = "desk";
     desk = new ZoDeskTop(nullptr, title, 0);
-    pf::WindowSpec spec;
-    spec.title = "desk";
-    spec.width = 400;
-    spec.height = 300;
-    spec.proc = NxCallback;
-    window = pf::createWindow(spec);
-    NxGWrap::SetBaseWindowHandle(window);
-    pf::showWindow(window, pf::sw::Show);
-    pf::processPendingMessages();
+    window = zotest::openDeskWindow("desk", 400, 300);
   }
   ~VekFileFixture() {
     desk->DestroyView();
