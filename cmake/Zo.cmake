@@ -21,15 +21,18 @@ function(zo_library name)
   endif()
 endfunction()
 
-# zo_test(<name> DIRS <dir>... LINKS <lib>...)
+# zo_test(<name> DIRS <dir>... [EXCLUDE <dir>...] LINKS <lib>...)
 # One GoogleTest executable per library, run by ctest under the offscreen platform.
 function(zo_test name)
-  cmake_parse_arguments(ZT "" "" "DIRS;LINKS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ZT "" "" "DIRS;EXCLUDE;LINKS;SOURCES" ${ARGN})
   set(sources ${ZT_SOURCES})
   foreach(dir IN LISTS ZT_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
          ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(dir IN LISTS ZT_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/")
   endforeach()
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES

@@ -1,8 +1,14 @@
 #include "desktop/DesktopGlobals.h"
 
+#include "desktop/ToolsFacade.h"
+
 #include "kernel/services/ZoDeskTop.h"
 #include "platform/window/window.h"
 #include "wrapper/NxObject.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
 
 namespace {
 int runtimeSetting = 0;
@@ -13,6 +19,8 @@ char *titleName = nullptr;
 char *documentName = nullptr;
 ZoDeskTop *deskTop = nullptr;
 char askOnExit = 1;
+int modalCount = 0;
+QPointer<QWidget> modalFocus;
 }  // namespace
 
 int &AppIsRuntime() { return runtimeSetting; }
@@ -43,4 +51,24 @@ void OnFileAppExit(char ask) {
     desk->DestroyView();
   else
     pf::destroyWindow(main);
+}
+
+// The count is not clamped: a close too many leaves it below zero, and the
+// next open then changes nothing. Qt's modal dialogs already keep input from
+// the desktop window, which therefore is not disabled as well: disabling it
+// would disable the dialogs it owns.
+int SetModalOpen(char open) {
+  if (open) {
+    if (modalCount == 0) {
+      TOOLSDeactivate();
+      modalFocus = QApplication::focusWidget();
+    }
+    return ++modalCount;
+  }
+  if (modalCount-- == 1) {
+    TOOLSActivate();
+    if (modalFocus) modalFocus->setFocus();
+    modalFocus = nullptr;
+  }
+  return modalCount;
 }

@@ -22,3 +22,7 @@ void ChangeVekProperty();
 void OnFileAppExit(char ask);
 // The ask-on-exit flag stored by the last OnFileAppExit.
 char &AppAskOnExit();
+// The modal nesting: 1 before a modal dialog, 0 after it. The first open
+// deactivates the tools, the last close activates them and gives the focus
+// back. Answers the new count.
+int SetModalOpen(char open);

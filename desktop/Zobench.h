@@ -1,3 +1,5 @@
 #pragma once
 // The desktop application frame.
+#include "desktop/DesktopGlobals.h"
 #include "desktop/DesktopSettings.h"
+#include "desktop/ToolsFacade.h"

@@ -2,6 +2,7 @@
 
 #include "desktop/DesktopGlobals.h"
 #include "desktop/DesktopSettings.h"
+#include "desktop/ToolsFacade.h"
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoEnvironment.h"
@@ -66,6 +67,15 @@ void seedInstallDirectory() {
   pf::registryWriteString(pf::RegistryRoot::LocalMachine, key, "Path", pf::toSystemPath(ZO_EMBEDDED_HOME));
 }
 
+// The installation's help pages lie in its "help" folder unless the setting
+// names another.
+void seedHelpDirectory() {
+  const std::string key = std::string(kProductKey) + "INI\\Vekmosaicworks";
+  pf::RegistryValue value;
+  if (pf::registryReadValue(pf::RegistryRoot::LocalMachine, key, "SysHelpPath", &value)) return;
+  pf::registryWriteString(pf::RegistryRoot::LocalMachine, key, "SysHelpPath", "$(ZODIR)\\help");
+}
+
 }  // namespace
 
 Host::Host() = default;
@@ -73,6 +83,7 @@ Host::~Host() { Release(); }
 
 bool Host::Start(int argc, char **argv) {
   seedInstallDirectory();
+  seedHelpDirectory();
   NxGWrap::SetApplicationHandle(applicationInstance());
   NxMainInit();
   commandLine_ = joinCommandLine(argc, argv);
@@ -122,6 +133,7 @@ bool Host::Start(int argc, char **argv) {
     }
   }
   ZOInitialize();
+  TOOLSInitialize();
 
   // Busy input is dropped in one place, before any message is served.
   pf::setMessageFilter(CheckEventMask);

@@ -24,6 +24,7 @@ class ZoBasicObject {
   char equal(ZoBasicObject *other);
 
  protected:
+  friend class ZoToolHelp;
   virtual char equal_value(ZoBasicObject *other);
   virtual char assign_value(ZoBasicObject *other);
   virtual char type_check(ZoBasicObject *other);

@@ -1,5 +1,6 @@
 #include "kernel/model/ZoSimpleController.h"
 
+#include "kernel/model/ZoConnection.h"
 #include "kernel/model/ZoDeskAccess.h"
 #include "kernel/model/ZoDesktopCalls.h"
 #include "kernel/model/ZoOperation.h"
@@ -209,7 +210,10 @@ void ZoSimpleController::end_operation(NxEvent *e, OperateModeType state) {
     const bool hadSlot = m->impl->slot_name != nullptr;
     m->drop_vek(x, y);
     if (m->view && !m->view->IsVisible() && m->view->Shown()) m->show();
-    if (m->parent && (!hadSlot || m->parent != oldParent)) m->set_slotname(const_cast<char *>(ZO_NOTCONNECT));
+    if (m->parent && (!hadSlot || m->parent != oldParent)) {
+      m->set_slotname(const_cast<char *>(ZO_NOTCONNECT));
+      ZoConnection::connect_after_drop(m, x, y);
+    }
     if (!v->impl->selected) TOOLSChangedSelect(v);
   } else if (state == ZO_OPE_RESIZING || state == ZO_OPE_MENU_RESIZING) {
     deselectAfterDrag();

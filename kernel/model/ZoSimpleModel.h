@@ -74,6 +74,7 @@ class ZoSimpleModel {
 
  private:
   friend class ZoSimpleVek;
+  friend class ZoToolHelp;
   void notify_watch(ZoSlot *slot);
 
   ZoSimpleModelImpl *impl;

@@ -293,6 +293,7 @@ class ZoSimpleVek {
   friend struct ZoVekDrag;
   friend struct ZoConnection;
   friend struct ZoVekFileAccess;
+  friend class ZoToolHelp;
 
   // Appends the vek and what belongs with it to the list in save order,
   // numbering each; false when the tree holds a shown dynamic-load vek.

@@ -4,6 +4,8 @@
 #include "kernel/model/ZoVekView.h"
 #include "platform/qt/windowwidget.h"
 #include "tests/kernel/model/support.h"
+#include "tests/kernel/propagation/support.h"
+#include "tests/support/mouse_drag.h"
 #include "tests/support/test_util.h"
 #include "tests/wrapper/event_support.h"
 #include "wrapper/NxColor.h"
@@ -84,16 +86,7 @@ class Veks : public ::testing::Test {
   }
 
   // Press, move in steps and release button 1, as a user drags.
-  void drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = {}) {
-    QTest::mousePress(widget, Qt::LeftButton, mods, from);
-    for (int i = 1; i <= 4; ++i) {
-      const QPoint p = from + (to - from) * i / 4;
-      QMouseEvent move(QEvent::MouseMove, p, widget->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, mods);
-      QApplication::sendEvent(widget, &move);
-    }
-    QTest::mouseRelease(widget, Qt::LeftButton, mods, to);
-    pf::processPendingMessages();
-  }
+  void drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = {}) { zotest::mouseDrag(widget, from, to, mods); }
 
   static NxPoint where(ZoSimpleVek *v) {
     NxRectangle *r = v->get_view()->GetRegion();
@@ -179,7 +172,11 @@ TEST_F(Veks, DragMovesTheVekAndItsView) {
 TEST_F(Veks, DropPastesOntoTheVekUnderneath) {
   Vek *target = make(300, 50, 250, 250, kRed);
   Vek *moved = make(40, 40, 60, 60, kBlue);
+  // The drop asks for the connection; Not Connect keeps the paste.
+  zoprop::dialog() = zoprop::DialogScript{};
+  zoprop::dialog().notConnect = 1;
   drag(QPoint(50, 50), QPoint(360, 110));
+  EXPECT_EQ(zoprop::dialog().calls, 1);
   ASSERT_EQ(moved->get_parent(), target);
   EXPECT_EQ(target->get_children()->index(moved), 0);
   EXPECT_EQ(moved->get_view()->GetSuperView(), target->get_view());

@@ -12,6 +12,7 @@
 #include "platform/window/window.h"
 #include "tests/kernel/model/support.h"
 #include "tests/kernel/services/kernel_support.h"
+#include "tests/support/mouse_drag.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxRectangle.h"
 #include "wrapper/NxViewList.h"
@@ -134,16 +135,7 @@ struct DeskOps : zotest::KernelFixture {
     return v;
   }
 
-  void drag(QPoint from, QPoint to) {
-    QTest::mousePress(widget, Qt::LeftButton, {}, from);
-    for (int i = 1; i <= 4; ++i) {
-      const QPoint p = from + (to - from) * i / 4;
-      QMouseEvent move(QEvent::MouseMove, p, widget->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
-      QApplication::sendEvent(widget, &move);
-    }
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
-    pf::processPendingMessages();
-  }
+  void drag(QPoint from, QPoint to) { zotest::mouseDrag(widget, from, to); }
 
   void arm(const char *name) {
     SetCreateVekName(const_cast<char *>(name));

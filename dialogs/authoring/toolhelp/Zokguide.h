@@ -1,0 +1,3 @@
+#pragma once
+// The tool-help library.
+#include "dialogs/authoring/toolhelp/ZoToolHelp.h"
