@@ -83,7 +83,6 @@ class ZODLGListBox : public QListWidget {
   explicit ZODLGListBox(QWidget *parent = nullptr);
   // The scrollable width of the items in pixels (0: the items' own).
   void SetHorizontalExtent(int pixels);
-  int GetHorizontalExtent() const { return extent_; }
   // Selects the row, -1 none; an explicit none also keeps the focus from
   // selecting the first item.
   void SetCurSel(int row);
@@ -132,8 +131,6 @@ class ZoAskerDialog : public QDialog {
   void SetContextMenu(bool on) { contextMenu_ = on; }
   // Escape and the close box end the dialog as cancelled (2).
   void reject() override;
-  // The control of the last context menu (0: none).
-  int MenuControl() const { return menuControl_; }
 
  protected:
   bool event(QEvent *e) override;
@@ -145,6 +142,7 @@ class ZoAskerDialog : public QDialog {
   int ControlAt(QWidget *w) const;
   std::vector<int> noHelp_;
   bool contextMenu_ = true;
+  // The control of the last context menu (0: none).
   int menuControl_ = 0;
 };
 

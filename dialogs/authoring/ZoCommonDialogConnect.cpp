@@ -11,8 +11,6 @@
 #include "kernel/model/ZoValue.h"
 #include "platform/qt/qtstring.h"
 #include "platform/qt/windowwidget.h"
-#include "wrapper/NxMessage.h"
-#include "wrapper/NxTimer.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -51,16 +49,8 @@ void ZoCommonDialogConnect::SetConnectFromVek(ZoSimpleVek *vek) {
 char ZoCommonDialogConnect::Popup(HWND parent) {
   if (!from_) return 0;
   parent_ = parent;
-  if (SetModalOpen) SetModalOpen(1);
-  const char stopped = NxSetTimerStop(1);
-  int result;
-  {
-    ZoDlgConnect dialog(this, parent ? pf::widgetOf(parent) : nullptr);
-    result = dialog.exec();
-  }
-  NxSetTimerStop(stopped);
-  if (SetModalOpen) SetModalOpen(0);
-  return result == 1;
+  ZoDlgConnect dialog(this, parent ? pf::widgetOf(parent) : nullptr);
+  return RunModal(&dialog, true) == 1;
 }
 
 void ZoInitCommonDialog() {}

@@ -1,5 +1,7 @@
 #include "dialogs/authoring/ZoDlgNewWindow.h"
 
+#include "desktop/ToolsFacade.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 

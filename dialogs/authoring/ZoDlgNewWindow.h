@@ -22,10 +22,3 @@ class ZoDlgNewWindow : public zoasker::ZoAskerDialog {
 // Runs the dialog over the caller's window and activates the chosen tool;
 // 1 when one was chosen, else 0.
 int DlgNewWindow(QWidget *caller);
-
-// The tools facade's window list, in the desktop library.
-extern "C" {
-int TOOLSGetToolCount();
-QWidget *TOOLSGetTool(int index);
-QWidget *TOOLSActivateTool(int index);
-}

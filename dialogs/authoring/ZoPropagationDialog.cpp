@@ -46,12 +46,6 @@ ZoDlgPropagation::ZoDlgPropagation(QWidget *owner, const char *templateKey, char
   }
 }
 
-bool ZoDlgPropagation::IsOn(int arrowId) const {
-  for (std::size_t i = 0; i < arrows_.size(); ++i)
-    if (arrows_[i].id == arrowId) return on_[i];
-  return false;
-}
-
 ZOImageButton *ZoDlgPropagation::ArrowButton(int id) {
   for (std::size_t i = 0; i < arrows_.size(); ++i)
     if (arrows_[i].id == id) return buttons_[i];

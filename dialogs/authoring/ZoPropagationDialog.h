@@ -16,7 +16,6 @@ class ZoDlgPropagation : public zoasker::ZoAskerDialog {
   };
   // The flag byte after OK.
   char GetResult() const { return result_; }
-  bool IsOn(int arrowId) const;
 
  protected:
   // keep: the bits that OK leaves as they were given.

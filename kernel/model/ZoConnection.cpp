@@ -21,11 +21,6 @@
 #include "wrapper/NxObject.h"
 #include "wrapper/NxRectangle.h"
 
-// The tools facade's notices of output slots and horizon lines.
-extern "C" {
-void TOOLSChangedOutput(ZoSimpleVek *vek);
-void TOOLSChangedLine(ZoSimpleVek *vek);
-}
 
 namespace {
 bool hasConnection(ZoSimpleVek *vek) {

@@ -7,22 +7,8 @@
 class ZoSimpleModel;
 class ZoSimpleVek;
 
-// The tools facade, exported with C linkage.
-extern "C" {
-void TOOLSChangedSlotlist(ZoSimpleModel *model);
-void TOOLSChangedSlotValue(ZoSimpleModel *model, int slot);
-void TOOLSChangedConnect(ZoSimpleVek *vek);
-void TOOLSChangedPaste(ZoSimpleVek *vek);
-void TOOLSChangedShow(ZoSimpleVek *vek);
-void TOOLSChangedHide(ZoSimpleVek *vek);
-void TOOLSChangedRaise(ZoSimpleVek *vek);
-void TOOLSChangedLower(ZoSimpleVek *vek);
-void TOOLSChangedSize(ZoSimpleVek *vek);
-void TOOLSChangedPosition(ZoSimpleVek *vek);
-void TOOLSChangedSelect(ZoSimpleVek *vek);
-void TOOLSChangedDelete(ZoSimpleVek *vek);
-void TOOLSChangedOwnname(ZoSimpleVek *vek);
-}
+// The tools facade.
+#include "desktop/ToolsFacade.h"
 
 // The command-enable table shared by the vek menus and the desktop's menus.
 char EnableMenu(UINT code, char value);

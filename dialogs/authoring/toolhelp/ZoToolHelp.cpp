@@ -22,10 +22,6 @@
 #include <vector>
 
 // The tools facade's notices of group depths and line connections.
-extern "C" {
-void TOOLSChangedGroup(ZoSimpleVek *vek);
-void TOOLSChangedLine(ZoSimpleVek *vek);
-}
 
 namespace {
 constexpr LONG kCopying = 0x10;

@@ -1,9 +1,8 @@
 // The desktop library's functions that the kernel and the tool help call, for
 // a test executable that does not load that library. The tools facade's
 // notices are recorded.
-#include "desktop/DesktopGlobals.h"
-#include "kernel/model/ZoDesktopCalls.h"
 #include "tests/dialogs/authoring/toolhelp/support.h"
+#include "tests/support/frame_fakes.h"
 
 #include <map>
 #include <string>
@@ -35,25 +34,3 @@ void TOOLSChangedOutput(ZoSimpleVek *vek) { record("Output", vek); }
 void TOOLSChangedLine(ZoSimpleVek *vek) { record("Line", vek); }
 void TOOLSChangedGroup(ZoSimpleVek *vek) { record("Group", vek); }
 }
-
-char EnableMenu(UINT, char) { return 0; }
-char *GetDefaultVekEnableMenu() {
-  static char table[100];
-  return table;
-}
-char &IsDeskTopCall() {
-  static char flag = 0;
-  return flag;
-}
-
-int &AppIsRuntime() {
-  static int value = 0;
-  return value;
-}
-char SetStatusBarText(const char *) { return 0; }
-char ShowProgress(char, const char *, int) { return 1; }
-void StepProgress() {}
-void ChangeVekProperty() {}
-void OnFileAppExit(char) {}
-const char *GetINIOption(const char *, const char *) { return nullptr; }
-const char *GetZODirectory() { return ""; }
