@@ -1,0 +1,1103 @@
+#include "script/engine/ZoMachine.h"
+
+#include "kernel/model/ZoBasicObject.h"
+#include "kernel/model/ZoDictionary.h"
+#include "kernel/services/ZOMessage.h"
+#include "script/engine/ZoUserTypes.h"
+#include "script/engine/ZoValueText.h"
+
+#include <charconv>
+#include <cstddef>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace ZO_SCRIPT_NS {
+
+EngineState engine;
+
+namespace {
+
+int lastError = 0;
+Datum result{};
+CellStore resultStore{};
+
+std::uint32_t stepSetting = 0;
+
+// --- cells and their own storage ---------------------------------------
+
+constexpr std::ptrdiff_t kStoreDistance = offsetof(RunStacks, store) - offsetof(RunStacks, stack);
+inline CellStore *storeOf(const Datum *p) {
+  return reinterpret_cast<CellStore *>(reinterpret_cast<char *>(const_cast<Datum *>(p)) + kStoreDistance);
+}
+inline bool ownsStore(const Datum *p) { return p->value == static_cast<void *>(storeOf(p)); }
+inline bool inStore(const void *v) {
+  const CellStore *s = engine.run ? engine.run->store : nullptr;
+  return s && v >= static_cast<const void *>(s) && v < static_cast<const void *>(s + kStackCells);
+}
+
+inline void need(int n) {
+  if (engine.sp - engine.run->stack < n) [[unlikely]]
+    raiseRunError(76);
+}
+
+inline Datum *newCell() {
+  if (engine.sp == engine.run->stack + kStackCells) [[unlikely]]
+    raiseRunError(34);
+  return engine.sp++;
+}
+
+inline void pushNumber(double v, int slot) {
+  Datum *d = newCell();
+  CellStore *s = storeOf(d);
+  s->num = v;
+  *d = Datum{IT_NUMBER, DF_TEMPORARY, 0, static_cast<std::int16_t>(slot), s, nullptr};
+}
+
+inline void pushByte(int type, unsigned char v, int slot) {
+  Datum *d = newCell();
+  CellStore *s = storeOf(d);
+  s->byte = v;
+  *d = Datum{static_cast<std::int16_t>(type), DF_TEMPORARY, 0, static_cast<std::int16_t>(slot), s, nullptr};
+}
+
+inline void pushBoolean(bool v, int slot) { pushByte(IT_BOOLEAN, v ? 1 : 0, slot); }
+
+// Takes ownership of chars (made with new[]).
+inline void pushString(char *chars, std::uint32_t len, int slot) {
+  Datum *d = newCell();
+  CellStore *s = storeOf(d);
+  s->str = chars;
+  s->len = len;
+  *d = Datum{IT_STRING, DF_TEMPORARY, 0, static_cast<std::int16_t>(slot), s, &s->len};
+}
+
+inline void pushPointer(int type, void *p, int slot) {
+  Datum *d = newCell();
+  CellStore *s = storeOf(d);
+  s->str = static_cast<char *>(p);
+  *d = Datum{static_cast<std::int16_t>(type), DF_TEMPORARY, 0, static_cast<std::int16_t>(slot), s, nullptr};
+}
+
+// Moves a cell lower on the stack, taking its own storage along.
+inline void relocate(Datum *dst, const Datum *src) {
+  const bool own = ownsStore(src);
+  *dst = *src;
+  if (own && dst != src) {
+    CellStore *from = storeOf(src), *to = storeOf(dst);
+    *to = *from;
+    dst->value = to;
+    if (dst->length == &from->len) dst->length = &to->len;
+  }
+}
+
+// Releases what a cell owns when it leaves the stack without being consumed
+// by an instruction: temporaries, argument copies, and the locals of frames.
+void dropCell(Datum *p) {
+  if (!ownsStore(p)) return;
+  CellStore *s = storeOf(p);
+  switch (p->type) {
+    case IT_STRING:
+      delete[] s->str;
+      s->str = nullptr;
+      break;
+    case IT_DICTIONARY:
+      if (p->flag == DF_LOCAL) delete s->dict;
+      break;
+    case IT_OBJECT:
+      if (p->flag == DF_LOCAL) delete s->obj;
+      break;
+    default: break;
+  }
+}
+
+inline void freeTemp(Datum *p) {
+  if (p->flag == DF_TEMPORARY) freeTemporary(p);
+}
+
+inline void dropTo(Datum *base) {
+  while (engine.sp > base) {
+    --engine.sp;
+    dropCell(engine.sp);
+  }
+}
+
+// --- operand classes ------------------------------------------------------
+
+inline bool numberOf(const Datum *d, double &out) {
+  switch (d->type) {
+    case IT_INTLIT:
+    case IT_REALLIT:
+    case IT_NUMBER: out = *static_cast<const double *>(d->value); return true;
+    case IT_CHAR:
+    case IT_BOOLEAN: out = static_cast<signed char>(*static_cast<const unsigned char *>(d->value)); return true;
+    default: return false;
+  }
+}
+
+inline bool truthOperand(const Datum *d, bool &out) {
+  switch (d->type) {
+    case IT_INTLIT:
+    case IT_REALLIT:
+    case IT_NUMBER: out = truthOf(*static_cast<const double *>(d->value)); return true;
+    case IT_CHAR:
+    case IT_BOOLEAN: out = *static_cast<const unsigned char *>(d->value) != 0; return true;
+    default: return false;
+  }
+}
+
+inline bool stringOf(const Datum *d, const char *&s, std::uint32_t &n) {
+  if (d->type == IT_STRLIT) {
+    s = static_cast<const char *>(d->value);
+    if (!s) s = "";
+    n = static_cast<std::uint32_t>(std::strlen(s));
+    return true;
+  }
+  if (d->type == IT_STRING) {
+    s = d->value ? *static_cast<char *const *>(d->value) : nullptr;
+    if (!s) {
+      s = "";
+      n = 0;
+    } else {
+      n = d->length ? *d->length : static_cast<std::uint32_t>(std::strlen(s));
+    }
+    return true;
+  }
+  return false;
+}
+
+inline ZoDictionary *dictOf(const Datum *d) {
+  if (d->type != IT_DICTIONARY) raiseRunError(49);
+  return d->value ? *static_cast<ZoDictionary *const *>(d->value) : nullptr;
+}
+
+inline ZoBasicObject *objectOf(const Datum *d) {
+  return d->value ? *static_cast<ZoBasicObject *const *>(d->value) : nullptr;
+}
+
+inline char *copyChars(const char *s, std::uint32_t n) {
+  char *c = new char[static_cast<std::size_t>(n) + 1];
+  if (n) std::memcpy(c, s, n);
+  c[n] = 0;
+  return c;
+}
+
+// A floating result is a fault when it is not finite although its operands
+// were (overflow), or NaN although neither operand was (invalid operation).
+inline double checked(double r, double a, double b) {
+  if (!std::isfinite(r)) [[unlikely]] {
+    const bool fault = std::isnan(r) ? !(std::isnan(a) || std::isnan(b)) : (std::isfinite(a) && std::isfinite(b));
+    if (fault) raiseRunError(88);
+  }
+  return r;
+}
+
+// The key of a dictionary instruction; the dictionary lies below it.
+inline char *keyOf(const Datum *k, char *&scratch) {
+  const char *s;
+  std::uint32_t n;
+  if (!stringOf(k, s, n)) raiseRunError(37);
+  (void)n;
+  scratch = const_cast<char *>(s);
+  return scratch;
+}
+
+int dictTypeOf(int interType) {
+  switch (interType) {
+    case IT_INTLIT:
+    case IT_REALLIT:
+    case IT_NUMBER: return 3;
+    case IT_STRLIT:
+    case IT_STRING: return 4;
+    case IT_BOOLEAN: return 2;
+    case IT_DICTIONARY: return 1;
+    case IT_OBJECT: return 10;
+    default: return 0;
+  }
+}
+
+inline void notify(Symtab *ownerEntry, int slot) {
+  if (engine.notifier) engine.notifier->slotChanged(ownerEntry->owner, slot);
+}
+
+bool popCondition() {
+  need(1);
+  Datum *d = engine.sp - 1;
+  bool t;
+  if (!truthOperand(d, t)) raiseRunError(42);
+  --engine.sp;
+  return t;
+}
+
+// A copy with its own storage in cell d, as argument copies and returned
+// values are made.
+void copyInPlace(Datum *d, std::int16_t flag) {
+  CellStore *s = storeOf(d);
+  const bool own = ownsStore(d);
+  switch (d->type) {
+    case IT_INTLIT:
+    case IT_REALLIT:
+    case IT_NUMBER: s->num = *static_cast<const double *>(d->value); d->type = IT_NUMBER; break;
+    case IT_CHAR:
+    case IT_BOOLEAN: s->byte = *static_cast<const unsigned char *>(d->value); break;
+    case IT_STRLIT:
+    case IT_STRING: {
+      if (own && d->type == IT_STRING && d->flag == DF_TEMPORARY) break;  // already its own
+      const char *c;
+      std::uint32_t n;
+      stringOf(d, c, n);
+      char *copy = copyChars(c, n);
+      if (own && d->type == IT_STRING) delete[] s->str;
+      s->str = copy;
+      s->len = n;
+      d->type = IT_STRING;
+      d->length = &s->len;
+      break;
+    }
+    case IT_DICTIONARY:
+    case IT_OBJECT: s->dict = d->value ? *static_cast<ZoDictionary *const *>(d->value) : nullptr; break;
+    default: raiseRunError(37);
+  }
+  d->value = s;
+  d->flag = flag;
+}
+
+void releaseFrame(Frame &f) {
+  Datum *base = f.last ? f.last - f.count + 1 : engine.sp;
+  if (base < engine.run->stack) base = engine.run->stack;
+  dropTo(base);
+  --engine.frames;
+  engine.pc = f.continuation;
+  engine.returning = true;
+}
+
+void newLocal(Symtab *function, SymLocal *local) {
+  Datum *d = newCell();
+  CellStore *s = storeOf(d);
+  *d = Datum{local->type, DF_LOCAL, 0, 0, s, nullptr};
+  switch (local->type) {
+    case IT_CHAR:
+    case IT_BOOLEAN: s->byte = 0; break;
+    case IT_NUMBER: s->num = 0.0; break;
+    case IT_DICTIONARY: s->dict = new ZoDictionary; break;
+    case IT_STRING:
+      s->str = copyChars("", 0);
+      s->len = 0;
+      d->length = &s->len;
+      break;
+    case IT_OBJECT: s->obj = createUserObject(local->class_name); break;
+    default:
+      --engine.sp;
+      (void)function;
+      raiseRunError(45);
+  }
+}
+
+void callBuiltin(Symtab *b, int count) {
+  Datum *blk = newCell();
+  CellStore *cs = storeOf(blk);
+  cs->count = count;
+  *blk = Datum{IT_NONE, DF_REFERENCE, 0, 0, cs, nullptr};
+  const bool member = b->owner != nullptr;
+  if (!member && !b->bltin.any) {
+    runWarning(102, b->name);
+    raisePendingError();
+  }
+  void *self = b->owner;
+  int type = b->type;
+  CellStore r{};
+  switch (type) {
+    case IT_VOID: member ? b->bltin.voidMember(self, blk) : b->bltin.voidFn(blk); break;
+    case IT_CHAR:
+    case IT_BOOLEAN: r.byte = static_cast<unsigned char>(member ? b->bltin.byteMember(self, blk) : b->bltin.byteFn(blk)); break;
+    case IT_NUMBER: r.num = member ? b->bltin.numberMember(self, blk) : b->bltin.numberFn(blk); break;
+    case IT_DICTIONARY: r.dict = member ? b->bltin.dictMember(self, blk) : b->bltin.dictFn(blk); break;
+    case IT_OBJECT: r.obj = member ? b->bltin.objectMember(self, blk) : b->bltin.objectFn(blk); break;
+    case IT_STRING: {
+      const char *t = member ? b->bltin.stringMember(self, blk) : b->bltin.stringFn(blk);
+      const std::size_t n = t ? std::strlen(t) : 0;
+      if (n >= std::numeric_limits<std::uint32_t>::max()) {
+        ZONotice(ZO_SCRIPT_SECTION, 92);
+        r.str = copyChars("", 0);
+        r.len = 0;
+      } else {
+        r.str = copyChars(t ? t : "", static_cast<std::uint32_t>(n));
+        r.len = static_cast<std::uint32_t>(n);
+      }
+      break;
+    }
+    default: raiseRunError(50);
+  }
+  // The count cell and the arguments below it.
+  dropTo(blk - count);
+  switch (type) {
+    case IT_VOID: break;
+    case IT_CHAR:
+    case IT_BOOLEAN: pushByte(type, r.byte, 0); break;
+    case IT_NUMBER: pushNumber(r.num, 0); break;
+    case IT_DICTIONARY:
+    case IT_OBJECT: pushPointer(type, r.dict, 0); break;
+    case IT_STRING: pushString(r.str, r.len, 0); break;
+  }
+}
+
+int compareStrings(const Datum *a, const Datum *b) {
+  const char *x, *y;
+  std::uint32_t m, n;
+  if (!stringOf(a, x, m) || !stringOf(b, y, n)) raiseRunError(37);
+  const int c = std::memcmp(x, y, m < n ? m : n);
+  if (c) return c;
+  return m < n ? -1 : (m > n ? 1 : 0);
+}
+
+bool objectsEqual(const Datum *a, const Datum *b) {
+  if (a->type != IT_OBJECT || b->type != IT_OBJECT) raiseRunError(96);
+  ZoBasicObject *x = objectOf(a), *y = objectOf(b);
+  if (!x && !y) return true;
+  if (!x || !y) return false;
+  if (x == y) return true;
+  if (std::strcmp(x->get_class_name(), y->get_class_name()) != 0) raiseRunError(22);
+  return x->equal(y) != 0;
+}
+
+}  // namespace
+
+Program::~Program() { delete[] cells; }
+
+void Program::shrink() {
+  if (used == allocated) return;
+  auto *exact = new std::uint32_t[used ? used : 1];
+  if (used) std::memcpy(exact, cells, used * sizeof(std::uint32_t));
+  delete[] cells;
+  cells = exact;
+  allocated = used;
+}
+
+Datum *resultCell() { return &result; }
+
+void setResult(const Datum &value, const CellStore *store) {
+  if (result.type == IT_STRING && result.value == &resultStore) delete[] resultStore.str;
+  result = value;
+  if (store) {
+    resultStore = *store;
+    result.value = &resultStore;
+    if (value.type == IT_STRING) result.length = &resultStore.len;
+  }
+}
+
+int lastRunError() { return lastError; }
+void resetLastError() { lastError = 0; }
+
+std::uint32_t programStep() {
+  if (!stepSetting) {
+    stepSetting = 2000;
+    if (const char *v = std::getenv("ZOPROCPSIZE")) {
+      long n = 0;
+      const char *end = v + std::strlen(v);
+      auto [p, ec] = std::from_chars(v, end, n);
+      if (ec == std::errc() && p == end && n >= 1 && n <= 16000) stepSetting = static_cast<std::uint32_t>(n);
+    }
+  }
+  return stepSetting;
+}
+
+void resetProgramStep() { stepSetting = 0; }
+
+void raiseRunError(int n) {
+  lastError = n;
+  ZONotice(ZO_SCRIPT_SECTION, n);
+  throw ScriptAbort{n};
+}
+
+void runWarning(int n, const char *name) {
+  lastError = n;
+  ZONotice(ZO_SCRIPT_SECTION, n, name ? name : "");
+  engine.warningPending = true;
+}
+
+void raisePendingError() {
+  if (!engine.warningPending) return;
+  engine.warningPending = false;
+  throw ScriptAbort{lastError};
+}
+
+void startProgram(Program *program) {
+  delete[] program->cells;
+  program->allocated = programStep();
+  program->cells = new std::uint32_t[program->allocated];
+  program->used = 0;
+  program->refs.clear();
+  engine.program = program;
+}
+
+std::uint32_t emit(std::uint32_t cell) {
+  Program *p = engine.program;
+  if (p->used >= p->allocated) {
+    const std::uint64_t grown = static_cast<std::uint64_t>(p->allocated) + programStep();
+    if (grown > kProgramLimit) {
+      report(93);
+      raiseRunError(93);
+    }
+    auto *cells = new std::uint32_t[grown];
+    if (p->used) std::memcpy(cells, p->cells, p->used * sizeof(std::uint32_t));
+    delete[] p->cells;
+    p->cells = cells;
+    p->allocated = static_cast<std::uint32_t>(grown);
+  }
+  p->cells[p->used] = cell;
+  return p->used++;
+}
+
+std::uint32_t emitSymbol(Symtab *entry) {
+  Program *p = engine.program;
+  p->refs.push_back(entry);
+  return emit(static_cast<std::uint32_t>(p->refs.size() - 1));
+}
+
+void push(int type, int slot, void *value, std::uint32_t *length) {
+  Datum *d = newCell();
+  *d = Datum{static_cast<std::int16_t>(type), DF_REFERENCE, 0, static_cast<std::int16_t>(slot), value, length};
+}
+
+Datum pop() {
+  need(1);
+  return *--engine.sp;
+}
+
+void popAndFree() {
+  need(1);
+  --engine.sp;
+  freeTemp(engine.sp);
+}
+
+void popAll() {
+  if (engine.run) dropTo(engine.run->stack);
+}
+
+int freeTemporary(Datum *d) {
+  if (d->flag != DF_TEMPORARY) return 0;
+  switch (d->type) {
+    case IT_CHAR:
+    case IT_BOOLEAN:
+    case IT_NUMBER:
+    case IT_DICTIONARY:
+    case IT_OBJECT: return 1;
+    case IT_STRING:
+      if (inStore(d->value)) {
+        CellStore *s = static_cast<CellStore *>(d->value);
+        delete[] s->str;
+        s->str = nullptr;
+      }
+      return 1;
+    default: raiseRunError(19);
+  }
+}
+
+void startRun() {
+  engine.run = new RunStacks;
+  engine.sp = engine.run->stack;
+  engine.frames = 0;
+  engine.returning = engine.breaking = engine.continuing = false;
+  engine.warningPending = false;
+}
+
+void endRun() {
+  if (!engine.run) return;
+  popAll();
+  delete engine.run;
+  engine.run = nullptr;
+  engine.sp = nullptr;
+}
+
+bool truthOf(double v) { return low8(v) != 0; }
+
+unsigned char low8(double v) {
+  if (!std::isfinite(v)) return 0;
+  const double m = std::fmod(std::trunc(v), 256.0);
+  return static_cast<unsigned char>(static_cast<int>(m) & 0xff);
+}
+
+Datum *callFunction(Symtab *function, int argc, const Datum *args) {
+  for (int i = 0; i < argc; ++i) {
+    Datum *d = newCell();
+    *d = args[i];
+    d->flag = DF_REFERENCE;
+    if (d->type == IT_STRING) d->length = nullptr;  // counted from the text
+    copyInPlace(d, DF_REFERENCE);
+  }
+  if (engine.frames >= kFrames - 1) raiseRunError(43);
+  engine.frames++;
+  engine.run->frames[engine.frames - 1] = Frame{function, 0, nullptr, 0};
+  execute(function->position);
+  engine.returning = false;
+  if (function->token != TK_FUNCTION) return nullptr;
+  need(1);
+  Datum *top = engine.sp - 1;
+  const bool own = ownsStore(top);
+  setResult(*top, own ? storeOf(top) : nullptr);
+  if (own) storeOf(top)->str = nullptr;  // the result cell owns it now
+  --engine.sp;
+  return &result;
+}
+
+// The run loop. Operands follow their instruction; positions are indices.
+void execute(std::uint32_t start) {
+  EngineState &e = engine;
+  const std::uint32_t *cells = e.program->cells;
+  Symtab *const *refs = e.program->refs.data();
+  // The counter lives in a register; pc is the machine's copy for the
+  // instructions that hand control elsewhere (calls and returns).
+  std::uint32_t pc = start;
+  for (;;) {
+    const std::uint32_t op = cells[pc];
+    if (op == OP_STOP || (e.returning | e.breaking | e.continuing)) return;
+    ++pc;
+    switch (op) {
+      case op_push_var: {
+        Symtab *s = refs[cells[pc++]];
+        Datum *d = newCell();
+        std::int16_t type = s->type;
+        if (type == IT_STRLIT) type = IT_STRING;
+        *d = Datum{type, DF_REFERENCE, 0, s->slot, s->value, &s->length};
+        break;
+      }
+      case op_push_arg: {
+        const std::uint32_t index = cells[pc++];
+        if (e.frames == 0) raiseRunError(48);
+        Frame &f = e.run->frames[e.frames - 1];
+        if (index > static_cast<std::uint32_t>(f.count) || index == 0) raiseRunError(48);
+        const Datum *cell = f.last - f.count + index;
+        Datum *d = newCell();
+        *d = *cell;
+        break;
+      }
+      case op_pop: popAndFree(); break;
+      case op_copy_arg: need(1); copyInPlace(e.sp - 1, DF_REFERENCE); break;
+      case op_str_index: {
+        need(2);
+        Datum *s = e.sp - 2, *i = e.sp - 1;
+        const char *chars;
+        std::uint32_t len;
+        if (!stringOf(s, chars, len)) raiseRunError(37);
+        double pos;
+        if (!numberOf(i, pos)) raiseRunError(38);
+        pos = std::trunc(pos);
+        if (!(pos >= 0) || pos > 4294967295.0 || pos > len) raiseRunError(90);
+        const auto at = static_cast<std::uint32_t>(pos);
+        const std::int16_t slot = s->slot;
+        if (at == len || s->flag == DF_TEMPORARY) {
+          // A temporary string goes with this instruction, so no reference into it survives.
+          const unsigned char byte = at == len ? 0 : static_cast<unsigned char>(chars[at]);
+          freeTemp(s);
+          e.sp -= 2;
+          pushByte(IT_CHAR, byte, slot);
+        } else {
+          e.sp -= 2;
+          Datum *d = newCell();
+          *d = Datum{IT_CHAR, DF_REFERENCE, 0, slot, const_cast<char *>(chars) + at, nullptr};
+        }
+        break;
+      }
+      case op_assign_number:
+      case op_assign_number_slot: {
+        need(2);
+        Datum *dst = e.sp - 2, *v = e.sp - 1;
+        if (dst->flag == DF_TEMPORARY) raiseRunError(58);
+        double x;
+        if (!numberOf(v, x)) raiseRunError(35);
+        switch (dst->type) {
+          case IT_CHAR:
+          case IT_BOOLEAN: *static_cast<unsigned char *>(dst->value) = low8(x); break;
+          case IT_NUMBER: *static_cast<double *>(dst->value) = x; break;
+          default: raiseRunError(36);
+        }
+        const int slot = dst->slot;
+        relocate(dst, v);
+        --e.sp;
+        if (op == op_assign_number_slot) notify(refs[cells[pc++]], slot);
+        break;
+      }
+      case op_assign_string:
+      case op_assign_string_slot: {
+        need(2);
+        Datum *dst = e.sp - 2, *v = e.sp - 1;
+        if (dst->flag == DF_TEMPORARY) raiseRunError(58);
+        const char *c;
+        std::uint32_t n;
+        if (!stringOf(v, c, n)) raiseRunError(35);
+        if (dst->type != IT_STRING) raiseRunError(36);
+        char **target = static_cast<char **>(dst->value);
+        if (*target != c) {
+          if (op == op_assign_string_slot && n == std::numeric_limits<std::uint32_t>::max()) raiseRunError(92);
+          char *copy = copyChars(c, n);
+          delete[] *target;
+          *target = copy;
+          if (dst->length) *dst->length = n;
+        }
+        const int slot = dst->slot;
+        relocate(dst, v);
+        --e.sp;
+        if (op == op_assign_string_slot) notify(refs[cells[pc++]], slot);
+        break;
+      }
+      case op_assign_dictionary:
+      case op_assign_dictionary_slot: {
+        need(2);
+        Datum *dst = e.sp - 2, *v = e.sp - 1;
+        if (dst->flag == DF_TEMPORARY) raiseRunError(58);
+        if (v->type != IT_DICTIONARY) raiseRunError(35);
+        if (dst->type != IT_DICTIONARY) raiseRunError(36);
+        ZoDictionary *to = dictOf(dst), *from = dictOf(v);
+        if (to && from && to != from) to->set_dict(from);
+        const int slot = dst->slot;
+        relocate(dst, v);
+        --e.sp;
+        if (op == op_assign_dictionary_slot) notify(refs[cells[pc++]], slot);
+        break;
+      }
+      case op_assign_object:
+      case op_assign_object_slot: {
+        need(2);
+        Datum *dst = e.sp - 2, *v = e.sp - 1;
+        if (dst->flag == DF_TEMPORARY) raiseRunError(58);
+        if (v->type != IT_OBJECT) raiseRunError(35);
+        if (dst->type != IT_OBJECT) raiseRunError(36);
+        ZoBasicObject **to = static_cast<ZoBasicObject **>(dst->value);
+        ZoBasicObject *from = objectOf(v);
+        if (to && from && from != *to) {
+          if (!*to) {
+            // No object yet: the destination gets one of the value's class.
+            *to = from->copy();
+          } else {
+            if (std::strcmp((*to)->get_class_name(), from->get_class_name()) != 0) raiseRunError(12);
+            (*to)->assign(from);
+          }
+        }
+        const int slot = dst->slot;
+        relocate(dst, v);
+        --e.sp;
+        if (op == op_assign_object_slot) notify(refs[cells[pc++]], slot);
+        break;
+      }
+#define ZO_ARITH(OPCODE, EXPR, ZERO_CHECK)                 \
+  case OPCODE: {                                           \
+    need(2);                                               \
+    Datum *a = e.sp - 2, *b = e.sp - 1;                    \
+    double x, y;                                           \
+    if (!numberOf(a, x) || !numberOf(b, y)) raiseRunError(38); \
+    ZERO_CHECK;                                            \
+    const double r = checked(EXPR, x, y);                  \
+    const std::int16_t slot = a->slot;                     \
+    e.sp -= 2;                                             \
+    pushNumber(r, slot);                                   \
+    break;                                                 \
+  }
+        ZO_ARITH(op_add, x + y, (void)0)
+        ZO_ARITH(op_sub, x - y, (void)0)
+        ZO_ARITH(op_mul, x * y, (void)0)
+        ZO_ARITH(op_div, x / y, if (y == 0) raiseRunError(41))
+        ZO_ARITH(op_mod, std::fmod(x, y), if (y == 0) raiseRunError(41))
+#undef ZO_ARITH
+      case op_pow: {
+        need(2);
+        Datum *a = e.sp - 2, *b = e.sp - 1;
+        double x, y;
+        if (!numberOf(a, x) || !numberOf(b, y)) raiseRunError(38);
+        const std::int16_t slot = a->slot;
+        e.sp -= 2;
+        pushNumber(std::pow(x, y), slot);
+        break;
+      }
+      case op_neg: {
+        need(1);
+        Datum *a = e.sp - 1;
+        double x;
+        if (!numberOf(a, x)) raiseRunError(38);
+        const std::int16_t slot = a->slot;
+        --e.sp;
+        pushNumber(-x, slot);
+        break;
+      }
+      case op_concat:
+      case op_concat_char: {
+        need(2);
+        Datum *a = e.sp - 2, *b = e.sp - 1;
+        const char *s, *t = nullptr;
+        std::uint32_t m, n = 1;
+        char c = 0;
+        if (!stringOf(a, s, m)) raiseRunError(37);
+        if (op == op_concat) {
+          if (!stringOf(b, t, n)) raiseRunError(37);
+        } else {
+          double x;
+          if (!numberOf(b, x)) raiseRunError(39);
+          c = b->type == IT_CHAR || b->type == IT_BOOLEAN ? *static_cast<const char *>(b->value)
+                                                          : static_cast<char>(low8(x));
+          t = &c;
+        }
+        if (static_cast<std::uint64_t>(m) + n >= std::numeric_limits<std::uint32_t>::max()) raiseRunError(92);
+        char *r = new char[static_cast<std::size_t>(m) + n + 1];
+        std::memcpy(r, s, m);
+        std::memcpy(r + m, t, n);
+        r[m + n] = 0;
+        const std::int16_t slot = a->slot;
+        freeTemp(b);
+        freeTemp(a);
+        e.sp -= 2;
+        pushString(r, m + n, slot);
+        break;
+      }
+#define ZO_NUMCMP(OPCODE, REL)                                 \
+  case OPCODE: {                                               \
+    need(2);                                                   \
+    Datum *a = e.sp - 2, *b = e.sp - 1;                        \
+    double x, y;                                               \
+    if (!numberOf(a, x) || !numberOf(b, y)) raiseRunError(38); \
+    const std::int16_t slot = a->slot;                         \
+    e.sp -= 2;                                                 \
+    pushBoolean(x REL y, slot);                                \
+    break;                                                     \
+  }
+        ZO_NUMCMP(op_num_lt, <)
+        ZO_NUMCMP(op_num_le, <=)
+        ZO_NUMCMP(op_num_gt, >)
+        ZO_NUMCMP(op_num_ge, >=)
+        ZO_NUMCMP(op_num_eq, ==)
+        ZO_NUMCMP(op_num_ne, !=)
+#undef ZO_NUMCMP
+#define ZO_TRUTH(OPCODE, EXPR)                                          \
+  case OPCODE: {                                                        \
+    need(2);                                                            \
+    Datum *a = e.sp - 2, *b = e.sp - 1;                                 \
+    bool x, y;                                                          \
+    if (!truthOperand(a, x) || !truthOperand(b, y)) raiseRunError(40); \
+    const std::int16_t slot = a->slot;                                  \
+    e.sp -= 2;                                                          \
+    pushBoolean(EXPR, slot);                                            \
+    break;                                                              \
+  }
+        ZO_TRUTH(op_truth_eq, x == y)
+        ZO_TRUTH(op_truth_ne, x != y)
+        ZO_TRUTH(op_and, x && y)
+        ZO_TRUTH(op_or, x || y)
+#undef ZO_TRUTH
+      case op_not_number:
+      case op_not_boolean: {
+        need(1);
+        Datum *a = e.sp - 1;
+        bool x;
+        if (!truthOperand(a, x)) raiseRunError(40);
+        const std::int16_t slot = a->slot;
+        --e.sp;
+        pushBoolean(!x, slot);
+        break;
+      }
+#define ZO_STRCMP(OPCODE, REL)              \
+  case OPCODE: {                            \
+    need(2);                                \
+    Datum *a = e.sp - 2, *b = e.sp - 1;     \
+    const int c = compareStrings(a, b);     \
+    const std::int16_t slot = a->slot;      \
+    freeTemp(b);                            \
+    freeTemp(a);                            \
+    e.sp -= 2;                              \
+    pushBoolean(c REL 0, slot);             \
+    break;                                  \
+  }
+        ZO_STRCMP(op_str_lt, <)
+        ZO_STRCMP(op_str_le, <=)
+        ZO_STRCMP(op_str_gt, >)
+        ZO_STRCMP(op_str_ge, >=)
+        ZO_STRCMP(op_str_eq, ==)
+        ZO_STRCMP(op_str_ne, !=)
+#undef ZO_STRCMP
+      case op_obj_eq:
+      case op_obj_ne: {
+        need(2);
+        Datum *a = e.sp - 2, *b = e.sp - 1;
+        const bool eq = objectsEqual(a, b);
+        const std::int16_t slot = a->slot;
+        e.sp -= 2;
+        pushBoolean(op == op_obj_eq ? eq : !eq, slot);
+        break;
+      }
+      case op_to_char:
+      case op_to_boolean:
+      case op_to_number: {
+        need(1);
+        Datum *a = e.sp - 1;
+        double x;
+        if (!numberOf(a, x)) raiseRunError(38);
+        const std::int16_t slot = a->slot;
+        const bool isByte = a->type == IT_CHAR || a->type == IT_BOOLEAN;
+        const unsigned char byte = isByte ? *static_cast<const unsigned char *>(a->value) : low8(x);
+        --e.sp;
+        if (op == op_to_number)
+          pushNumber(x, slot);
+        else
+          pushByte(op == op_to_char ? IT_CHAR : IT_BOOLEAN, byte, slot);
+        break;
+      }
+      case op_dict_key_at: {
+        need(2);
+        Datum *d = e.sp - 2, *i = e.sp - 1;
+        ZoDictionary *dict = dictOf(d);
+        double x;
+        if (!numberOf(i, x)) raiseRunError(38);
+        const char *key = nullptr;
+        x = std::trunc(x);
+        if (dict && x >= 0 && x <= 4294967295.0)
+          if (ZoDictionaryValue *v = dict->at(static_cast<unsigned>(x))) key = v->get_key();
+        const std::uint32_t n = key ? static_cast<std::uint32_t>(std::strlen(key)) : 0;
+        char *copy = copyChars(key ? key : "", n);
+        const std::int16_t slot = d->slot;
+        e.sp -= 2;
+        pushString(copy, n, slot);
+        break;
+      }
+      case op_dict_get_number:
+      case op_dict_get_string:
+      case op_dict_get_boolean:
+      case op_dict_get_dictionary:
+      case op_dict_get_object:
+      case op_dict_get_type: {
+        need(2);
+        Datum *d = e.sp - 2, *k = e.sp - 1;
+        ZoDictionary *dict = dictOf(d);
+        char *key;
+        keyOf(k, key);
+        ZoDictionaryValue *v = dict ? dict->at(key) : nullptr;
+        const int t = v ? v->get_type() : -1;
+        void *h = v ? v->get_value() : nullptr;
+        const std::int16_t slot = d->slot;
+        freeTemp(k);
+        e.sp -= 2;
+        switch (op) {
+          case op_dict_get_number: pushNumber(t == 3 && h ? *static_cast<double *>(h) : 0.0, slot); break;
+          case op_dict_get_string: {
+            const char *s = t == 4 && h ? *static_cast<char **>(h) : nullptr;
+            const std::uint32_t n = s ? static_cast<std::uint32_t>(std::strlen(s)) : 0;
+            pushString(copyChars(s ? s : "", n), n, slot);
+            break;
+          }
+          case op_dict_get_boolean: pushByte(IT_BOOLEAN, t == 2 && h ? *static_cast<unsigned char *>(h) : 0, slot); break;
+          case op_dict_get_dictionary: pushPointer(IT_DICTIONARY, t == 1 && h ? *static_cast<ZoDictionary **>(h) : nullptr, slot); break;
+          case op_dict_get_object: pushPointer(IT_OBJECT, t == 10 && h ? *static_cast<ZoBasicObject **>(h) : nullptr, slot); break;
+          default: {
+            double type = 0;
+            if (dict) type = !v ? -1 : (t == 3 || t == 4 || t == 1 || t == 2 || t == 10 ? t : 0);
+            pushNumber(type, slot);
+          }
+        }
+        break;
+      }
+      case op_dict_length: {
+        need(1);
+        Datum *d = e.sp - 1;
+        ZoDictionary *dict = dictOf(d);
+        const std::int16_t slot = d->slot;
+        --e.sp;
+        pushNumber(dict ? static_cast<double>(dict->length()) : -1.0, slot);
+        break;
+      }
+      case op_dict_put:
+      case op_dict_put_slot: {
+        need(3);
+        Datum *d = e.sp - 3, *k = e.sp - 2, *v = e.sp - 1;
+        ZoDictionary *dict = dictOf(d);
+        char *key;
+        keyOf(k, key);
+        const int t = dictTypeOf(v->type);
+        if (!t) raiseRunError(6);
+        void *holder = v->value;
+        char *literal;
+        if (v->type == IT_STRLIT) {
+          literal = static_cast<char *>(v->value);
+          holder = &literal;
+        }
+        if (dict && holder) dict->atPut(key, holder, t);
+        const int slot = d->slot;
+        freeTemp(v);
+        freeTemp(k);
+        e.sp -= 3;
+        if (op == op_dict_put_slot) notify(refs[cells[pc++]], slot);
+        break;
+      }
+      case op_dict_clear:
+      case op_dict_clear_slot: {
+        need(1);
+        Datum *d = e.sp - 1;
+        if (ZoDictionary *dict = dictOf(d)) dict->clear();
+        const int slot = d->slot;
+        --e.sp;
+        if (op == op_dict_clear_slot) notify(refs[cells[pc++]], slot);
+        break;
+      }
+      case op_dict_remove:
+      case op_dict_remove_slot: {
+        need(2);
+        Datum *d = e.sp - 2, *k = e.sp - 1;
+        ZoDictionary *dict = dictOf(d);
+        char *key;
+        keyOf(k, key);
+        if (dict) dict->removeKey(key);
+        const int slot = d->slot;
+        freeTemp(k);
+        e.sp -= 2;
+        if (op == op_dict_remove_slot) notify(refs[cells[pc++]], slot);
+        break;
+      }
+      case op_to_text: {
+        need(1);
+        Datum *v = e.sp - 1;
+        const int t = dictTypeOf(v->type);
+        if (!t) raiseRunError(6);
+        void *holder = v->value;
+        char *literal;
+        if (v->type == IT_STRLIT) {
+          literal = static_cast<char *>(v->value);
+          holder = &literal;
+        }
+        char *text = valueText(holder, t);
+        const std::int16_t slot = v->slot;
+        freeTemp(v);
+        --e.sp;
+        const std::uint32_t n = static_cast<std::uint32_t>(std::strlen(text));
+        pushString(text, n, slot);
+        break;
+      }
+      case op_update: {
+        Symtab *owner = refs[cells[pc++]];
+        need(1);
+        Datum *v = e.sp - 1;
+        const int slot = v->slot;
+        freeTemp(v);
+        --e.sp;
+        notify(owner, slot);
+        break;
+      }
+      case op_while: {
+        const std::uint32_t body = cells[pc], next = cells[pc + 1], cond = pc + 2;
+        for (;;) {
+          execute(cond);
+          if (!popCondition()) break;
+          execute(body);
+          if (e.breaking) break;
+          e.continuing = false;
+          if (e.returning) break;
+        }
+        e.breaking = e.continuing = false;
+        if (!e.returning) pc = next;
+        break;
+      }
+      case op_for: {
+        const std::uint32_t init = cells[pc], cond = cells[pc + 1], step = cells[pc + 2],
+                            body = cells[pc + 3], next = cells[pc + 4];
+        execute(init);
+        popAndFree();
+        for (;;) {
+          execute(cond);
+          if (!popCondition()) break;
+          execute(body);
+          if (e.breaking) break;
+          e.continuing = false;
+          if (e.returning) break;
+          execute(step);
+          popAndFree();
+          if (e.breaking) break;
+          e.continuing = false;
+        }
+        e.breaking = e.continuing = false;
+        if (!e.returning) pc = next;
+        break;
+      }
+      case op_if: {
+        const std::uint32_t then = cells[pc], otherwise = cells[pc + 1], next = cells[pc + 2];
+        execute(pc + 3);
+        if (popCondition())
+          execute(then);
+        else if (otherwise)
+          execute(otherwise);
+        if (!e.returning) pc = next;
+        break;
+      }
+      case op_break: e.breaking = true; break;
+      case op_continue: e.continuing = true; break;
+      case op_call: {
+        Symtab *f = refs[cells[pc++]];
+        if (e.frames >= kFrames - 1) raiseRunError(43);
+        e.run->frames[e.frames++] = Frame{f, pc, nullptr, 0};
+        execute(f->position);
+        e.returning = false;
+        pc = e.pc;  // the continuation the return went to
+        break;
+      }
+      case op_enter: {
+        Symtab *f = refs[cells[pc++]];
+        const int params = countParams(f->locals);
+        need(params);
+        Datum *base = e.sp - params;
+        int count = 0;
+        for (SymLocal *l = f->locals; l; l = l->next) {
+          if (l->token == TK_PARAM || l->token == TK_PARAM_NAME) {
+            const int t = base[count].type;
+            if (t != IT_CHAR && t != IT_BOOLEAN && t != IT_NUMBER && t != IT_DICTIONARY && t != IT_STRING &&
+                t != IT_OBJECT)
+              raiseRunError(44);
+          } else {
+            newLocal(f, l);
+          }
+          ++count;
+        }
+        if (e.frames == 0) raiseRunError(48);
+        Frame &fr = e.run->frames[e.frames - 1];
+        fr.function = f;
+        fr.count = count;
+        fr.last = e.sp - 1;
+        break;
+      }
+      case op_return_value: {
+        if (e.frames == 0) raiseRunError(46);
+        Frame &f = e.run->frames[e.frames - 1];
+        if (f.function && f.function->token == TK_PROCEDURE) raiseRunError(46);
+        need(1);
+        // The copy is made in the value's own cell, then carried past the frame.
+        Datum *v = e.sp - 1;
+        if (v->flag != DF_TEMPORARY || !ownsStore(v)) {
+          copyInPlace(v, DF_TEMPORARY);
+        } else if (v->type == IT_INTLIT || v->type == IT_REALLIT) {
+          v->type = IT_NUMBER;
+        }
+        v->flag = DF_TEMPORARY;
+        Datum copy = *v;
+        CellStore store = *storeOf(v);
+        --e.sp;
+        releaseFrame(f);
+        Datum *d = newCell();
+        *d = copy;
+        *storeOf(d) = store;
+        d->value = storeOf(d);
+        d->length = d->type == IT_STRING ? &storeOf(d)->len : nullptr;
+        break;
+      }
+      case op_return: {
+        if (e.frames == 0) raiseRunError(47);
+        Frame &f = e.run->frames[e.frames - 1];
+        if (f.function && f.function->token == TK_FUNCTION) raiseRunError(47);
+        releaseFrame(f);
+        break;
+      }
+      case op_call_bltin: {
+        const int count = static_cast<int>(cells[pc]);
+        Symtab *b = refs[cells[pc + 1]];
+        pc += 2;
+        callBuiltin(b, count);
+        break;
+      }
+      default: variantInstruction(op);
+    }
+  }
+}
+
+}  // namespace ZO_SCRIPT_NS
