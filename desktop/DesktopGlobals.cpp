@@ -38,7 +38,6 @@ char SetStatusBarText(const char *) { return 0; }
 char ShowProgress(char, const char *, int) { return 0; }
 void SetProgress(int, int) {}
 void StepProgress() { SetProgress(0, 0); }
-void ChangeVekProperty() {}
 
 // Until the main frame exists the desktop view's window is the main window,
 // and closing it is the frame's close: the desk top destroys its view and

@@ -2,6 +2,8 @@
 // The desktop library's exported settings, which the host fills before the
 // kernel starts, and the flat interface through which the kernel reaches
 // the frame and the view without knowing their classes.
+#include "desktop/PropertyLauncher.h"
+
 class ZoDeskTop;
 
 int &AppIsRuntime();
@@ -16,7 +18,6 @@ char SetStatusBarText(const char *text);
 char ShowProgress(char show, const char *text, int steps);
 void SetProgress(int mode, int value);
 void StepProgress();
-void ChangeVekProperty();
 // Ends the program: remembers whether the exit question is wanted and
 // closes the main window. Nothing when there is none.
 void OnFileAppExit(char ask);

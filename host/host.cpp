@@ -7,11 +7,17 @@
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"
+#include "platform/base/text.h"
 #include "platform/file/pathmap.h"
+#include "wrapper/NxPath.h"
 #include "platform/registry/registry.h"
 
 #include <QApplication>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -41,13 +47,41 @@ pf::Instance *applicationInstance() {
   return instance;
 }
 
+// The kernel's options whose value is a file or a directory, or a list of
+// directories separated by ';'.
+bool takesPath(const char *option) {
+  static const char *const options[] = {"-ZODIR",         "-snapshot",     "-toolbox",        "-ZOSNAPSHOTPATH",
+                                        "-ZOLOADPATH",    "-ZOUSRTBXDIR",  "-ZOMESSAGEPATH",  "-ZOICONPATH",
+                                        "-ZOVEKLIBPATH",  "-ZOBITMAPPATH", "-ZOTIFFPATH",     "-ZOMANPATH",
+                                        "-ZOBLTINPATH"};
+  for (const char *o : options)
+    if (std::strcmp(option, o) == 0) return true;
+  return false;
+}
+
+bool namesSnapshot(const std::string &word) {
+  if (word.size() < 5) return false;
+  std::string tail = word.substr(word.size() - 4);
+  for (char &c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".snp" || tail == ".xnp";
+}
+
+// The command line enters the system here: its words are UTF-8 and its paths
+// POSIX paths, the system's text is multibyte and its paths are system paths.
+std::string systemWord(const char *previous, const char *word) {
+  const std::string text = word ? word : "";
+  if ((previous && takesPath(previous) && text.rfind('-', 0) != 0) || namesSnapshot(text))
+    return pf::toSystemPath(text);
+  return pf::fromUtf8(text);
+}
+
 // The platform's command line: the program word and the arguments, words
 // with spaces quoted.
 char *joinCommandLine(int argc, char **argv) {
   std::string line;
   for (int i = 0; i < argc; ++i) {
     if (i) line += ' ';
-    const std::string word = argv[i] ? argv[i] : "";
+    const std::string word = i ? systemWord(argv[i - 1], argv[i]) : std::string(argv[i] ? argv[i] : "");
     if (word.find(' ') != std::string::npos)
       line += '"' + word + '"';
     else
@@ -58,13 +92,55 @@ char *joinCommandLine(int argc, char **argv) {
   return text;
 }
 
-// On first run the machine store learns where the installation directory is:
-// the one this host was built with.
-void seedInstallDirectory() {
+bool isDirectory(const std::string &posixPath) {
+  struct stat st;
+  return !posixPath.empty() && ::stat(posixPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// An installation directory holds the system message files.
+bool isInstallation(const std::string &posixPath) { return isDirectory(posixPath + "/system/message"); }
+
+// The value of -ZODIR on the command line, as the user gave it.
+std::string zodirOption(int argc, char **argv) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (argv[i] && std::strcmp(argv[i], "-ZODIR") == 0 && argv[i + 1] && argv[i + 1][0] != '-') return argv[i + 1];
+  return std::string();
+}
+
+// The folder of the running program.
+std::string programDirectory() {
+  char buffer[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return std::string();
+  std::string path(buffer, static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The machine store names the installation directory. On first run, or when
+// the installation has moved since the store was seeded, it learns the one
+// this run uses: the one the command line names, the folder of the program,
+// or the one this host was built with, the first that is an installation.
+void seedInstallDirectory(int argc, char **argv) {
   const char *key = kAppPathsKey;
   pf::RegistryValue value;
-  if (pf::registryReadValue(pf::RegistryRoot::LocalMachine, key, "Path", &value) && !value.bytes.empty()) return;
-  pf::registryWriteString(pf::RegistryRoot::LocalMachine, key, "Path", pf::toSystemPath(ZO_EMBEDDED_HOME));
+  if (pf::registryReadValue(pf::RegistryRoot::LocalMachine, key, "Path", &value) && !value.bytes.empty()) {
+    const std::string stored(value.bytes.c_str());
+    if (isDirectory(pf::mapPath(stored.substr(0, stored.find(';'))))) return;
+  }
+  for (const std::string &candidate : {zodirOption(argc, argv), programDirectory(), std::string(ZO_EMBEDDED_HOME)}) {
+    if (!isInstallation(candidate)) continue;
+    pf::registryWriteString(pf::RegistryRoot::LocalMachine, key, "Path", pf::toSystemPath(candidate));
+    return;
+  }
+}
+
+// The names of the message directories, to tell whether options changed them.
+std::string messageDirectories(ZoEnvironment *env) {
+  std::string names;
+  for (NxPath **dir = env->GetZOMESSAGEPATH(); dir && *dir; ++dir)
+    if (const char *name = (*dir)->GetNamestring()) names += std::string(name) + ';';
+  return names;
 }
 
 // The installation's help pages lie in its "help" folder unless the setting
@@ -82,7 +158,7 @@ Host::Host() = default;
 Host::~Host() { Release(); }
 
 bool Host::Start(int argc, char **argv) {
-  seedInstallDirectory();
+  seedInstallDirectory(argc, argv);
   seedHelpDirectory();
   NxGWrap::SetApplicationHandle(applicationInstance());
   NxMainInit();
@@ -121,13 +197,15 @@ bool Host::Start(int argc, char **argv) {
   // The kernel takes its command-line options only from the host; the words
   // after the program name, once the desk top exists for the window options.
   if (argc_ > 1) {
+    const std::string firstMessageDirectories = messageDirectories(env);
     if (!env->SetZoEnvironment(argc_ - 1, argv_ + 1)) {
       std::fprintf(stderr, "zo: the installation directory %s was not found; the program ends.\n",
                    env->GetZODIR() ? env->GetZODIR() : "");
       return false;
     }
-    // The options may name another installation or message path.
-    if (!Get_ErrMsg()->InitMessage()) {
+    // The catalogue was read from the directories of the settings; it is read
+    // again only when the options name other ones (-ZODIR, -ZOMESSAGEPATH).
+    if (messageDirectories(env) != firstMessageDirectories && !Get_ErrMsg()->InitMessage()) {
       std::fprintf(stderr, "zo: the system message file was not read; the program ends.\n");
       return false;
     }

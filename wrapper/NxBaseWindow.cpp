@@ -301,7 +301,7 @@ char NxBaseWindow::_ButtonMotion(NxEvent *e) {
   if (!target) {
     const int x = e->GetRootX(), y = e->GetRootY();
     NxView *v = FindView(x, y, this);
-    if (ChangeMoveCursor) ChangeMoveCursor(v, x, y);
+    ChangeMoveCursor(v, x, y);
     UpdatePointerView(v, e, focusMode_ == 0 && (v ? v : this) != focusView_);
     return 1;
   }

@@ -120,6 +120,5 @@ char NxCancelDefaultEvent(NxView *view);
 void ResetButtonEvent();
 char &OtherWindowEvent();
 
-// The kernel sets the move cursor for the view under a moving pointer. Weak,
-// so that the wrapper also runs in a process that has no kernel loaded.
-void ChangeMoveCursor(NxView *view, int x, int y) __attribute__((weak));
+// The kernel sets the move cursor for the view under a moving pointer.
+void ChangeMoveCursor(NxView *view, int x, int y);

@@ -9,18 +9,9 @@
 
 #include "platform/window/window.h"
 
-namespace {
-// The same cursors the desktop library gives, for a process without it.
-unsigned systemCursorOf(int kind) {
-  using namespace pf::idc;
-  static constexpr unsigned table[] = {0,        Arrow,    Cross,    IBeam,  Icon,   SizeAll, SizeNESW, SizeNESW, SizeNS,
-                                       SizeNS,   SizeNWSE, SizeNWSE, SizeWE, SizeWE, UpArrow, Wait,     No};
-  return (kind >= 1 && kind <= 16) ? table[kind] : 0;
-}
-}  // namespace
 
 NxCursor::NxCursor(int number) : handle_(nullptr), number_(number) {
-  handle_ = LoadMfcCursor ? LoadMfcCursor(number) : pf::loadCursor(systemCursorOf(number));
+  handle_ = LoadMfcCursor(number);
   if (!handle_) NxReportError(3, NXERRORLEVEL_3, this, "NxCursor::NxCursor");
 }
 

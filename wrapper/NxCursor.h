@@ -36,6 +36,5 @@ class NxCursor : public NxGWrap {
   int number_;
 };
 
-// The desktop library's stock cursors (kinds 1 to 16, null for others). Weak,
-// so that the wrapper also runs without the desktop library loaded.
-HCURSOR LoadMfcCursor(int kind) __attribute__((weak));
+// The desktop library's stock cursors (kinds 1 to 16, null for others).
+HCURSOR LoadMfcCursor(int kind);

@@ -23,13 +23,8 @@ char popupShown = 0;
 char scrollRefresh = 0;
 std::new_handler previousHandler = nullptr;
 
-void kernelNewHandler() {
-  if (ZOMemoryErrorHandle_) {
-    ZOMemoryErrorHandle_(0);
-    return;
-  }
-  std::set_new_handler(previousHandler);
-}
+// The kernel's handler ends the process; it does not return.
+void kernelNewHandler() { ZOMemoryErrorHandle_(0); }
 
 bool equalsIgnoringCase(const char *a, const char *b) {
   for (; *a && *b; ++a, ++b)
@@ -56,7 +51,7 @@ char &NxPopupMenuShown() { return popupShown; }
 char &NxScrollRefresh() { return scrollRefresh; }
 
 void NxMainInit() {
-  if (ZOMemoryErrorHandle_) previousHandler = std::set_new_handler(kernelNewHandler);
+  previousHandler = std::set_new_handler(kernelNewHandler);
   NxCreateFontManeger();
   if (!GetIconManager()) NxCreateIconManager();
   if (!GetAppHandTable()) NxCreateAppHandTable();
@@ -66,7 +61,7 @@ void NxMainEnd() {
   NxDeleteFontManeger();
   NxDeleteIconManager();
   NxDeleteAppHandTable();
-  if (ZOMemoryErrorHandle_) std::set_new_handler(previousHandler);
+  std::set_new_handler(previousHandler);
 }
 
 void NxMain::GetUserOptions(int *argc, char ***argv, char *text) {
@@ -180,8 +175,7 @@ int CheckEventMask(MSG *m) {
     case pf::msg::RButtonDblClk: kind = 0x08; break;
     default: return 1;
   }
-  if (m->message == pf::msg::MouseMove && m->time <= busyMark && NxRestoreMouseCursor)
-    NxRestoreMouseCursor();
+  if (m->message == pf::msg::MouseMove && m->time <= busyMark) NxRestoreMouseCursor();
   const unsigned mask = m->time > maskLifted ? NxMain::GetEventMask() : savedMask;
   if (m->time <= busyMark) return 0;
   return (kind & mask) ? 0 : 1;

@@ -42,4 +42,4 @@ char &NxPopupMenuShown();
 // procedure then refreshes the scroll bars within ten messages.
 char &NxScrollRefresh();
 // Shows the mouse's current cursor again (the mouse defines it).
-void NxRestoreMouseCursor() __attribute__((weak));
+void NxRestoreMouseCursor();

@@ -19,9 +19,9 @@ HWND messageParent = nullptr;
 int showBox(const char *text, const char *caption, unsigned style) {
   NxEndProfile();
   const char stopped = NxSetTimerStop(1);
-  if (SetModalOpen) SetModalOpen(1);
+  SetModalOpen(1);
   const int answer = pf::messageBox(messageParent, text, caption, style | pf::mb::TaskModal);
-  if (SetModalOpen) SetModalOpen(0);
+  SetModalOpen(0);
   NxSetTimerStop(stopped);
   return answer;
 }

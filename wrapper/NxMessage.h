@@ -26,5 +26,5 @@ class NxMessage : public NxGWrap {
 // The owner window of message boxes (null: none); returns the previous one.
 HWND NxSetMsgParent(HWND window);
 
-// The desktop library's modal nesting. Weak: the wrapper also runs without it.
-int SetModalOpen(char open) __attribute__((weak));
+// The desktop library's modal nesting (bound when the libraries are loaded).
+int SetModalOpen(char open);

@@ -43,13 +43,18 @@ NxAction &NxAction::operator=(const NxAction &other) = default;
 NxAction::~NxAction() = default;
 NxObject *NxAction::Copy() { return NxObject::Copy(); }
 
+namespace {
+// Every failing allocation of the process ends here: the new-handler (the
+// kernel's memory-error handler from NxMainInit on) is called once.
+void allocationFailed() {
+  if (std::new_handler handler = std::get_new_handler()) handler();
+}
+}  // namespace
+
 void *NxNew(unsigned size) {
-  void *p = std::malloc(size ? size : 1);
-  if (!p) {
-    if (ZOMemoryErrorHandle_) ZOMemoryErrorHandle_(0);
-    return nullptr;
-  }
-  return p;
+  if (void *p = std::malloc(size ? size : 1)) return p;
+  allocationFailed();
+  return nullptr;
 }
 
 void NxDelete(void *p) { std::free(p); }
@@ -64,16 +69,25 @@ HINSTANCE GetWrapperResourceHandle() {
 }
 
 // One heap for the process.
-void *operator new(std::size_t size) {
-  if (size > 0xFFFFFFFFu) throw std::bad_alloc();
-  if (void *p = NxNew(static_cast<unsigned>(size))) return p;
+namespace {
+// The heap's sizes are 32 bits: a larger request fails like any other. The
+// operators call this rather than one another, since another definition of
+// an operator (a sanitizer's) may stand in front of this library's.
+void *allocate(std::size_t size) noexcept {
+  if (size <= 0xFFFFFFFFu) return NxNew(static_cast<unsigned>(size));
+  allocationFailed();
+  return nullptr;
+}
+void *allocateOrThrow(std::size_t size) {
+  if (void *p = allocate(size)) return p;
   throw std::bad_alloc();
 }
-void *operator new[](std::size_t size) { return operator new(size); }
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
-  return size > 0xFFFFFFFFu ? nullptr : NxNew(static_cast<unsigned>(size));
-}
-void *operator new[](std::size_t size, const std::nothrow_t &t) noexcept { return operator new(size, t); }
+}  // namespace
+
+void *operator new(std::size_t size) { return allocateOrThrow(size); }
+void *operator new[](std::size_t size) { return allocateOrThrow(size); }
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept { return allocate(size); }
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept { return allocate(size); }
 void operator delete(void *p) noexcept { NxDelete(p); }
 void operator delete[](void *p) noexcept { NxDelete(p); }
 void operator delete(void *p, std::size_t) noexcept { NxDelete(p); }

@@ -74,6 +74,5 @@ void NxDelete(void *p);
 // The wrapper library's own module handle (its string table and icons).
 HINSTANCE GetWrapperResourceHandle();
 
-// The kernel's out-of-memory handler; lives in the kernel library (weak, so
-// the wrapper also runs in a process without the kernel).
-int ZOMemoryErrorHandle_(unsigned size) __attribute__((weak));
+// The kernel's out-of-memory handler; lives in the kernel library.
+int ZOMemoryErrorHandle_(unsigned size);

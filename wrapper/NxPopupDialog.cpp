@@ -28,9 +28,9 @@ char NxPopupDialog::Popup(int, int, HWND owner) {
   if (!owner) owner = GetBaseWindowHandle();
   HINSTANCE instance = instance_ ? instance_ : GetApplicationHandle();
   const char stopped = NxSetTimerStop(1);
-  if (SetModalOpen) SetModalOpen(1);
+  SetModalOpen(1);
   const std::intptr_t result = pf::dialogBox(instance, name_, owner, procedure_);
-  if (SetModalOpen) SetModalOpen(0);
+  SetModalOpen(0);
   NxSetTimerStop(stopped);
   return (result != 0 && result != -1) ? 1 : 0;
 }

@@ -91,11 +91,11 @@ class NxPopupWatcher : public pf::MenuWatcher {
       const char *h = owner->items_[id - kNxPopupItemBase].help;
       if (h) help = h;
     }
-    if (SetStatusBarText) SetStatusBarText(help);
+    SetStatusBarText(help);
   }
   void closed() override {
     NxPopupMenuShown() = 0;
-    if (SetStatusBarText) SetStatusBarText("For Help, press F1");
+    SetStatusBarText("For Help, press F1");
   }
   int lastId = -1;
   HMENU lastMenu = nullptr;

@@ -66,6 +66,5 @@ class NxPopupMenu : public NxPopup {
 inline constexpr unsigned kNxPopupItemBase = 0x7000;
 inline constexpr unsigned kNxPopupTitleId = 0x7FFF;
 
-// The desktop frame's status-bar text. Weak: the wrapper also runs without
-// the desktop library.
-char SetStatusBarText(const char *text) __attribute__((weak));
+// The desktop frame's status-bar text.
+char SetStatusBarText(const char *text);

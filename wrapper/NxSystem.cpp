@@ -34,7 +34,7 @@ std::string realDirectory(const std::string &posix) {
 // The start-up picture runs code from a library named by a setting: only a
 // library inside the installation directory is loaded.
 bool insideInstallation(const std::string &libraryPosix) {
-  const char *install = GetZODirectory ? GetZODirectory() : nullptr;
+  const char *install = GetZODirectory();
   if (!install || !*install) return false;
   const std::string root = realDirectory(pf::mapPath(install));
   const std::string file = realDirectory(libraryPosix);
@@ -49,7 +49,7 @@ char &NxVisualEffectFlag() { return visualEffect; }
 const char *NxGetEnvironment(const char *section, const char *key) {
   if (section && key && std::strcmp(section, "SpecialFunction") == 0 && std::strcmp(key, "VisualEffect") == 0)
     return visualEffect ? "" : nullptr;
-  return GetINIOption ? GetINIOption(section, key) : nullptr;
+  return GetINIOption(section, key);
 }
 
 void NxStartProfile() {
@@ -58,8 +58,8 @@ void NxStartProfile() {
   if (!setting) return;
   std::string name = setting;
   // A bare name lies in the installation directory.
-  if (name.find('\\') == std::string::npos && name.find('/') == std::string::npos && GetZODirectory &&
-      GetZODirectory() && *GetZODirectory()) {
+  if (name.find('\\') == std::string::npos && name.find('/') == std::string::npos && GetZODirectory() &&
+      *GetZODirectory()) {
     std::string dir = GetZODirectory();
     if (!dir.empty() && dir.back() != '\\') dir += '\\';
     name = dir + name;

@@ -7,10 +7,10 @@
 class NxColor;
 class NxPath;
 
-// The desktop library's reader of configuration values (weak: a process
-// without the desktop library reads every setting as missing).
-const char *GetINIOption(const char *section, const char *key) __attribute__((weak));
-const char *GetZODirectory() __attribute__((weak));
+// The desktop library's reader of configuration values and its registered
+// installation directory (bound when the libraries are loaded).
+const char *GetINIOption(const char *section, const char *key);
+const char *GetZODirectory();
 
 const char *NxGetEnvironment(const char *section, const char *key);
 // Whether off-screen capture is on; the view tree sets it.

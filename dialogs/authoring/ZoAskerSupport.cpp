@@ -307,11 +307,11 @@ int RunModal(QDialog *dialog, bool bracket) {
   char stopped = 0;
   if (bracket) {
     stopped = NxSetTimerStop(1);
-    if (SetModalOpen) SetModalOpen(1);
+    SetModalOpen(1);
   }
   const int result = dialog->exec();
   if (bracket) {
-    if (SetModalOpen) SetModalOpen(0);
+    SetModalOpen(0);
     NxSetTimerStop(stopped);
   }
   return result;

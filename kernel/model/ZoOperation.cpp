@@ -149,36 +149,36 @@ void ChangeMoveCursor(NxView *view, int x, int y) {
     if (c && c->get_operation() != ZO_OPE_NONE) return;
     moveCursorOver(vek, x, y);
   }
-  if (SetStatusPoint) SetStatusPoint(x, y);
+  SetStatusPoint(x, y);
 }
 
 void ChangeVekOperationCursor(ZoSimpleVek *vek, int x, int y, OperateModeType mode) {
   switch (mode) {
     case ZO_OPE_NONE:
       if (vek && vek->get_view()) moveCursorOver(vek, x, y);
-      if (SetVekOperationMessage) SetVekOperationMessage(static_cast<OperateModeType>(-1));
+      SetVekOperationMessage(static_cast<OperateModeType>(-1));
       break;
     case ZO_OPE_MOVING:
     case ZO_OPE_MENU_MOVING:
     case ZO_OPE_SELECTED_MOVING:
       ChangeCursor(5);
-      if (SetVekOperationMessage) SetVekOperationMessage(vek && vek->get_view() && vek->get_view()->IsVisible() ? mode
+      SetVekOperationMessage(vek && vek->get_view() && vek->get_view()->IsVisible() ? mode
                                                                                     : static_cast<OperateModeType>(99));
       break;
     case ZO_OPE_RESIZING:
       ChangeCursor(resizeCursorNumber);
-      if (SetVekOperationMessage) SetVekOperationMessage(mode);
+      SetVekOperationMessage(mode);
       break;
     case ZO_OPE_MENU_RESIZING:
       ChangeCursor(10);
-      if (SetVekOperationMessage) SetVekOperationMessage(mode);
+      SetVekOperationMessage(mode);
       break;
     case ZO_OPE_NOMOVE_DRAG:
     case ZO_OPE_NORESIZE_DRAG:
     case ZO_OPE_SELECTED_NOMOVE_DRAG:
       if (!OtherWindowEvent()) {
         ChangeCursor(16);
-        if (SetVekOperationMessage) SetVekOperationMessage(mode);
+        SetVekOperationMessage(mode);
       }
       break;
     default: break;

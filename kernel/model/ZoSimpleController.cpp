@@ -187,7 +187,7 @@ void ZoSimpleController::selection_toggle(ZoSimpleVek *vek, NxEvent *e, char m) 
   const bool control = e->IsModifier(0x111), shift = e->IsModifier(0x110);
   const bool exclusive = !control && !shift;
   if (m == '0' || (m == '1' && (control || shift)) || (m == 0 && control)) vek->toggleSelectVek(exclusive);
-  if (ChangeVekProperty) ChangeVekProperty();
+  ChangeVekProperty();
 }
 
 void ZoSimpleController::end_operation(NxEvent *e, OperateModeType state) {

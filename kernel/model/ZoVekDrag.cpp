@@ -135,7 +135,7 @@ void ZoVekDrag::move_outline(ZoSimpleVek *vek, int x, int y) {
   f->SetRectangle(x - root->impl->grab_x, y - root->impl->grab_y, r->Width(), r->Height());
   root->move_parent_clip(f);
   draw_outline(f);
-  if (SetStatusSize) SetStatusSize(f->X(), f->Y(), int(f->Width()), int(f->Height()));
+  SetStatusSize(f->X(), f->Y(), int(f->Width()), int(f->Height()));
 }
 
 void ZoVekDrag::start_resize(ZoSimpleVek *vek, int handle) {
@@ -168,7 +168,7 @@ void ZoVekDrag::resize_outline(ZoSimpleVek *vek, int px, int py) {
   if (f->X() != kNotDrawn) draw_outline(f);
   f->SetRectangle(x, y, unsigned(w), unsigned(ht));
   draw_outline(f);
-  if (SetStatusSize) SetStatusSize(x, y, w, ht);
+  SetStatusSize(x, y, w, ht);
 }
 
 void ZoVekDrag::apply_resize(ZoSimpleVek *vek) {

@@ -290,7 +290,7 @@ char ZoSimpleVek::popup_vek_menu(int x, int y) {
   NxPopupMenu *menu = get_menu();
   if (!menu) return 0;
   menuTarget = this;
-  if (DefaultVekEnableMenu) DefaultVekEnableMenu();
+  DefaultVekEnableMenu();
   set_menu_state();
   menu->Popup(x, y);
   return 1;

@@ -124,7 +124,7 @@ char ZoDeskTop::DrawRect(int x, int y) {
   if (fb.drawn.X() != kNotDrawn) outline(this, fb.drawn);
   outline(this, fb.current);
   fb.drawn.SetRectangle(left, top, width, height);
-  if (SetStatusSize) SetStatusSize(left, top, static_cast<int>(width), static_cast<int>(height));
+  SetStatusSize(left, top, static_cast<int>(width), static_cast<int>(height));
   return 1;
 }
 
@@ -143,7 +143,7 @@ char ZoDeskTop::EndDrawRect() {
   }
   fb.drawn.SetRectangle(kNotDrawn, 0, 0, 0);
   fb.current.SetRectangle(0, 0, 0, 0);
-  if (mode == 1 && ChangeVekProperty) ChangeVekProperty();
+  if (mode == 1) ChangeVekProperty();
   return result;
 }
 
@@ -321,7 +321,7 @@ char ZoDeskTop::MoveDrawRects(int x, int y) {
   }
   fb.drawn.X() = 0;
   fb.current.SetRectangle(x, y, 0, 0);
-  if (fb.grabbedIndex >= 0 && SetStatusSize) {
+  if (fb.grabbedIndex >= 0) {
     NxRectangle *g = fb.outlines[static_cast<std::size_t>(fb.grabbedIndex)];
     SetStatusSize(g->X(), g->Y(), static_cast<int>(g->Width()), static_cast<int>(g->Height()));
   }

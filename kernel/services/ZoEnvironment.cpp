@@ -86,8 +86,13 @@ bool passesDirectoryTest(std::string text) {
     text += '\\';
   }
   if (text.empty()) return false;
+  // The name is read as every later use reads it: a text the path object
+  // cannot parse names no directory, whatever the disk holds.
+  NxPath parsed(text.c_str());
+  const char *name = parsed.GetNamestring();
+  if (!name) return false;
   struct stat st;
-  if (::stat(pf::mapPath(text).c_str(), &st) != 0) return false;
+  if (::stat(pf::mapPath(name).c_str(), &st) != 0) return false;
   return wantDirectory ? S_ISDIR(st.st_mode) : !S_ISDIR(st.st_mode);
 }
 
@@ -406,7 +411,7 @@ void ZoEnvironment::load_zo_ini_file() {
 
 char ZoEnvironment::set_default_environment() {
   if (!d->zodir) {
-    const char *found = GetZODirectory ? GetZODirectory() : nullptr;
+    const char *found = GetZODirectory();
     d->zodir = NewString(found && *found ? normaliseDirectory(found).c_str() : "ZODIR");
   }
   if (!passesDirectoryTest(d->zodir)) {

@@ -129,6 +129,11 @@ void ZOSetMemoryErrorHandle() {
 }
 
 int ZOMemoryErrorHandle_(unsigned) {
+  // The question and the snapshot allocate: a failure while they run comes
+  // back here, and then the process ends at once instead of asking again.
+  static char handling = 0;
+  if (handling) std::abort();
+  handling = 1;
   free_memory_reserve();
   // Before the desk top exists there is nothing to save.
   auto *desk = static_cast<ZoDeskTop *>(NxGWrap::GetBaseWindow());

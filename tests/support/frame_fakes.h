@@ -5,12 +5,16 @@
 #include "desktop/DesktopGlobals.h"
 #include "kernel/model/ZoDesktopCalls.h"
 #include "platform/base/types.h"
+#include "platform/window/window.h"
+#include "wrapper/NxCursor.h"
+#include "wrapper/NxMessage.h"
 
 char EnableMenu(UINT, char) { return 0; }
 char *GetDefaultVekEnableMenu() {
   static char defaults[100];
   return defaults;
 }
+char *DefaultVekEnableMenu() { return GetDefaultVekEnableMenu(); }
 char &IsDeskTopCall() {
   static char call = 0;
   return call;
@@ -23,6 +27,11 @@ char SetStatusBarText(const char *) { return 0; }
 char ShowProgress(char, const char *, int) { return 1; }
 void StepProgress() {}
 void ChangeVekProperty() {}
+void SetStatusPoint(int, int) {}
+void SetStatusSize(int, int, int, int) {}
+char SetVekOperationMessage(OperateModeType) { return 0; }
+int SetModalOpen(char) { return 0; }
+HCURSOR LoadMfcCursor(int kind) { return kind >= 1 && kind <= 16 ? pf::loadCursor(pf::idc::Arrow) : nullptr; }
 void OnFileAppExit(char) {}
 const char *GetINIOption(const char *, const char *) { return nullptr; }
 const char *GetZODirectory() { return ""; }

@@ -2,6 +2,11 @@
 // executable that does not load that library.
 #include "tests/kernel/model/support.h"
 
+#include "kernel/model/ZoDesktopCalls.h"
+#include "platform/window/window.h"
+#include "wrapper/NxCursor.h"
+#include "wrapper/NxMessage.h"
+
 char zotest::DesktopTable::enable[200];
 char zotest::DesktopTable::vekMenuDefaults[100];
 char zotest::DesktopTable::deskTopCall;
@@ -18,6 +23,13 @@ char EnableMenu(UINT code, char value) {
   return 1;
 }
 char *GetDefaultVekEnableMenu() { return zotest::DesktopTable::vekMenuDefaults; }
+// The view's vek enabling is the desktop's: the defaults stay as the tests set them.
+char *DefaultVekEnableMenu() { return zotest::DesktopTable::vekMenuDefaults; }
+void SetStatusPoint(int, int) {}
+void SetStatusSize(int, int, int, int) {}
+char SetVekOperationMessage(OperateModeType) { return 0; }
+int SetModalOpen(char) { return 0; }
+HCURSOR LoadMfcCursor(int kind) { return kind >= 1 && kind <= 16 ? pf::loadCursor(pf::idc::Arrow) : nullptr; }
 char &IsDeskTopCall() { return zotest::DesktopTable::deskTopCall; }
 
 // The desktop library's settings and frame calls.

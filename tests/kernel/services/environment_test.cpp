@@ -56,6 +56,15 @@ TEST(ZoEnvironment, InstallDirectoryFromOptionThenRegistrationElseRefused) {
     EXPECT_EQ(std::string(k.env()->GetZODIR()), k.homeDir());
   }
   {
+    // A directory named in POSIX form exists on the disk but is no system
+    // path: refused as the path lists would refuse it.
+    KernelFixture k;
+    EXPECT_FALSE(k.setUp({"-ZODIR", k.home.path()}, false));
+    ASSERT_EQ(k.notices.texts.size(), 1u);
+    EXPECT_EQ(k.notices.texts[0],
+              "Could not find an environment variable for ZO :" + k.home.path() + "\\. \n\nExiting ZO");
+  }
+  {
     // Nothing known: the text "ZODIR", which is no directory.
     KernelFixture k;
     EXPECT_FALSE(k.setUp({}, false));

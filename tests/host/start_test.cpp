@@ -1,0 +1,217 @@
+// The host started as scripts/run starts it: the assembled installation
+// directory, a fresh registry store and the command line the script gives.
+#include "desktop/DesktopSettings.h"
+#include "host/host.h"
+#include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoEnvironment.h"
+#include "kernel/services/ZoMain.h"
+#include "platform/base/text.h"
+#include "platform/file/pathmap.h"
+#include "platform/qt/qtstring.h"
+#include "platform/qt/windowwidget.h"
+#include "platform/registry/registry.h"
+#include "tests/support/test_util.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string installation() {
+  const char *home = std::getenv("ZO_HOME_DIR");
+  return home ? home : "";
+}
+
+// Every modal box that opens while it lives is recorded and answered with its
+// escape button (No to "quit?"), so that a start that shows one goes on.
+class BoxWatch {
+ public:
+  BoxWatch() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget *modal = QApplication::activeModalWidget();
+      if (!modal) return;
+      auto *box = qobject_cast<QMessageBox *>(modal);
+      texts.push_back(box ? box->text() : modal->windowTitle());
+      QAbstractButton *button = box ? box->escapeButton() : nullptr;
+      if (button)
+        button->click();
+      else
+        modal->close();
+    });
+    timer_.start();
+  }
+  std::vector<QString> texts;
+
+ private:
+  QTimer timer_;
+};
+
+// A registry store of its own for one start, as on a fresh machine; the
+// test's own store is read again afterwards.
+struct FreshStore {
+  struct Reload {
+    ~Reload() { pf::registryReload(); }
+  } last;
+  zotest::TempDir dir;
+  zotest::EnvScope machine{"ZO_MACHINE_REGISTRY", dir.file("machine.reg").c_str()};
+  zotest::EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
+  FreshStore() { pf::registryReload(); }
+};
+
+// A copy of the installation's own files (not the program) in a folder.
+void copyTree(const QString &from, const QString &to) {
+  QDir().mkpath(to);
+  const QDir source(from);
+  for (const QString &name : source.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QString path = from + "/" + name;
+    if (QFileInfo(path).isDir())
+      copyTree(path, to + "/" + name);
+    else if (!name.endsWith(".so") && name != "zo")
+      QFile::copy(path, to + "/" + name);
+  }
+}
+
+struct Started {
+  bool started = false;
+  std::vector<QString> boxes;
+  std::string zodir;
+  QString englishNotice;
+};
+
+// Starts the host with the words after the program name, looks at what a
+// user has in front of them, and ends it.
+Started startWith(std::vector<std::string> words) {
+  Started result;
+  std::vector<std::string> all{"zo"};
+  all.insert(all.end(), words.begin(), words.end());
+  std::vector<char *> argv;
+  for (std::string &w : all) argv.push_back(w.data());
+  BoxWatch watch;
+  {
+    zohost::Host host;
+    result.started = host.Start(static_cast<int>(argv.size()), argv.data());
+    if (result.started) {
+      result.zodir = GetCommon()->GetEnv()->GetZODIR();
+      if (const char *m = Get_ErrMsg()->getMessage("NxFile", 4, "demo.vek")) result.englishNotice = m;
+      QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
+      host.Run();
+    }
+    host.Release();
+  }
+  result.boxes = watch.texts;
+  return result;
+}
+
+TEST(FirstStart, OpensTheDesktopWithNoBoxAndTheCatalogueReadInEitherLanguage) {
+  const std::string home = installation();
+  ASSERT_FALSE(home.empty());
+  struct Case {
+    const char *language;
+    const char *notice;
+    std::vector<std::string> more;  // words after the script's
+    QRgb background;
+  };
+  // The desktop is white unless a colour is asked for.
+  const Case cases[] = {{"enu", "The file demo.vek cannot be found.", {}, qRgb(255, 255, 255)},
+                        {"jpn", "ファイル demo.vek が見つかりません。", {"-dtcolor", "0.128.128"}, qRgb(0, 128, 128)}};
+  for (const Case &c : cases) {
+    FreshStore store;
+    zotest::EnvScope language("ZO_LANGUAGE", c.language);
+    pf::resetLanguage();
+    BoxWatch watch;
+    {
+      zohost::Host host;
+      std::vector<std::string> words{"zo", "-ZODIR", home};
+      words.insert(words.end(), c.more.begin(), c.more.end());
+      std::vector<char *> argv;
+      for (std::string &w : words) argv.push_back(w.data());
+      ASSERT_TRUE(host.Start(static_cast<int>(argv.size()), argv.data())) << c.language;
+
+      const char *notice = Get_ErrMsg()->getMessage("NxFile", 4, "demo.vek");
+      ASSERT_NE(notice, nullptr) << c.language;
+      EXPECT_EQ(pf::toQString(notice), QString::fromUtf8(c.notice));
+
+      // The desktop window is shown, painted in its background.
+      pf::WindowWidget *widget = pf::widgetOf(host.View());
+      ASSERT_NE(widget, nullptr);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+      EXPECT_TRUE(widget->isVisible());
+      const QImage &image = widget->backing();
+      ASSERT_FALSE(image.isNull());
+      zotest::waitUntil([&] { return (image.pixel(5, 5) & 0xffffff) == (c.background & 0xffffff); });
+      for (const QPoint p : {QPoint(5, 5), QPoint(image.width() / 2, image.height() / 2),
+                             QPoint(image.width() - 5, image.height() - 5)})
+        EXPECT_EQ(image.pixel(p) & 0xffffff, c.background & 0xffffff) << c.language << " at " << p.x() << "," << p.y();
+
+      QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
+      EXPECT_EQ(host.Run(), 0);
+      host.Release();
+    }
+    EXPECT_TRUE(watch.texts.empty()) << c.language << ": " << watch.texts.front().toStdString();
+    pf::resetLanguage();
+  }
+}
+
+TEST(FirstStart, InstallationDirectoryGivenInAnyFormOrMoved) {
+  const std::string home = installation();
+  ASSERT_FALSE(home.empty());
+  zotest::TempDir place;
+  const std::string copy = place.file("copy of zo-home");
+  copyTree(QString::fromStdString(home), QString::fromStdString(copy));
+  const std::string homeSystem = pf::toSystemPath(home) + "\\";
+  const std::string copySystem = pf::toSystemPath(copy) + "\\";
+
+  struct Case {
+    const char *what;
+    std::vector<std::string> words;
+    std::string storedPath;  // empty: a fresh store
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"POSIX", {"-ZODIR", home}, "", homeSystem},
+      {"system form", {"-ZODIR", pf::toSystemPath(home)}, "", homeSystem},
+      {"none", {}, "", homeSystem},
+      {"another copy", {"-ZODIR", copy}, "", copySystem},
+      {"moved", {"-ZODIR", copy}, "C:\\no\\such\\place", copySystem},
+  };
+  for (const Case &c : cases) {
+    FreshStore store;
+    if (!c.storedPath.empty())
+      pf::registryWriteString(pf::RegistryRoot::LocalMachine, kAppPathsKey, "Path", c.storedPath);
+    const Started s = startWith(c.words);
+    EXPECT_TRUE(s.started) << c.what;
+    EXPECT_EQ(s.zodir, c.expected) << c.what;
+    EXPECT_EQ(s.englishNotice, "The file demo.vek cannot be found.") << c.what;
+    EXPECT_TRUE(s.boxes.empty()) << c.what << ": " << s.boxes.front().toStdString();
+    // The store names an installation that exists: the one given, or the one
+    // it named before when that still exists.
+    pf::RegistryValue stored;
+    ASSERT_TRUE(pf::registryReadValue(pf::RegistryRoot::LocalMachine, kAppPathsKey, "Path", &stored)) << c.what;
+    const std::string storedPath = stored.bytes.c_str();
+    EXPECT_EQ(storedPath, c.words.empty() ? pf::toSystemPath(installation()) : pf::toSystemPath(c.words[1]))
+        << c.what;
+  }
+}
+
+TEST(FirstStart, AnInstallationDirectoryThatIsNoneEndsWithTheNotice) {
+  FreshStore store;
+  zotest::TempDir place;
+  const Started s = startWith({"-ZODIR", place.file("missing")});
+  EXPECT_FALSE(s.started);
+  ASSERT_EQ(s.boxes.size(), 1u);
+  EXPECT_TRUE(s.boxes[0].startsWith("Could not find an environment variable for ZO :")) << s.boxes[0].toStdString();
+  EXPECT_TRUE(s.boxes[0].contains(QString::fromStdString(pf::toSystemPath(place.file("missing")))));
+}
+
+}  // namespace
