@@ -17,6 +17,7 @@ class ZoIconVek : public ZoInkeyVek {
   virtual char open_vek();
 
  protected:
+  ZoSimpleVek *basic_copy() override;
   ZoSimpleVek *vek;
 
  private:

@@ -11,4 +11,7 @@ class ZoInkeyVek : public ZoSimpleVek {
   ~ZoInkeyVek() override;
   const char *get_class_name() override;
   virtual void prim_init();
+
+ protected:
+  ZoSimpleVek *basic_copy() override;
 };

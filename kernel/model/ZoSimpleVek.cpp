@@ -119,7 +119,6 @@ char ZoSimpleVek::display() {
 NxPopupMenu *ZoSimpleVek::get_menu() { return nullptr; }
 void ZoSimpleVek::set_menu_state() {}
 ZoSimpleVek *ZoSimpleVek::basic_copy() { return new ZoSimpleVek; }
-ZoSimpleVek *ZoSimpleVek::single_copy() { return nullptr; }
 // The base class has no fields of its own: its record is only the end item
 // that closes every subclass's fields.
 char ZoSimpleVek::local_save(NxStorage *storage) {

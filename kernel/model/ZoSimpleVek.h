@@ -188,6 +188,14 @@ class ZoSimpleVek {
   char save(NxStorage *storage);
   char load(NxStorage *storage);
 
+  // Copies of the tree: its own models, or sharing this vek's model. The
+  // copy is hidden, on the desk top; null when refused or failed.
+  ZoSimpleVek *copy();
+  ZoSimpleVek *shared_copy();
+  // Grouping from the group root: one level deeper, or one level less.
+  void group();
+  void ungroup();
+
   // Geometry, selection and protection.
   NxPoint get_position();
   NxPoint get_grab_position() const;
@@ -298,6 +306,14 @@ class ZoSimpleVek {
   // Appends the vek and what belongs with it to the list in save order,
   // numbering each; false when the tree holds a shown dynamic-load vek.
   char saveBuffer(ZoVekList *list);
+  // Appends the vek and what belongs with it to the list in copy order.
+  char copyBuffer(ZoVekList *list);
+  // Links a new copy from the indexes into the list of copies: models,
+  // icons and horizon veks first (copy bit clear), then paste and connect.
+  char reConnect(ZoVekList *list);
+  ZoSimpleVek *copy_tree(bool shared);
+  void deepen_group();
+  void flatten_group();
   // Links a vek and its icon both ways (the loaders).
   static void link_icon(ZoSimpleVek *vek, ZoIconVek *icon);
 

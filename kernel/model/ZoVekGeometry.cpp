@@ -300,7 +300,27 @@ char ZoSimpleVek::call_menu_action(int command) { return menu_action(command); }
 
 char ZoSimpleVek::menu_action(int command) {
   switch (command) {
+    case 33:
+    case 34: {
+      ZoSimpleVek *root = ZoVekDrag::group_root(this);
+      ZoSimpleVek *copied = command == 33 ? root->copy() : root->shared_copy();
+      if (!copied || !copied->view) return 0;
+      // Placed by the user's next drag, whose drop is not undoable.
+      copied->view->Shown() = 1;
+      ZoVekDrag::skip_next_undo() = true;
+      return copied->menu_action(91);
+    }
     case 35: delete_hide(); return 1;
+    case 47: group(); return 1;
+    case 48: ungroup(); return 1;
+    case 61: iconify(); return 1;
+    case 78: TOOLSOpenInspector(NxGWrap::GetBaseWindowHandle(), this); return 1;
+    case 79: TOOLSOpenConnector(NxGWrap::GetBaseWindowHandle(), this); return 1;
+    case 80: {
+      ZoVekManager *m = zodesk::vekManager();
+      TOOLSOpenDocumentor(NxGWrap::GetBaseWindowHandle(), m ? m->getSelectionVeks() : nullptr);
+      return 1;
+    }
     case 63: raise(); return 1;
     case 64: lower(); return 1;
     case 91:

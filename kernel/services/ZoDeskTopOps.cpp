@@ -365,9 +365,25 @@ char ZoDeskTop::MoveOperation() {
   return 1;
 }
 
-// The deep copy of a vek tree is not part of the kernel yet: no copy is
-// made, and the drag says so by its result.
-char ZoDeskTop::CopyOperation() { return 0; }
+char ZoDeskTop::CopyOperation() {
+  for (std::size_t i = fb.outlines.size(); i-- > 0;) {
+    NxRectangle *o = fb.outlines[i];
+    ZoSimpleVek *vek = fb.list->at(static_cast<int>(i));
+    if (!o || vek->isProtected(4)) continue;
+    ZoSimpleVek *copy = vek->copy();
+    if (!copy) continue;
+    copy->set_slotname(const_cast<char *>("NOTCONNECT"));
+    if (ZoSimpleVek *parent = vek->get_parent()) {
+      vek->move_parent_clip(o);
+      NxRectangle *pr = parent->get_view()->GetRegion();
+      copy->paste(parent, o->X() - pr->X(), o->Y() - pr->Y());
+    } else {
+      copy->paste(nullptr, o->X(), o->Y());
+    }
+    copy->show();
+  }
+  return 1;
+}
 
 void ZoDeskTop::ClearOnDeskTop() {
   std::vector<ZoSimpleVek *> top;

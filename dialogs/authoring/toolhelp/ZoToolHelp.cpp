@@ -55,21 +55,8 @@ bool fits(ZoSlot *output, ZoSlot *slot) {
          (slot->get_type() == ZO_COMMAND || output->get_type() == slot->get_type() || output->get_type() == -1);
 }
 
-// Kernel operations that come with the icon vek's and the undo buffer's own
-// work; until they are there, these do nothing.
-template <class V>
-ZoSimpleVek *kernelSharedCopy(V *vek) {
-  if constexpr (requires { vek->shared_copy(); })
-    return vek->shared_copy();
-  else
-    return nullptr;
-}
-
-template <class U>
-void realDeleteVeks(U *undo) {
-  if constexpr (requires { undo->RealDeleteVek(); }) undo->RealDeleteVek();
-}
-
+// The text-entry vek's text comes with its own work; until then an icon's
+// text is not copied.
 template <class T>
 void copyText(T *to, T *from) {
   if constexpr (requires { to->set_string(from->get_string()); }) to->set_string(from->get_string());
@@ -186,7 +173,7 @@ ZoSimpleVek *ZoToolHelp::copy_vek(ZoSimpleVek *vek) {
 }
 
 ZoSimpleVek *ZoToolHelp::sharedcopy_vek(ZoSimpleVek *vek) {
-  ZoSimpleVek *copy = vek ? kernelSharedCopy(vek) : nullptr;
+  ZoSimpleVek *copy = vek ? vek->shared_copy() : nullptr;
   if (copy) copy->show();
   return copy;
 }
@@ -368,7 +355,7 @@ char ZoToolHelp::reset_undo_buffer() {
   ZoVekManager *manager = desk ? desk->get_vekmanager() : nullptr;
   UndoBuffer *undo = manager ? manager->getUndoBuffer() : nullptr;
   if (!undo) return 0;
-  realDeleteVeks(undo);
+  undo->RealDeleteVek();
   undo->Reset();
   return 1;
 }

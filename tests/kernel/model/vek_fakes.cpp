@@ -13,4 +13,6 @@ void TOOLSChangedPosition(ZoSimpleVek *) {}
 void TOOLSChangedSelect(ZoSimpleVek *) {}
 void TOOLSChangedDelete(ZoSimpleVek *) {}
 void TOOLSChangedOwnname(ZoSimpleVek *) {}
+void TOOLSChangedGroup(ZoSimpleVek *) {}
+void TOOLSChangedSharedcopy(ZoSimpleVek *) {}
 }

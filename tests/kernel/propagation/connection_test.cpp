@@ -161,8 +161,13 @@ TEST(Connection, HorizonCopy) {
   EXPECT_TRUE(h->disconnect());
   EXPECT_TRUE(h->state()->destroyed);
 
+  // The base class copies itself too.
   ZoSimpleVek plain;
-  EXPECT_EQ(plain.create_horizon_vek(), nullptr);  // a class that cannot copy itself
+  ZoSimpleVek *copy = plain.create_horizon_vek();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->get_horizon_vek(), &plain);
+  EXPECT_STREQ(copy->get_class_name(), "ZoSimpleVek");
+  delete copy;
 }
 
 TEST(Connection, IsRelated) {

@@ -100,12 +100,8 @@ class Vek : public ZoSimpleVek {
     ++setsReceived;
     ZoSimpleVek::set(slot, value);
   }
-  ZoSimpleVek *single_copy() override {
+  ZoSimpleVek *basic_copy() override {
     auto *v = new Vek;
-    if (get_view()) {
-      NxRectangle area(0, 0, 10, 10);
-      v->create_view(&area);
-    }
     if (copies()) copies()->push_back(v);
     return v;
   }

@@ -33,4 +33,5 @@ void TOOLSChangedOwnname(ZoSimpleVek *vek) { record("Ownname", vek); }
 void TOOLSChangedOutput(ZoSimpleVek *vek) { record("Output", vek); }
 void TOOLSChangedLine(ZoSimpleVek *vek) { record("Line", vek); }
 void TOOLSChangedGroup(ZoSimpleVek *vek) { record("Group", vek); }
+void TOOLSChangedSharedcopy(ZoSimpleVek *vek) { record("Sharedcopy", vek); }
 }

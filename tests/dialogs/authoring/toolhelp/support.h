@@ -147,12 +147,9 @@ class Vek : public ZoSimpleVek {
   }
   char pastable(ZoSimpleVek *) override { return refusePaste ? 0 : 1; }
   ZoSimpleModel *default_model() override { return new Model; }
-  ZoSimpleVek *single_copy() override {
+  ZoSimpleVek *basic_copy() override {
     auto *v = new Vek;
     v->cls = cls;
-    NxRectangle *r = get_view()->GetRegion();
-    NxRectangle area(r->X(), r->Y(), r->Width(), r->Height());
-    v->create_view(&area);
     return v;
   }
 
