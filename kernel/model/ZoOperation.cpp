@@ -100,6 +100,14 @@ void ResetCursorEx() {
   changeCount = 0;
 }
 
+NxCursor *ChangeWaitCursor() {
+  if (!savedCursor) savedCursor = const_cast<NxCursor *>(mouse().GetCursor());
+  mouse().SetCursor(stockCursor(15));
+  return savedCursor;
+}
+
+void ResetWaitCursor() { mouse().SetCursor(savedCursor ? savedCursor : stockCursor(1)); }
+
 bool WithInVekFrame(NxView *view, int x, int y) {
   if (!view || !view->ContainsPoint(x, y)) return false;
   NxRectangle *r = view->GetRegion();
@@ -187,17 +195,38 @@ void ChangeVekOperationCursor(ZoSimpleVek *vek, int x, int y, OperateModeType mo
 
 namespace {
 char *createVekName = nullptr;
+char *snapFileName = nullptr;
 int createPosition = -1;
+int toolboxPosition = -1;
 
-int readCreatePosition() {
-  if (createPosition >= 0) return createPosition;
-  createPosition = 0;
-  const char *value = NxGetEnvironment("Vekmosaicworks", "CreateVekPosition");
-  if (!value) return createPosition;
+// Read once: "UpperLeft" 0, "UpperRight" 1, "LowerLeft" 2, "LowerRight" 3;
+// anything else is 0.
+int readPosition(int &cached, const char *key) {
+  if (cached >= 0) return cached;
+  cached = 0;
+  const char *value = NxGetEnvironment("Vekmosaicworks", key);
+  if (!value) return cached;
   static const char *const names[] = {"UpperLeft", "UpperRight", "LowerLeft", "LowerRight"};
   for (int i = 0; i < 4; ++i)
-    if (std::strcmp(value, names[i]) == 0) createPosition = i;
-  return createPosition;
+    if (std::strcmp(value, names[i]) == 0) cached = i;
+  return cached;
+}
+
+int readCreatePosition() { return readPosition(createPosition, "CreateVekPosition"); }
+
+// The scrolled part of the desk top that shows.
+void visibleArea(int &x, int &y, int &width, int &height) {
+  unsigned sx = 0, sy = 0;
+  x = y = width = height = 0;
+  if (NxBaseWindow *desk = NxGWrap::GetBaseWindow()) {
+    desk->GetScrollPosition(&sx, &sy);
+    if (NxRectangle *inset = desk->GetInsetRegion()) {
+      width = static_cast<int>(inset->Width());
+      height = static_cast<int>(inset->Height());
+    }
+  }
+  x = static_cast<int>(sx);
+  y = static_cast<int>(sy);
 }
 
 ZoSimpleVek *vekOf(NxView *view) {
@@ -264,16 +293,8 @@ bool pre_create(ZoSimpleVek *vek, NxRectangle *&rect, unsigned &borderWidth, NXB
     return true;
   }
   borderWidth = (name == "ZoAnchorVek" || name == "ZoSysAnchorVek") ? 0 : 1;
-  unsigned sx = 0, sy = 0;
-  int width = 0, height = 0;
-  if (NxBaseWindow *desk = NxGWrap::GetBaseWindow()) {
-    desk->GetScrollPosition(&sx, &sy);
-    if (NxRectangle *inset = desk->GetInsetRegion()) {
-      width = static_cast<int>(inset->Width());
-      height = static_cast<int>(inset->Height());
-    }
-  }
-  const int x = static_cast<int>(sx), y = static_cast<int>(sy);
+  int x = 0, y = 0, width = 0, height = 0;
+  visibleArea(x, y, width, height);
   switch (readCreatePosition()) {
     case 1: rect->X() = x + width - 110; rect->Y() = y + 10; break;
     case 2: rect->X() = x + 10; rect->Y() = y + height - 110; break;
@@ -282,3 +303,32 @@ bool pre_create(ZoSimpleVek *vek, NxRectangle *&rect, unsigned &borderWidth, NXB
   }
   return true;
 }
+
+bool post_toolbox_load(ZoSimpleVek *vek) {
+  if (!vek || !vek->get_view()) return false;
+  int vx = 0, vy = 0, vw = 0, vh = 0;
+  visibleArea(vx, vy, vw, vh);
+  NxRectangle *r = vek->get_view()->GetRegion();
+  const int px = r->X(), py = r->Y(), sw = static_cast<int>(r->Width()), sh = static_cast<int>(r->Height());
+  switch (readPosition(toolboxPosition, "CreateToolBoxPosition")) {
+    case 1: vek->move(vx + vw - sw - px - 10, py + vy, 0); break;
+    case 2: vek->move(px + vx, vy + vh - sh - py - 10, 0); break;
+    case 3: vek->move(vx + vw - sw - px - 10, vy + vh - sh - py - 10, 0); break;
+    default:
+      if (vx || vy) vek->move(px + vx, py + vy, 0);
+      break;
+  }
+  return true;
+}
+
+bool post_vek_load(ZoSimpleVek *vek) {
+  if (!vek || !vek->get_view()) return false;
+  int vx = 0, vy = 0, vw = 0, vh = 0;
+  visibleArea(vx, vy, vw, vh);
+  if (!vx && !vy) return true;
+  NxRectangle *r = vek->get_view()->GetRegion();
+  vek->move(r->X() + vx, r->Y() + vy, 0);
+  return true;
+}
+
+char *&GetSnapFileName() { return snapFileName; }

@@ -16,6 +16,10 @@ NxCursor *ChangeCursor(int number);
 bool SetCursorNormal(NxCursor *cursor);
 void ResetCursor();
 void ResetCursorEx();
+// The wait cursor set directly, and back to the cursor it replaced (the
+// arrow when none was saved).
+NxCursor *ChangeWaitCursor();
+void ResetWaitCursor();
 void ChangeVekOperationCursor(ZoSimpleVek *vek, int x, int y, OperateModeType mode);
 bool WithInVekFrame(NxView *view, int x, int y);
 bool is_visible(NxView *view);
@@ -39,3 +43,11 @@ ZoSimpleVek *GetBaseSelect(ZoSimpleVek *vek);
 // Places a vek the kernel creates itself in the visible part of the desk by
 // the configured create position, and chooses its border.
 bool pre_create(ZoSimpleVek *vek, NxRectangle *&rect, unsigned &borderWidth, NXBORDERTYPE &borderType);
+// Places a vek just loaded as a toolbox by the configured toolbox position.
+bool post_toolbox_load(ZoSimpleVek *vek);
+// Shifts a vek just loaded by the scroll position of the desk top.
+bool post_vek_load(ZoSimpleVek *vek);
+
+// The full path of the snapshot last loaded, or null; the snapshot loader
+// replaces it and the desk top frees it.
+char *&GetSnapFileName();

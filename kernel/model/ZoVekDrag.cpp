@@ -106,6 +106,25 @@ void ZoVekDrag::draw_outline(NxRectangle *r) {
   draw.DrawRectangle(r->X(), r->Y(), r->Width(), r->Height());
 }
 
+void ZoVekDrag::zoom(const NxRectangle &from, const NxRectangle &to) {
+  NxBaseWindow *base = NxGWrap::GetBaseWindow();
+  if (!base) return;
+  auto &a = const_cast<NxRectangle &>(from);
+  auto &b = const_cast<NxRectangle &>(to);
+  const int ax[2] = {a.X(), a.X() + int(a.Width())}, ay[2] = {a.Y(), a.Y() + int(a.Height())};
+  const int bx[2] = {b.X(), b.X() + int(b.Width())}, by[2] = {b.Y(), b.Y() + int(b.Height())};
+  const bool own = !invertContext;
+  if (own) {
+    invertContext = new NxGraphicContext;
+    invertContext->SetDrawMode(NXDRAWMODE_INVERT);
+  }
+  NxDraw draw(base, invertContext);
+  for (int pass = 0; pass < 10; ++pass)
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) draw.DrawLine(ax[i], ay[j], bx[i], by[j]);
+  if (own) release_context();
+}
+
 void ZoVekDrag::release_context() {
   delete invertContext;
   invertContext = nullptr;

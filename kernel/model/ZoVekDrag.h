@@ -10,6 +10,9 @@ struct ZoVekDrag {
   // Draws (or, drawn again, erases) a rectangle on the desk top in invert mode.
   static void draw_outline(NxRectangle *rect);
   static void release_context();
+  // Joins the corners of two desk-top rectangles ten times in invert mode,
+  // so that the lines flash and vanish.
+  static void zoom(const NxRectangle &from, const NxRectangle &to);
   // Erases the vek's outline if one is drawn and marks it not drawn.
   static void erase_outline(ZoSimpleVek *vek);
   static void start_move(ZoSimpleVek *vek, int x, int y);

@@ -1,5 +1,7 @@
 // Vek geometry, selection, protection, the subtree hooks and the vek menu.
+#include "kernel/model/UndoBuffer.h"
 #include "kernel/model/ZoDeskAccess.h"
+#include "kernel/model/ZoOperation.h"
 #include "kernel/model/ZoDesktopCalls.h"
 #include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoSimpleController.h"
@@ -240,8 +242,45 @@ char ZoSimpleVek::protect_protection(std::int32_t bits, std::int32_t bits2) {
   return 1;
 }
 
-// Iconifying makes an icon vek, which comes with the icon vek's own work.
-void ZoSimpleVek::iconify() {}
+void ZoSimpleVek::iconify() {
+  if (!view) return;
+  if (!view->IsVisible() && (impl->horizon_vek || impl->iconified)) return;
+  if (!pre_userhooks(ZOOP_ICONIFY, nullptr)) return;
+  impl->iconified = 1;
+  NxRectangle *r = view->GetRegion();
+  NxRectangle from(r->X(), r->Y(), r->Width(), r->Height());
+  ZoIconVek *icon = impl->icon;
+  if (icon) {
+    hide();
+    impl->iconified = 1;
+    NxRectangle *ir = icon->get_view() ? icon->get_view()->GetRegion() : nullptr;
+    if (ir) ZoVekDrag::zoom(from, NxRectangle(ir->X(), ir->Y(), ir->Width(), ir->Height()));
+  } else {
+    icon = new ZoIconVek;
+    link_icon(this, icon);
+    NxRectangle *area = new NxRectangle(r->X() < 1 ? 0 : r->X(), r->Y() < 1 ? 0 : r->Y(), 35, 35);
+    unsigned border = 0;
+    NXBORDERTYPE type = static_cast<NXBORDERTYPE>(1);
+    pre_create(icon, area, border, type);
+    icon->create(nullptr, area, border, type);
+    delete area;
+    NxColor grey(192, 192, 192);
+    icon->set_background(&grey);
+    icon->impl->propagation_flags = impl->propagation_flags;
+    icon->impl->protect_propagation = impl->protect_propagation;
+    icon->impl->protection |= impl->protection & (4 | 32 | 16);
+    hide();
+    impl->iconified = 1;
+    NxRectangle *ir = icon->get_view()->GetRegion();
+    ZoVekDrag::zoom(from, NxRectangle(ir->X(), ir->Y(), 32, 32));
+  }
+  if (zodesk::raiseMode()) icon->raise();
+  icon->show();
+  if (UndoBuffer *u = zodesk::undoBuffer()) u->SetUndoBuffer(ZO_UNDO_ICONIFY, icon);
+  children_userhooks(this, const_cast<char *>("post"), 0, ZOOP_ICONIFIEDWITH);
+  post_userhooks(ZOOP_ICONIFY, nullptr);
+  if (parent) parent->operation_notification(this, ZOOP_ICONIFY);
+}
 
 char ZoSimpleVek::children_userhooks(ZoSimpleVek *origin, char *which, char withIconified, ZOOPERATIONTYPE code) {
   const bool pre = CompareStringA(which, "pre");

@@ -55,13 +55,6 @@ bool fits(ZoSlot *output, ZoSlot *slot) {
          (slot->get_type() == ZO_COMMAND || output->get_type() == slot->get_type() || output->get_type() == -1);
 }
 
-// The text-entry vek's text comes with its own work; until then an icon's
-// text is not copied.
-template <class T>
-void copyText(T *to, T *from) {
-  if constexpr (requires { to->set_string(from->get_string()); }) to->set_string(from->get_string());
-}
-
 ZoBasicObject *objectAt(void *value) { return value ? *static_cast<ZoBasicObject **>(value) : nullptr; }
 }  // namespace
 
@@ -213,7 +206,7 @@ char ZoToolHelp::copy_vek_attribute(ZoSimpleVek *to, ZoSimpleVek *from) {
   if (isIcon(from, 0)) {
     auto *fromText = dynamic_cast<ZoInkeyVek *>(from);
     auto *toText = dynamic_cast<ZoInkeyVek *>(to);
-    if (fromText && toText) copyText(toText, fromText);
+    if (fromText && toText) toText->set_string(fromText->get_string());
   }
   to->set_protect_autoconnect(0);
   to->set_autoconnect(from->get_autoconnect_vek_name(), from->get_autoconnect_own_name(),

@@ -428,3 +428,46 @@ TEST(Undo, DestroyingAParentOfARecordKeepsItAsADeskTopPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Iconify, TheIconStandsInForTheVekAndAClickOpensItAgain) {
+  Desk d;
+  Box *v = d.box(50, 50, 100, 80, kBlue);
+  v->set_protection(16 | 1);
+  ASSERT_EQ(v->call_menu_action(61), 1);
+  ZoIconVek *icon = v->get_icon();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->get_vek(), v);
+  EXPECT_EQ(v->isIconified(), 1);
+  EXPECT_TRUE(sameRect(regionOf(icon), Rect{50, 50, 35, 35}));
+  EXPECT_EQ(icon->get_protection() & (16 | 1), 16u);  // delete protection goes with it
+  pf::processPendingMessages();
+  EXPECT_EQ(d.at(120, 110), kWhite);
+  EXPECT_EQ(d.at(60, 60), pf::rgb(192, 192, 192));
+
+  QTest::mouseClick(d.widget, Qt::LeftButton, {}, QPoint(60, 60));
+  pf::processPendingMessages();
+  EXPECT_EQ(v->isIconified(), 0);
+  EXPECT_TRUE(sameRect(regionOf(v), Rect{50, 50, 100, 80}));
+  EXPECT_EQ(d.at(120, 110), kBlue);
+
+  // Undone, the open iconifies again with the same icon; undone once more,
+  // the iconify opens the vek.
+  d.undo()->Undo();
+  EXPECT_EQ(v->isIconified(), 1);
+  EXPECT_EQ(v->get_icon(), icon);
+  d.undo()->Undo();
+  EXPECT_EQ(v->isIconified(), 0);
+  pf::processPendingMessages();
+  EXPECT_EQ(d.at(120, 110), kBlue);
+  d.undo()->Redo();
+  EXPECT_EQ(v->isIconified(), 1);
+
+  // An icon is not iconified.
+  const std::size_t before = d.notices.texts.size();
+  icon->iconify();
+  EXPECT_EQ(d.notices.texts.size(), before + 1);
+}
+
+}  // namespace

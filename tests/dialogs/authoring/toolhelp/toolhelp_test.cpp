@@ -287,3 +287,37 @@ TEST(UndoHistory, ClearedOnTheDeskTopOnly) {
 }
 
 }  // namespace
+
+namespace {
+using namespace zoguide;
+
+TEST(CopyVek, TheKernelsClassesCopyAndShareTheirModels) {
+  Desk d;
+  auto *plain = new ZoSimpleVek;
+  NxRectangle area(20, 30, 50, 40);
+  ASSERT_TRUE(plain->create(nullptr, &area, 1, NXBORDER_SOLID));
+  plain->show();
+  ZoSimpleVek *copy = TH::copy_vek(plain);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(copy->get_class_name(), "ZoSimpleVek");
+  EXPECT_NE(copy->get_model(), plain->get_model());
+  ZoSimpleVek *shared = TH::sharedcopy_vek(plain);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared->get_model(), plain->get_model());
+  EXPECT_TRUE(shared->get_view()->IsVisible());
+  EXPECT_EQ(shared->get_view()->GetRegion()->X(), 20);
+  EXPECT_EQ(Tools::count("Sharedcopy", plain), 1);
+
+  // An icon's label goes with its attributes.
+  auto *from = new ZoIconVek;
+  auto *to = new ZoIconVek;
+  for (ZoIconVek *icon : {from, to}) {
+    NxRectangle at(100, 100, 35, 35);
+    ASSERT_TRUE(icon->create(nullptr, &at, 0, NXBORDER_SOLID));
+    icon->init_vek(64, 1, 0, 1, 0, N(icon == from ? "label" : "other"));
+  }
+  EXPECT_TRUE(TH::copy_vek_attribute(to, from));
+  EXPECT_STREQ(to->get_string(), "label");
+}
+
+}  // namespace

@@ -1,0 +1,483 @@
+#include "kernel/model/ZoInkeyVek.h"
+
+#include "kernel/model/ZoDeskAccess.h"
+#include "kernel/model/ZoSimpleVekImpl.h"
+#include "kernel/model/ZoString.h"
+#include "kernel/model/ZoVekView.h"
+#include "kernel/services/ZoTagList.h"
+#include "platform/base/text.h"
+#include "wrapper/NxColor.h"
+#include "wrapper/NxDraw.h"
+#include "wrapper/NxEvent.h"
+#include "wrapper/NxFont.h"
+#include "wrapper/NxGraphicContext.h"
+#include "wrapper/NxRectangle.h"
+#include "wrapper/NxSystemFont.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+bool lead(unsigned char c) { return pf::isLeadByte(c); }
+bool trail(unsigned char c) { return (c >= 0x40 && c <= 0x7e) || (c >= 0x80 && c <= 0xfc); }
+bool printable(unsigned char c) { return (c >= 32 && c <= 126) || (c >= 161 && c <= 223); }
+}  // namespace
+
+ZoInkeyVek::ZoInkeyVek() = default;
+
+ZoInkeyVek::~ZoInkeyVek() {
+  delete font_;
+  delete foreground_;
+  FreeString(&fontName_);
+  delete[] text_;
+}
+
+const char *ZoInkeyVek::get_class_name() { return "ZoInkeyVek"; }
+ZoSimpleVek *ZoInkeyVek::basic_copy() { return new ZoInkeyVek; }
+ZoSimpleController *ZoInkeyVek::default_controller() { return new ZoInkeyController; }
+
+void ZoInkeyVek::prim_init() {
+  focus_ = 0;
+  pending_ = 0;
+  clickPending_ = 0;
+  fontName_ = nullptr;
+}
+
+char ZoInkeyVek::initialize() {
+  prim_init();
+  fontSize_ = NxGetDefaultFontSize();
+  SetNewString(&fontName_, const_cast<char *>(NxGetDefaultFontName()));
+  fontStyle_ = 0;
+  defaultSize_ = 0;
+  delete foreground_;
+  foreground_ = new NxColor(0, 0, 0);
+  return 1;
+}
+
+char ZoInkeyVek::release() {
+  delete[] text_;
+  text_ = nullptr;
+  FreeString(&fontName_);
+  drop_font();
+  delete foreground_;
+  foreground_ = nullptr;
+  return 1;
+}
+
+char ZoInkeyVek::init_vek(int maxLength, int layout, int inputMode, char flag, char underline, char *text) {
+  maxLength_ = std::clamp(maxLength, 0, 255);
+  layout_ = layout;
+  inputMode_ = inputMode;
+  spare2_ = flag;
+  underline_ = underline;
+  delete[] text_;
+  text_ = new char[std::size_t(maxLength_) + 1]();
+  cursor_ = 0;
+  set_string(text);
+  return 1;
+}
+
+int ZoInkeyVek::length() const { return text_ ? int(std::strlen(text_)) : 0; }
+
+int ZoInkeyVek::mk_string(char **out, int n, char *source) {
+  std::string kept;
+  const int limit = source ? std::min<int>(n, int(std::strlen(source))) : 0;
+  for (int i = 0; i < limit; ++i) {
+    const auto c = static_cast<unsigned char>(source[i]);
+    if (lead(c)) {
+      // A character cut by the length goes with everything after it.
+      if (i + 1 >= limit) {
+        if (inputMode_ == 2) continue;
+        break;
+      }
+      if (inputMode_ != 2) kept.append(source + i, 2);
+      ++i;
+      continue;
+    }
+    if (inputMode_ == 1) continue;
+    if (inputMode_ == 2 && !printable(c)) continue;
+    kept.push_back(char(c));
+  }
+  *out = NewString(kept.c_str());
+  return int(kept.size());
+}
+
+void ZoInkeyVek::set_string(char *text) {
+  if (!text_) {
+    text_ = new char[std::size_t(maxLength_) + 1]();
+  }
+  if (!text) {
+    text_[0] = 0;
+    cursor_ = 0;
+    return;
+  }
+  char *made = nullptr;
+  const int n = mk_string(&made, maxLength_, text);
+  std::memcpy(text_, made, std::size_t(n) + 1);
+  FreeString(&made);
+  cursor_ = n;
+}
+
+void ZoInkeyVek::set_underline(char shown) { underline_ = shown; }
+
+void ZoInkeyVek::drop_font() {
+  delete font_;
+  font_ = nullptr;
+}
+
+NxFont *ZoInkeyVek::get_font() {
+  if (!font_) font_ = new NxFont(fontName_ ? fontName_ : NxGetDefaultFontName(), fontSize_, fontStyle_);
+  return font_;
+}
+
+char ZoInkeyVek::set_font(NxFont *font) {
+  if (!font) return 0;
+  if (font->GetFontSize() == fontSize_ && font->GetStyle() == fontStyle_ &&
+      CompareStringA(font->GetFontName(), fontName_))
+    return 0;
+  fontSize_ = font->GetFontSize();
+  fontStyle_ = font->GetStyle();
+  SetNewString(&fontName_, const_cast<char *>(font->GetFontName()));
+  drop_font();
+  redisplay();
+  return 1;
+}
+
+NxColor *ZoInkeyVek::get_foreground() { return foreground_; }
+
+char ZoInkeyVek::set_foreground(NxColor *color) {
+  unsigned short r = 0, g = 0, b = 0;
+  if (!color || !color->GetRGB(&r, &g, &b)) return 0;
+  if (!foreground_) foreground_ = new NxColor(r, g, b);
+  else foreground_->SetRGB(r, g, b);
+  return 1;
+}
+
+char ZoInkeyVek::set_Gproperties(NxGraphicContext *gc) {
+  if (!gc) return 0;
+  if (foreground_) gc->SetForeground(foreground_);
+  return gc->SetFont(get_font());
+}
+
+char ZoInkeyVek::pre_userhooks(ZOOPERATIONTYPE code, void *) {
+  if (code == ZOOP_SELECT) focus_ = 1;
+  if (code == ZOOP_DESELECT) focus_ = 0;
+  return 1;
+}
+
+// Editing.
+
+int ZoInkeyVek::step_back(int at) const {
+  if (at <= 0) return 0;
+  // Walk from the start, so that a trail byte is never taken for a lead.
+  int i = 0, last = 0;
+  while (i < at) {
+    last = i;
+    const auto c = static_cast<unsigned char>(text_[i]);
+    i += lead(c) && text_[i + 1] && trail(static_cast<unsigned char>(text_[i + 1])) ? 2 : 1;
+  }
+  return last;
+}
+
+int ZoInkeyVek::step_forward(int at) const {
+  const int n = length();
+  if (at >= n) return n;
+  const auto c = static_cast<unsigned char>(text_[at]);
+  return std::min(n, at + (lead(c) && at + 1 < n && trail(static_cast<unsigned char>(text_[at + 1])) ? 2 : 1));
+}
+
+void ZoInkeyVek::insert(const char *bytes, int n) {
+  const int len = length();
+  std::memmove(text_ + cursor_ + n, text_ + cursor_, std::size_t(len - cursor_) + 1);
+  std::memcpy(text_ + cursor_, bytes, std::size_t(n));
+  cursor_ += n;
+}
+
+void ZoInkeyVek::remove(int from, int n) {
+  const int len = length();
+  std::memmove(text_ + from, text_ + from + n, std::size_t(len - from - n) + 1);
+}
+
+void ZoInkeyVek::redraw() {
+  clear(nullptr);
+  redisplay();
+}
+
+void ZoInkeyVek::updateView(int) { redraw(); }
+
+int ZoInkeyVek::write_text(unsigned code, char character) {
+  if (!text_) return -1;
+  const auto c = static_cast<unsigned char>(character);
+  const int len = length();
+  if (pending_) {
+    const char first = char(pending_);
+    pending_ = 0;
+    if (!trail(c) || len >= maxLength_ - 1) return -1;
+    if (inputMode_ == 2) return 0;
+    const char pair[2] = {first, character};
+    insert(pair, 2);
+    redraw();
+    return 0;
+  }
+  if (code == 32639 && printable(c)) {
+    if (inputMode_ == 1) return 0;
+    if (len >= maxLength_) return -1;
+    insert(&character, 1);
+    redraw();
+    return 0;
+  }
+  if (code == 32639 && lead(c)) {
+    pending_ = c;
+    return 0;
+  }
+  auto moveTo = [&](int to) {
+    if (focus_) cursor_clear();
+    cursor_ = to;
+    if (focus_) redisplay();
+    return 0;
+  };
+  auto removeAt = [&](int at) {
+    const int end = step_forward(at);
+    remove(at, end - at);
+    redraw();
+    return 0;
+  };
+  if (code == 264 || (code == 32639 && c == 8)) {
+    if (cursor_ == 0) return -1;
+    const int from = step_back(cursor_);
+    remove(from, cursor_ - from);
+    cursor_ = from;
+    redraw();
+    return 0;
+  }
+  if (code != 32639) {
+    switch (code) {
+      case 269: return 0;
+      case 283: redisplay(); return 0;
+      case 291: return moveTo(len);
+      case 292: return moveTo(0);
+      case 293:
+      case 294: return cursor_ == 0 ? -1 : moveTo(step_back(cursor_));
+      case 295:
+      case 296: return cursor_ >= len ? -1 : moveTo(step_forward(cursor_));
+      case 302: return cursor_ >= len ? -1 : removeAt(cursor_);
+      default: return -1;
+    }
+  }
+  switch (c) {
+    case 1: return moveTo(0);
+    case 5: return moveTo(len);
+    case 2:
+    case 16: return cursor_ == 0 ? -1 : moveTo(step_back(cursor_));
+    case 6:
+    case 14: return cursor_ >= len ? -1 : moveTo(step_forward(cursor_));
+    case 4: return cursor_ >= len ? -1 : removeAt(cursor_);
+    case 11:
+      text_[cursor_] = 0;
+      redraw();
+      return 0;
+    case 21:
+      text_[0] = 0;
+      cursor_ = 0;
+      redraw();
+      return 0;
+    case 27: redisplay(); return 0;
+    case 10:
+    case 13: return 0;
+    default: return -1;
+  }
+}
+
+// Drawing.
+
+char ZoInkeyVek::display() {
+  ZoSimpleVek::display();
+  if (!view || !text_) return 1;
+  NxGraphicContext *gc = view->GetGraphicContext();
+  NxDraw *draw = view->GetDraw();
+  NxFont *font = get_font();
+  if (!gc || !draw || !font) return 1;
+  NxRectangle *in = view->GetInsetRegion();
+  const int iw = int(in->Width()), ih = int(in->Height());
+  const int height = font->GetHeight();
+  if (clickPending_) {
+    clickPending_ = 0;
+    const int x = clickX_ - textX_;
+    if (x < 0) {
+      clickPosition_ = 0;
+    } else {
+      clickPosition_ = length();
+      for (int at = 0; at < length(); at = step_forward(at)) {
+        std::string upTo(text_, std::size_t(step_forward(at)));
+        if (font->GetWidth(upTo.c_str()) > x) {
+          clickPosition_ = at;
+          break;
+        }
+      }
+    }
+  }
+  const int width = *text_ ? font->GetWidth(text_) : 0;
+  int x = layout_ == 1 ? (iw - width) / 2 : layout_ == 2 ? iw - width - 3 : 3;
+  const int y = ih / 2 - height / 2;
+  textX_ = std::int16_t(x);
+  textY_ = std::int16_t(y);
+  if (*text_) draw->DrawTextA(x, y, text_);
+  if (impl->selected && focus_ && impl->sensitive && !zodesk::printMode()) {
+    std::string before(text_, std::size_t(cursor_));
+    const int w = before.empty() ? 0 : font->GetWidth(before.c_str());
+    const int h = height / 2;
+    unsigned short br = 255, bg = 255, bb = 255;
+    if (NxColor *back = view->GetBackground()) back->GetRGB(&br, &bg, &bb);
+    NxColor inverse(255 - br, 255 - bg, 255 - bb);
+    NxColor *oldFore = gc->GetForeground();
+    unsigned short fr = 0, fg = 0, fb = 0;
+    if (oldFore) oldFore->GetRGB(&fr, &fg, &fb);
+    const NXDRAWMODETYPE mode = gc->GetDrawMode();
+    gc->SetDrawMode(NXDRAWMODE_COPY);
+    gc->SetForeground(&inverse);
+    int lineX = x + w + 1, barFrom = x + w, barTo = x + w + 3;
+    if (x + w < 0) {
+      lineX = 2, barFrom = 1, barTo = 4;
+    } else if (x + w > iw) {
+      lineX = iw - 1, barFrom = iw - 3, barTo = iw;
+    }
+    draw->DrawLine(lineX, y + 1, lineX, y + h + 2);
+    draw->DrawLine(barFrom, y, barTo, y);
+    NxColor restored(fr, fg, fb);
+    gc->SetForeground(&restored);
+    gc->SetDrawMode(mode);
+  }
+  if (underline_) {
+    NxColor white(255, 255, 255), black(0, 0, 0);
+    gc->SetForeground(&white);
+    draw->DrawLine(0, underlineY_ + 2, iw, underlineY_ + 2);
+    gc->SetForeground(&black);
+    draw->DrawLine(0, underlineY_ + 3, iw, underlineY_ + 3);
+    if (foreground_) gc->SetForeground(foreground_);
+  }
+  return 1;
+}
+
+void ZoInkeyVek::cursor_clear() {
+  if (!view || !text_) return;
+  NxFont *font = get_font();
+  NxRectangle *in = view->GetInsetRegion();
+  const int iw = int(in->Width());
+  std::string before(text_, std::size_t(cursor_));
+  const int w = before.empty() || !font ? 0 : font->GetWidth(before.c_str());
+  const int h = font ? font->GetHeight() / 2 : 0;
+  int x = textX_ + w - 1, width = 5;
+  if (textX_ + w < 0) x = 0, width = 6;
+  else if (textX_ + w > iw) x = iw - 4;
+  NxRectangle area(in->X() + x, in->Y() + textY_ - 1, unsigned(width), unsigned(h + 2));
+  clear(&area);
+}
+
+// Copies.
+
+void ZoInkeyVek::take_settings(ZoInkeyVek *from) {
+  maxLength_ = from->maxLength_;
+  cursor_ = from->cursor_;
+  layout_ = from->layout_;
+  inputMode_ = from->inputMode_;
+  underline_ = from->underline_;
+  fontSize_ = from->fontSize_;
+  fontStyle_ = from->fontStyle_;
+  defaultSize_ = from->defaultSize_;
+  SetNewString(&fontName_, from->fontName_);
+  unsigned short r = 0, g = 0, b = 0;
+  if (from->foreground_ && from->foreground_->GetRGB(&r, &g, &b)) {
+    delete foreground_;
+    foreground_ = new NxColor(r, g, b);
+  }
+  delete[] text_;
+  text_ = new char[std::size_t(maxLength_) + 1]();
+  if (from->text_) std::strncpy(text_, from->text_, std::size_t(maxLength_));
+  cursor_ = std::min(cursor_, length());
+  spare2_ = 1;
+  focus_ = 0;
+  pending_ = 0;
+  drop_font();
+}
+
+ZoSimpleVek *ZoInkeyVek::single_copy() {
+  auto *copy = dynamic_cast<ZoInkeyVek *>(ZoSimpleVek::single_copy());
+  if (!copy) return nullptr;
+  copy->prim_init();
+  copy->take_settings(this);
+  return copy;
+}
+
+void ZoInkeyVek::set_vek(ZoInkeyVek *source) {
+  if (source && source != this) take_settings(source);
+}
+
+char ZoInkeyVek::tag_entry(ZoTagList *tags) {
+  if (!ZoSimpleVek::tag_entry(tags)) return 0;
+  static const struct {
+    int tag;
+    const char *field;
+  } fields[] = {{2001, "IconString"},   {2002, "IconCurrent"},          {2003, "IconMaxlen"},
+                {3001, "IconFont"},     {2004, "IconFontNm"},           {2005, "IconFontSize"},
+                {2006, "IconFontStyle"}, {2007, "IconLayout"},          {2008, "IconInpmode"},
+                {2009, "IconIisDispUnderline"}, {2010, "IconFontDefaultSizeSw"}, {2011, "Foreground"}};
+  for (const auto &f : fields)
+    if (!tags->entry(f.tag, const_cast<char *>(f.field), const_cast<char *>("ZoInKeyVek"))) return 0;
+  return 1;
+}
+
+// The controller.
+
+ZoInkeyController::~ZoInkeyController() = default;
+
+char ZoInkeyController::key_press(NxEvent *e) {
+  auto *v = static_cast<ZoInkeyVek *>(get_vek());
+  if (!v || !v->isSelected()) return 1;
+  unsigned code = 0;
+  char ch = 0;
+  if (!e->GetChar(&code, &ch)) return 1;
+  switch (code) {
+    case 264: case 269: case 288: case 291: case 292: case 293: case 295: case 302: case 32639: break;
+    default:
+      if (code < 352 || code > 361) return 1;
+  }
+  v->write_text(code, ch);
+  return 1;
+}
+
+char ZoInkeyController::enter_notify(NxEvent *) {
+  auto *v = static_cast<ZoInkeyVek *>(get_vek());
+  if (v && v->isSelected()) {
+    v->focus_ = 1;
+    v->redisplay();
+  }
+  return 1;
+}
+
+char ZoInkeyController::leave_notify(NxEvent *) {
+  auto *v = static_cast<ZoInkeyVek *>(get_vek());
+  if (v && v->isSelected()) {
+    v->focus_ = 0;
+    v->cursor_clear();
+    v->redisplay();
+  }
+  return 1;
+}
+
+char ZoInkeyController::button_press(NxEvent *e) {
+  auto *v = static_cast<ZoInkeyVek *>(get_vek());
+  if (!v) return 1;
+  if (e->IsModifier(0x110) || e->IsModifier(0x111)) return ZoSimpleController::button_press(e);
+  v->clickPending_ = 0;
+  if (!v->text_ || e->GetButton() != 1 || !v->get_view()) return 1;
+  NxRectangle *in = v->get_view()->GetInsetRegion();
+  v->clickX_ = e->GetRootX() - in->X();
+  v->clickY_ = e->GetRootY() - in->Y();
+  if (v->font_ && v->clickY_ >= v->textY_ && v->clickY_ <= v->textY_ + v->fontSize_) {
+    v->clickPending_ = 1;
+    v->cursor_clear();
+    v->redisplay();
+  }
+  return 1;
+}
