@@ -225,7 +225,7 @@ void UndoBuffer::apply(UndoRecord *record, bool undo) {
         v->impl->delete_mark = ZO_DELETED;
         v->redo_delete_hide();
       }
-      if (ChangeVekProperty) ChangeVekProperty();
+      ChangeVekProperty();
       break;
     case ZO_UNDO_ICONIFY:
       for (UndoNode *n = record->nodes; n; n = n->next) {
