@@ -1,6 +1,7 @@
 #include "desktop/ToolsFacade.h"
 
 #include "desktop/DesktopGlobals.h"
+#include "dialogs/property/ZOVekProperty.h"
 #include "dialogs/authoring/ZoCommonDialogConnect.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoVekList.h"
@@ -59,9 +60,7 @@ QWidget *inspectorGetInspector(int) __attribute__((weak));
 int connectorGetConnectorCount() __attribute__((weak));
 QWidget *connectorGetConnector(int) __attribute__((weak));
 }
-ZoSimpleVek *ReturnPropertyVek() __attribute__((weak));
-
-ZoSimpleVek *GetPropertyVek() { return ReturnPropertyVek ? ReturnPropertyVek() : nullptr; }
+ZoSimpleVek *GetPropertyVek() { return ReturnPropertyVek(); }
 
 namespace {
 

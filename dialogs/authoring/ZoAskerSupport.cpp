@@ -27,12 +27,8 @@
 namespace zoasker {
 namespace {
 
-// One table per language, read once from the library's embedded files. A
-// line is "<key><tab><text>", UTF-8; "#" starts a comment line.
-using Table = std::map<std::string, QString>;
-
-Table readTable(const char *resource) {
-  Table table;
+std::map<std::string, QString> readTable(const char *resource) {
+  std::map<std::string, QString> table;
   QFile file(QString::fromLatin1(resource));
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return table;
   QTextStream in(&file);
@@ -42,26 +38,31 @@ Table readTable(const char *resource) {
     if (line.isEmpty() || line.startsWith('#')) continue;
     const qsizetype tab = line.indexOf('\t');
     if (tab <= 0) continue;
-    table[line.left(tab).toStdString()] = line.mid(tab + 1);
+    // "\n" in a text stands for a line break.
+    table[line.left(tab).toStdString()] = line.mid(tab + 1).replace(QLatin1String("\\n"), QLatin1String("\n"));
   }
   return table;
 }
 
-const Table &table() {
-  static const Table english = readTable(":/Zokasker/Zokasker.enu");
-  static const Table japanese = readTable(":/Zokasker/Zokasker.jpn");
-  return pf::isJapanese() ? japanese : english;
+const StringTable &table() {
+  static const StringTable tables(":/Zokasker/Zokasker.enu", ":/Zokasker/Zokasker.jpn");
+  return tables;
 }
 
 constexpr std::size_t kStringLimit = 255;
 
 }  // namespace
 
-QString Text(const std::string &key) {
-  const Table &t = table();
+StringTable::StringTable(const char *englishResource, const char *japaneseResource)
+    : english_(readTable(englishResource)), japanese_(readTable(japaneseResource)) {}
+
+QString StringTable::Text(const std::string &key) const {
+  const auto &t = pf::isJapanese() ? japanese_ : english_;
   auto it = t.find(key);
   return it == t.end() ? QString() : it->second;
 }
+
+QString Text(const std::string &key) { return table().Text(key); }
 
 bool LoadString(int id, std::string *out) {
   std::string text = pf::fromQString(Text(std::to_string(id)));

@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include <initializer_list>
+#include <map>
 #include <string>
 
 namespace zoasker {
@@ -27,6 +28,20 @@ enum : int {
   kMyParent = 6,
   kCaption = 7,
   kSameConnection = 8,
+};
+
+// A library's string table in English and Japanese, read once from its
+// embedded files: "<key><tab><text>" lines in UTF-8, "#" starts a comment,
+// "\n" in a text is a line break.
+// The system language chooses the half a lookup reads.
+class StringTable {
+ public:
+  StringTable(const char *englishResource, const char *japaneseResource);
+  // Empty when the key is missing.
+  QString Text(const std::string &key) const;
+
+ private:
+  std::map<std::string, QString> english_, japanese_;
 };
 
 // A string of the table in the system's code page, at most 255 characters;

@@ -302,6 +302,8 @@ class ZoSimpleVek {
   friend struct ZoConnection;
   friend struct ZoVekFileAccess;
   friend class ZoToolHelp;
+  // Apply in the property window runs inside the veks' operation hooks.
+  friend class ZOVekPropertySheet;
 
   // Appends the vek and what belongs with it to the list in save order,
   // numbering each; false when the tree holds a shown dynamic-load vek.

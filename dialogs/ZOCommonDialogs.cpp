@@ -1,0 +1,193 @@
+#include "dialogs/ZOCommonDialogs.h"
+
+#include "dialogs/authoring/ZoAskerSupport.h"
+#include "platform/qt/qtstring.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QShowEvent>
+
+#include <cstring>
+
+namespace {
+
+const DWORD kImageButtonHelp[] = {36022, 36022, 36023, 36023, 36024, 36024, 36025, 36025, 0, 0};
+const DWORD kCheckListHelp[] = {36092, 36092, 0, 0};
+
+QFont fontOf(const LOGFONT *record) {
+  QFont font;
+  if (!record) return font;
+  if (record->lfFaceName[0]) font.setFamily(pf::toQString(record->lfFaceName));
+  if (record->lfHeight) font.setPixelSize(record->lfHeight < 0 ? -record->lfHeight : record->lfHeight);
+  font.setItalic(record->lfItalic != 0);
+  font.setWeight(record->lfWeight >= 700 ? QFont::Bold : QFont::Normal);
+  return font;
+}
+
+// The system dialogs' own help, not the library's: the request is taken.
+bool isHelp(QEvent *e) {
+  return e->type() == QEvent::WhatsThis || e->type() == QEvent::QueryWhatsThis;
+}
+
+}  // namespace
+
+// Font dialog.
+
+ZOFontDialog::ZOFontDialog(LOGFONT *initialFont, DWORD, void *, QWidget *parent) : QFontDialog(parent) {
+  setOption(QFontDialog::DontUseNativeDialog, true);
+  setCurrentFont(fontOf(initialFont));
+}
+
+ZOFontDialog::~ZOFontDialog() = default;
+
+int ZOFontDialog::DoModal() { return ZORunModal(this) == QDialog::Accepted ? IDOK : IDCANCEL; }
+
+bool ZOFontDialog::OnInitDialog() {
+  modal_.Enter(this);
+  return true;
+}
+
+void ZOFontDialog::GetCurrentFont(LOGFONT *record) const {
+  if (!record) return;
+  const QFont font = selectedFont();
+  *record = LOGFONT{};
+  const QFontInfo info(font);
+  record->lfHeight = info.pixelSize();
+  record->lfWeight = font.bold() ? 700 : 400;
+  record->lfItalic = font.italic() ? 1 : 0;
+  const std::string face = pf::fromQString(font.family());
+  std::strncpy(record->lfFaceName, face.c_str(), sizeof record->lfFaceName - 1);
+}
+
+std::string ZOFontDialog::GetFaceName() const { return pf::fromQString(selectedFont().family()); }
+int ZOFontDialog::GetWeight() const { return selectedFont().bold() ? 700 : 400; }
+BOOL ZOFontDialog::IsItalic() const { return selectedFont().italic() ? TRUE : FALSE; }
+
+bool ZOFontDialog::event(QEvent *e) {
+  if (isHelp(e)) {
+    e->accept();
+    return true;
+  }
+  return QFontDialog::event(e);
+}
+
+void ZOFontDialog::showEvent(QShowEvent *e) {
+  if (!e->spontaneous() && !modal_.IsOpen()) OnInitDialog();
+  QFontDialog::showEvent(e);
+}
+
+void ZOFontDialog::hideEvent(QHideEvent *e) {
+  QFontDialog::hideEvent(e);
+  if (!e->spontaneous()) modal_.Leave();
+}
+
+// Colour dialog.
+
+ZOColorDialog::ZOColorDialog(pf::COLORREF initialColour, DWORD, QWidget *parent) : QColorDialog(parent) {
+  setOption(QColorDialog::DontUseNativeDialog, true);
+  setCurrentColor(QColor(int(pf::red(initialColour)), int(pf::green(initialColour)), int(pf::blue(initialColour))));
+}
+
+ZOColorDialog::~ZOColorDialog() = default;
+
+int ZOColorDialog::DoModal() { return ZORunModal(this) == QDialog::Accepted ? IDOK : IDCANCEL; }
+
+bool ZOColorDialog::OnInitDialog() {
+  modal_.Enter(this);
+  return true;
+}
+
+pf::COLORREF ZOColorDialog::GetColor() const {
+  const QColor c = selectedColor().isValid() ? selectedColor() : currentColor();
+  return pf::rgb(unsigned(c.red()), unsigned(c.green()), unsigned(c.blue()));
+}
+
+bool ZOColorDialog::event(QEvent *e) {
+  if (isHelp(e)) {
+    e->accept();
+    return true;
+  }
+  return QColorDialog::event(e);
+}
+
+void ZOColorDialog::showEvent(QShowEvent *e) {
+  if (!e->spontaneous() && !modal_.IsOpen()) OnInitDialog();
+  QColorDialog::showEvent(e);
+}
+
+void ZOColorDialog::hideEvent(QHideEvent *e) {
+  QColorDialog::hideEvent(e);
+  if (!e->spontaneous()) modal_.Leave();
+}
+
+// Image button.
+
+ZOImageButton::ZOImageButton(QWidget *parent) : QAbstractButton(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+void ZOImageButton::LoadBitmaps(const QImage &normal, const QImage &selected, const QImage &focused,
+                                const QImage &disabled) {
+  normal_ = normal;
+  selected_ = selected;
+  focused_ = focused;
+  disabled_ = disabled;
+  updateGeometry();
+  update();
+}
+
+void ZOImageButton::LoadBitmaps(const char *name) {
+  const std::string base = name ? name : "";
+  LoadBitmaps(zoasker::ArrowBitmap(base), zoasker::ArrowBitmap(base + "_S"), zoasker::ArrowBitmap(base + "_F"),
+              zoasker::ArrowBitmap(base + "_M"));
+}
+
+const QImage &ZOImageButton::ShownBitmap() const {
+  if (isDown() && !selected_.isNull()) return selected_;
+  if (hasFocus() && !focused_.isNull()) return focused_;
+  if (!isEnabled() && !disabled_.isNull()) return disabled_;
+  return normal_;
+}
+
+QSize ZOImageButton::sizeHint() const { return normal_.isNull() ? QSize(24, 24) : normal_.size(); }
+
+const DWORD *ZOImageButton::GetHelpIDs() { return kImageButtonHelp; }
+
+void ZOImageButton::paintEvent(QPaintEvent *) {
+  const QImage &shown = ShownBitmap();
+  if (shown.isNull()) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.drawImage(rect(), shown);
+}
+
+bool ZOImageButton::event(QEvent *e) {
+  if (HandleHelpEvent(this, e, GetHelpIDs())) return true;
+  return QAbstractButton::event(e);
+}
+
+// Check list box.
+
+ZOCheckListBox::ZOCheckListBox(QWidget *parent) : QListWidget(parent) {}
+
+int ZOCheckListBox::AddString(const QString &text) {
+  auto *item = new QListWidgetItem(text, this);
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+  item->setCheckState(Qt::Unchecked);
+  return count() - 1;
+}
+
+void ZOCheckListBox::SetCheck(int index, int check) {
+  if (QListWidgetItem *i = item(index)) i->setCheckState(check ? Qt::Checked : Qt::Unchecked);
+}
+
+int ZOCheckListBox::GetCheck(int index) const {
+  const QListWidgetItem *i = item(index);
+  return i && i->checkState() == Qt::Checked ? 1 : 0;
+}
+
+const DWORD *ZOCheckListBox::GetHelpIDs() { return kCheckListHelp; }
+
+bool ZOCheckListBox::event(QEvent *e) {
+  if (HandleHelpEvent(this, e, GetHelpIDs())) return true;
+  return QListWidget::event(e);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The system's font and colour dialogs inside the library's modal bracket,
+// an owner-drawn image button and a check list box with context help.
+#include "dialogs/ZODialog.h"
+#include "platform/draw/dc.h"
+
+#include <QAbstractButton>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QImage>
+#include <QListWidget>
+
+// The font record the font dialog opens on and gives back: the height in
+// pixels (character height), the weight (700 bold), italic and the face.
+struct LOGFONT {
+  LONG lfHeight = 0;
+  LONG lfWeight = 0;
+  BYTE lfItalic = 0;
+  char lfFaceName[32] = {};
+};
+
+class ZOFontDialog : public QFontDialog {
+ public:
+  // The record may be null (the dialog's own default); flags and the printer
+  // context are kept for the callers' sake and choose nothing here.
+  ZOFontDialog(LOGFONT *initialFont, DWORD flags = 0, void *printerDC = nullptr, QWidget *parent = nullptr);
+  ~ZOFontDialog() override;
+  virtual int DoModal();
+  // The chosen font after IDOK.
+  void GetCurrentFont(LOGFONT *font) const;
+  std::string GetFaceName() const;
+  int GetWeight() const;
+  BOOL IsItalic() const;
+
+ protected:
+  virtual bool OnInitDialog();
+  bool event(QEvent *e) override;
+  void showEvent(QShowEvent *e) override;
+  void hideEvent(QHideEvent *e) override;
+
+ private:
+  ZOModalState modal_;
+};
+
+class ZOColorDialog : public QColorDialog {
+ public:
+  ZOColorDialog(pf::COLORREF initialColour = 0, DWORD flags = 0, QWidget *parent = nullptr);
+  ~ZOColorDialog() override;
+  virtual int DoModal();
+  // The chosen colour after IDOK.
+  pf::COLORREF GetColor() const;
+
+ protected:
+  virtual bool OnInitDialog();
+  bool event(QEvent *e) override;
+  void showEvent(QShowEvent *e) override;
+  void hideEvent(QHideEvent *e) override;
+
+ private:
+  ZOModalState modal_;
+};
+
+// A button whose face is one of four pictures stretched over it: the
+// selected one while pressed, the focused one while it has the focus, the
+// disabled one while disabled, else the normal one; a missing picture gives
+// way to the next in that order.
+class ZOImageButton : public QAbstractButton {
+ public:
+  explicit ZOImageButton(QWidget *parent = nullptr);
+  void LoadBitmaps(const QImage &normal, const QImage &selected = {}, const QImage &focused = {},
+                   const QImage &disabled = {});
+  // Loads "<name>", "<name>_S", "<name>_F" and "<name>_M" of the library's
+  // arrow pictures.
+  void LoadBitmaps(const char *name);
+  // The picture the current state shows.
+  const QImage &ShownBitmap() const;
+  QSize sizeHint() const override;
+  static const DWORD *GetHelpIDs();
+
+ protected:
+  void paintEvent(QPaintEvent *) override;
+  bool event(QEvent *e) override;
+
+ private:
+  QImage normal_, selected_, focused_, disabled_;
+};
+
+// A list of items with check boxes.
+class ZOCheckListBox : public QListWidget {
+ public:
+  explicit ZOCheckListBox(QWidget *parent = nullptr);
+  int AddString(const QString &text);
+  void SetCheck(int index, int check);
+  int GetCheck(int index) const;
+  static const DWORD *GetHelpIDs();
+
+ protected:
+  bool event(QEvent *e) override;
+};

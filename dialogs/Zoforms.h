@@ -1,0 +1,7 @@
+#pragma once
+// The dialog library.
+#include "dialogs/ZOCommonDialogs.h"
+#include "dialogs/ZODialog.h"
+#include "dialogs/ZoFormsSupport.h"
+#include "dialogs/property/ZOVekProperty.h"
+#include "dialogs/property/ZOVekPropertySheet.h"
