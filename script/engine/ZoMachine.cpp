@@ -80,16 +80,26 @@ inline void pushPointer(int type, void *p, int slot) {
   *d = Datum{static_cast<std::int16_t>(type), DF_TEMPORARY, 0, static_cast<std::int16_t>(slot), s, nullptr};
 }
 
-// Moves a cell lower on the stack, taking its own storage along.
+// Moves a cell lower on the stack, taking its own storage along. Copied
+// field by field: a cell was usually just written that way, and reading it
+// back in wider pieces would stall on the stores.
 inline void relocate(Datum *dst, const Datum *src) {
-  const bool own = ownsStore(src);
-  *dst = *src;
-  if (own && dst != src) {
+  const std::int16_t type = src->type, flag = src->flag, slot = src->slot;
+  void *value = src->value;
+  std::uint32_t *length = src->length;
+  if (value == static_cast<void *>(storeOf(src))) {
     CellStore *from = storeOf(src), *to = storeOf(dst);
-    *to = *from;
-    dst->value = to;
-    if (dst->length == &from->len) dst->length = &to->len;
+    to->str = from->str;
+    to->len = from->len;
+    value = to;
+    if (length == &from->len) length = &to->len;
   }
+  dst->type = type;
+  dst->flag = flag;
+  dst->reserved = 0;
+  dst->slot = slot;
+  dst->value = value;
+  dst->length = length;
 }
 
 // Releases what a cell owns when it leaves the stack without being consumed
@@ -572,7 +582,12 @@ void execute(std::uint32_t start) {
         *d = *cell;
         break;
       }
-      case op_pop: popAndFree(); break;
+      case op_pop: {
+        need(1);
+        Datum *d = --e.sp;
+        if (d->flag == DF_TEMPORARY && d->type != IT_NUMBER && d->type != IT_BOOLEAN) freeTemporary(d);
+        break;
+      }
       case op_copy_arg: need(1); copyInPlace(e.sp - 1, DF_REFERENCE); break;
       case op_str_index: {
         need(2);
