@@ -376,9 +376,10 @@ bool objectsEqual(const Datum *a, const Datum *b) {
 Program::~Program() { delete[] cells; }
 
 void Program::shrink() {
-  if (used == allocated) return;
-  auto *exact = new std::uint32_t[used ? used : 1];
+  // One stop mark past the end, so a run never reads beyond the array.
+  auto *exact = new std::uint32_t[used + 1];
   if (used) std::memcpy(exact, cells, used * sizeof(std::uint32_t));
+  exact[used] = OP_STOP;
   delete[] cells;
   cells = exact;
   allocated = used;
@@ -556,12 +557,13 @@ void execute(std::uint32_t start) {
   EngineState &e = engine;
   const std::uint32_t *cells = e.program->cells;
   Symtab *const *refs = e.program->refs.data();
-  // The counter lives in a register; pc is the machine's copy for the
+  // The counter lives in a register; e.pc is the machine's copy for the
   // instructions that hand control elsewhere (calls and returns).
   std::uint32_t pc = start;
   for (;;) {
+    if (e.returning | e.breaking | e.continuing) return;
     const std::uint32_t op = cells[pc];
-    if (op == OP_STOP || (e.returning | e.breaking | e.continuing)) return;
+    if (op == OP_STOP) return;
     ++pc;
     switch (op) {
       case op_push_var: {

@@ -155,6 +155,7 @@ struct CompileState {
   DeclState decl = DeclState::TopLevel;
   Symtab *function = nullptr;
   bool localOpen = false;
+  bool definitionRefused = false;  // the function being compiled was refused
   int loopDepth = 0;
   std::uint32_t nextBody = 0;
   const char *className = nullptr;

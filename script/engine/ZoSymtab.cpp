@@ -207,14 +207,14 @@ void freeList(Symtab **list) {
     Symtab *next = s->next;
     delete[] s->name;
     delete[] s->class_name;
-    if (s->token == TK_FUNCTION || s->token == TK_PROCEDURE) {
+    if (isBuiltin(s->token)) {
+      delete[] s->argtypes;
+    } else {
+      // A refused definition may leave a parameter list on any entry.
       freeLocals(s->locals);
       freeLocals(s->prototype_params);
-    } else if (isBuiltin(s->token)) {
-      delete[] s->argtypes;
-    } else if (s->own_storage) {
-      freeStorage(s->own_storage, s->type);
     }
+    if (s->own_storage) freeStorage(s->own_storage, s->type);
     delete s;
     s = next;
   }

@@ -1,0 +1,180 @@
+#include "script/procedure/Procedure.h"
+
+#include "script/engine/ZoDeclare.h"
+#include "script/procedure/ZoProcGrammar.h"
+
+#include <cstdarg>
+#include <cstring>
+
+namespace ZO_SCRIPT_NS {
+
+namespace {
+
+int instances = 0;
+
+void globalStartUp() {
+  resetProgramStep();
+  programStep();
+  buildKeywords();
+}
+
+void globalRelease() { freeKeywords(); }
+
+char *newText(const std::string &s) {
+  char *c = new char[s.size() + 1];
+  std::memcpy(c, s.c_str(), s.size() + 1);
+  return c;
+}
+
+bool argumentFits(int argType, int paramType) {
+  switch (paramType) {
+    case IT_CHAR:
+    case IT_BOOLEAN:
+    case IT_NUMBER:
+    case IT_DICTIONARY:
+    case IT_STRING:
+    case IT_OBJECT: return argType == paramType;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool compileProcedure(const char *text, Program *program, Symtab **symbols, std::string &errors,
+                      std::vector<int> *numbers) {
+  EngineGuard guard;
+  CompileState state;
+  state.symbols = *symbols;
+  engine.compile = &state;
+  startProgram(program);
+  bool aborted = false;
+  try {
+    ProcLexer lexer(text, std::strlen(text));
+    ProcParser parser{&lexer};
+    for (;;) {
+      const std::size_t before = lexer.position();
+      if (procParse(&parser) == 0 || parser.exhausted || lexer.atEnd() || lexer.position() == before) break;
+    }
+    if (state.errors.empty()) checkBodies(state.symbols);
+  } catch (const ScriptAbort &) {
+    // A run error ends the compile, which then fails whether or not it left a line.
+    aborted = true;
+  }
+  *symbols = state.symbols;
+  errors = state.errors;
+  if (numbers) *numbers = state.numbers;
+  const bool ok = !aborted && errors.empty();
+  if (ok) program->shrink();
+  return ok;
+}
+
+Procedure::Procedure() {
+  if (instances++ == 0) globalStartUp();
+}
+
+Procedure::~Procedure() {
+  freeList(&current_);
+  freeList(&previous_);
+  program_.reset();
+  previousProgram_.reset();
+  delete[] text_;
+  if (--instances == 0) globalRelease();
+}
+
+char Procedure::_init() {
+  freeList(&previous_);
+  previous_ = current_;
+  current_ = nullptr;
+  previousProgram_ = std::move(program_);
+  return 1;
+}
+
+char Procedure::_slotInstall(const char *name, int kind, void *value, void *owner, int slot) {
+  return static_cast<char>(installHostSlot(&current_, name, kind, value, owner, slot));
+}
+
+Symtab *Procedure::_slotFieldInstall(Symtab *entry, void *value, int slot) {
+  rebindSlotVariable(entry, value, slot, this);
+  return entry;
+}
+
+char Procedure::_regBltin(const char *name, void *function, int resultType, ...) {
+  switch (resultType) {
+    case IT_VOID:
+    case IT_CHAR:
+    case IT_BOOLEAN:
+    case IT_NUMBER:
+    case IT_DICTIONARY:
+    case IT_STRING:
+    case IT_OBJECT: break;
+    default: return 0;
+  }
+  std::int16_t types[11] = {0};
+  int count = 0;
+  va_list ap;
+  va_start(ap, resultType);
+  for (int i = 0;; ++i) {
+    const int t = va_arg(ap, int);
+    if (t == 100) break;
+    if (i == 0 && t == 1) {
+      // 1 alone: no arguments; the list still ends with 100.
+      if (va_arg(ap, int) != 100) count = -1;
+      break;
+    }
+    const bool known = t == IT_CHAR || t == IT_BOOLEAN || t == IT_NUMBER || t == IT_DICTIONARY || t == IT_STRING ||
+                       t == IT_OBJECT;
+    if (!known || count == 10) {
+      count = -1;
+      break;
+    }
+    types[++count] = static_cast<std::int16_t>(t);
+  }
+  va_end(ap);
+  if (count < 0) return 0;
+  Symtab *s = install(name, resultType == IT_VOID ? TK_BLTIN_VOID : TK_BLTIN, 0, &current_);
+  s->type = static_cast<std::int16_t>(resultType);
+  s->bltin.any = function;
+  s->argtypes = new std::int16_t[count + 1];
+  s->argtypes[0] = static_cast<std::int16_t>(count);
+  for (int i = 1; i <= count; ++i) s->argtypes[i] = types[i];
+  return 1;
+}
+
+int Procedure::_parse(const char *text, char **errors, void *) {
+  if (!text) return -1;
+  auto program = std::make_unique<Program>();
+  std::string errorText;
+  const bool ok = compileProcedure(text, program.get(), &current_, errorText, &errorNumbers_);
+  if (errors) {
+    delete[] *errors;
+    *errors = newText(errorText);
+  }
+  if (!ok) {
+    freeList(&current_);
+    current_ = previous_;
+    previous_ = nullptr;
+    program_ = std::move(previousProgram_);
+    return -1;
+  }
+  program_ = std::move(program);
+  return static_cast<int>(program_->used);
+}
+
+Datum *Procedure::_run(const char *name, int argc, Datum *args) {
+  if (!name || !program_) return nullptr;
+  Symtab *f = lookup(current_, name);
+  if (!f || (f->token != TK_FUNCTION && f->token != TK_PROCEDURE) || f->position == 0) return nullptr;
+  if (argc != countParams(f->locals)) return nullptr;
+  int i = 0;
+  for (SymLocal *l = f->locals; l && i < argc; l = l->next)
+    if (l->token == TK_PARAM && !argumentFits(args[i++].type, l->type)) return nullptr;
+  return runFunction(program_.get(), f, argc, args, notifier_);
+}
+
+char Procedure::is_defSlot() {
+  for (Symtab *s = firstSlotEntry(current_); s; s = firstSlotEntry(s->next))
+    if (s->token < TK_SLOT_BOOLEAN || s->token > TK_SLOT_DICTIONARY) return 1;
+  return 0;
+}
+
+}  // namespace ZO_SCRIPT_NS

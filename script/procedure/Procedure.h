@@ -1,0 +1,75 @@
+#pragma once
+// The procedure interpreter: one compiled script with its symbols, and the
+// script before it, over the process's shared engine.
+#include "script/engine/ZoMachine.h"
+
+#include <memory>
+
+namespace ZO_SCRIPT_NS {
+
+class Procedure {
+ public:
+  Procedure();
+  virtual ~Procedure();
+  Procedure(const Procedure &) = delete;
+  Procedure &operator=(const Procedure &) = delete;
+
+  // Makes the current script previous and starts an empty one.
+  virtual char _init();
+  char _slotInstall(const char *name, int kind, void *value, void *owner, int slot);
+  Symtab *_slotFieldInstall(Symtab *entry, void *value, int slot);
+  // A plain builtin: result type, then argument types ended by 100 (or 1
+  // alone for none), at most 10.
+  char _regBltin(const char *name, void *function, int resultType, ...);
+  // Cells compiled, or -1; *errors always gets a new text (new[]) the caller owns.
+  int _parse(const char *text, char **errors, void *owner = nullptr);
+  Datum *_run(const char *name, int argc, Datum *args);
+  char is_defSlot();
+
+  Symtab *symbols() const { return current_; }
+  Symtab *previousSymbols() const { return previous_; }
+  // The numbers of the messages the last parse reported, in order.
+  const std::vector<int> &errorNumbers() const { return errorNumbers_; }
+  void setNotifier(ZoSlotNotifier *notifier) { notifier_ = notifier; }
+
+ protected:
+  Symtab *current_ = nullptr;
+  Symtab *previous_ = nullptr;
+  std::unique_ptr<Program> previousProgram_;
+  std::unique_ptr<Program> program_;
+  char *text_ = nullptr;  // result text of read and ftoa
+  ZoSlotNotifier *notifier_ = nullptr;
+  std::vector<int> errorNumbers_;
+
+  friend class iter;
+};
+
+// Cursors over an instance's symbols.
+class iter {
+ public:
+  explicit iter(Procedure *p) : p_(p) { init_new(), init_old(), init_func(), init_global(); }
+  void init_new() { new_ = p_->current_; }
+  void init_old() { old_ = p_->previous_; }
+  void init_func() { func_ = p_->current_; }
+  void init_global() { global_ = p_->current_; }
+  Symtab *search_new() { return step(new_, firstSlotEntry); }
+  Symtab *search_old() { return step(old_, firstSlotEntry); }
+  Symtab *search_func() { return step(func_, firstFunction); }
+  Symtab *search_global() { return step(global_, firstOrdinaryEntry); }
+
+ private:
+  static Symtab *step(Symtab *&cursor, Symtab *(*find)(Symtab *)) {
+    Symtab *s = find(cursor);
+    cursor = s ? s->next : nullptr;
+    return s;
+  }
+  Procedure *p_;
+  Symtab *new_ = nullptr, *old_ = nullptr, *func_ = nullptr, *global_ = nullptr;
+};
+
+// The parse of a text into a program and symbols under the engine's error
+// return point; false when the text does not compile.
+bool compileProcedure(const char *text, Program *program, Symtab **symbols, std::string &errors,
+                      std::vector<int> *numbers);
+
+}  // namespace ZO_SCRIPT_NS

@@ -1,0 +1,244 @@
+// Procedure-language scripts compiled and run: results, compile-error lines
+// and run errors.
+#include "tests/script/procedure/script_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace zotest;
+
+namespace {
+
+::testing::Environment *const catalogue = ::testing::AddGlobalTestEnvironment(new CatalogueEnvironment);
+
+struct RunCase {
+  const char *name;
+  const char *source;
+  const char *function;
+  std::vector<double> args;
+  double number;           // a Number, Boolean or Char result
+  const char *text;        // a String result, when set
+  int runError;            // expected run error, 0 for none
+};
+
+class Runs : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(Runs, GiveTheirResult) {
+  const RunCase &c = GetParam();
+  Script s(c.source);
+  ASSERT_TRUE(s.ok()) << s.errorText();
+  Datum *r = s.run(c.function, c.args);
+  if (c.runError) {
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(lastRunError(), c.runError);
+    return;
+  }
+  ASSERT_NE(r, nullptr) << "run error " << lastRunError();
+  if (c.text) {
+    ASSERT_EQ(r->type, IT_STRING);
+    EXPECT_EQ(text(r), c.text);
+  } else if (r->type == IT_NUMBER) {
+    EXPECT_DOUBLE_EQ(number(r), c.number);
+  } else {
+    EXPECT_EQ(static_cast<signed char>(*static_cast<unsigned char *>(r->value)), c.number);
+  }
+}
+
+const RunCase kRuns[] = {
+    {"precedence", "Number f() { return 1 + 2 * 3 - 4 / 2 % 3; }", "f", {}, 5, nullptr, 0},
+    {"parentheses", "Number f() { return (1 + 2) * -(3 - 5); }", "f", {}, 6, nullptr, 0},
+    {"unaryMinusOfIndex", "Number f() { String s; s = \"AB\"; return -s[1]; }", "f", {}, -66, nullptr, 0},
+    {"chainedAssignment", "Number f() { Number a, b; a = b = 3; return a * 10 + b; }", "f", {}, 33, nullptr, 0},
+    {"chainedEquality", "Boolean f() { return 2 == 2 == TRUE; }", "f", {}, 1, nullptr, 0},
+    {"logic", "Boolean f(Number x) { return x > 1 && x < 5 || x == 9; }", "f", {9}, 1, nullptr, 0},
+    {"not", "Boolean f(Number x) { return !(x > 1); }", "f", {0}, 1, nullptr, 0},
+    {"truth256", "Number f(Number x) { if (x) return 1; return 2; }", "f", {256}, 2, nullptr, 0},
+    {"truth257", "Number f(Number x) { if (x) return 1; return 2; }", "f", {257}, 1, nullptr, 0},
+    {"truthFraction", "Number f(Number x) { if (x) return 1; else return 2; }", "f", {0.9}, 2, nullptr, 0},
+    {"nestedLoops",
+     "Number f() { Number i, j, s;\n"
+     "  for (i = 0; i < 5; i = i + 1) {\n"
+     "    j = 0;\n"
+     "    while (TRUE) { j = j + 1; if (j > i) break; if (j == 2) continue; s = s + j; }\n"
+     "  }\n"
+     "  return s; }",
+     "f", {}, 14, nullptr, 0},
+    {"forContinue", "Number f() { Number i, s; for (i = 0; i < 10; i = i + 1) { if (i % 2) continue; s = s + i; } return s; }",
+     "f", {}, 20, nullptr, 0},
+    {"fib", "Number fib(Number n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }", "fib", {20}, 6765, nullptr, 0},
+    {"depthAtLimit", "Number d(Number n) { if (n > 0) return d(n - 1) + 1; return 0; }", "d", {98}, 98, nullptr, 0},
+    {"depthOverLimit", "Number d(Number n) { if (n > 0) return d(n - 1) + 1; return 0; }", "d", {99}, 0, nullptr, 43},
+    {"strings", "String f() { String s; s = \"ab\" + \"cd\"; s = s + 'e'; s = s + 102; return s; }", "f", {}, 0, "abcdef", 0},
+    {"escapes", "String f() { return \"\\q\\N\\t.\"; }", "f", {}, 0, "qN\t.", 0},
+    {"stringCompare", "Boolean f() { return \"abc\" < \"abd\" && \"b\" > \"abc\"; }", "f", {}, 1, nullptr, 0},
+    {"indexAssign", "String f() { String s; s = \"abc\"; s[1] = 'X'; return s; }", "f", {}, 0, "aXc", 0},
+    {"dictionary",
+     "Number f() { Dictionary d; put(d, \"a\", 1.5); put(d, \"b\", \"x\"); remove(d, \"b\");\n"
+     "  return getNumber(d, \"a\") + length(d) + getType(d, \"zz\"); }",
+     "f", {}, 1.5, nullptr, 0},
+    {"dictionaryKeys", "String f() { Dictionary d; put(d, \"k\", TRUE); return ngetKey(d, 0) + vtoa(getBoolean(d, \"k\")); }",
+     "f", {}, 0, "ktrue", 0},
+    {"clear", "Number f() { Dictionary d; put(d, \"k\", 1); clear(d); return length(d); }", "f", {}, 0, nullptr, 0},
+    {"vtoaEmpty", "String f() { Dictionary d; return vtoa(d); }", "f", {}, 0, "Dictionary(none)", 0},
+    {"charReturn", "Char c() { return 321; } Number f() { return c(); }", "f", {}, 65, nullptr, 0},
+    {"booleanReturn", "Boolean b(Number x) { return x; } Number f() { if (b(256)) return 1; return 0; }", "f", {}, 0, nullptr, 0},
+    {"initializers",
+     "Number n; n = -2.5; String s; s = \"hi\"; Boolean b; b = TRUE; Char c; c = 300;\n"
+     "Number f() { if (b) return n + c; return 0; }",
+     "f", {}, 41.5, nullptr, 0},
+    {"initialString", "String s; s = \"hi\"; String f() { return s + s; }", "f", {}, 0, "hihi", 0},
+    {"procedures", "Number g; Void inc(Number k) { g = g + k; } Number f() { inc(2); inc(3); return g; }", "f", {}, 5, nullptr, 0},
+    {"prototype", "Number sq(Number); Number f() { return sq(4); } Number sq(Number x) { return x * x; }", "f", {}, 16, nullptr, 0},
+    {"localHidesGlobal", "Number x; x = 5; Number f() { Number x; x = 1; return x; } Number g() { return x; }", "g", {}, 5, nullptr, 0},
+    {"comments", "/* one\n two */ Number f() { /* x */ return 1; }", "f", {}, 1, nullptr, 0},
+    {"crlfLines", "Number f()\r\n{\r\n return 2; }\r", "f", {}, 2, nullptr, 0},
+    {"pointFive", "Number f() { return .5 + 1.; }", "f", {}, 1.5, nullptr, 0},
+    {"divisionByZero", "Number f() { return 1 / 0; }", "f", {}, 0, nullptr, 41},
+    {"overflow", "Number f() { Number x; x = 10; while (TRUE) x = x * x; return x; }", "f", {}, 0, nullptr, 88},
+    {"fallsOffTheEnd", "Number f(Number x) { if (x) return 1; }", "f", {0}, 0, nullptr, 47},
+    {"indexPastEnd", "Char f() { String s; s = \"ab\"; return s[3]; }", "f", {}, 0, nullptr, 90},
+};
+
+INSTANTIATE_TEST_SUITE_P(Language, Runs, ::testing::ValuesIn(kRuns), [](const auto &info) { return info.param.name; });
+
+struct CompileCase {
+  const char *name;
+  std::string source;
+  std::vector<int> numbers;
+};
+
+class CompileErrors : public ::testing::TestWithParam<CompileCase> {};
+
+TEST_P(CompileErrors, AreReportedByNumber) {
+  const CompileCase &c = GetParam();
+  Script s(c.source);
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(s.numbers(), c.numbers) << s.errorText();
+  EXPECT_FALSE(s.errorText().empty());
+}
+
+const CompileCase kCompileErrors[] = {
+    {"undeclared", "Number f() { return x; }", {69}},
+    {"twice", "Number a; Number a;", {67}},
+    {"slotChar", "slot Char c;", {52}},
+    {"command", "Command k;", {53}},
+    {"voidVariable", "Void v;", {4}},
+    {"hostlessVariableOfFunction", "Number f() { return 1; } Number f;", {2}},
+    {"breakOutside", "Number f() { break; return 1; }", {57}},
+    {"continueOutside", "Number f() { continue; return 1; }", {56}},
+    {"noBody", "Number f();", {32}},
+    {"actionNoBody", "Number x; action x();", {32}},
+    {"syntax", "Number f() { return 1 }", {70}},
+    {"stringFromNumber", "String s; Number f() { s = 1; return 0; }", {11}},
+    {"booleanFromReal", "Boolean b; Number f() { b = 2.5; return 0; }", {12}},
+    {"stringMinus", "Number f() { return \"a\" - \"b\"; }", {9}},
+    {"notChar", "Number f() { Char c; return !c; }", {20}},
+    {"charCondition", "Number f() { Char c; if (c) return 1; return 0; }", {54}},
+    {"booleanArgument", "Number f(Number x) { return x; } Number g() { return f(TRUE); }", {23}},
+    {"argumentCount", "Number f(Number x) { return x; } Number g() { return f(1, 2); }", {27}},
+    {"definedTwice", "Number f() { return 1; } Number f() { return 2; }", {2}},
+    {"unnamedParameter", "Number f(Number) { return 1; }", {10}},
+    {"resultDiffers", "Number sq(Number); String sq(Number x) { return \"a\"; }", {13}},
+    {"parameterDiffers", "Number sq(Number); Number sq(String x) { return 1; }", {23}},
+    {"parameterCount", "Number sq(Number); Number sq(Number x, Number y) { return 1; }", {27}},
+    {"slotFunction", "slot Number f() { return 1; }", {3}},
+    {"dictionaryFunction", "Dictionary f();", {5}},
+    {"commandFunction", "Command f();", {77}},
+    {"slotParameter", "Number f(slot Number x) { return 1; }", {15}},
+    {"assignToConstant", "Number f() { Number x; 1 = x; return x; }", {58}},
+    {"numberInitialiser", "Number n; n = \"a\";", {18}},
+    {"negatedString", "String s; s = -\"a\";", {31}},
+    {"booleanInitialiser", "Boolean b; b = 2.5;", {29}},
+    {"charInitialiser", "Char c; c = 1.5;", {30}},
+    {"initialiseConstant", "1 = 2;", {60}},
+    {"updateNonSlot", "Number x; Void f() { \\update(x); }", {68}},
+    {"vtoaChar", "String f() { Char c; return vtoa(c); }", {24}},
+    {"returnType", "String f() { return 1; }", {74}},
+    {"returnInProcedure", "Void f() { return 1; }", {6}},
+    {"comparisonMix", "Boolean f() { return (3 > 2) > 1; }", {21}},
+    {"compareStringNumber", "Boolean f() { return \"a\" == 1; }", {22}},
+    {"numbersAnded", "Boolean f() { return 1 && 2; }", {21}},
+    {"keyNotString", "Number f() { Dictionary d; return getNumber(d, 1); }", {37}},
+    {"notDictionary", "Number f() { Number d; return length(d); }", {49}},
+    {"twoErrors", "Number f() { return x; }\nNumber g() { return y; }", {69, 69}},
+    {"twoPoints", "Number f() { return 1.2.3; }", {62, 70}},
+    {"longNumber", std::string("Number f() { return ") + std::string(101, '1') + "; }", {63, 70}},
+    {"unclosedComment", "Number f() { return 1; } /* open", {66}},
+    {"closeWithoutOpen", "Number f() { return 1; } */ Number g;", {64}},
+    {"nestedComment", "/* a /* b */ Number f() { return 1; }", {65}},
+    {"unclosedString", "String f() { return \"abc", {62, 70}},
+    {"stringOnTwoLines", "String f() { return \"ab\ncd\"; }", {62, 70, 69, 62}},
+    {"longString", std::string("String f() { return \"") + std::string(512, 'a') + "\"; }", {63, 70}},
+    {"backslashName", "Number f() { return \\foo; }", {70, 69}},
+    {"longName", std::string("Number ") + std::string(65, 'n') + ";", {61, 70}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Language, CompileErrors, ::testing::ValuesIn(kCompileErrors),
+                         [](const auto &info) { return info.param.name; });
+
+TEST(Compile, ErrorLinesCarryLineTokenAndMessage) {
+  Script s("Number f() {\n  return x;\n}\nNumber g() { return y; }");
+  EXPECT_EQ(s.errorText(), "2 (x) : The name is not declared. \n4 (y) : The name is not declared. \n");
+  Script syntax("Number f() { return 1 }");
+  EXPECT_EQ(syntax.errorText(), "1 (}) : Syntax error. \n");
+}
+
+TEST(Compile, NamesUpToSixtyFourBytes) {
+  const std::string name(64, 'n');
+  Script s("Number " + name + "; Number f() { " + name + " = 2; return " + name + "; }");
+  ASSERT_TRUE(s.ok()) << s.errorText();
+  EXPECT_EQ(number(s.run("f")), 2);
+}
+
+TEST(Compile, AFailedParseKeepsThePreviousScript) {
+  Procedure p;
+  char *errors = nullptr;
+  p._init();
+  ASSERT_GT(p._parse("Number f() { return 7; }", &errors), 0);
+  p._init();
+  EXPECT_EQ(p._parse("Number f() { return x; }", &errors), -1);
+  EXPECT_NE(std::string(errors), "");
+  Datum *r = p._run("f", 0, nullptr);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(*static_cast<double *>(r->value), 7);
+  delete[] errors;
+}
+
+TEST(Compile, HostileSourceEndsInACompileError) {
+  {
+    const std::string deep = "Number f() { return " + std::string(10000, '(') + "1" + std::string(10000, ')') + "; }";
+    Script s(deep);
+    EXPECT_FALSE(s.ok());
+    ASSERT_FALSE(s.numbers().empty());
+    EXPECT_EQ(s.numbers().front(), 103);
+  }
+  {
+    // Deep argument nesting runs the argument stack full.
+    std::string nested = "1";
+    for (int i = 0; i < 120; ++i) nested = "g(" + nested + ")";
+    Script s("Number g(Number x) { return x; } Number f() { return " + nested + "; }");
+    EXPECT_FALSE(s.ok());
+  }
+  {
+    std::string line = "Number f() { Number x; ";
+    while (line.size() < (1u << 20)) line += "x = x + 1; ";
+    const std::size_t count = (line.size() - 23) / 11;
+    line += "return x; }";
+    Script s(line);
+    ASSERT_TRUE(s.ok()) << s.errorText().substr(0, 200);
+    EXPECT_EQ(number(s.run("f")), static_cast<double>(count));
+  }
+}
+
+TEST(Run, WrongArgumentsGiveNoResult) {
+  Script s("Number f(Number x) { return x; } Void p() { }");
+  ASSERT_TRUE(s.ok()) << s.errorText();
+  EXPECT_EQ(s.run("f", {1, 2}), nullptr);
+  EXPECT_EQ(s.run("missing"), nullptr);
+  EXPECT_EQ(s.run("p"), nullptr);
+  char *t = nullptr;
+  Datum arg{IT_STRING, DF_REFERENCE, 0, 0, &t, nullptr};
+  EXPECT_EQ(s.p._run("f", 1, &arg), nullptr);
+  ASSERT_NE(s.run("f", {3}), nullptr);
+}
+
+}  // namespace
