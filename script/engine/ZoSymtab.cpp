@@ -142,6 +142,7 @@ int installHostSlot(Symtab **list, const char *name, int kind, void *value, void
   Symtab *s = newEntry(name, token);
   s->type = static_cast<std::int16_t>(type);
   s->storage = SC_SLOT;
+  s->host_slot = true;
   s->value = value;
   s->owner = owner;
   s->slot = static_cast<std::int16_t>(slot);

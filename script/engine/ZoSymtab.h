@@ -116,6 +116,7 @@ struct Symtab {
   // Storage the entry made itself (freed with the list even when a host
   // later points a slot entry elsewhere); hosts never read it.
   void *own_storage;
+  bool host_slot;  // installed by the host, not declared by the script
 };
 
 Symtab *lookup(Symtab *list, const char *name);

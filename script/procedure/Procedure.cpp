@@ -173,7 +173,7 @@ Datum *Procedure::_run(const char *name, int argc, Datum *args) {
 
 char Procedure::is_defSlot() {
   for (Symtab *s = firstSlotEntry(current_); s; s = firstSlotEntry(s->next))
-    if (s->token < TK_SLOT_BOOLEAN || s->token > TK_SLOT_DICTIONARY) return 1;
+    if (!s->host_slot || s->type == IT_OBJECT) return 1;
   return 0;
 }
 

@@ -2,6 +2,8 @@
 // and run errors.
 #include "tests/script/procedure/script_support.h"
 
+#include "kernel/model/ZoDictionary.h"
+
 #include <gtest/gtest.h>
 
 using namespace zotest;
@@ -239,6 +241,99 @@ TEST(Run, WrongArgumentsGiveNoResult) {
   Datum arg{IT_STRING, DF_REFERENCE, 0, 0, &t, nullptr};
   EXPECT_EQ(s.p._run("f", 1, &arg), nullptr);
   ASSERT_NE(s.run("f", {3}), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+struct Changes : ZoSlotNotifier {
+  std::vector<std::pair<void *, int>> seen;
+  void slotChanged(void *owner, int slot) override { seen.emplace_back(owner, slot); }
+};
+
+// Host slots become script variables that write into the host's storage,
+// tell the host of each change, and get actions.
+TEST(Slots, HostSlotsActionsAndUpdates) {
+  Procedure p;
+  Changes changes;
+  p.setNotifier(&changes);
+  int owner = 0;
+  double x = 4, y = 0;
+  char *name = nullptr;
+  ZoDictionary *dict = new ZoDictionary;
+  p._init();
+  ASSERT_TRUE(p._slotInstall("x", 3, &x, &owner, 3));
+  ASSERT_TRUE(p._slotInstall("y", 3, &y, &owner, 4));
+  ASSERT_TRUE(p._slotInstall("name", 4, &name, &owner, 5));
+  ASSERT_TRUE(p._slotInstall("d", 1, &dict, &owner, 6));
+  EXPECT_FALSE(p._slotInstall("bad", 7, &y, &owner, 7));
+  char *errors = nullptr;
+  const char *source =
+      "Number x; Number y; String name; Dictionary d;\n"
+      "action x() { y = 2 * x; name = \"done\"; put(d, \"k\", y); \\update(x); }\n";
+  ASSERT_GT(p._parse(source, &errors), 0) << errors;
+  EXPECT_FALSE(p.is_defSlot());
+  EXPECT_EQ(p._run("__Action__x", 0, nullptr), nullptr);
+  EXPECT_EQ(y, 8);
+  EXPECT_STREQ(name, "done");
+  ZoDictionaryValue *v = dict->at(const_cast<char *>("k"));
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(*static_cast<double *>(v->get_value()), 8);
+  std::vector<std::pair<void *, int>> expected{{&owner, 4}, {&owner, 5}, {&owner, 6}, {&owner, 3}};
+  EXPECT_EQ(changes.seen, expected);
+  // A host slot declared with another type is refused.
+  p._init();
+  ASSERT_TRUE(p._slotInstall("x", 3, &x, &owner, 3));
+  EXPECT_EQ(p._parse("String x;", &errors), -1);
+  EXPECT_EQ(p.errorNumbers(), std::vector<int>{6});
+  // A script's own slot variable counts as a defined slot.
+  p._init();
+  ASSERT_GT(p._parse("slot Number z; Void f() { z = 1; }", &errors), 0) << errors;
+  EXPECT_TRUE(p.is_defSlot());
+  iter it(&p);
+  Symtab *slot = it.search_new();
+  ASSERT_NE(slot, nullptr);
+  EXPECT_STREQ(slot->name, "z");
+  EXPECT_EQ(it.search_new(), nullptr);
+  Symtab *fn = it.search_func();
+  ASSERT_NE(fn, nullptr);
+  EXPECT_STREQ(fn->name, "f");
+  delete[] errors;
+  delete[] name;
+  delete dict;
+}
+
+TEST(Slots, ActionRefusals) {
+  Script charAction("Char c; action c() { }");
+  EXPECT_EQ(charAction.numbers(), std::vector<int>{70});
+  Script twice("Number x; action x() { } action x() { }");
+  EXPECT_EQ(twice.numbers(), std::vector<int>{67});
+  Script prototyped("Number x; action x(); action x() { x = 1; }");
+  EXPECT_TRUE(prototyped.ok()) << prototyped.errorText();
+}
+
+// Under the Japanese code page a double-byte character is never split: its
+// trail byte 0x5C is no escape, and a name may be made of such characters.
+TEST(Lexer, DoubleByteCharacters) {
+  {
+    EnvScope language("ZO_LANGUAGE", "jpn");
+    pf::resetLanguage();
+  {
+    Script s("String \x95\x5C; String f() { \x95\x5C = \"\x95\x5Cn\"; return \x95\x5C; }");
+    ASSERT_TRUE(s.ok()) << s.errorText();
+    Datum *r = s.run("f");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(text(r), "\x95\x5Cn");
+  }
+  {
+    Script s("Number f() { return '\x95\x5C'; }");
+    EXPECT_FALSE(s.ok());
+    ASSERT_FALSE(s.numbers().empty());
+    EXPECT_EQ(s.numbers().front(), 70);
+  }
+  }
+  pf::resetLanguage();
 }
 
 }  // namespace
