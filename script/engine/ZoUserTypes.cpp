@@ -1,27 +1,18 @@
 #include "script/engine/ZoUserTypes.h"
 
-#include <map>
-#include <string>
+#include "kernel/model/ZoBasicObject.h"
+#include "kernel/model/ZoDeskAccess.h"
+#include "kernel/services/ZoClassManager.h"
+#include "kernel/services/ZoDeskTop.h"
 
 namespace ZO_SCRIPT_NS {
 
-namespace {
-std::map<std::string, ZoUserObjectFactory> &factories() {
-  static std::map<std::string, ZoUserObjectFactory> table;
-  return table;
-}
-}  // namespace
-
-void registerUserType(const char *className, ZoUserObjectFactory factory) {
-  if (className) factories()[className] = factory;
-}
-
-void clearUserTypes() { factories().clear(); }
-
 ZoBasicObject *createUserObject(const char *className) {
   if (!className) return nullptr;
-  auto it = factories().find(className);
-  return it != factories().end() && it->second ? it->second(className) : nullptr;
+  ZoDeskTop *desk = zodesk::get();
+  ZoClassManager *classes = desk ? desk->get_classmanager() : nullptr;
+  ZoClass *cls = classes ? classes->ClassAt(className, ZO_DATACLASS) : nullptr;
+  return cls ? static_cast<ZoBasicObject *>(cls->CreateInstance()) : nullptr;
 }
 
 }  // namespace ZO_SCRIPT_NS

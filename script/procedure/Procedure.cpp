@@ -1,7 +1,9 @@
 #include "script/procedure/Procedure.h"
 
 #include "script/engine/ZoDeclare.h"
+#include "script/procedure/ZoProcBuiltins.h"
 #include "script/procedure/ZoProcGrammar.h"
+#include "script/procedure/ZoProcStartup.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -12,13 +14,9 @@ namespace {
 
 int instances = 0;
 
-void globalStartUp() {
-  resetProgramStep();
-  programStep();
-  buildKeywords();
-}
+void globalStartUp() { procedureStartUp(); }
 
-void globalRelease() { freeKeywords(); }
+void globalRelease() { procedureRelease(); }
 
 char *newText(const std::string &s) {
   char *c = new char[s.size() + 1];
@@ -86,7 +84,19 @@ char Procedure::_init() {
   previous_ = current_;
   current_ = nullptr;
   previousProgram_ = std::move(program_);
+  _registerBltin();
   return 1;
+}
+
+void Procedure::_registerBltin() { registerStandardBuiltins(this, &current_); }
+
+char *Procedure::setTextBuffer(const char *text, std::size_t n) {
+  char *t = new char[n + 1];
+  if (n) std::memcpy(t, text, n);
+  t[n] = 0;
+  delete[] text_;
+  text_ = t;
+  return text_;
 }
 
 char Procedure::_slotInstall(const char *name, int kind, void *value, void *owner, int slot) {

@@ -31,6 +31,10 @@ class Procedure {
   // The numbers of the messages the last parse reported, in order.
   const std::vector<int> &errorNumbers() const { return errorNumbers_; }
   void setNotifier(ZoSlotNotifier *notifier) { notifier_ = notifier; }
+  // Registers the standard builtins as members of this instance.
+  void _registerBltin();
+  // Replaces the text buffer of read and ftoa; returns it.
+  char *setTextBuffer(const char *text, std::size_t n);
 
  protected:
   Symtab *current_ = nullptr;

@@ -1,0 +1,354 @@
+#include "script/procedure/ZoProcBuiltins.h"
+
+#include "kernel/model/ZoValue.h"
+#include "kernel/services/ZOMessage.h"
+#include "script/procedure/Procedure.h"
+#include "wrapper/NxFile.h"
+#include "wrapper/NxPath.h"
+#include "wrapper/NxSystem.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace ZO_SCRIPT_NS {
+
+namespace {
+void wrongType() { ZONotice(ZO_SCRIPT_SECTION, 6); }
+}  // namespace
+
+int getArgs(Datum *block, std::initializer_list<std::pair<int, void *>> wanted) {
+  const int n = *static_cast<int *>(block->value);
+  if (n < 1) return 1;
+  int i = 0;
+  for (const auto &[type, place] : wanted) {
+    if (i >= n) break;
+    if (type < IT_CHAR || type > IT_OBJECT || type == 13 || type == 14 || type == 16 || type == 17) return 0;
+    const Datum *a = block - n + i;
+    ++i;
+    const int t = a->type;
+    const bool isDouble = t == IT_INTLIT || t == IT_REALLIT || t == IT_NUMBER;
+    const bool isByte = t == IT_CHAR || t == IT_BOOLEAN;
+    switch (type) {
+      case IT_CHAR:
+      case IT_BOOLEAN:
+        if (isByte)
+          *static_cast<unsigned char *>(place) = *static_cast<unsigned char *>(a->value);
+        else if (isDouble)
+          *static_cast<unsigned char *>(place) = low8(*static_cast<double *>(a->value));
+        else
+          wrongType();
+        break;
+      case IT_NUMBER:
+        if (isDouble)
+          *static_cast<double *>(place) = *static_cast<double *>(a->value);
+        else if (isByte)
+          *static_cast<double *>(place) = static_cast<signed char>(*static_cast<unsigned char *>(a->value));
+        else
+          wrongType();
+        break;
+      case IT_STRING:
+        if (t == IT_STRING)
+          *static_cast<char **>(place) = *static_cast<char **>(a->value);
+        else if (t == IT_STRLIT)
+          *static_cast<char **>(place) = static_cast<char *>(a->value);
+        else
+          wrongType();
+        break;
+      case IT_DICTIONARY:
+      case IT_OBJECT:
+        if (t == type)
+          *static_cast<void **>(place) = *static_cast<void **>(a->value);
+        else
+          wrongType();
+        break;
+      default: wrongType();
+    }
+  }
+  return 1;
+}
+
+// --- the file list ---------------------------------------------------------
+
+ProcFileList &procFiles() {
+  static ProcFileList list;
+  return list;
+}
+
+ProcFileNode *ProcFileList::find(int id) const {
+  for (ProcFileNode *n = head_; n; n = n->next)
+    if (n->id == id) return n;
+  return nullptr;
+}
+
+void ProcFileList::add(ProcFileNode *node) {
+  node->previous = tail_;
+  node->next = nullptr;
+  (tail_ ? tail_->next : head_) = node;
+  tail_ = node;
+}
+
+void ProcFileList::remove(int id) {
+  ProcFileNode *n = find(id);
+  if (!n) return;
+  (n->previous ? n->previous->next : head_) = n->next;
+  (n->next ? n->next->previous : tail_) = n->previous;
+  if (n->file->IsOpen()) n->file->Close();
+  delete n->file;
+  delete n;
+}
+
+NxFile *ProcFileList::getiwfile(int id) const {
+  ProcFileNode *n = find(id);
+  return n ? n->file : nullptr;
+}
+
+int ProcFileList::getmode(int id) const {
+  ProcFileNode *n = find(id);
+  return n ? n->mode : 0;
+}
+
+int ProcFileList::setid(int id) const { return find(id) ? 0 : 1; }
+
+void ProcFileList::clear() {
+  while (head_) remove(head_->id);
+}
+
+// --- the builtins --------------------------------------------------------
+
+namespace {
+
+double numberArg(Datum *block) {
+  double x = 0;
+  getArgs(block, {{IT_NUMBER, &x}});
+  return x;
+}
+
+[[noreturn]] void warn(int n, const char *name) {
+  runWarning(n, name);
+  raisePendingError();
+  throw ScriptAbort{n};  // not reached: the warning is pending
+}
+
+char *bufferText(Procedure *p, const char *text, std::size_t n);
+
+double b_abs(void *, Datum *b) { return std::fabs(numberArg(b)); }
+double b_ceil(void *, Datum *b) { return std::ceil(numberArg(b)); }
+double b_floor(void *, Datum *b) { return std::floor(numberArg(b)); }
+
+double trig(double (*f)(double), const char *name, Datum *b) {
+  const double x = numberArg(b);
+  errno = 0;
+  const double r = f(x);
+  if (errno == ERANGE || (!std::isfinite(r) && std::isfinite(x))) warn(83, name);
+  return r;
+}
+double b_sin(void *, Datum *b) { return trig(std::sin, "sin", b); }
+double b_cos(void *, Datum *b) { return trig(std::cos, "cos", b); }
+double b_tan(void *, Datum *b) { return trig(std::tan, "tan", b); }
+
+double logarithm(double (*f)(double), const char *name, Datum *b) {
+  const double x = numberArg(b);
+  if (!(x >= 0)) warn(84, name);
+  if (x == 0) warn(85, name);
+  return f(x);
+}
+double b_log(void *, Datum *b) { return logarithm(std::log, "log", b); }
+double b_log10(void *, Datum *b) { return logarithm(std::log10, "log10", b); }
+
+double b_sqrt(void *, Datum *b) {
+  const double x = numberArg(b);
+  if (!(x >= 0)) warn(84, "sqrt");
+  return std::sqrt(x);
+}
+
+double b_exp(void *, Datum *b) {
+  const double x = numberArg(b);
+  errno = 0;
+  const double r = std::exp(x);
+  if (errno == ERANGE && r != 0) warn(86, "exp");
+  if (r > DBL_MAX) warn(86, "exp");
+  if (r == 0) warn(87, "exp");
+  return r;
+}
+
+double b_pow(void *, Datum *b) {
+  double x = 0, y = 0;
+  getArgs(b, {{IT_NUMBER, &x}, {IT_NUMBER, &y}});
+  if (x == 0 && y == 0) warn(89, "pow");
+  errno = 0;
+  const double r = std::pow(x, y);
+  if ((errno == ERANGE && r != 0) || (std::isinf(r) && std::isfinite(x) && std::isfinite(y))) warn(86, "pow");
+  return r;
+}
+
+double b_atof(void *, Datum *b) {
+  char *s = nullptr;
+  getArgs(b, {{IT_STRING, &s}});
+  if (!s) return 0;
+  // The leading decimal number, read in the C locale whatever the user's.
+  const char *p = s;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
+  std::string digits;
+  if (*p == '+' || *p == '-') digits += *p++;
+  bool any = false, point = false;
+  for (; (*p >= '0' && *p <= '9') || (*p == '.' && !point); ++p) {
+    if (*p == '.') point = true; else any = true;
+    digits += *p;
+  }
+  if (!any) return 0;
+  if ((*p == 'e' || *p == 'E')) {
+    std::string exponent(1, 'e');
+    const char *q = p + 1;
+    if (*q == '+' || *q == '-') exponent += *q++;
+    if (*q >= '0' && *q <= '9') {
+      while (*q >= '0' && *q <= '9') exponent += *q++;
+      digits += exponent;
+    }
+  }
+  double v = 0;
+  if (digits[0] == '+') digits.erase(0, 1);
+  std::string text = digits;
+  if (text[0] == '.' || (text[0] == '-' && text.size() > 1 && text[1] == '.')) text.insert(text[0] == '-' ? 1 : 0, "0");
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v;
+}
+
+double b_strlen(void *, Datum *b) {
+  char *s = nullptr;
+  getArgs(b, {{IT_STRING, &s}});
+  return s ? static_cast<double>(std::strlen(s)) : 0;
+}
+
+char *b_ftoa(void *self, Datum *b) {
+  double x = numberArg(b);
+  char *text = PrintValue(&x, ZO_NUMBER);
+  char *r = bufferText(static_cast<Procedure *>(self), text ? text : "", text ? std::strlen(text) : 0);
+  delete[] text;
+  return r;
+}
+
+char *b_getenv(void *self, Datum *b) {
+  char *name = nullptr;
+  getArgs(b, {{IT_STRING, &name}});
+  const char *v = name ? std::getenv(name) : nullptr;
+  if (!v && name) v = NxGetEnvironment("Vekmosaicworks", name);
+  if (!v) v = "";
+  return bufferText(static_cast<Procedure *>(self), v, std::strlen(v));
+}
+
+double b_open(void *, Datum *b) {
+  char *path = nullptr;
+  double mode = 0;
+  getArgs(b, {{IT_STRING, &path}, {IT_NUMBER, &mode}});
+  if (!path) return -1;
+  int listMode;
+  NXOPENMODE openMode;
+  if (mode == 0) {
+    listMode = 1, openMode = NXOPEN_READ;
+  } else if (mode == 257) {
+    listMode = 2, openMode = NXOPEN_CREATE;
+  } else if (mode == 2) {
+    listMode = 3, openMode = NXOPEN_CREATE;
+  } else {
+    return -1;
+  }
+  NxPath p(path);
+  auto *file = new NxFile(&p);
+  if (!file->Open(openMode)) {
+    delete file;
+    return -1;
+  }
+  int id = 1;
+  while (!procFiles().setid(id)) ++id;
+  procFiles().add(new ProcFileNode{nullptr, nullptr, file, id, listMode});
+  return id;
+}
+
+char *b_read(void *self, Datum *b) {
+  double id = 0, count = 0;
+  getArgs(b, {{IT_NUMBER, &id}, {IT_NUMBER, &count}});
+  auto *p = static_cast<Procedure *>(self);
+  const int i = static_cast<int>(id);
+  NxFile *file = procFiles().getiwfile(i);
+  if (!file || procFiles().getmode(i) == 2 || !file->IsOpen() || count < 0) return bufferText(p, "", 0);
+  // More than the file holds cannot be read, so no more is allocated.
+  const double length = static_cast<double>(file->FileLength());
+  const auto n = static_cast<std::uint32_t>(std::trunc(count < length ? count : length));
+  std::string bytes(n, '\0');
+  const std::uint32_t got = n ? file->Read(bytes.data(), n) : 0;
+  return bufferText(p, bytes.data(), got);
+}
+
+double b_write(void *, Datum *b) {
+  double id = 0, count = 0;
+  char *text = nullptr;
+  getArgs(b, {{IT_NUMBER, &id}, {IT_STRING, &text}, {IT_NUMBER, &count}});
+  const int i = static_cast<int>(id);
+  NxFile *file = procFiles().getiwfile(i);
+  if (!file || procFiles().getmode(i) == 1 || !file->IsOpen() || !(count > 0)) return -1;
+  const std::size_t len = text ? std::strlen(text) : 0;
+  const std::size_t n = count < static_cast<double>(len) ? static_cast<std::size_t>(count) : len;
+  return n ? file->Write(text, static_cast<std::uint32_t>(n)) : 0;
+}
+
+double b_close(void *, Datum *b) {
+  const int i = static_cast<int>(numberArg(b));
+  NxFile *file = procFiles().getiwfile(i);
+  if (!file || !file->IsOpen() || !file->Close()) return -1;
+  procFiles().remove(i);
+  return 0;
+}
+
+struct Standard {
+  const char *name;
+  void *function;
+  int result;
+  std::initializer_list<int> args;
+};
+
+}  // namespace
+
+namespace {
+char *bufferText(Procedure *p, const char *text, std::size_t n) { return p->setTextBuffer(text, n); }
+}  // namespace
+
+void registerStandardBuiltins(Procedure *p, Symtab **list) {
+  const Standard table[] = {
+      {"abs", reinterpret_cast<void *>(b_abs), IT_NUMBER, {IT_NUMBER}},
+      {"atof", reinterpret_cast<void *>(b_atof), IT_NUMBER, {IT_STRING}},
+      {"ceil", reinterpret_cast<void *>(b_ceil), IT_NUMBER, {IT_NUMBER}},
+      {"close", reinterpret_cast<void *>(b_close), IT_NUMBER, {IT_NUMBER}},
+      {"cos", reinterpret_cast<void *>(b_cos), IT_NUMBER, {IT_NUMBER}},
+      {"exp", reinterpret_cast<void *>(b_exp), IT_NUMBER, {IT_NUMBER}},
+      {"floor", reinterpret_cast<void *>(b_floor), IT_NUMBER, {IT_NUMBER}},
+      {"ftoa", reinterpret_cast<void *>(b_ftoa), IT_STRING, {IT_NUMBER}},
+      {"getenv", reinterpret_cast<void *>(b_getenv), IT_STRING, {IT_STRING}},
+      {"log", reinterpret_cast<void *>(b_log), IT_NUMBER, {IT_NUMBER}},
+      {"log10", reinterpret_cast<void *>(b_log10), IT_NUMBER, {IT_NUMBER}},
+      {"open", reinterpret_cast<void *>(b_open), IT_NUMBER, {IT_STRING, IT_NUMBER}},
+      {"read", reinterpret_cast<void *>(b_read), IT_STRING, {IT_NUMBER, IT_NUMBER}},
+      {"sin", reinterpret_cast<void *>(b_sin), IT_NUMBER, {IT_NUMBER}},
+      {"sqrt", reinterpret_cast<void *>(b_sqrt), IT_NUMBER, {IT_NUMBER}},
+      {"strlen", reinterpret_cast<void *>(b_strlen), IT_NUMBER, {IT_STRING}},
+      {"tan", reinterpret_cast<void *>(b_tan), IT_NUMBER, {IT_NUMBER}},
+      {"write", reinterpret_cast<void *>(b_write), IT_NUMBER, {IT_NUMBER, IT_STRING, IT_NUMBER}},
+      {"pow", reinterpret_cast<void *>(b_pow), IT_NUMBER, {IT_NUMBER, IT_NUMBER}},
+  };
+  for (const Standard &s : table) {
+    Symtab *e = install(s.name, TK_BLTIN, 0, list);
+    e->type = static_cast<std::int16_t>(s.result);
+    e->owner = p;
+    e->bltin.any = s.function;
+    e->argtypes = new std::int16_t[s.args.size() + 1];
+    e->argtypes[0] = static_cast<std::int16_t>(s.args.size());
+    int i = 1;
+    for (int t : s.args) e->argtypes[i++] = static_cast<std::int16_t>(t);
+  }
+}
+
+}  // namespace ZO_SCRIPT_NS

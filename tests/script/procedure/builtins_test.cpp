@@ -1,0 +1,172 @@
+// The standard builtins and the users' builtin tables, called from scripts.
+#include "kernel/model/ZoDictionary.h"
+#include "tests/script/procedure/script_support.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+using namespace zotest;
+
+namespace {
+
+struct BuiltinCase {
+  const char *name;
+  std::string source;  // the body of Number f() or String g()
+  double number;
+  const char *text;
+  int error;  // run error or warning number
+};
+
+class Builtins : public ::testing::TestWithParam<BuiltinCase> {};
+
+TEST_P(Builtins, GiveTheirResultOrWarning) {
+  const BuiltinCase &c = GetParam();
+  const bool isText = c.text != nullptr;
+  Script s(std::string(isText ? "String" : "Number") + " f() { " + c.source + " }");
+  ASSERT_TRUE(s.ok()) << s.errorText();
+  Datum *r = s.run("f");
+  if (c.error) {
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(lastRunError(), c.error);
+    return;
+  }
+  ASSERT_NE(r, nullptr) << lastRunError();
+  if (isText)
+    EXPECT_EQ(text(r), c.text);
+  else
+    EXPECT_NEAR(number(r), c.number, 1e-12);
+}
+
+const BuiltinCase kBuiltins[] = {
+    {"abs", "return abs(-2.5);", 2.5, nullptr, 0},
+    {"atof", "return atof(\"  -12.5e1xyz\");", -125, nullptr, 0},
+    {"atofNone", "return atof(\"abc\");", 0, nullptr, 0},
+    {"ceil", "return ceil(1.2) + floor(-1.2);", 0, nullptr, 0},
+    {"trig", "return sin(0) + cos(0) + tan(0);", 1, nullptr, 0},
+    {"exp", "return exp(1);", std::exp(1.0), nullptr, 0},
+    {"logs", "return log(E) + log10(1000);", 4, nullptr, 0},
+    {"sqrt", "return sqrt(16);", 4, nullptr, 0},
+    {"pow", "return pow(2, 10);", 1024, nullptr, 0},
+    {"strlen", "return strlen(\"abcd\");", 4, nullptr, 0},
+    {"ftoa", "return ftoa(2.5) + ftoa(-1);", 0, "2.500-1.000", 0},
+    {"getenvNone", "return getenv(\"ZO_TEST_NOT_SET_ANYWHERE\");", 0, "", 0},
+    {"numberTakesChar", "Char c; c = 'A'; return abs(c);", 65, nullptr, 0},
+    {"pow00", "return pow(0, 0);", 0, nullptr, 89},
+    {"log0", "return log(0);", 0, nullptr, 85},
+    {"logNegative", "return log10(-1);", 0, nullptr, 84},
+    {"sqrtNegative", "return sqrt(-1);", 0, nullptr, 84},
+    {"expOverflow", "return exp(1000);", 0, nullptr, 86},
+    {"expUnderflow", "return exp(-1000);", 0, nullptr, 87},
+    {"powOverflow", "return pow(10, 400);", 0, nullptr, 86},
+    {"vtoaNumber", "return vtoa(1.5) + vtoa(\"s\") + vtoa(TRUE);", 0, "1.500\"s\"true", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Procedure, Builtins, ::testing::ValuesIn(kBuiltins),
+                         [](const auto &info) { return info.param.name; });
+
+TEST(Builtins, GetenvReadsTheEnvironment) {
+  EnvScope v("ZO_TEST_SCRIPT_VALUE", "here");
+  Script s("String f() { return getenv(\"ZO_TEST_SCRIPT_VALUE\"); }");
+  ASSERT_TRUE(s.ok()) << s.errorText();
+  EXPECT_EQ(text(s.run("f")), "here");
+}
+
+std::string systemPath(std::string posix) {
+  for (char &c : posix)
+    if (c == '/') c = '\\';
+  return posix;
+}
+
+TEST(Builtins, FilesOpenedByScripts) {
+  TempDir dir;
+  const std::string a = systemPath(dir.file("a.txt")), b = systemPath(dir.file("b.txt"));
+  std::ofstream(dir.file("a.txt")) << "hello world";
+  const std::string source =
+      "String a; String b; Number rd; Number wr; Number third;\n"
+      "String f() { String got; Number n;\n"
+      "  rd = open(a, _O_RDONLY); wr = open(b, _O_WRONLY);\n"
+      "  if (open(a, 1) != -1) return \"bad mode\";\n"
+      "  if (write(rd, \"x\", 1) != -1) return \"wrote read-only\";\n"
+      "  if (read(wr, 3) != \"\") return \"read write-only\";\n"
+      "  if (write(wr, \"abc\", 0) != -1) return \"count 0\";\n"
+      "  n = write(wr, \"abc\", 10);\n"
+      "  got = read(rd, 5);\n"
+      "  close(rd);\n"
+      "  third = open(a, _O_RDONLY);\n"
+      "  if (close(99) != -1) return \"closed unknown\";\n"
+      "  close(third); close(wr);\n"
+      "  return got + ftoa(n) + ftoa(third); }\n";
+  Procedure p;
+  char *errors = nullptr;
+  p._init();
+  ASSERT_GT(p._parse((source + "a = \"" + a + "\"; b = \"" + b + "\";").c_str(), &errors), 0) << errors;
+  delete[] errors;
+  // Backslashes of the paths are escapes in literals; the paths are set directly instead.
+  Symtab *sa = lookup(p.symbols(), "a"), *sb = lookup(p.symbols(), "b");
+  ASSERT_TRUE(sa && sb);
+  for (auto [entry, text] : {std::pair{sa, a}, std::pair{sb, b}}) {
+    char **cell = static_cast<char **>(entry->value);
+    delete[] *cell;
+    *cell = new char[text.size() + 1];
+    std::memcpy(*cell, text.c_str(), text.size() + 1);
+    entry->length = static_cast<std::uint32_t>(text.size());
+  }
+  Datum *r = p._run("f", 0, nullptr);
+  ASSERT_NE(r, nullptr) << lastRunError();
+  EXPECT_EQ(text(r), "hello3.0001.000");
+  QFile written(QString::fromStdString(dir.file("b.txt")));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll().toStdString(), "abc");
+}
+
+// A builtin table in a builtin directory: each argument letter reaches the
+// library's function, and the results come back by the result letter.
+TEST(Builtins, UserBuiltinTables) {
+  TempDir dir;
+  const std::string lib = std::string(ZO_TEST_BLTIN_DIR) + "/libTestBltin.so";
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(lib), QString::fromStdString(dir.file("libtestbltin.so"))));
+  std::ofstream(dir.file("bltintab"), std::ios::binary)
+      << "tadd testbltin 111\r\n"
+         "tlen \"testbltin\" 12\n"
+         "  tnext testbltin 66\n"
+         "tnot testbltin 77\n"
+         "tsame testbltin 88\n"
+         "thello testbltin 2\n"
+         "tkeep testbltin 01\n"
+         "tkept testbltin 1\n"
+         "tmissing testbltin 1\n"
+         "tother ../escape 1\n"
+         "abs testbltin 11\n";
+  // The interpreters of other tests are gone, so a new first instance reads the table.
+  struct Options {
+    explicit Options(std::vector<std::string> extra) {
+      std::string home = std::getenv("ZO_HOME_DIR") ? std::getenv("ZO_HOME_DIR") : ".";
+      std::vector<std::string> words{"-ZODIR", systemPath(home)};
+      words.insert(words.end(), extra.begin(), extra.end());
+      std::vector<char *> argv;
+      for (std::string &w : words) argv.push_back(w.data());
+      GetCommon()->GetEnv()->SetZoEnvironment(static_cast<int>(argv.size()), argv.data());
+    }
+  };
+  Options with({"-ZOBLTINPATH", systemPath(dir.path())});
+  Script s(
+      "Number f() { Dictionary d; put(d, \"k\", 2); tkeep(5);\n"
+      "  if (!tnot(FALSE) || tnot(1)) return -1;\n"
+      "  return tadd(1.5, 2) + tlen(\"abc\") * 10 + tnext('a') * 100 + length(tsame(d)) * 100000 + tkept() * 1000000"
+      " + strlen(thello()) * 10000000; }\n"
+      "Number g() { return tmissing(); }\nNumber h() { return tother(); }");
+  ASSERT_TRUE(s.ok()) << s.errorText();
+  Datum *r = s.run("f");
+  ASSERT_NE(r, nullptr) << lastRunError();
+  EXPECT_EQ(number(r), 3.5 + 30 + 9800 + 100000 + 5000000 + 50000000);
+  EXPECT_EQ(s.run("g"), nullptr);
+  EXPECT_EQ(lastRunError(), 102);
+  EXPECT_EQ(s.run("h"), nullptr);
+  EXPECT_EQ(lastRunError(), 102);
+  Options without({});
+}
+
+}  // namespace
