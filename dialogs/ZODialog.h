@@ -40,16 +40,16 @@ class ZODialog : public QDialog {
   // false when a validator failed.
   bool UpdateData(bool save = true);
 
+  // OK takes the controls, Cancel and the close box end as cancelled.
+  void accept() override;
+  void reject() override;
+
  protected:
   virtual void DoDataExchange(ZODataExchange *dx);
   // Once, before the dialog first shows: the controls are filled.
   virtual bool OnInitDialog();
   // Once, when the dialog window closes.
   virtual void OnDestroy();
-  // OK takes the controls, Cancel and the close box end as cancelled.
-  void accept() override;
-  void reject() override;
-
   bool event(QEvent *e) override;
   void showEvent(QShowEvent *e) override;
   void hideEvent(QHideEvent *e) override;

@@ -20,6 +20,7 @@
 #include <QCursor>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -197,6 +198,9 @@ void DDX_Text(ZODataExchange *dx, int id, std::string &value) {
       value = pf::fromQString(text->toPlainText());
     else
       text->setPlainText(q(value));
+  } else if (auto *label = qobject_cast<QLabel *>(w)) {
+    // A static text only shows its field.
+    if (!dx->m_bSaveAndValidate) label->setText(q(value));
   } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
     if (dx->m_bSaveAndValidate)
       value = pf::fromQString(combo->currentText());

@@ -1,6 +1,8 @@
 #pragma once
 // The dialog library.
 #include "dialogs/ZOCommonDialogs.h"
+#include "dialogs/ZOConnectDialogs.h"
+#include "dialogs/ZOValueEditors.h"
 #include "dialogs/ZODialog.h"
 #include "dialogs/ZoFormsSupport.h"
 #include "dialogs/property/ZOVekProperty.h"
