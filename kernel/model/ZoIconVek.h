@@ -1,10 +1,10 @@
 #pragma once
 // The icon that stands for an iconified vek; also the base of the anchors and
-// of the dynamic-load vek. Opening it shows its vek again.
-//
-// Its drawing of the class icon, its text label and pictures and its saved
-// fields come with the icon vek's own work.
+// of the dynamic-load vek. It draws its vek's class icon, its label or a
+// picture; opening it shows its vek again.
 #include "kernel/model/ZoInkeyVek.h"
+
+class NxPath;
 
 class ZoIconVek : public ZoInkeyVek {
  public:
@@ -13,21 +13,38 @@ class ZoIconVek : public ZoInkeyVek {
   const char *get_class_name() override;
   void iconify() override;
   int get_cursor_type(int x, int y) override;
+  void prim_init() override;
   virtual const char *menuLabel();
   // The vek this icon stands for (for a dynamic-load vek, its loaded content).
   virtual ZoSimpleVek *get_vek();
   // Hides the icon and shows its vek again.
   virtual char open_vek();
 
+  // 0 the class icon, 1 the label, 2 the picture.
+  int get_display_mode() const { return displayMode_; }
+  void set_display_mode(int mode);
+
  protected:
   ZoSimpleVek *basic_copy() override;
+  ZoSimpleVek *single_copy() override;
   ZoSimpleController *default_controller() override;
+  char initialize() override;
+  char release() override;
+  char display() override;
+  char tag_entry(ZoTagList *tags) override;
+  char local_save(NxStorage *storage) override;
+  char local_load(NxStorage *storage) override;
 
   ZoSimpleVek *vek;
 
  private:
   // Destroying a vek clears its icon's reference to it.
   friend class ZoSimpleVek;
+
+  NxPath *iconPath_ = nullptr;
+  char *iconName_ = nullptr;
+  char *pictureName_ = nullptr;
+  int displayMode_ = 0;
 };
 
 // Opens its icon on a click or the Enter key.

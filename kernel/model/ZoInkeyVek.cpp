@@ -3,7 +3,9 @@
 #include "kernel/model/ZoDeskAccess.h"
 #include "kernel/model/ZoSimpleVekImpl.h"
 #include "kernel/model/ZoString.h"
+#include "kernel/model/ZoValue.h"
 #include "kernel/model/ZoVekView.h"
+#include "kernel/services/ZoSave.h"
 #include "kernel/services/ZoTagList.h"
 #include "platform/base/text.h"
 #include "wrapper/NxColor.h"
@@ -41,7 +43,7 @@ void ZoInkeyVek::prim_init() {
   focus_ = 0;
   pending_ = 0;
   clickPending_ = 0;
-  fontName_ = nullptr;
+  FreeString(&fontName_);
 }
 
 char ZoInkeyVek::initialize() {
@@ -480,4 +482,168 @@ char ZoInkeyController::button_press(NxEvent *e) {
     v->redisplay();
   }
   return 1;
+}
+
+// Saved fields.
+
+namespace {
+constexpr int kTextEnd = -5;
+}  // namespace
+
+char ZoInkeyVek::Save(NxStorage *storage) {
+  auto *save = static_cast<ZoSave *>(storage);
+  if (!save) return 0;
+  const int black = !foreground_ || [&] {
+    unsigned short r = 0, g = 0, b = 0;
+    return foreground_->GetRGB(&r, &g, &b) && !r && !g && !b;
+  }();
+  if (save->GetSaveMode() == ZO_COMMON_WRITE) {
+    NxFont font(fontName_ ? fontName_ : NxGetDefaultFontName(), fontSize_, fontStyle_);
+    NxColor colour(0, 0, 0);
+    return ZoSimpleVek::local_save(save) && save->ClassEndWrite(-6) &&
+           save->SetTagTable(const_cast<char *>("ZoInKeyVek")) && save->VekWrite(text_, 2001, ZO_STRING) &&
+           save->VekWrite(&cursor_, 2002, ZO_INT) && save->VekWrite(&maxLength_, 2003, ZO_INT) &&
+           save->VekWrite(&font, 3001, ZO_SAVE_FONT) && save->VekWrite(&layout_, 2007, ZO_INT) &&
+           save->VekWrite(&inputMode_, 2008, ZO_INT) && save->VekWrite(&underline_, 2009, ZO_BOOLEAN) &&
+           save->VekWrite(&defaultSize_, 2010, ZO_BOOLEAN) &&
+           save->VekWrite(foreground_ ? foreground_ : &colour, 2011, ZO_SAVE_COLOR) && save->ClassEndWrite(-2) &&
+           save->ResetTagTable();
+  }
+  if (text_ && *text_ && !save->VekWrite(text_, 2001, ZO_STRING)) return 0;
+  if (cursor_ && !save->VekWrite(&cursor_, 2002, ZO_INT)) return 0;
+  if (maxLength_ && !save->VekWrite(&maxLength_, 2003, ZO_INT)) return 0;
+  if (fontName_ && !CompareStringA(fontName_, NxGetDefaultFontName()) && !save->VekWrite(fontName_, 2004, ZO_STRING))
+    return 0;
+  if (fontSize_ != NxGetDefaultFontSize() && !save->VekWrite(&fontSize_, 2005, ZO_INT)) return 0;
+  if (fontStyle_ && !save->VekWrite(&fontStyle_, 2006, ZO_INT)) return 0;
+  if (layout_ && !save->VekWrite(&layout_, 2007, ZO_INT)) return 0;
+  if (inputMode_ && !save->VekWrite(&inputMode_, 2008, ZO_INT)) return 0;
+  if (underline_ && !save->VekWrite(&underline_, 2009, ZO_BOOLEAN)) return 0;
+  if (defaultSize_ && !save->VekWrite(&defaultSize_, 2010, ZO_BOOLEAN)) return 0;
+  if (!black && !save->VekWrite(foreground_, 2011, ZO_SAVE_COLOR)) return 0;
+  return save->ClassEndWrite(kTextEnd);
+}
+
+char ZoInkeyVek::Load(NxStorage *storage) {
+  auto *save = static_cast<ZoSave *>(storage);
+  if (!save) return 0;
+  char *text = nullptr;
+  NxColor *colour = nullptr;
+  fontStyle_ = 0;
+  fontSize_ = NxGetDefaultFontSize();
+  auto finish = [&](char ok) {
+    // A length from the file is held to what a text may have.
+    maxLength_ = std::clamp(maxLength_, 0, 255);
+    delete[] text_;
+    text_ = new char[std::size_t(maxLength_) + 1]();
+    const int cursor = cursor_;
+    set_string(text);
+    // The cursor stays on a character boundary.
+    const int limit = std::clamp(cursor, 0, length());
+    int at = 0;
+    while (at < limit) {
+      const int next = step_forward(at);
+      if (next > limit) break;
+      at = next;
+    }
+    cursor_ = at;
+    FreeString(&text);
+    if (!fontName_) SetNewString(&fontName_, const_cast<char *>(NxGetDefaultFontName()));
+    drop_font();
+    if (colour) {
+      delete foreground_;
+      foreground_ = colour;
+    } else if (!foreground_) {
+      foreground_ = new NxColor(0, 0, 0);
+    }
+    return ok;
+  };
+  if (save->GetVersionX()) {
+    unsigned char block[32];
+    std::int32_t end = 0;
+    if (!save->Read10(block, sizeof block)) return finish(0);
+    auto le = [&](int at, int n) {
+      std::uint32_t v = 0;
+      for (int i = n - 1; i >= 0; --i) v = (v << 8) | block[at + i];
+      return v;
+    };
+    cursor_ = std::int32_t(le(0, 4));
+    maxLength_ = std::int32_t(le(4, 4));
+    fontSize_ = std::int32_t(le(8, 4));
+    fontStyle_ = std::int32_t(le(12, 4));
+    layout_ = std::int32_t(le(16, 4));
+    inputMode_ = std::int32_t(le(20, 4));
+    underline_ = char(block[24]);
+    defaultSize_ = char(block[25]);
+    colour = new NxColor(std::uint16_t(le(26, 2)), std::uint16_t(le(28, 2)), std::uint16_t(le(30, 2)));
+    char *name = nullptr;
+    const char ok = load_string(&text, save) && load_string(&name, save) && save->Read10Int(&end, 0) && end == kTextEnd;
+    if (name) {
+      FreeString(&fontName_);
+      fontName_ = name;
+    }
+    return finish(ok);
+  }
+  if (save->GetSaveMode() == ZO_COMMON_READ) {
+    if (!ZoSimpleVek::local_load(save)) return finish(0);
+    for (;;) {
+      int tag = 0;
+      if (!save->ClassTagRead(&tag)) return finish(0);
+      char ok = 1;
+      switch (tag) {
+        case -2: return finish(save->ClassEndRead());
+        case -6: continue;
+        case 2001: FreeString(&text); ok = save->VekRead(&text, ZO_STRING); break;
+        case 2002: ok = save->VekRead(&cursor_, ZO_INT); break;
+        case 2003: ok = save->VekRead(&maxLength_, ZO_INT); break;
+        case 3001: {
+          NxFont *font = nullptr;
+          ok = save->VekRead(&font, ZO_SAVE_FONT);
+          if (ok && font) {
+            SetNewString(&fontName_, const_cast<char *>(font->GetFontName()));
+            fontSize_ = font->GetFontSize();
+            fontStyle_ = font->GetStyle();
+          }
+          delete font;
+          break;
+        }
+        case 2007: ok = save->VekRead(&layout_, ZO_INT); break;
+        case 2008: ok = save->VekRead(&inputMode_, ZO_INT); break;
+        case 2009: ok = save->VekRead(&underline_, ZO_BOOLEAN); break;
+        case 2010: ok = save->VekRead(&defaultSize_, ZO_BOOLEAN); break;
+        case 2011: delete colour; colour = nullptr; ok = save->VekRead(&colour, ZO_SAVE_COLOR); break;
+        default: return finish(0);
+      }
+      if (!ok) return finish(0);
+    }
+  }
+  for (;;) {
+    int tag = 0;
+    if (!save->ClassTagRead(&tag)) return finish(0);
+    char ok = 1;
+    switch (tag) {
+      case kTextEnd: return finish(save->ClassEndRead());
+      case 2001: FreeString(&text); ok = save->VekReadField(&text, ZO_STRING, sizeof text); break;
+      case 2002: ok = save->VekReadField(&cursor_, ZO_INT, 4); break;
+      case 2003: ok = save->VekReadField(&maxLength_, ZO_INT, 4); break;
+      case 2004: {
+        char *name = nullptr;
+        ok = save->VekReadField(&name, ZO_STRING, sizeof name);
+        if (name) {
+          FreeString(&fontName_);
+          fontName_ = name;
+        }
+        break;
+      }
+      case 2005: ok = save->VekReadField(&fontSize_, ZO_INT, 4); break;
+      case 2006: ok = save->VekReadField(&fontStyle_, ZO_INT, 4); break;
+      case 2007: ok = save->VekReadField(&layout_, ZO_INT, 4); break;
+      case 2008: ok = save->VekReadField(&inputMode_, ZO_INT, 4); break;
+      case 2009: ok = save->VekReadField(&underline_, ZO_BOOLEAN, 1); break;
+      case 2010: ok = save->VekReadField(&defaultSize_, ZO_BOOLEAN, 1); break;
+      case 2011: delete colour; colour = nullptr; ok = save->VekRead(&colour, ZO_SAVE_COLOR); break;
+      default: ok = save->VekRead(nullptr); break;
+    }
+    if (!ok) return finish(0);
+  }
 }

@@ -35,6 +35,10 @@ class ZoInkeyVek : public ZoSimpleVek {
   // Takes the text settings of another text vek.
   void set_vek(ZoInkeyVek *source);
   int get_cursor() const { return cursor_; }
+  // The text fields, for the classes built on the text vek to write and
+  // read inside their own records.
+  char Save(NxStorage *storage);
+  char Load(NxStorage *storage);
   int get_max_length() const { return maxLength_; }
 
  protected:

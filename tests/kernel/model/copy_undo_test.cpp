@@ -1,6 +1,8 @@
 // Copying vek trees, groups, limits of drags and the undo buffer, on a desk
 // top on a shown window, with real mouse input where a user would act.
 #include "kernel/model/UndoBuffer.h"
+#include "kernel/model/ZoInkeyVek.h"
+#include "kernel/services/ZoSave.h"
 #include "kernel/model/ZoSimpleController.h"
 #include "kernel/model/ZoVekManager.h"
 #include "kernel/model/ZoVekView.h"
@@ -15,6 +17,7 @@
 #include "wrapper/NxRectangle.h"
 #include "wrapper/NxViewList.h"
 
+#include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -61,7 +64,7 @@ struct Desk : zotest::KernelFixture {
   HWND window;
   pf::WindowWidget *widget;
 
-  Desk() {
+  explicit Desk(const char *language = "enu") : zotest::KernelFixture(language) {
     char title[] = "desk";
     desk = new ZoDeskTop(nullptr, title, 0);
     window = zotest::openDeskWindow("desk", 600, 400);
@@ -444,7 +447,9 @@ TEST(Iconify, TheIconStandsInForTheVekAndAClickOpensItAgain) {
   EXPECT_EQ(icon->get_protection() & (16 | 1), 16u);  // delete protection goes with it
   pf::processPendingMessages();
   EXPECT_EQ(d.at(120, 110), kWhite);
-  EXPECT_EQ(d.at(60, 60), pf::rgb(192, 192, 192));
+  // The default class icon: a white sheet in a black frame.
+  EXPECT_EQ(d.at(54, 60), pf::rgb(0, 0, 0));
+  EXPECT_EQ(d.at(60, 60), kWhite);
 
   QTest::mouseClick(d.widget, Qt::LeftButton, {}, QPoint(60, 60));
   pf::processPendingMessages();
@@ -468,6 +473,113 @@ TEST(Iconify, TheIconStandsInForTheVekAndAClickOpensItAgain) {
   const std::size_t before = d.notices.texts.size();
   icon->iconify();
   EXPECT_EQ(d.notices.texts.size(), before + 1);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kJapaneseText = "\x82\xa0\x82\xa2";  // あい in Shift-JIS
+
+bool anyDark(Desk &d, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const COLORREF c = d.at(x, y);
+      if (pf::red(c) < 100 && pf::green(c) < 100 && pf::blue(c) < 100) return true;
+    }
+  return false;
+}
+
+void typeInto(Desk &d, ZoInkeyVek *t, const char *latin) {
+  // Selected with the control key held (a plain press is the editor's).
+  QTest::mouseClick(d.widget, Qt::LeftButton, Qt::ControlModifier, QPoint(60, 60));
+  QMouseEvent move(QEvent::MouseMove, QPoint(62, 62), d.widget->mapToGlobal(QPoint(62, 62)), Qt::NoButton,
+                   Qt::NoButton, {});
+  QApplication::sendEvent(d.widget, &move);
+  pf::processPendingMessages();
+  ASSERT_EQ(t->isSelected(), 1);
+  QTest::keyClicks(d.widget, latin);
+  QInputMethodEvent composed;
+  composed.setCommitString(QString::fromUtf8("\xe3\x81\x82\xe3\x81\x84"));
+  QApplication::sendEvent(d.widget, &composed);
+  pf::processPendingMessages();
+}
+
+ZoInkeyVek *textVek(Desk &d) {
+  auto *t = new ZoInkeyVek;
+  NxRectangle area(50, 50, 200, 30);
+  EXPECT_EQ(t->create(nullptr, &area, 1, NXBORDER_SOLID), 1);
+  t->init_vek(20, 0, 0, 0, 0, nullptr);
+  NxColor white(255, 255, 255);
+  t->set_background(&white);
+  t->show();
+  pf::processPendingMessages();
+  (void)d;
+  return t;
+}
+
+TEST(TextVek, TypedLatinAndJapaneseTextIsHeldAndDrawn) {
+  Desk d("jpn");
+  ZoInkeyVek *t = textVek(d);
+  EXPECT_FALSE(anyDark(d, 52, 52, 248, 78));
+  typeInto(d, t, "Hi");
+  EXPECT_EQ(std::string(t->get_string()), "Hi" + kJapaneseText);
+  EXPECT_EQ(t->get_cursor(), 6);
+  EXPECT_TRUE(anyDark(d, 52, 52, 248, 78));
+  // Backspace takes the whole last character.
+  QTest::keyClick(d.widget, Qt::Key_Backspace);
+  pf::processPendingMessages();
+  EXPECT_EQ(std::string(t->get_string()), "Hi\x82\xa0");
+}
+
+TEST(TextVek, SavedFieldsRoundTripAndDefaultsWriteOnlyTheEnd) {
+  Desk d("jpn");
+  ZoInkeyVek *t = textVek(d);
+  auto written = [](ZoInkeyVek *v) {
+    ZoSave out(nullptr, 0, ZO_NATIVE_WRITE);
+    EXPECT_TRUE(out.Open());
+    EXPECT_TRUE(v->Save(&out));
+    EXPECT_TRUE(out.Close());
+    std::uint32_t size = 0;
+    const char *bytes = out.GetMemoryFile(&size);
+    return std::string(bytes ? bytes : "", size);
+  };
+  const std::string bare = written(t);
+  char *text = NewString(("ab" + kJapaneseText).c_str());
+  t->set_string(text);
+  FreeString(&text);
+  NxColor red(200, 0, 0);
+  t->set_foreground(&red);
+  t->set_underline(1);
+  const std::string full = written(t);
+  EXPECT_LT(bare.size(), full.size());
+
+  auto *back = new ZoInkeyVek;
+  NxRectangle area(50, 100, 200, 30);
+  ASSERT_EQ(back->create(nullptr, &area, 1, NXBORDER_SOLID), 1);
+  ZoSave in(const_cast<char *>(full.data()), ULONG(full.size()), ZO_NATIVE_READ);
+  ASSERT_TRUE(in.Open());
+  ASSERT_TRUE(back->Load(&in));
+  EXPECT_EQ(std::string(back->get_string()), "ab" + kJapaneseText);
+  EXPECT_EQ(back->get_max_length(), 20);
+  EXPECT_EQ(back->get_cursor(), 6);
+  unsigned short r = 0, g = 0, b = 0;
+  ASSERT_TRUE(back->get_foreground()->GetRGB(&r, &g, &b));
+  EXPECT_EQ(r, 200);
+  EXPECT_EQ(written(back), full);
+
+  // An empty vek with default settings writes only the end marker; a bare
+  // record read back leaves an empty text.
+  auto *empty = new ZoInkeyVek;
+  NxRectangle area2(50, 150, 200, 30);
+  ASSERT_EQ(empty->create(nullptr, &area2, 1, NXBORDER_SOLID), 1);
+  ZoSave end(nullptr, 0, ZO_NATIVE_WRITE);
+  ASSERT_TRUE(end.Open());
+  ASSERT_TRUE(end.ClassEndWrite(-5));
+  ASSERT_TRUE(end.Close());
+  std::uint32_t endSize = 0;
+  const char *endBytes = end.GetMemoryFile(&endSize);
+  EXPECT_EQ(written(empty), std::string(endBytes, endSize));
 }
 
 }  // namespace
