@@ -151,7 +151,14 @@ char Procedure::_regBltin(const char *name, void *function, int resultType, ...)
 }
 
 int Procedure::_parse(const char *text, char **errors, void *) {
-  if (!text) return -1;
+  if (!text) {
+    // Lets a host release the last error text it was handed.
+    if (errors) {
+      delete[] *errors;
+      *errors = nullptr;
+    }
+    return -1;
+  }
   auto program = std::make_unique<Program>();
   std::string errorText;
   const bool ok = compileProcedure(text, program.get(), &current_, errorText, &errorNumbers_);
