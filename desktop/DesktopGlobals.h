@@ -27,3 +27,9 @@ char &AppAskOnExit();
 // deactivates the tools, the last close activates them and gives the focus
 // back. Answers the new count.
 int SetModalOpen(char open);
+// The view's drag detector: the left press and its release, in view
+// coordinates. IsDrag: 0 while the button is down; afterwards whether the
+// pointer moved more than 3 pixels in either direction between them.
+void StartDrag(int x, int y);
+void EndDrag(int x, int y);
+char IsDrag();

@@ -154,6 +154,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   const int fd = mkstemp(pattern);
   if (fd >= 0) close(fd);
   scratchFile = pattern;
+  std::atexit([] { std::remove(scratchFile.c_str()); });
   (void)argc;
   (void)argv;
   return 0;

@@ -18,8 +18,20 @@
 #include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoEnvironment.h"
+#include "kernel/services/ZoClassManager.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "kernel/model/ZoOperation.h"
 #include "wrapper/NxObject.h"
 #include "wrapper/NxRectangle.h"
+#include "wrapper/NxBaseWindow.h"
+#include "wrapper/NxDraw.h"
+#include "wrapper/NxGraphicContext.h"
+#include "wrapper/NxMouse.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+
+#include <unordered_set>
+#include <vector>
 
 
 namespace {
@@ -167,21 +179,26 @@ char ZoSimpleVek::checkConnectLoop(ZoSimpleVek *x, int kind) {
   if (!x) return 0;
   if (kind == 2) return x->model == model || (impl->horizon_vek && impl->horizon_vek->model == x->model);
   if (kind != 3 || !x->model) return 0;
-  // Follows the outputs upwards from x: reaching this vek's model closes a loop.
-  ZoVekWalk dependents(x->model->get_dependents());
-  for (std::size_t k = 0; k < dependents.size(); ++k) {
-    ZoSimpleVek *n = dependents[k];
-    if (n->model == model) return 1;
-    if (hasConnection(n)) {
-      ZoSimpleVek *d = n->get_datalink_parent();
-      if (!d) return 0;
-      if (checkConnectLoop(d, 3)) return 1;
-    }
-    ZoSimpleVek *icon = n->impl->icon;
-    if (icon && hasConnection(icon)) {
-      ZoSimpleVek *d = icon->get_datalink_parent();
-      if (!d) return 0;
-      if (checkConnectLoop(d, 3)) return 1;
+  // Follows the outputs upwards from x: reaching this vek's model closes a
+  // loop. Shared models can close circles of their own, and chains of them
+  // can be long: each model is looked at once, from a list of work.
+  std::vector<ZoSimpleModel *> pending{x->model};
+  std::unordered_set<ZoSimpleModel *> seen{x->model};
+  auto follow = [&](ZoSimpleVek *fed) {
+    if (!fed || !hasConnection(fed)) return true;
+    ZoSimpleVek *d = fed->get_datalink_parent();
+    if (!d) return false;
+    if (d->model && seen.insert(d->model).second) pending.push_back(d->model);
+    return true;
+  };
+  while (!pending.empty()) {
+    ZoSimpleModel *m = pending.back();
+    pending.pop_back();
+    ZoVekWalk dependents(m->get_dependents());
+    for (ZoSimpleVek *n : dependents) {
+      if (n->model == model) return 1;
+      // A partner that has gone ends the look at this model.
+      if (!follow(n) || !follow(n->impl->icon)) break;
     }
   }
   return 0;
@@ -300,9 +317,7 @@ char ZoSimpleVek::connect_by_dialog(ZoSimpleVek *target, int x, int y, ZoSimpleV
       if (count >= 0 && !typesMatch(vek->get_output(), chosen)) {
         ZONotice("ZoSimpleModel", 1);
       } else if (count >= 0) {
-        if (loops(vek, partner, chosen->get_name())) {
-          if (horizon) vek->destroy();
-        } else {
+        if (!loops(vek, partner, chosen->get_name())) {
           if (hasConnection(vek)) vek->disconnect();
           level = count;
           vek->set_propagation_control(dialog->GetPropagationFlag());
@@ -312,7 +327,7 @@ char ZoSimpleVek::connect_by_dialog(ZoSimpleVek *target, int x, int y, ZoSimpleV
     } else {
       const bool notConnect = dialog->GetIsNotConnect() != 0;
       if (horizon) {
-        vek->destroy();
+        // Destroyed below.
       } else if (!autoconnect) {
         if (notConnect) {
           if (hasConnection(vek)) vek->disconnect();
@@ -334,6 +349,9 @@ char ZoSimpleVek::connect_by_dialog(ZoSimpleVek *target, int x, int y, ZoSimpleV
       }
     }
     delete dialog;
+    // A hidden horizon copy that connects nowhere must not stay behind as a
+    // dependent of the model.
+    if (!slotName && horizon) vek->destroy();
   }
   if (!slotName) return 0;
 
@@ -421,6 +439,110 @@ void ZoConnection::delete_horizon_copies(ZoSimpleVek *vek) {
   for (std::size_t k = 0; k < dependents.size(); ++k)
     if (dependents[k]->impl->horizon_vek == vek) dependents[k]->destroy();
   TOOLSChangedLine(vek);
+}
+
+// The rubber line and the menu commands.
+
+namespace {
+// 0 waiting for the press that ends the line, 1 pressed, 2 released.
+int lineState = 0;
+
+// While the line follows the pointer no vek sees the mouse.
+int rubberLineFilter(pf::Message *m) {
+  const unsigned k = m->message;
+  if (k < pf::msg::MouseFirst || k > pf::msg::MouseWheel) return 1;
+  if (k == pf::msg::LButtonDown && lineState == 0) lineState = 1;
+  else if (k == pf::msg::LButtonUp && lineState == 1) lineState = 2;
+  return 0;
+}
+}  // namespace
+
+ZoSimpleVek *ZoConnection::rubber_line_target(ZoSimpleVek *vek) {
+  NxBaseWindow *base = NxGWrap::GetBaseWindow();
+  if (!base || !vek || !vek->view) return nullptr;
+  NxRectangle *r = vek->view->GetRegion();
+  const int cx = r->X() + int(r->Width() / 2), cy = r->Y() + int(r->Height() / 2);
+  NxGraphicContext invert;
+  invert.SetDrawMode(NXDRAWMODE_INVERT);
+  NxMouse mouse;
+  NxPoint p = mouse.GetMouseCursorXY(base);
+  int ex = p.X(), ey = p.Y();
+  auto line = [&] {
+    NxDraw draw(base, &invert);
+    draw.DrawLine(cx, cy, ex, ey);
+  };
+  line();
+  const pf::MessageFilter saved = pf::messageFilter();
+  lineState = 0;
+  pf::setMessageFilter(rubberLineFilter);
+  while (lineState == 0 && NxGWrap::GetBaseWindow() == base) {
+    pf::waitForMessages();
+    NxPoint q = mouse.GetMouseCursorXY(base);
+    if (q.X() == ex && q.Y() == ey) continue;
+    line();
+    ex = q.X(), ey = q.Y();
+    line();
+  }
+  if (NxGWrap::GetBaseWindow() != base) {
+    pf::setMessageFilter(saved);
+    return nullptr;
+  }
+  line();
+  // The release of the press belongs to the line too.
+  while (lineState == 1 && mouse.IsButtonPressed(1)) pf::waitForMessages();
+  pf::setMessageFilter(saved);
+  return vek->vek_at_point(ex, ey, nullptr);
+}
+
+char ZoConnection::menu_command(ZoSimpleVek *vek, int command) {
+  if (!vek) return 0;
+  switch (command) {
+    case 41:
+      if (vek->get_groupDepth() && vek->parent) return vek->parent->menu_action(41);
+      if (vek->parent) vek->parent->connect_by_dialog(vek->parent, 0, 0, vek, 0, 0);
+      return 1;
+    case 42: vek->disconnect(); return 1;
+    case 43: {
+      if (!vek->model || vek->model->get_slotsize() == 0) {
+        ZONotice("ZoSimpleVek", 2);
+        return 1;
+      }
+      if (ZoSimpleVek *target = rubber_line_target(vek)) connect_to_target(vek, target);
+      return 1;
+    }
+    case 44: delete_horizon_copies(vek); return 1;
+    case 45: {
+      ZoSimpleVek *t = vek->parent ? vek->parent : vek;
+      t->connect_by_dialog(t, 0, 0, vek, 0, 2);
+      return 1;
+    }
+    default: return 0;
+  }
+}
+
+char ZoSimpleVek::make_anchor(const char *className) {
+  ZoDeskTop *desk = zodesk::get();
+  ZoClassManager *classes = desk ? desk->get_classmanager() : nullptr;
+  ZoClass *cls = classes ? classes->ClassAt(className, ZO_VEKCLASS) : nullptr;
+  auto *made = cls ? static_cast<ZoSimpleVek *>(cls->CreateInstance()) : nullptr;
+  auto *anchor = dynamic_cast<ZoIconVek *>(made);
+  if (!anchor) {
+    delete made;
+    return 0;
+  }
+  NxRectangle *area = new NxRectangle(10, 10, 35, 35);
+  unsigned border = 0;
+  NXBORDERTYPE type = static_cast<NXBORDERTYPE>(1);
+  pre_create(anchor, area, border, type);
+  const char created = anchor->create(nullptr, area, border, type);
+  delete area;
+  if (!created) {
+    anchor->destroy();
+    return 0;
+  }
+  anchor->vek = this;
+  anchor->show();
+  return 1;
 }
 
 // Propagation control and the loop setting.

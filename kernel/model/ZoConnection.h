@@ -15,4 +15,10 @@ struct ZoConnection {
   static void connect_to_target(ZoSimpleVek *vek, ZoSimpleVek *target);
   // Destroys the vek's horizon copies, asking first when the desk top says so.
   static void delete_horizon_copies(ZoSimpleVek *vek);
+  // The vek under the end of a rubber line drawn from the centre of the
+  // vek's view to the pointer until the next press of button 1, which is
+  // swallowed; null for none.
+  static ZoSimpleVek *rubber_line_target(ZoSimpleVek *vek);
+  // The vek menu's connection commands (41 to 45); false for others.
+  static char menu_command(ZoSimpleVek *vek, int command);
 };

@@ -19,15 +19,20 @@ ZoDictionaryValue::ZoDictionaryValue(char *key, void *holder, int type)
 ZoDictionaryValue::~ZoDictionaryValue() = default;
 
 char ZoDictionaryValue::set(char *key, void *holder, int type) {
-  isShare_ = 0;
   if (type_ && type != type_) return 0;
-  type_ = type;
-  if (!key_) {
-    key_ = NewString(key);
+  if (key_ && !CompareStringA(key_, key)) return 0;
+  if (isShare_ || !key_) {
+    // A shared entry's key and holder stay its lender's: from here on the
+    // entry owns copies of its own.
+    if (!isShare_) FreeValue(value_, type_);
+    type_ = type;
+    key_ = NewString(key_ ? key_ : key);
+    value_ = nullptr;
+    isShare_ = 0;
     SetValue(&value_, holder, type, 1);
     return 1;
   }
-  if (!CompareStringA(key_, key)) return 0;
+  type_ = type;
   SetValue(&value_, holder, type, 0);
   return 1;
 }
@@ -229,6 +234,15 @@ char ZoDictionary::set_dict(ZoDictionary *other) {
   ZoDictionaryNode *theirs = other->head_;
   for (; mine && theirs; last = mine, mine = mine->next, theirs = theirs->next) {
     ZoDictionaryValue *e = mine->entry, *o = theirs->entry;
+    if (e->isShare_) {
+      // Never free or write what a shared entry borrows.
+      e->key_ = NewString(o->key_);
+      e->value_ = nullptr;
+      e->type_ = o->type_;
+      SetValue(&e->value_, o->value_, o->type_, 1);
+      e->isShare_ = 0;
+      continue;
+    }
     SetNewString(&e->key_, o->key_);
     bool replace = e->type_ != o->type_;
     if (!replace && e->type_ == ZO_OBJECT)
@@ -336,9 +350,23 @@ char ZoDictionary::save(NxStorage *storage) {
   }
 }
 
+namespace {
+// Dictionaries read from a file nest no deeper than this, far beyond what a
+// composition makes: a damaged or hostile file must not exhaust the stack.
+constexpr int kMaxLoadNesting = 200;
+int loadNesting = 0;
+struct NestingGuard {
+  NestingGuard() { ++loadNesting; }
+  ~NestingGuard() { --loadNesting; }
+  bool tooDeep() const { return loadNesting > kMaxLoadNesting; }
+};
+}  // namespace
+
 char ZoDictionary::load(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
   if (!save) return 0;
+  NestingGuard nesting;
+  if (nesting.tooDeep()) return 0;
   if (save->GetSaveMode() == ZO_COMMON_READ) return loadCommon(save);
   if (save->GetSaveMode() != ZO_NATIVE_READ) return 0;
   std::uint32_t count = 0;

@@ -4,6 +4,7 @@
 #include "kernel/model/ZoPropagation.h"
 
 #include <cstdio>
+#include <pthread.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "kernel/model/ZoValue.h"
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekListWalk.h"
+#include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"
 #include "wrapper/NxBaseWindow.h"
@@ -32,14 +34,37 @@ ZoChainScope *runningChain = nullptr;
 // Fresh chains started by a model's update that have not ended yet.
 int freshDepth = 0;
 std::uint32_t lastStamp = 0;
+// Broadcasts running one inside the other, across fresh chains too.
+int broadcastDepth = 0;
+// A chain that went too deep stops everywhere, not only at its deepest
+// point, so that a branching loop cannot run on below the bound.
+bool chainCut = false;
+
+// The lowest address the broadcasts of the user-interface thread may reach:
+// a nested broadcast needs this much stack left for itself and the setters
+// and hooks it calls.
+constexpr std::size_t kStackReserve = 512 * 1024;
+const char *stackFloor() {
+  static const char *floor = [] {
+    pthread_attr_t attr;
+    void *low = nullptr;
+    std::size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return static_cast<const char *>(nullptr);
+    pthread_attr_getstack(&attr, &low, &size);
+    pthread_attr_destroy(&attr);
+    return size > 2 * kStackReserve ? static_cast<const char *>(low) + kStackReserve : static_cast<const char *>(low);
+  }();
+  return floor;
+}
 
 }  // namespace
-
-std::vector<ZoSimpleVek *> zoWalkBuffer;
 
 // The visited veks.
 
 ZoChainScope::ZoChainScope() : owner_(runningChain == nullptr) {
+  const char *here = static_cast<const char *>(__builtin_frame_address(0));
+  if (++broadcastDepth > kMaxDepth || here < stackFloor()) chainCut = true;
+  cut_ = chainCut;
   if (!owner_) return;
   // A top-level chain marks the veks; the marks of a chain running outside a
   // fresh one must survive it, so a fresh chain keeps a set of its own.
@@ -53,9 +78,14 @@ ZoChainScope::ZoChainScope() : owner_(runningChain == nullptr) {
 }
 
 ZoChainScope::~ZoChainScope() {
-  if (!owner_) return;
-  delete seen_;
-  runningChain = nullptr;
+  if (owner_) {
+    delete seen_;
+    runningChain = nullptr;
+  }
+  if (--broadcastDepth > 0 || !chainCut) return;
+  // Told once, with the stack back where the chain began.
+  chainCut = false;
+  ZONotice("ZoSimpleVek", 4);
 }
 
 bool ZoChainScope::running() { return runningChain != nullptr; }
@@ -104,6 +134,7 @@ void ZoSimpleModel::update_slot(char *name) {
 
 void ZoSimpleModel::update_slot(unsigned i) {
   ZoChainScope chain;
+  if (chain.cut()) return;
   ZoSlot *slot = impl->slots->at(i);
   if (!slot) return;
   notify_watch(slot);

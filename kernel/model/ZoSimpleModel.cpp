@@ -18,6 +18,10 @@
 ZoSimpleModel::ZoSimpleModel() : impl(new ZoSimpleModelImpl) {}
 
 ZoSimpleModel::~ZoSimpleModel() {
+  // A model freed before its veks leaves them without one, not with a
+  // pointer to freed memory.
+  for (ZoVekNode *n = ZoVekListWalk::first(impl->dependents); n; n = n->next)
+    if (n->vek->model == this) n->vek->model = nullptr;
   delete impl->dependents;
   delete impl->slots;
   delete impl;
@@ -34,13 +38,13 @@ char ZoSimpleModel::remove_slot(char *name) {
   if (removed < 0) return 0;
   ZoSlot *slot = impl->slots->remove(static_cast<unsigned>(removed));
 
-  ZoVekSnapshot connected(slot->get_veks());
+  ZoVekWalk connected(slot->get_veks());
   for (ZoSimpleVek *vek : connected) {
     if (vek->get_horizon_vek()) vek->destroy();
     else vek->set_slotname(const_cast<char *>(ZO_NOTCONNECT));
   }
 
-  ZoVekSnapshot dependents(impl->dependents);
+  ZoVekWalk dependents(impl->dependents);
   for (ZoSimpleVek *vek : dependents) {
     std::int32_t &output = vek->impl->output_index;
     if (output == removed) {
@@ -121,13 +125,13 @@ char ZoSimpleModel::set_value(char *name, void *value) {
 }
 
 void ZoSimpleModel::changed(int i) {
-  ZoVekSnapshot dependents(impl->dependents);
+  ZoVekWalk dependents(impl->dependents);
   for (ZoSimpleVek *vek : dependents)
     if (vek->get_real_view()) vek->update_view(i);
 }
 
 void ZoSimpleModel::changed() {
-  ZoVekSnapshot dependents(impl->dependents);
+  ZoVekWalk dependents(impl->dependents);
   for (ZoSimpleVek *vek : dependents)
     if (vek->get_real_view()) vek->update_view();
 }

@@ -28,6 +28,8 @@
 #include "wrapper/NxEvent.h"
 #include "wrapper/NxRectangle.h"
 
+#include <unordered_set>
+
 
 namespace {
 // A vek's id is a 32-bit number unique among the veks of the process (an
@@ -69,9 +71,38 @@ ZoSimpleVek::ZoSimpleVek()
 }
 
 ZoSimpleVek::~ZoSimpleVek() {
-  // A vek deleted without its final freeing must not leak what it alone
-  // owns; the model belongs to its dependents and stays.
-  if (impl) free_parts();
+  // A vek deleted without its final freeing must neither stay in the lists
+  // of others nor leak what it alone owns; the model belongs to its
+  // dependents and stays.
+  if (!impl) return;
+  detach_deleted();
+  free_parts();
+}
+
+void ZoSimpleVek::detach_deleted() {
+  // Connections to this vek or above it, from inside its subtree, and its own.
+  for (ZoSimpleVek *child : ZoVekWalk(children)) child->cut_connections(-1);
+  if (parent && impl->slot_name && !CompareStringA(impl->slot_name, ZO_NOTCONNECT))
+    if (ZoSimpleVek *partner = find_datalink_parent(); partner && partner->model)
+      partner->model->disconnect_vek(this, impl->slot_name);
+  for (ZoSimpleVek *child : ZoVekWalk(children)) child->parent = nullptr;
+  children->clear();
+  if (parent) parent->children->remove(this);
+  parent = nullptr;
+  if (impl->relation_group) impl->relation_group->remove(this);
+  if (model) {
+    for (ZoSimpleVek *d : ZoVekWalk(model->get_dependents()))
+      if (d->impl && d->impl->horizon_vek == this) d->impl->horizon_vek = nullptr;
+    model->get_dependents()->remove(this);
+  }
+  if (ZoVekManager *m = zodesk::vekManager()) {
+    m->removeSelection(this);
+    m->unmanageVek(this);
+    m->unmanageDLVek(this);
+  }
+  if (UndoBuffer *u = zodesk::undoBuffer()) u->DeleteVek(this);
+  if (ZoDeskTop *desk = zodesk::get())
+    if (ZoVekList *buffer = desk->getDeleteBuffer()) buffer->remove(this);
 }
 
 char ZoSimpleVek::create(char *name, NxArea *area, unsigned borderWidth, NXBORDERTYPE borderType) {
@@ -202,7 +233,8 @@ char *ZoSimpleVek::get_own_name() const { return impl->own_name; }
 
 ZoIdentify *ZoSimpleVek::file_identity() {
   if (impl->file_identify) return impl->file_identify;
-  impl->file_identify = new ZoIdentify(nextVekId());
+  // The same vek id as the vek's identity: both name one vek.
+  impl->file_identify = new ZoIdentify(impl->identify ? impl->identify->GetVekID() : nextVekId());
   if (ZoVekManager *m = zodesk::vekManager()) m->manageVek(this);
   return impl->file_identify;
 }
@@ -211,14 +243,6 @@ void ZoSimpleVek::drop_file_identity() {
   delete impl->file_identify;
   impl->file_identify = nullptr;
   if (ZoVekManager *m = zodesk::vekManager()) m->unmanageVek(this);
-}
-
-template <class Desk>
-char ZoSimpleVek::put_in_delete_buffer(Desk *desk, ZoSimpleVek *vek) {
-  if constexpr (requires { desk->getDeleteBuffer(); }) {
-    if (ZoVekList *buffer = desk->getDeleteBuffer()) return buffer->append(vek);
-  }
-  return 0;
 }
 
 void ZoSimpleVek::destroy() {
@@ -296,7 +320,8 @@ int ZoSimpleVek::run_destroy() {
     }
     if (deps->length() > 1) deps->remove(this);
   }
-  if (ZoDeskTop *desk = zodesk::get()) put_in_delete_buffer(desk, this);
+  if (ZoDeskTop *desk = zodesk::get())
+    if (ZoVekList *buffer = desk->getDeleteBuffer()) buffer->append(this);
   return 2;
 }
 
@@ -441,12 +466,9 @@ void ZoSimpleVek::set(char *slotName, void *value) {
   model->set_slot_at(static_cast<unsigned>(i), value);
   if (!command) return;
   // A command setter broadcasts no value, so the command passes straight up.
-  ZoVekList *dependents = model->get_dependents();
-  for (ZoVekNode *n = ZoVekListWalk::first(dependents); n;) {
-    ZoSimpleVek *d = n->vek;
-    n = n->next;
+  ZoVekWalk dependents(model->get_dependents());
+  for (ZoSimpleVek *d : dependents)
     if (d->impl->output_index == i) d->propagation();
-  }
 }
 
 void *ZoSimpleVek::gimme(char *slotName) {
@@ -457,6 +479,9 @@ void *ZoSimpleVek::gimme(char *slotName) {
 
 void ZoSimpleVek::update() {
   if (isDeleteHide() || !(impl->propagation_flags & kTakeUpdate)) return;
+  // Values that come back down to the vek while it stores one only go round
+  // again where the loop setting allows it.
+  if (impl->updating && !loop_handler()) return;
   ZoSimpleVek *p = impl->link_level == 0 ? parent : find_datalink_parent();
   if (!p) {
     impl->link_level = 0;
@@ -467,9 +492,12 @@ void ZoSimpleVek::update() {
   ZoSlot *output = get_output();
   if (!output || (output->get_type() != ZO_COMMAND && !value)) return;
   if (!update_criterion(value, output->get_value(), output->get_type())) return;
+  const char wasUpdating = impl->updating;
   impl->propagating = 1;
+  impl->updating = 1;
   set_output_value(value);
   impl->propagating = 0;
+  impl->updating = wasUpdating;
 }
 
 void ZoSimpleVek::propagation() {
@@ -583,12 +611,18 @@ ZoVekList *walkChildren(ZoSimpleVek *v) {
   return v->get_children();
 }
 
-// Pre-order numbering: stops at the target vek or at the target index.
-ZoSimpleVek *numberWalk(ZoSimpleVek *v, ZoSimpleVek *targetVek, int targetIndex, int &counter) {
+// Pre-order numbering: stops at the target vek or at the target index. An
+// icon leads into the tree of the vek it stands for, which may lead back:
+// each vek is numbered once.
+ZoSimpleVek *numberWalk(ZoSimpleVek *v, ZoSimpleVek *targetVek, int targetIndex, int &counter,
+                        std::unordered_set<ZoSimpleVek *> &seen, int depth = 0) {
   if (v == targetVek || counter == targetIndex) return v;
   ++counter;
-  for (ZoVekNode *n = ZoVekListWalk::first(walkChildren(v)); n; n = n->next)
-    if (ZoSimpleVek *found = numberWalk(n->vek, targetVek, targetIndex, counter)) return found;
+  if (depth >= kZoMaxTreeWalk) return nullptr;
+  for (ZoVekNode *n = ZoVekListWalk::first(walkChildren(v)); n; n = n->next) {
+    if (!seen.insert(n->vek).second) continue;
+    if (ZoSimpleVek *found = numberWalk(n->vek, targetVek, targetIndex, counter, seen, depth + 1)) return found;
+  }
   return nullptr;
 }
 }  // namespace
@@ -596,13 +630,15 @@ ZoSimpleVek *numberWalk(ZoSimpleVek *v, ZoSimpleVek *targetVek, int targetIndex,
 int ZoSimpleVek::GetID(ZoSimpleVek *root, ZoSimpleVek *vek) {
   if (!root || !vek) return -1;
   int counter = 0;
-  return numberWalk(root, vek, -1, counter) ? counter : -1;
+  std::unordered_set<ZoSimpleVek *> seen{root};
+  return numberWalk(root, vek, -1, counter, seen) ? counter : -1;
 }
 
 ZoSimpleVek *ZoSimpleVek::GetVek(ZoSimpleVek *root, int index) {
   if (!root || index < 0) return nullptr;
   int counter = 0;
-  return numberWalk(root, nullptr, index, counter);
+  std::unordered_set<ZoSimpleVek *> seen{root};
+  return numberWalk(root, nullptr, index, counter, seen);
 }
 
 // Virtual slots.

@@ -334,8 +334,10 @@ class ZoSimpleVek {
   void drop_file_identity();
   void free_parts();
   void free_state();
-  template <class Desk>
-  static char put_in_delete_buffer(Desk *desk, ZoSimpleVek *vek);
+  // What a vek deleted without Destroy leaves behind refers to it no longer.
+  void detach_deleted();
+  // An anchor of the class standing for this vek, made and shown.
+  char make_anchor(const char *className);
 };
 
 // Process-wide byte set while a destroy runs: peel then skips the parent's

@@ -23,6 +23,9 @@ struct ZoSimpleVekImpl {
   std::int32_t shared_model_index = -1;
   unsigned char propagation_flags = 0x3f;
   char propagating = 0;
+  // Set while the vek's update stores a value: an update that comes back to
+  // the vek before that returns has gone round a loop.
+  char updating = 0;
   ZoIdentify *file_identify = nullptr;
   ZoIdentify *dl_identify = nullptr;
   ZoIdentify *identify = nullptr;

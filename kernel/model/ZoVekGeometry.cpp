@@ -1,5 +1,6 @@
 // Vek geometry, selection, protection, the subtree hooks and the vek menu.
 #include "kernel/model/UndoBuffer.h"
+#include "kernel/model/ZoConnection.h"
 #include "kernel/model/ZoDeskAccess.h"
 #include "kernel/model/ZoOperation.h"
 #include "kernel/model/ZoDesktopCalls.h"
@@ -360,6 +361,13 @@ char ZoSimpleVek::menu_action(int command) {
       TOOLSOpenDocumentor(NxGWrap::GetBaseWindowHandle(), m ? m->getSelectionVeks() : nullptr);
       return 1;
     }
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 45: return ZoConnection::menu_command(this, command);
+    case 46: return make_anchor("ZoAnchorVek");
+    case 49: return make_anchor("ZoSysAnchorVek");
     case 63: raise(); return 1;
     case 64: lower(); return 1;
     case 91:

@@ -2,6 +2,9 @@
 
 #include "kernel/model/ZoVekListWalk.h"
 
+#include <memory>
+#include <vector>
+
 ZoVekList::ZoVekList() : head_(nullptr), tail_(nullptr), cursor_(nullptr), count_(0), backward_(false) {}
 
 ZoVekList::~ZoVekList() { clear(); }
@@ -110,4 +113,45 @@ char ZoVekList::clear() {
   head_ = tail_ = cursor_ = nullptr;
   count_ = 0;
   return 1;
+}
+
+// The storage of the walks.
+
+namespace {
+struct WalkBlock {
+  std::unique_ptr<ZoSimpleVek *[]> data;
+  unsigned capacity = 0, used = 0;
+};
+std::vector<WalkBlock> walkBlocks;
+unsigned walkCurrent = 0;
+constexpr unsigned kWalkBlock = 1024;
+}  // namespace
+
+ZoSimpleVek **ZoVekWalk::take(unsigned n) {
+  current_ = walkCurrent;
+  if (walkBlocks.empty()) walkBlocks.emplace_back();
+  unsigned b = walkCurrent;
+  if (walkBlocks[b].used + n > walkBlocks[b].capacity) {
+    // The blocks above the current one are free: the next one is reused, or
+    // made large enough.
+    if (walkBlocks[b].used > 0) ++b;
+    if (b == walkBlocks.size()) walkBlocks.emplace_back();
+    WalkBlock &block = walkBlocks[b];
+    if (block.capacity < n) {
+      block.capacity = n > kWalkBlock ? n : kWalkBlock;
+      block.data.reset(new ZoSimpleVek *[block.capacity]);
+    }
+    block.used = 0;
+  }
+  WalkBlock &block = walkBlocks[b];
+  block_ = b;
+  used_ = block.used;
+  block.used += n;
+  walkCurrent = b;
+  return block.data.get() + used_;
+}
+
+void ZoVekWalk::give_back() {
+  walkBlocks[block_].used = used_;
+  walkCurrent = current_;
 }

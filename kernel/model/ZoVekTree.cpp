@@ -19,14 +19,17 @@
 #include "wrapper/NxViewList.h"
 
 #include <cstdlib>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 constexpr int kMaxTreeDepth = 36;
 
-int subtreeHeight(ZoSimpleVek *v) {
+int subtreeHeight(ZoSimpleVek *v, int depth = 0) {
+  if (depth >= kZoMaxTreeWalk) return kZoMaxTreeWalk;
   int h = 0;
   for (ZoVekNode *n = ZoVekListWalk::first(v->get_children()); n; n = n->next) {
-    const int c = subtreeHeight(n->vek) + 1;
+    const int c = subtreeHeight(n->vek, depth + 1) + 1;
     if (c > h) h = c;
   }
   return h;
@@ -83,7 +86,8 @@ char ZoSimpleVek::peel() {
 }
 
 void ZoSimpleVek::cut_connections(int depth) {
-  for (ZoVekNode *n = ZoVekListWalk::first(children); n; n = n->next) n->vek->cut_connections(depth + 1);
+  if (depth < kZoMaxTreeWalk)
+    for (ZoVekNode *n = ZoVekListWalk::first(children); n; n = n->next) n->vek->cut_connections(depth + 1);
   if (impl->link_level <= depth) return;
   // A vek whose connected ancestor is missing has no connection to cut; the
   // walk goes on, so that no other connection is left across the cut.
@@ -180,7 +184,7 @@ void ZoSimpleVek::delete_hide() {
     stood->set_delete_hide_flag(ZO_DELETED_WITH);
     TOOLSChangedDelete(stood);
   }
-  for (ZoVekNode *n = ZoVekListWalk::first(children); n; n = n->next) n->vek->set_delete_hide_flag(ZO_DELETED_WITH);
+  for (ZoSimpleVek *child : ZoVekWalk(children)) child->set_delete_hide_flag(ZO_DELETED_WITH);
   if (UndoBuffer *u = zodesk::undoBuffer()) u->SetUndoBuffer(ZO_UNDO_DELETE, this);
 }
 
@@ -227,9 +231,10 @@ char ZoSimpleVek::set_delete_hide_flag(char mark) {
     if (!stood->impl->iconified) stood->hide();
   }
   if (impl->iconified && impl->icon) static_cast<ZoSimpleVek *>(impl->icon)->hide();
-  for (ZoVekNode *n = ZoVekListWalk::first(children); n; n = n->next) {
-    n->vek->set_delete_hide_flag(mark);
-    if (n->vek->impl->iconified && n->vek->impl->icon) static_cast<ZoSimpleVek *>(n->vek->impl->icon)->hide();
+  // Hiding runs hooks, which may change the children.
+  for (ZoSimpleVek *child : ZoVekWalk(children)) {
+    child->set_delete_hide_flag(mark);
+    if (child->impl->iconified && child->impl->icon) static_cast<ZoSimpleVek *>(child->impl->icon)->hide();
   }
   return 1;
 }
@@ -241,13 +246,13 @@ char ZoSimpleVek::reset_delete_hide_flag() {
     if (!stood->impl->iconified) stood->show();
   }
   if (impl->iconified && impl->icon) static_cast<ZoSimpleVek *>(impl->icon)->show();
-  for (ZoVekNode *n = ZoVekListWalk::first(children); n; n = n->next) n->vek->reset_delete_hide_flag();
+  for (ZoSimpleVek *child : ZoVekWalk(children)) child->reset_delete_hide_flag();
   return 1;
 }
 
 void ZoSimpleVek::show_loaded_tree() {
   if (parent && view && view->Shown()) show();
-  for (ZoVekNode *n = ZoVekListWalk::first(children); n; n = n->next) n->vek->show_loaded_tree();
+  for (ZoSimpleVek *child : ZoVekWalk(children)) child->show_loaded_tree();
 }
 
 // Picking and dropping.
@@ -283,13 +288,20 @@ ZoSimpleVek *ZoSimpleVek::vek_at_point(int x, int y, ZoSimpleVek *excluded) {
 }
 
 namespace {
-// The parent of a vek for the cycle test: its parent, or the parent of its icon.
-bool reachableThroughIcons(ZoSimpleVek *from, ZoSimpleVek *target, int guard = 0) {
-  if (!from || guard > 4096) return false;
-  if (from == target) return true;
-  if (reachableThroughIcons(from->get_parent(), target, guard + 1)) return true;
-  ZoSimpleVek *icon = from->get_icon();
-  return icon && reachableThroughIcons(icon->get_parent(), target, guard + 1);
+// Whether the target is reached upwards from a vek, through parents and the
+// parents of icons. Icons can lead in circles: each vek is looked at once.
+bool reachableThroughIcons(ZoSimpleVek *from, ZoSimpleVek *target) {
+  std::vector<ZoSimpleVek *> pending{from};
+  std::unordered_set<ZoSimpleVek *> seen;
+  while (!pending.empty()) {
+    ZoSimpleVek *v = pending.back();
+    pending.pop_back();
+    if (!v || !seen.insert(v).second) continue;
+    if (v == target) return true;
+    pending.push_back(v->get_parent());
+    if (ZoSimpleVek *icon = v->get_icon()) pending.push_back(icon->get_parent());
+  }
+  return false;
 }
 
 }  // namespace
@@ -362,6 +374,7 @@ void ZoSimpleVek::drop_vek(int px, int py) {
 }
 
 char ZoSimpleVek::connected_across(int depth) {
+  if (depth >= kZoMaxTreeWalk) return 0;
   const char *slot = impl->slot_name;
   if (slot && !CompareStringA(slot, ZO_NOTCONNECT) && impl->link_level >= depth + 1 && find_datalink_parent())
     return 1;

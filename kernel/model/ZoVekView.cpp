@@ -258,22 +258,40 @@ char ZoVekView::Load(NxStorage *storage) {
     f.blue = static_cast<std::uint16_t>(le(14, 2));
     return SetFields(f);
   }
+  // Fields read before a failure are applied all the same; the others keep
+  // what the view has.
+  enum : unsigned { kBorder = 1, kShown = 2, kType = 4, kTransparent = 8, kBack = 16, kFore = 32 };
+  unsigned read = 0;
+  auto failed = [&] {
+    Fields g = GetFields();
+    if (read & kBorder) g.borderWidth = f.borderWidth;
+    if (read & kShown) g.shown = f.shown;
+    if (read & kType) g.borderType = f.borderType;
+    if (read & kTransparent) g.transparent = f.transparent;
+    if (read & kBack) g.red = f.red, g.green = f.green, g.blue = f.blue;
+    if (read & kFore) g.hasForeground = 1, g.fgRed = f.fgRed, g.fgGreen = f.fgGreen, g.fgBlue = f.fgBlue;
+    else g.hasForeground = 0;
+    if (read) SetFields(g);
+    return char(0);
+  };
   for (;;) {
     int tag = 0;
-    if (!save->ClassTagRead(&tag)) return 0;
+    if (!save->ClassTagRead(&tag)) return failed();
     char ok = 1;
+    unsigned field = 0;
     switch (tag) {
       case -5:
-        if (!save->ClassEndRead()) return 0;
+        if (!save->ClassEndRead()) return failed();
         return SetFields(f);
-      case 2: ok = save->VekReadField(&f.borderWidth, ZO_INT, 4); break;
-      case 3: ok = save->VekReadField(&f.shown, ZO_BOOLEAN, 1); break;
-      case 9: ok = save->VekReadField(&f.borderType, ZO_INT, 4); break;
-      case 8: ok = save->VekReadField(&f.transparent, ZO_BOOLEAN, 1); break;
+      case 2: ok = save->VekReadField(&f.borderWidth, ZO_INT, 4), field = kBorder; break;
+      case 3: ok = save->VekReadField(&f.shown, ZO_BOOLEAN, 1), field = kShown; break;
+      case 9: ok = save->VekReadField(&f.borderType, ZO_INT, 4), field = kType; break;
+      case 8: ok = save->VekReadField(&f.transparent, ZO_BOOLEAN, 1), field = kTransparent; break;
       case 6: {
         std::uint16_t rgb[3] = {192, 192, 192};
         ok = save->DtypeRead() && readColor(save, rgb);
         f.red = rgb[0], f.green = rgb[1], f.blue = rgb[2];
+        field = kBack;
         break;
       }
       case 7: {
@@ -281,10 +299,12 @@ char ZoVekView::Load(NxStorage *storage) {
         ok = save->DtypeRead() && readColor(save, rgb);
         f.hasForeground = 1;
         f.fgRed = rgb[0], f.fgGreen = rgb[1], f.fgBlue = rgb[2];
+        field = kFore;
         break;
       }
       default: ok = save->VekRead(nullptr); break;
     }
-    if (!ok) return 0;
+    if (!ok) return failed();
+    read |= field;
   }
 }

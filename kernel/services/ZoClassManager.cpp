@@ -87,9 +87,16 @@ std::string libraryIn(const char *directory, const char *library) {
 // Plug-in code comes only from the configured vek library directories and
 // the installation directory, never from a bare name the loader would look
 // up beside the program or in the current directory.
+// A base name only: a separator, a drive or a parent step in it would reach
+// outside those directories.
+bool plainBaseName(const char *library) {
+  if (!*library || std::strchr(library, '\\') || std::strchr(library, '/') || std::strchr(library, ':')) return false;
+  return std::strcmp(library, "..") != 0 && std::strcmp(library, ".") != 0;
+}
+
 std::string resolveLibrary(const char *library) {
   ZoEnvironment *env = environment();
-  if (!env) return {};
+  if (!env || !plainBaseName(library)) return {};
   NxPath **dirs = env->GetZOVEKLIBPATH();
   if (!dirs) return {};
   for (NxPath **d = dirs; *d; ++d) {

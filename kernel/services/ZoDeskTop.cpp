@@ -1,6 +1,9 @@
 #include "kernel/services/ZoDeskTop.h"
 
 #include "desktop/DesktopGlobals.h"
+#include "desktop/ToolsFacade.h"
+#include "kernel/model/UndoBuffer.h"
+#include "kernel/model/ZoUtility.h"
 #include "kernel/model/ZoOperation.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoSimpleVekImpl.h"
@@ -249,6 +252,12 @@ void ZoDeskTop::pulldown_menu_action(int command) {
         ZONotice("ZoPrint", 2);
       return;
     }
+    case 31:
+      if (UndoBuffer *u = vekManager_ ? vekManager_->getUndoBuffer() : nullptr) u->Undo();
+      return;
+    case 32:
+      if (UndoBuffer *u = vekManager_ ? vekManager_->getUndoBuffer() : nullptr) u->Redo();
+      return;
     case 33:
     case 34:
       if (!single) return;
@@ -260,7 +269,18 @@ void ZoDeskTop::pulldown_menu_action(int command) {
       return;
     case 35:
       eachSelected([](ZoSimpleVek *vek) {
-        if (!vek->isProtected(16)) vek->call_menu_action(35);
+        const char *kind = vek->get_class_name();
+        bool skip;
+        if (CompareStringA(kind, "ZoAnchorVek") || CompareStringA(kind, "ZoSysAnchorVek")) {
+          skip = false;
+        } else if (CompareStringA(kind, "ZoIconVek") || CompareStringA(kind, "ZoDynamicLoadVek")) {
+          // Guarded by the vek it stands for; a bare icon vek is never deleted here.
+          ZoSimpleVek *stood = represented_vek(vek);
+          skip = stood ? stood->isProtected(16) != 0 : CompareStringA(kind, "ZoIconVek") != 0;
+        } else {
+          skip = vek->isProtected(16) != 0;
+        }
+        if (!skip) vek->call_menu_action(35);
       });
       ChangeVekProperty();
       return;
@@ -274,9 +294,23 @@ void ZoDeskTop::pulldown_menu_action(int command) {
     case 61: case 62: case 64: case 86: case 88:
       eachSelected([command](ZoSimpleVek *vek) { vek->call_menu_action(command); });
       return;
+    case 78:
+      for (ZoSimpleVek *vek : selected)
+        if (!TOOLSOpenInspector(NxGWrap::GetBaseWindowHandle(), vek)) break;
+      return;
+    case 79:
+      for (ZoSimpleVek *vek : selected) {
+        const char *kind = vek->get_class_name();
+        if (CompareStringA(kind, "ZoIconVek") || CompareStringA(kind, "ZoDynamicLoadVek") ||
+            CompareStringA(kind, "ZoAnchorVek") || CompareStringA(kind, "ZoSysAnchorVek"))
+          continue;
+        if (!TOOLSOpenConnector(NxGWrap::GetBaseWindowHandle(), vek)) break;
+      }
+      return;
     case 80:
       if (!selected.empty()) selected.front()->call_menu_action(80);
       return;
+
     case 81:
     case 82: {
       std::string file = systemHelpFile();

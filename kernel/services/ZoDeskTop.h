@@ -74,6 +74,13 @@ class ZoDeskTop : public NxBaseWindow {
   char snapshot();
   char snapshot(char *name);
 
+  // Links the veks a reader delivers, in file order with their saved parent,
+  // icon and horizon indexes (already range-checked), into trees on the desk
+  // top, connects them and shows them. Veks that cannot be placed are freed
+  // and the user is told. False for no veks.
+  static char show_loadVek(ZoVekList *loaded, char paste);
+  static char show_loadVek_array(ZoSimpleVek **loaded, unsigned count, char paste);
+
  protected:
   char ButtonDown(NxEvent *e) override;
   char ButtonUp(NxEvent *e) override;

@@ -2,8 +2,16 @@
 // the searches under a point and in an area, clearing, vek loaders and
 // creating a vek by class name.
 #include "kernel/model/UndoBuffer.h"
+#include "desktop/DesktopGlobals.h"
+#include "wrapper/NxEvent.h"
+#include "kernel/services/ZoLoadTiming.h"
+#include "kernel/model/ZoVekListWalk.h"
+#include "kernel/model/ZoUtility.h"
+#include "kernel/model/ZoString.h"
+#include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoDesktopCalls.h"
 #include "kernel/model/ZoOperation.h"
+#include "kernel/model/ZoSimpleModel.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoSimpleVekImpl.h"
 #include "kernel/model/ZoVekList.h"
@@ -24,10 +32,6 @@
 #include <strings.h>
 #include <vector>
 
-// The desktop view's drag detector and the vek file reader. Weak: a
-// process without them ends no drag and loads no file.
-char IsDrag() __attribute__((weak));
-ZoSimpleVek *load(char *path, char paste) __attribute__((weak));
 
 namespace {
 
@@ -44,7 +48,7 @@ struct Feedback {
 
 constexpr int kNotDrawn = -1000;
 
-bool dragged() { return IsDrag && IsDrag(); }
+bool dragged() { return IsDrag() != 0; }
 
 void makeContext() {
   if (fb.gc) return;
@@ -165,9 +169,8 @@ char ZoDeskTop::CreateOperation() {
 
 char ZoDeskTop::LoadVekOperation() {
   char *name = GetCreateVekName();
-  ZoSimpleVek *(*reader)(char *, char) = load;
-  if (!name || !reader) return 0;
-  ZoSimpleVek *root = reader(name, 1);
+  if (!name) return 0;
+  ZoSimpleVek *root = load(name, 1);
   if (!root) return 0;
   root->move(fb.current.X(), fb.current.Y(), 0);
   return PasteAndConnectOperation(root);
@@ -198,7 +201,14 @@ char ZoDeskTop::PasteAndConnectOperation(ZoSimpleVek *vek) {
     vek->set_slotname(const_cast<char *>(ZO_NOTCONNECT));
   }
   vek->show();
-  // The connection dialog offered here comes with the connection editor.
+  ZoSimpleVek *p = vek->parent;
+  if (!p || (pasteMode_ != 1 && pasteMode_ != 3) || vek->get_paste_mode() != 1 || p->isProtected(128)) return 1;
+  if (!vek->model || vek->model->get_slotsize() == 0) return 1;
+  for (ZoSimpleVek *a = p; a; a = a->parent)
+    if (a->get_output()) {
+      p->connect_by_dialog(p, 100, 100, vek, 1, 0);
+      break;
+    }
   return 1;
 }
 
@@ -407,9 +417,10 @@ void ZoDeskTop::CreateVekLoader(char *path) {
   }
   ZoClass *cls = classManager_ ? classManager_->ClassAt("ZoSysAnchorVek", ZO_VEKCLASS) : nullptr;
   auto *anchor = cls ? static_cast<ZoSimpleVek *>(cls->CreateInstance()) : nullptr;
-  // The system anchor vek is not part of the kernel yet; without it there is
-  // nothing to place.
-  if (!anchor) return;
+  if (!anchor) {
+    ZONotice("NxFile", 25, "ZoSysAnchorVek");
+    return;
+  }
   NxRectangle *area = new NxRectangle(10, 10, 100, 100);
   unsigned border = 1;
   NXBORDERTYPE type2 = static_cast<NXBORDERTYPE>(1);
@@ -441,4 +452,85 @@ ZoSimpleVek *CreateVek(char *className) {
   }
   vek->show();
   return vek;
+}
+
+// Linking a loaded tree.
+
+char ZoDeskTop::show_loadVek(ZoVekList *loaded, char paste) {
+  if (!loaded || !loaded->length()) return 0;
+  std::vector<ZoSimpleVek *> veks;
+  for (ZoVekNode *n = ZoVekListWalk::first(loaded); n; n = n->next) veks.push_back(n->vek);
+  return show_loadVek_array(veks.data(), static_cast<unsigned>(veks.size()), paste);
+}
+
+char ZoDeskTop::show_loadVek_array(ZoSimpleVek **veks, unsigned n, char paste) {
+  if (!veks || !n) return 0;
+  for (unsigned i = 0; i < n; ++i) {
+    ZoSimpleVekImpl *s = veks[i]->impl;
+    s->horizon_vek = s->horizon_index != -1 ? veks[s->horizon_index] : nullptr;
+    if (s->icon_index != -1)
+      if (auto *icon = dynamic_cast<ZoIconVek *>(veks[s->icon_index])) ZoSimpleVek::link_icon(veks[i], icon);
+    if (s->parent_index == -1) s->group_depth = 0;
+  }
+  // A parent comes before its child, which keeps a damaged file from pasting
+  // veks in a loop. A vek that cannot be pasted (deeper than a paste allows,
+  // or under a vek that could not be) is not placed at all.
+  std::vector<char> placed(n, 0);
+  for (unsigned i = 0; i < n; ++i) {
+    ZoSimpleVek *v = veks[i];
+    ZoSimpleVekImpl *s = v->impl;
+    NxRectangle *r = v->view->GetRegion();
+    if (s->parent_index == -1) {
+      placed[i] = v->paste(nullptr, r->X(), r->Y());
+    } else if (placed[static_cast<unsigned>(s->parent_index)]) {
+      ZoSimpleVek *p = veks[s->parent_index];
+      NxRectangle *pr = p->view->GetRegion();
+      placed[i] = v->paste(p, r->X() - pr->X(), r->Y() - pr->Y()) && v->parent == p;
+      if (placed[i] && s->group_depth && pr->Width() && pr->Height()) {
+        const float pw = float(pr->Width()), ph = float(pr->Height());
+        s->ratio_x = float(r->X() - pr->X()) / pw;
+        s->ratio_y = float(r->Y() - pr->Y()) / ph;
+        s->ratio_width = float(r->Width()) / pw;
+        s->ratio_height = float(r->Height()) / ph;
+      }
+    }
+    if (placed[i] && v->parent && s->slot_name && !CompareStringA(s->slot_name, ZO_NOTCONNECT)) {
+      if (ZoSimpleVek *partner = v->find_datalink_parent()) {
+        char *slot = NewString(s->slot_name);
+        v->connect(partner, slot);
+        FreeString(&slot);
+      }
+    }
+    s->parent_index = s->icon_index = s->shared_model_index = -1;
+    s->horizon_index = -1;
+  }
+  ZoLoadTimingMark("CONNECT");
+  // What could not be placed is freed, and the user told, as for a file
+  // that holds fewer records than it promised.
+  bool dropped = false;
+  for (unsigned i = 0; i < n; ++i) {
+    if (placed[i]) continue;
+    veks[i]->hide();
+    veks[i]->Destroy();
+    dropped = true;
+  }
+  if (dropped) {
+    const char *name = veks[0]->get_load_path();
+    ZONotice("NxFile", 23, name ? name : "");
+    NxSendSystemEvent(NXSYSEVENT_DELETE);
+  }
+  ZoSimpleVek *last = veks[n - 1];
+  if (placed[n - 1] && represented_vek(last) == veks[0] && CompareStringA(last->get_class_name(), "ZoDynamicLoadVek"))
+    last->view->Shown() = 0;
+  for (unsigned i = 0; i < n; ++i)
+    if (placed[i]) veks[i]->post_userhooks(ZOOP_LOADSHOWN, nullptr);
+  for (unsigned i = 0; i < n; ++i)
+    if (placed[i] && !veks[i]->parent) {
+      veks[i]->show_loaded_tree();
+      if ((paste == 0 || paste == 2) && veks[i]->view->Shown()) veks[i]->show();
+    }
+  for (unsigned i = 0; i < n; ++i)
+    if (placed[i]) veks[i]->post_userhooks(ZOOP_AFTERLOAD, nullptr);
+  ZoLoadTimingMark("DISPLAY");
+  return 1;
 }

@@ -52,7 +52,7 @@ constexpr ListName kLists[kPathLists] = {
     {"-ZOUSRTBXDIR", "ZOUSRTBXDIR", "usr\\toolbox\\"},
     {"-ZOMESSAGEPATH", "ZOMESSAGEPATH", "system\\message\\"},
     {"-ZOICONPATH", "ZOICONPATH", "usr\\icon\\"},
-    {"-ZOVEKLIBPATH", "ZOVEKLIBPATH", "system/veklib\\"},
+    {"-ZOVEKLIBPATH", "ZOVEKLIBPATH", "system\\veklib\\"},
     {"-ZOBITMAPPATH", "ZOBITMAPPATH", "usr\\bitmap\\"},
     {"-ZOTIFFPATH", "ZOTIFFPATH", "usr\\tiff\\"},
     {"-ZOMANPATH", "ZOMANPATH", "usr\\man\\"},
@@ -426,10 +426,10 @@ char ZoEnvironment::set_default_environment() {
   const std::string home = d->zodir;
   for (int k = 0; k < kPathLists; ++k) {
     if (d->lists[k]) continue;
+    // One entry: the sub-directory when it is there, else the installation
+    // directory itself.
     const std::string sub = home + kLists[k].subdirectory;
-    std::vector<std::string> dirs{home};
-    if (passesDirectoryTest(sub)) dirs.push_back(sub);
-    d->lists[k] = makeList(dirs);
+    d->lists[k] = makeList({passesDirectoryTest(sub) ? sub : home});
   }
 
   NxBaseWindow *desk = NxGWrap::GetBaseWindow();

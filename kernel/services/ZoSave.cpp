@@ -157,7 +157,8 @@ void ZoSave::deviceNotice(int code) {
   if (impl->device_error_shown) return;
   impl->device_error_shown = true;
   NxPath *path = GetNxPath();
-  const char *device = path && path->GetDevice() ? path->GetDevice() : "";
+  // A path without a drive is named whole, so that the notice still says where.
+  const char *device = path && path->GetDevice() ? path->GetDevice() : path && path->GetNamestring() ? path->GetNamestring() : "";
   ZONotice("NxFile", code, device);
 }
 

@@ -27,8 +27,3 @@ ZoSimpleVek *load(NxStorage *storage, char paste);
 // late; the clean-up after a failed load.
 void destroy_root_veks(ZoVekList *list);
 
-// The desk top's linking and showing of a loaded tree (its show_loadVek_array):
-// the veks in file order, each with its saved parent, icon, shared-model and
-// horizon indexes, already range-checked. Until the desk top provides it, the
-// reader links the tree itself.
-char ZoDeskTopShowLoadVek(ZoSimpleVek **loaded, unsigned count, char paste) __attribute__((weak));

@@ -103,44 +103,6 @@ std::int32_t checkedIndex(std::int32_t at, std::size_t count, std::size_t own) {
   return at >= 0 && static_cast<std::size_t>(at) < count && static_cast<std::size_t>(at) != own ? at : -1;
 }
 
-// Links the veks read when the desk top does not do it: shared models,
-// horizon veks, icons, parents (a parent comes before its child, which
-// keeps a damaged file from pasting veks in a loop), then shows them.
-void linkLoaded(ZoSimpleVek **veks, unsigned n, char paste) {
-  for (unsigned i = 0; i < n; ++i) {
-    ZoSimpleVekImpl *s = A::state(veks[i]);
-    s->horizon_vek = s->horizon_index != -1 ? veks[s->horizon_index] : nullptr;
-    if (s->icon_index != -1) {
-      auto *icon = dynamic_cast<ZoIconVek *>(veks[s->icon_index]);
-      if (icon) {
-        A::linkIcon(veks[i], icon);
-      }
-    }
-    if (s->parent_index == -1) s->group_depth = 0;
-  }
-  for (unsigned i = 0; i < n; ++i) {
-    ZoSimpleVek *v = veks[i];
-    ZoSimpleVekImpl *s = A::state(v);
-    NxRectangle *r = v->get_view()->GetRegion();
-    if (s->parent_index != -1) {
-      ZoSimpleVek *p = veks[s->parent_index];
-      NxRectangle *pr = p->get_view()->GetRegion();
-      v->paste(p, r->X() - pr->X(), r->Y() - pr->Y());
-    } else {
-      v->paste(nullptr, r->X(), r->Y());
-    }
-    s->parent_index = s->icon_index = s->shared_model_index = -1;
-    s->horizon_index = -1;
-  }
-  for (unsigned i = 0; i < n; ++i) A::post(veks[i], ZOOP_LOADSHOWN);
-  for (unsigned i = 0; i < n; ++i)
-    if (!veks[i]->get_parent()) {
-      veks[i]->show_loaded_tree();
-      if ((paste == 0 || paste == 2) && veks[i]->get_view()->Shown()) veks[i]->show();
-    }
-  for (unsigned i = 0; i < n; ++i) A::post(veks[i], ZOOP_AFTERLOAD);
-}
-
 // Reads a class name: more than 128 bytes makes it empty, read no further.
 char readClassName(ZoSave *save, char *name) {
   std::int32_t n = 0;
@@ -253,7 +215,7 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
   char *version = nullptr;
   do {
     if (!load_string(&version, save) || !version) {
-      ZONotice("NxFile", 23);
+      ZONotice("NxFile", 23, streamName(save));
       break;
     }
     if (!std::strcmp(version, "V10 L11P")) {
@@ -269,7 +231,7 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
     if (counted) {
       char *first = nullptr;
       if (!save->Read10Int(&count, 1) || !load_string(&first, save)) {
-        ZONotice("NxFile", 23);
+        ZONotice("NxFile", 23, streamName(save));
         break;
       }
       FreeString(&first);
@@ -291,7 +253,7 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
       char name[129];
       if (!readClassName(save, name)) {
         if (counted) missing = true;
-        else ok = false, ZONotice("NxFile", 23);
+        else ok = false, ZONotice("NxFile", 23, streamName(save));
         break;
       }
       ZoSimpleVek *vek = makeVek(name);
@@ -318,12 +280,12 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
     }
     if (!ok) break;
     if (state.veks.empty()) {
-      ZONotice("NxFile", 23);
+      ZONotice("NxFile", 23, streamName(save));
       break;
     }
     // The count promised more records than the file holds: what was read
     // is loaded, and the user is told.
-    if (missing) ZONotice("NxFile", 23);
+    if (missing) ZONotice("NxFile", 23, streamName(save));
     const std::size_t n = state.veks.size();
     std::vector<bool> claimed(n, false);
     for (std::size_t i = 0; i < n; ++i) {
@@ -342,8 +304,7 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
     if (!(deskMode() & (0x04 | 0x80)) && *streamName(save)) root->set_load_path(const_cast<char *>(streamName(save)));
     A::state(root)->common_format = 0;
     ZoLoadTimingMark("LOAD");
-    if (ZoDeskTopShowLoadVek) ZoDeskTopShowLoadVek(state.veks.data(), static_cast<unsigned>(n), paste);
-    else linkLoaded(state.veks.data(), static_cast<unsigned>(n), paste);
+    ZoDeskTop::show_loadVek_array(state.veks.data(), static_cast<unsigned>(n), paste);
     failed = false;
   } while (false);
   ZoLoadTimingEnd(failed ? "STOP" : "TOTAL");

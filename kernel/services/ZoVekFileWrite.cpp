@@ -263,9 +263,16 @@ int quietly(F &&f, char *result) {
   return action.code;
 }
 
-void renameNotice(int code) {
-  if (code == 13017) ZONotice("NxFile", 6, "");
-  else if (code == 13018) ZONotice("NxFile", 8, "");
+// The drive a notice names: the path's, or the whole name when it has none.
+const char *driveOf(NxPath *path) {
+  if (const char *device = path ? path->GetDevice() : nullptr) return device;
+  const char *name = path ? path->GetNamestring() : nullptr;
+  return name ? name : "";
+}
+
+void renameNotice(int code, NxPath *path) {
+  if (code == 13017) ZONotice("NxFile", 6, driveOf(path));
+  else if (code == 13018) ZONotice("NxFile", 8, driveOf(path));
 }
 
 // Renames from to the path with the given type, deleting a file already there.
@@ -321,7 +328,7 @@ char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
   if (existed) {
     int code = 0;
     if (!renameToType(path, "$$$", &code)) {
-      renameNotice(code);
+      renameNotice(code, path);
       ZONotice("NxFile", 10, name);
       goto done;
     }
@@ -351,7 +358,7 @@ char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
           temp.SetType("$$$");
           int code = 0;
           if (!renameToType(&temp, "bak", &code)) {
-            ZONotice("NxFile", 15);
+            ZONotice("NxFile", 15, path->GetNamestring() ? path->GetNamestring() : "");
             result = written;
             goto done;
           }

@@ -508,6 +508,13 @@ std::uint32_t messageTime() { return current.time; }
 Point messagePos() { return current.pt; }
 
 void setMessageFilter(MessageFilter f) { filter = f; }
+MessageFilter messageFilter() { return filter; }
+
+void waitForMessages() {
+  if (!qApp) return;
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 Rect clientRect(Window *w) {
   WindowWidget *ww = widgetOf(w);

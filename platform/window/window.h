@@ -89,6 +89,9 @@ Point messagePos();
 // A filter applied to every message before it is served: 0 drops it.
 using MessageFilter = int (*)(Message *);
 void setMessageFilter(MessageFilter filter);
+MessageFilter messageFilter();
+// Waits until input or another event arrives and serves what is pending.
+void waitForMessages();
 
 // Geometry.
 Rect clientRect(Window *w);

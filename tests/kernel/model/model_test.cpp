@@ -217,7 +217,6 @@ TEST(ZoSimpleModel, RemovingASlotRenumbersAndDisconnectsOutputs) {
   const char *t = "x";
   parent.model.set_value(N("text"), &t);
   EXPECT_EQ(shared.text, nullptr);
-  for (TestModel *m : {&shared, &subModel}) m->get_dependents()->clear();
 }
 
 struct Watcher : ZoObserver {

@@ -311,6 +311,14 @@ TEST_F(Dialog, ConnectToAnyVekThroughAHorizonCopy) {
   ZoConnection::connect_to_target(v, second);
   EXPECT_EQ(VekAccess::childrenOf(second)->length(), 0u);
 
+  // A slot of another type: the notice, and the copy goes too.
+  Vek *third = t.shown();
+  answer(third, "count");
+  const unsigned dependents = v->get_model()->get_dependents()->length();
+  ZoConnection::connect_to_target(v, third);
+  EXPECT_EQ(VekAccess::childrenOf(third)->length(), 0u);
+  EXPECT_EQ(v->get_model()->get_dependents()->length(), dependents);
+
   // Targets that take no horizon copy.
   auto *noSlots = new Vek;
   noSlots->set_model(new ZoSimpleModel);
@@ -400,6 +408,65 @@ TEST_F(Autoconnect, HorizonCopyTakesTheRecordedSlotOfItsTarget) {
   ZoConnection::delete_horizon_copies(v);
   EXPECT_TRUE(VekAccess::state(copy)->destroyed);
   // The desk top frees the destroyed copy.
+  t.veks.erase(std::find(t.veks.begin(), t.veks.end(), copy));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Connection, AVekDeletedDirectlyLeavesNoTraceInOthersLists) {
+  Tree t;
+  Vek *p = t.make();
+  auto *shared = new Model;
+  auto *c = new Vek;
+  c->set_model(shared);
+  zotest::paste(c, p);
+  ASSERT_TRUE(c->connect(p, N("number")));
+  auto *twin = new Vek;
+  twin->set_model(shared);
+  delete c;
+  EXPECT_EQ(p->get_model()->get_slot(N("number"))->get_veks()->length(), 0u);
+  EXPECT_EQ(VekAccess::childrenOf(p)->length(), 0u);
+  EXPECT_EQ(shared->get_dependents()->length(), 1u);
+  double v = 3;
+  p->m()->set_value(N("number"), &v);  // reaches no freed vek
+  EXPECT_EQ(shared->number, 0);
+  delete twin;
+  delete shared;
+}
+
+TEST_F(Dialog, TheVekMenuConnectionCommands) {
+  auto run = [](ZoSimpleVek *vek, unsigned command) {
+    zoMenuTargetVek() = vek;
+    ZoMenuAction action(command);
+    return action.Execute(nullptr);
+  };
+  // Connect asks the dialog on the parent; disconnect cuts it again.
+  answer(parent, "number");
+  EXPECT_TRUE(run(v, 41));
+  EXPECT_EQ(dialog().calls, 1);
+  EXPECT_EQ(v->get_datalink_parent(), parent);
+  EXPECT_TRUE(run(v, 42));
+  EXPECT_STREQ(v->get_slotname(), "NOTCONNECT");
+  EXPECT_FALSE(feeds(v, parent));
+  // A grouped vek passes connect to its parent.
+  v->state()->group_depth = 1;
+  answer(top, "number");
+  EXPECT_TRUE(run(v, 41));
+  EXPECT_EQ(parent->get_datalink_parent(), top);
+  v->state()->group_depth = 0;
+  // Deleting the horizon copies.
+  Vek *target = t.shown();
+  answer(target, "number");
+  ZoConnection::connect_to_target(v, target);
+  ASSERT_EQ(VekAccess::childrenOf(target)->length(), 1u);
+  auto *copy = static_cast<Vek *>(VekAccess::childrenOf(target)->at(0));
+  ZoDeskTop desk(nullptr, N("test"), 0);
+  desk.UnconnectMsgMode() = 0;  // without asking
+  EXPECT_TRUE(run(v, 44));
+  EXPECT_TRUE(copy->state()->destroyed);
+  // The desk top frees what it was given to destroy.
   t.veks.erase(std::find(t.veks.begin(), t.veks.end(), copy));
 }
 

@@ -1,7 +1,10 @@
 // Values along connections: the six flags in each direction, loops through
 // shared and horizon copies, nested chains, the loop setting and slot breaks.
 #include "tests/kernel/propagation/support.h"
+#include "kernel/model/ZoObserver.h"
+#include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoEnvironment.h"
+#include "kernel/services/ZoNotification.h"
 #include "wrapper/NxRectangle.h"
 #include "wrapper/NxSystem.h"
 
@@ -189,6 +192,114 @@ TEST(Propagation, NoLoopCheckLetsVisitedVeksSendAgain) {
     ZoNoLoopCheck() = saved;
     EXPECT_EQ(loop.a->m()->count, c.result);
     EXPECT_EQ(loop.b->m()->count, c.result);
+  }
+}
+
+// The notices shown meanwhile, caught instead of boxes.
+struct Notices : ZoObserver {
+  int count = 0;
+  Notices() {
+    SetErrMsg(new ZOMessage);
+    Get_ErrMsg()->attach(this);
+  }
+  ~Notices() {
+    delete Get_ErrMsg();
+    SetErrMsg(nullptr);
+  }
+  void notify(ZoNotification *) override { ++count; }
+};
+
+TEST(Propagation, ATransformingLoopEndsAtTheLoopSettingOrAtTheBound) {
+  // Both setters add one, and children take updates: each value that comes
+  // back down differs from the last, without end.
+  for (char noLoopCheck : {0, 1}) {
+    SCOPED_TRACE(noLoopCheck ? "no loop check" : "loop check");
+    Loop loop(false, true);
+    for (Vek *v : {loop.a, loop.b}) {
+      v->m()->bump = 1;
+      v->m()->onChangeOnly = true;
+    }
+    Notices notices;
+    const char saved = ZoNoLoopCheck();
+    ZoNoLoopCheck() = noLoopCheck;
+    loop.start();
+    ZoNoLoopCheck() = saved;
+    if (noLoopCheck) {
+      // The chain ends at the bound, with the loop notice once.
+      EXPECT_EQ(notices.count, 1);
+      EXPECT_GT(loop.a->m()->count, 100);
+    } else {
+      EXPECT_EQ(notices.count, 0);
+      EXPECT_LT(loop.a->m()->count, 5);
+    }
+    // A later chain runs as any chain does.
+    const int shown = notices.count;
+    loop.a->m()->count = loop.b->m()->count = 0;
+    ZoNoLoopCheck() = 0;
+    loop.start();
+    ZoNoLoopCheck() = saved;
+    EXPECT_EQ(notices.count, shown);
+    EXPECT_GT(loop.b->m()->count, 0);
+    EXPECT_LT(loop.a->m()->count, 5);
+  }
+}
+
+// Top-level veks, each with a model of its own; under each but the first, a
+// vek sharing the model of the one before, connected to its parent's number:
+// a value set on the first model climbs from model to model.
+struct SharedModelChain {
+  Tree t;
+  std::vector<Vek *> tops;
+  explicit SharedModelChain(int links, bool closed = false) {
+    tops.push_back(t.make());
+    for (int k = 1; k <= links; ++k) {
+      tops.push_back(t.make());
+      Vek *link = t.make(tops[k], tops[k - 1]);
+      EXPECT_TRUE(link->connect(tops[k], N("number")));
+    }
+    if (closed) {
+      Vek *back = t.make(tops[0], tops.back());
+      EXPECT_TRUE(back->connect(tops[0], N("number")));
+    }
+  }
+};
+
+TEST(Propagation, LongChainsAndCirclesOfSharedModels) {
+  {
+    SharedModelChain chain(10000);
+    Notices notices;
+    // Up the chain from the first model, then down it from the last: the
+    // instrumented build's frames are several times larger, and there the
+    // chain may end where the stack runs short, told by the loop notice.
+    for (bool up : {true, false}) {
+      SCOPED_TRACE(up ? "up" : "down");
+      const double v = up ? 6 : 2;
+      const int shown = notices.count;
+      (up ? chain.tops.front() : chain.tops.back())->m()->set_value(N("number"), const_cast<double *>(&v));
+      int reached = 0;
+      while (reached < 10001 && chain.tops[up ? reached : 10000 - reached]->m()->number == v) ++reached;
+#if defined(__SANITIZE_ADDRESS__)
+      EXPECT_TRUE(reached == 10001 || (notices.count == shown + 1 && reached > 5000)) << reached;
+#else
+      EXPECT_EQ(reached, 10001);
+      EXPECT_EQ(notices.count, shown);
+#endif
+    }
+    // Closing the chain into a circle is found as a loop.
+    Vek *closing = chain.t.make(chain.tops[0], chain.tops.back());
+    EXPECT_TRUE(closing->check_connect_loop(chain.tops[0], N("number"), 0));
+  }
+  {
+    // A circle the loop check never saw: each vek sends once.
+    SharedModelChain circle(3, true);
+    double v = 4;
+    circle.tops[1]->m()->set_value(N("number"), &v);
+    for (Vek *top : circle.tops) EXPECT_EQ(top->m()->number, 4);
+    // The loop check walks the circle once.
+    Vek *fresh = circle.t.make(circle.tops[0]);
+    EXPECT_FALSE(fresh->check_connect_loop(circle.tops[0], N("number"), 0));
+    Vek *inside = circle.t.make(circle.tops[0], circle.tops[3]);
+    EXPECT_TRUE(inside->check_connect_loop(circle.tops[0], N("number"), 0));
   }
 }
 

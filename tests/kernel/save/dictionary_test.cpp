@@ -55,6 +55,36 @@ TEST(ZoDictionaryOps, MergeKeepsEntriesOfAnotherType) {
   EXPECT_EQ(mine.length(), 3u);
 }
 
+TEST(ZoDictionaryOps, SharedEntriesNeitherFreeNorWriteWhatTheyBorrow) {
+  // The lender's key and holder, on the stack: a free of either is a fault.
+  char key[] = "n";
+  int held = 1;
+  for (bool bySetDict : {false, true}) {
+    SCOPED_TRACE(bySetDict ? "set_dict" : "set");
+    {
+      ZoDictionary d;
+      d.append(new ZoDictionaryValue(key, &held, ZO_INT));
+      if (bySetDict) {
+        ZoDictionary other;
+        other.atPut(k("m"), 5);
+        EXPECT_TRUE(d.set_dict(&other));
+      } else {
+        EXPECT_FALSE(d.at(0u)->set(k("other"), nullptr, ZO_INT));  // a refusal keeps the entry shared
+        EXPECT_TRUE(d.at(0u)->get_IsShare());
+        int five = 5;
+        EXPECT_TRUE(d.at(0u)->set(key, &five, ZO_INT));
+      }
+      ZoDictionaryValue *e = d.at(0u);
+      EXPECT_FALSE(e->get_IsShare());
+      EXPECT_NE(e->get_key(), key);
+      EXPECT_NE(e->get_value(), &held);
+      EXPECT_EQ(*static_cast<int *>(e->get_value()), 5);
+    }
+    EXPECT_EQ(held, 1);
+    EXPECT_STREQ(key, "n");
+  }
+}
+
 TEST(ZoDictionarySave, NativeFormMeasuredAndReadBack) {
   ZoDictionary d;
   d.atPut(k("n"), 3);
@@ -83,6 +113,23 @@ TEST(ZoDictionarySave, NativeFormMeasuredAndReadBack) {
   ZoDictionary partial;
   EXPECT_FALSE(partial.load(&cut.in));
   EXPECT_EQ(partial.length(), 1u);
+}
+
+TEST(ZoDictionarySave, NestingBeyondAnyCompositionIsRefused) {
+  // Each level: one entry, a dictionary under a null key (12 bytes).
+  auto nested = [](int levels) {
+    std::string bytes;
+    for (int i = 0; i < levels; ++i) bytes += le32(1) + le32(ZO_DICTIONARY) + le32(0);
+    return bytes + le32(0);
+  };
+  {
+    ReadStream r(nested(50));
+    ZoDictionary d;
+    EXPECT_TRUE(d.load(&r.in));
+  }
+  ReadStream r(nested(100000));
+  ZoDictionary d;
+  EXPECT_FALSE(d.load(&r.in));
 }
 
 TEST(ZoModelSave, SlotBreaksRoundTrip) {

@@ -124,3 +124,27 @@ TEST(ZoClassManager, LibraryOnlyInTheCurrentDirectoryIsNotLoaded) {
 }
 
 }  // namespace
+
+namespace {
+// A name-table entry cannot step out of the vek library directories: a
+// library beside them, named with a parent step, a separator or a drive.
+TEST(ZoClassManager, LibraryNamesThatLeaveTheDirectoriesAreRefused) {
+  zotest::TempDir root;
+  const fs::path libs = fs::path(root.path()) / "libs", elsewhere = fs::path(root.path()) / "elsewhere";
+  fs::create_directories(libs);
+  fs::create_directories(elsewhere);
+  fs::copy_file(fs::path(ZO_TEST_PLUGIN_DIR) / "libTestMeter.so", elsewhere / "libTestMeter.so");
+  const std::string absolute = zotest::systemPath(elsewhere.string()) + "\\TestMeter";
+  Classes c("ZoUp \"..\\elsewhere\\TestMeter\"\nZoSlash \"../elsewhere/TestMeter\"\nZoAbsolute \"" + absolute +
+                "\"\nZoDrive \"C:TestMeter\"\n",
+            libs.string());
+  ZoClassManager m;
+  for (const char *name : {"ZoUp", "ZoSlash", "ZoAbsolute", "ZoDrive"}) {
+    SCOPED_TRACE(name);
+    ZoClass *cls = m.ClassAt(name, ZO_VEKCLASS);
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->GetLibrary(), nullptr);
+    EXPECT_EQ(cls->CreateInstance(), nullptr);
+  }
+}
+}  // namespace

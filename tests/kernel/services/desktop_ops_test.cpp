@@ -11,6 +11,7 @@
 #include "platform/qt/windowwidget.h"
 #include "platform/window/window.h"
 #include "tests/kernel/model/support.h"
+#include "tests/kernel/propagation/support.h"
 #include "tests/kernel/services/kernel_support.h"
 #include "tests/support/mouse_drag.h"
 #include "wrapper/NxColor.h"
@@ -157,6 +158,7 @@ constexpr const char *kTable = "; test classes\nZoTestMeter         \"TestMeter\
 
 TEST(DeskTopOperations, RubberBandCreatesThePluginVekOnTheVekUnderIt) {
   DeskOps d(kTable);
+  d.desk->PasteMode() = 2;  // paste without connecting
   Parent *p = d.parent(40, 40, 240, 180);
   d.arm("ZoTestMeter");
   d.drag(QPoint(160, 140), QPoint(80, 80));  // right to left, bottom to top
@@ -183,6 +185,20 @@ TEST(DeskTopOperations, RubberBandCreatesThePluginVekOnTheVekUnderIt) {
   meter->set_output_value(&level);
   EXPECT_EQ(p->testModel()->number, 3.5);
   p->destroy();
+}
+
+// With the paste-and-connect mode the connection is asked for at once (the
+// connect dialog of this executable is answered by the script of the
+// connection tests); a cancel puts the new vek back onto the desk top.
+TEST(DeskTopOperations, RubberBandCreateAsksForTheConnection) {
+  DeskOps d(kTable);
+  Parent *p = d.parent(40, 40, 240, 180);
+  d.arm("ZoTestMeter");
+  zoprop::dialog() = zoprop::DialogScript{};
+  d.drag(QPoint(160, 140), QPoint(80, 80));
+  EXPECT_EQ(zoprop::dialog().calls, 1);
+  EXPECT_EQ(p->get_children()->length(), 0u);
+  EXPECT_EQ(d.topLevel(), 2);
 }
 
 TEST(DeskTopOperations, ClickWithoutDragCreatesNothingAndASmallDragGivesTenByTen) {

@@ -1,3 +1,4 @@
+#include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "tests/support/desk_window.h"
 #include "kernel/model/ZoVekList.h"
@@ -7,6 +8,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "tests/kernel/services/kernel_support.h"
+#include "wrapper/NxRectangle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -120,6 +122,74 @@ TEST(ZoDeskTop, PrintWithoutAnyVekAndSelectAllOnAnEmptyDesk) {
   pf::sendMessage(f.window, pf::msg::Command, 36, 0);
   pf::sendMessage(f.window, pf::msg::Command, 33, 0);
   EXPECT_EQ(f.desk->get_vekmanager()->getSelectionVeks()->length(), 0u);
+}
+
+}  // namespace
+
+// The tools' doors, answered here instead of by the desktop library: the
+// veks each was asked to open, the inspector failing from the second on.
+namespace {
+std::vector<ZoSimpleVek *> inspected, connected;
+}  // namespace
+
+extern "C" int TOOLSOpenInspector(HWND, ZoSimpleVek *vek) {
+  inspected.push_back(vek);
+  return inspected.size() < 2;
+}
+extern "C" int TOOLSOpenConnector(HWND, ZoSimpleVek *vek) {
+  connected.push_back(vek);
+  return 1;
+}
+
+namespace {
+
+// A vek made on the desk top and selected.
+template <class V>
+V *selectedVek(int x) {
+  auto *v = new V;
+  NxRectangle area(x, 10, 30, 30);
+  v->create(nullptr, &area, 1, NXBORDER_SOLID);
+  v->show();
+  v->select(0);
+  return v;
+}
+
+class BareIcon : public ZoIconVek {};
+class Anchor : public ZoIconVek {
+ public:
+  const char *get_class_name() override { return "ZoAnchorVek"; }
+};
+
+TEST(ZoDeskTop, DeleteAndToolCommandsOverTheSelection) {
+  DeskFixture f;
+  ZoSimpleVek *plain = selectedVek<ZoSimpleVek>(10);
+  ZoSimpleVek *guarded = selectedVek<ZoSimpleVek>(50);
+  guarded->protect_protection() = 0;
+  ASSERT_TRUE(guarded->set_protection(16));
+  ZoSimpleVek *icon = selectedVek<BareIcon>(90);
+  ZoSimpleVek *anchor = selectedVek<Anchor>(130);
+  ASSERT_EQ(f.desk->get_vekmanager()->getSelectionVeks()->length(), 4u);
+
+  // The tools: the inspector for each selected vek until one fails; the
+  // connection editor for each that is no icon or anchor.
+  inspected.clear();
+  connected.clear();
+  pf::sendMessage(f.window, pf::msg::Command, 78, 0);
+  EXPECT_EQ(inspected.size(), 2u);
+  pf::sendMessage(f.window, pf::msg::Command, 79, 0);
+  EXPECT_EQ(connected, (std::vector<ZoSimpleVek *>{plain, guarded}));
+  // Undo and redo with nothing recorded change nothing.
+  pf::sendMessage(f.window, pf::msg::Command, 31, 0);
+  pf::sendMessage(f.window, pf::msg::Command, 32, 0);
+
+  // Delete: the guarded vek and the bare icon stay; the anchor goes.
+  pf::sendMessage(f.window, pf::msg::Command, 35, 0);
+  EXPECT_FALSE(plain->get_view()->IsVisible());
+  EXPECT_TRUE(guarded->get_view()->IsVisible());
+  EXPECT_TRUE(icon->get_view()->IsVisible());
+  EXPECT_FALSE(anchor->get_view()->IsVisible());
+  for (ZoSimpleVek *v : {plain, guarded, icon, anchor}) v->destroy();
+  pf::processPendingMessages();
 }
 
 }  // namespace

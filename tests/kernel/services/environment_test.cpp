@@ -24,6 +24,7 @@ TEST(ZoEnvironment, CommandLineWinsOverTheSettingsWhichWinOverTheDefaults) {
   for (const Case &c : cases) {
     KernelFixture k;
     QDir(QString::fromStdString(k.home.path())).mkpath("usr/saveveks");
+    QDir(QString::fromStdString(k.home.path())).mkpath("system/veklib");
     const std::string home = k.homeDir();
     if (c.setting) FrameCalls::ini["Vekmosaicworks/ZOLOADPATH"] = home + c.setting;
     std::vector<std::string> words;
@@ -31,8 +32,10 @@ TEST(ZoEnvironment, CommandLineWinsOverTheSettingsWhichWinOverTheDefaults) {
     ASSERT_TRUE(k.setUp(words));
     const std::vector<std::string> got = names(k.env()->GetZOLOADPATH());
     if (std::string(c.expected) == "*") {
-      // The default: the home, then its sub-directory, which exists.
-      EXPECT_EQ(got, (std::vector<std::string>{home, home + "usr\\saveveks\\"}));
+      // The default: the sub-directory alone, which exists; every default
+      // names it with the system's separator.
+      EXPECT_EQ(got, (std::vector<std::string>{home + "usr\\saveveks\\"}));
+      EXPECT_EQ(names(k.env()->GetZOVEKLIBPATH()), std::vector<std::string>{home + "system\\veklib\\"});
       // A default whose sub-directory is missing is the home alone.
       EXPECT_EQ(names(k.env()->GetZOICONPATH()), std::vector<std::string>{home});
     } else {

@@ -476,3 +476,124 @@ TEST(VekFile, LoadTimingLogOnTheOptionsDrive) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test plug-in's meter: a vek whose model has one number slot, "level",
+// which is also its output.
+ZoSimpleVek *meter(ZoDeskTop *desk, int x, int y, unsigned w, unsigned h) {
+  ZoClass *cls = desk->get_classmanager()->ClassAt("ZoTestMeter", ZO_VEKCLASS);
+  auto *v = cls ? static_cast<ZoSimpleVek *>(cls->CreateInstance()) : nullptr;
+  if (!v) return nullptr;
+  NxRectangle area(x, y, w, h);
+  v->create(nullptr, &area, 1, NXBORDER_SOLID);
+  return v;
+}
+
+double level(ZoSimpleVek *v) { return *static_cast<double *>(v->get_model()->get_value(const_cast<char *>("level"))); }
+void setLevel(ZoSimpleVek *v, double x) { v->get_model()->set_value(const_cast<char *>("level"), &x); }
+
+TEST(VekFile, ConnectionsSurviveSavingAndLoading) {
+  VekFileFixture f({"-ZOVEKLIBPATH", systemPath(ZO_TEST_PLUGIN_DIR)});
+  writeFile(f.home.file("nametab.lst"), "ZoTestMeter \"TestMeter\"\n");
+  // top <- child (its parent's level), and grandchild connected past its
+  // parent to top's level (link level 1).
+  ZoSimpleVek *top = meter(f.desk, 10, 10, 200, 150);
+  ASSERT_NE(top, nullptr);
+  ZoSimpleVek *child = meter(f.desk, 0, 0, 100, 80);
+  ZoSimpleVek *grand = meter(f.desk, 0, 0, 40, 30);
+  ASSERT_TRUE(child->paste(top, 10, 10));
+  ASSERT_TRUE(grand->paste(child, 5, 5));
+  ASSERT_TRUE(child->connect(top, const_cast<char *>("level")));
+  ASSERT_TRUE(grand->connect(top, const_cast<char *>("level")));
+  top->show();
+  const std::string file = f.home.file("linked.vek");
+  ASSERT_TRUE(saveFile(top, file));
+  top->destroy();
+  f.settle();
+
+  ZoSimpleVek *loaded = loadFile(file);
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->get_children()->length(), 1u);
+  ZoSimpleVek *c = loaded->get_children()->at(0);
+  ASSERT_EQ(c->get_children()->length(), 1u);
+  ZoSimpleVek *g = c->get_children()->at(0);
+  EXPECT_EQ(c->get_datalink_parent(), loaded);
+  EXPECT_EQ(g->get_datalink_parent(), loaded);
+  EXPECT_EQ(VekState::of(g)->link_level, 1);
+  ZoVekList *fed = loaded->get_datalink_children(const_cast<char *>("level"));
+  ASSERT_NE(fed, nullptr);
+  EXPECT_EQ(fed->length(), 2u);
+  // Down from the top, and up from the grandchild and on down again.
+  setLevel(loaded, 5);
+  EXPECT_EQ(level(c), 5);
+  EXPECT_EQ(level(g), 5);
+  setLevel(g, 8);
+  EXPECT_EQ(level(loaded), 8);
+  EXPECT_EQ(level(c), 8);
+  loaded->destroy();
+  f.settle();
+}
+
+// A chain of records deeper than a paste may go: the veks that cannot be
+// placed are freed and the user is told.
+TEST(VekFile, ChainsDeeperThanThePasteLimitLoadWhatFitsAndSaySo) {
+  VekFileFixture f;
+  const int n = 60;
+  Writer w;
+  w.str("V41 L10S").word(n).str("V41 L10S");
+  for (int i = 0; i < n; ++i) {
+    if (i) w.str("V41 L10S");
+    w.record("ZoSimpleVek", i - 1, -1, "V" + std::to_string(i), 0, 0);
+  }
+  const std::string file = f.home.file("deep.vek");
+  writeFile(file, w.out);
+  ZoSimpleVek *root = loadFile(file);
+  ASSERT_NE(root, nullptr);
+  f.settle();
+  EXPECT_EQ(f.notices.texts, std::vector<std::string>{"records missing"});
+  int depth = 1;
+  for (ZoSimpleVek *v = root; v->get_children()->length(); v = v->get_children()->at(0)) ++depth;
+  EXPECT_GE(depth, 30);
+  EXPECT_LT(depth, n);
+  EXPECT_EQ(f.vekViewsOnDesk(), 1u);
+  root->destroy();
+  f.settle();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VekFile, TheFileIdentityCarriesTheVeksOwnId) {
+  VekFileFixture f;
+  ZoSimpleVek *v = makeVek(0, 0, 20, 20, "V");
+  ZoIdentify *file = ZoVekFileAccess::fileIdentity(v);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetVekID() & 0xFFFFu, v->GetCreateVekID() >> 16);
+  v->destroy();
+  f.settle();
+}
+
+// A view record that fails part way keeps the fields read before the fault.
+TEST(VekFile, AViewRecordCutShortKeepsWhatWasRead) {
+  VekFileFixture f;
+  ZoSimpleVek *from = makeVek(0, 0, 40, 30, "From");
+  from->get_view()->SetBorderWidth(4);
+  from->get_view()->SetTransparentMode(1);
+  const std::string bytes = writtenBy([&](ZoSave &s) { return ZoVekFileAccess::viewSave(from->get_view(), &s); });
+  ZoSimpleVek *to = makeVek(0, 0, 40, 30, "To");
+  ASSERT_EQ(to->get_view()->GetBorderWidth(), 1);
+  ReadStream cut(bytes.substr(0, bytes.size() - 10));
+  EXPECT_FALSE(ZoVekFileAccess::viewLoad(to->get_view(), &cut.in));
+  EXPECT_EQ(to->get_view()->GetBorderWidth(), 4);
+  ReadStream whole(bytes);
+  ZoSimpleVek *again = makeVek(0, 0, 40, 30, "Again");
+  EXPECT_TRUE(ZoVekFileAccess::viewLoad(again->get_view(), &whole.in));
+  EXPECT_EQ(again->get_view()->GetBorderWidth(), 4);
+  EXPECT_TRUE(again->get_view()->GetTransparentMode());
+  for (ZoSimpleVek *v : {from, to, again}) v->destroy();
+  f.settle();
+}
+
+}  // namespace
