@@ -417,7 +417,7 @@ namespace {
 
 TEST(Connection, AVekDeletedDirectlyLeavesNoTraceInOthersLists) {
   Tree t;
-  Vek *p = t.make();
+  Vek *p = t.shown();
   auto *shared = new Model;
   auto *c = new Vek;
   c->set_model(shared);
@@ -426,7 +426,7 @@ TEST(Connection, AVekDeletedDirectlyLeavesNoTraceInOthersLists) {
   auto *twin = new Vek;
   twin->set_model(shared);
   delete c;
-  EXPECT_EQ(p->get_model()->get_slot(N("number"))->get_veks()->length(), 0u);
+  EXPECT_EQ(p->get_datalink_children(N("number"))->length(), 0u);
   EXPECT_EQ(VekAccess::childrenOf(p)->length(), 0u);
   EXPECT_EQ(shared->get_dependents()->length(), 1u);
   double v = 3;

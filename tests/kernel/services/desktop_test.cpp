@@ -3,6 +3,7 @@
 #include "tests/support/desk_window.h"
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekManager.h"
+#include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "platform/outside/Zokpress/Zokpress.h"
 #include "platform/window/messages.h"
