@@ -1,4 +1,5 @@
 #include "kernel/services/ZoDeskTop.h"
+#include "kernel/model/ZoUtility.h"
 
 #include "desktop/DesktopGlobals.h"
 #include "kernel/model/ZoOperation.h"
@@ -112,6 +113,7 @@ ZoDeskTop::ZoDeskTop(void *parentWindow, char *title, char runtime)
 ZoDeskTop::~ZoDeskTop() {
   if (deleteBuffer_) purgeDeleteBuffer(false);
   FreeString(&runtimeTitle_);
+  ZoFreeSnapFileName();
   delete deleteBuffer_;
   delete structureBuffer_;
   delete vekManager_;
@@ -328,6 +330,7 @@ void ZoDeskTop::DestroyView() {
   ResetCursorEx();
   if (HWND w = NxGWrap::GetBaseWindowHandle(); w && pf::isWindow(w)) pf::destroyWindow(w);
   FreeString(&runtimeTitle_);
+  ZoFreeSnapFileName();
   delete deleteBuffer_;
   deleteBuffer_ = nullptr;
   delete structureBuffer_;
@@ -343,8 +346,4 @@ void ZoDeskTop::DestroyView() {
 void ZoDeskTop::open_help_window(int, int) {}
 char ZoDeskTop::load_option_toolbox(int) { return 0; }
 
-char ZoDeskTop::snapshot() { return 0; }
-char ZoDeskTop::snapshot(char *) { return 0; }
-char ZoDeskTop::Save(NxStorage *) { return 0; }
-char ZoDeskTop::Load(char *) { return 0; }
-char ZoDeskTop::Load(NxStorage *) { return 0; }
+
