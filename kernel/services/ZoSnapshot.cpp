@@ -69,13 +69,17 @@ int quietly(F &&f) {
 // front, without the inspector's own veks and without what is reached
 // through an icon lying elsewhere.
 std::vector<ZoSimpleVek *> chosenVeks(ZoDeskTop *desk) {
-  std::vector<ZoSimpleVek *> chosen;
+  std::vector<ZoSimpleVek *> frontToBack, chosen;
   NxViewList *views = desk->GetSubViews();
   if (!views) return chosen;
-  for (unsigned i = views->Length(); i-- > 0;) {
-    auto *view = dynamic_cast<ZoVekView *>(views->ViewAt(i));
-    ZoSimpleVek *vek = view ? view->GetVek() : nullptr;
-    if (!vek || isClass(vek, "ZoInspectVek") || isClass(vek, "ZoStructureVek") || !view->Shown()) continue;
+  NxViewList copy(*views);
+  copy.SetTop();
+  while (NxView *v = copy.NextView())
+    if (auto *view = dynamic_cast<ZoVekView *>(v))
+      if (view->GetVek()) frontToBack.push_back(view->GetVek());
+  for (auto it = frontToBack.rbegin(); it != frontToBack.rend(); ++it) {
+    ZoSimpleVek *vek = *it;
+    if (isClass(vek, "ZoInspectVek") || isClass(vek, "ZoStructureVek") || !vek->get_view()->Shown()) continue;
     bool seen = false;
     for (ZoSimpleVek *c : chosen) seen = seen || c == vek;
     if (seen) continue;
@@ -200,6 +204,14 @@ void applyAttributes(ZoDeskTop *desk, Attributes &a) {
   desk->RaiseMode() = a.raise;
 }
 
+// The name found along the directories, when a file of that name exists.
+NxPath *existing(NxPath *name, NxPath **dirs) {
+  NxPath *p = NxMakeSearchName(name, dirs);
+  if (p && p->GetNamestring() && file_exists(p->GetNamestring())) return p;
+  delete p;
+  return nullptr;
+}
+
 const char *nameOf(NxPath *path) { return path && path->GetNamestring() ? path->GetNamestring() : ""; }
 }  // namespace
 
@@ -300,7 +312,9 @@ char ZoDeskTop::Save(NxStorage *storage) {
     for (ZoVekNode *n = ZoVekListWalk::first(&set); n; n = n->next) {
       ZoSimpleVekImpl *s = ZoVekFileAccess::state(n->vek);
       s->copy_index = -1;
-      if (listed.index(n->vek) < 0) listed.append(n->vek);
+      if (listed.index(n->vek) >= 0) continue;
+      listed.append(n->vek);
+      if (!(currentMode_ & kDynamicLoadSave)) s->relation_index = -1;
     }
     if (!collected) {
       ZONotice("NxFile", 16);
@@ -339,12 +353,12 @@ char ZoDeskTop::Load(char *name) {
     NxPath *inHome[] = {&home, nullptr};
     for (const char *type : {"xnp", "snp"}) {
       asked.SetType(type);
-      if ((found = NxMakeSearchName(&asked, dirs))) return;
+      if ((found = existing(&asked, dirs))) return;
     }
     asked.SetType("xnp");
-    if ((found = NxMakeSearchName(&asked, inHome))) return;
+    if ((found = existing(&asked, inHome))) return;
     asked.SetType("snp");
-    if (!(found = NxMakeSearchName(&asked, inHome))) {
+    if (!(found = existing(&asked, inHome))) {
       // Not found anywhere: the name in the installation directory.
       std::string text = env->GetZODIR() ? env->GetZODIR() : "";
       if (!text.empty() && text.back() != '\\') text += '\\';
