@@ -18,8 +18,3 @@ char is_ancestor_via_icons(ZoSimpleVek *vek, ZoSimpleVek *ancestor);
 // The vek that an icon vek or a dynamic-load vek stands for (class names
 // compared exactly; anchors count as plain veks); null for any other vek.
 ZoSimpleVek *represented_vek(ZoSimpleVek *vek);
-
-// The full path name of the snapshot last loaded, or null.
-char *GetSnapFileName();
-// Frees it; the desk top does so when its view is destroyed.
-void ZoFreeSnapFileName();

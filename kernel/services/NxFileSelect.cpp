@@ -88,7 +88,7 @@ const char *kernelText(unsigned id) {
 }
 
 // The filter text of the filter name, and its index.
-int buildFilter(const char *name, char *out, std::size_t room) {
+int buildFilter(const char *name, bool fixed, char *out, std::size_t room) {
   std::string text;
   auto pair = [&](unsigned description) {
     text += kernelText(description);
@@ -125,7 +125,7 @@ int buildFilter(const char *name, char *out, std::size_t room) {
     text += ")|";
     text += n;
     text += '|';
-    if (std::strcmp(n, "*.*") != 0) pair(31);
+    if (std::strcmp(n, "*.*") != 0 && !fixed) pair(31);
   }
   text += '|';
   // Whole pairs only: a cut text would name a pattern without its end.
@@ -213,7 +213,8 @@ char NxFileSelect::Popup(char *initial) {
   record.dirFixed = impl->dirFixed;
   record.nameFixed = impl->nameFixed;
   record.extFixed = impl->extFixed;
-  record.filterIndex = buildFilter(impl->filterName, record.filter, sizeof record.filter);
+  record.filterIndex =
+      buildFilter(impl->filterName, impl->nameFixed || impl->extFixed, record.filter, sizeof record.filter);
   if (!GetSelectFileName(&record)) return 0;
   record.file[sizeof record.file - 1] = 0;
   delete impl->file;

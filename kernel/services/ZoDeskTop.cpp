@@ -1,5 +1,4 @@
 #include "kernel/services/ZoDeskTop.h"
-#include "kernel/model/ZoUtility.h"
 
 #include "desktop/DesktopGlobals.h"
 #include "kernel/model/ZoOperation.h"
@@ -113,7 +112,7 @@ ZoDeskTop::ZoDeskTop(void *parentWindow, char *title, char runtime)
 ZoDeskTop::~ZoDeskTop() {
   if (deleteBuffer_) purgeDeleteBuffer(false);
   FreeString(&runtimeTitle_);
-  ZoFreeSnapFileName();
+  FreeString(&GetSnapFileName());
   delete deleteBuffer_;
   delete structureBuffer_;
   delete vekManager_;
@@ -330,7 +329,7 @@ void ZoDeskTop::DestroyView() {
   ResetCursorEx();
   if (HWND w = NxGWrap::GetBaseWindowHandle(); w && pf::isWindow(w)) pf::destroyWindow(w);
   FreeString(&runtimeTitle_);
-  ZoFreeSnapFileName();
+  FreeString(&GetSnapFileName());
   delete deleteBuffer_;
   deleteBuffer_ = nullptr;
   delete structureBuffer_;

@@ -35,7 +35,6 @@ constexpr LONG kReadingSnapshot = 0x04;
 constexpr LONG kWritingSnapshot = 0x08;
 constexpr LONG kDynamicLoadSave = 0x100;
 
-char *snapFileName = nullptr;
 
 ZoEnvironment *environment() {
   ZoCommon *common = GetCommon();
@@ -215,8 +214,6 @@ NxPath *existing(NxPath *name, NxPath **dirs) {
 const char *nameOf(NxPath *path) { return path && path->GetNamestring() ? path->GetNamestring() : ""; }
 }  // namespace
 
-char *GetSnapFileName() { return snapFileName; }
-void ZoFreeSnapFileName() { FreeString(&snapFileName); }
 
 char ZoDeskTop::snapshot() {
   ZoEnvironment *env = environment();
@@ -410,7 +407,7 @@ char ZoDeskTop::Load(char *name) {
   ZoSave::SetIntegerWidth(4);
   if (!ok) return 0;
   if (!closed) ZONotice("NxFile", 9, pathName.c_str());
-  SetNewString(&snapFileName, pathName.c_str());
+  SetNewString(&GetSnapFileName(), pathName.c_str());
   return 1;
 }
 

@@ -1,7 +1,7 @@
 // Desktop snapshots: the desktop's attributes and every tree shown on it
 // written to a file and read back onto an emptied desk, old 16-bit files,
 // the search order, and failures that leave files and desk as they were.
-#include "kernel/model/ZoUtility.h"
+#include "kernel/model/ZoOperation.h"
 #include "kernel/services/NxFileSelect.h"
 #include "tests/kernel/model/support.h"
 #include "tests/kernel/vekfile/vekfile_support.h"
