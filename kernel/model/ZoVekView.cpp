@@ -218,7 +218,8 @@ char loadCommon(ZoSave *save, ZoVekView::Fields *f) {
       !read_common_hex(save, &v[6], 2, 16, 0) || !read_common_char(save, &last[0]) || !read_common_char(save, &last[1]))
     return 0;
   f->borderWidth = static_cast<std::int32_t>(v[0]);
-  f->borderType = static_cast<std::int32_t>(v[1]);
+  // A border type that names no border is damage; the plain one stands in.
+  f->borderType = v[1] >= NXBORDER_SOLID && v[1] <= NXBORDER_SUNKEN ? static_cast<std::int32_t>(v[1]) : 0;
   f->shown = v[2] ? 1 : 0;
   f->red = static_cast<std::uint16_t>(v[4]);
   f->green = static_cast<std::uint16_t>(v[5]);

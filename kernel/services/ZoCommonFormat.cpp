@@ -772,8 +772,19 @@ char ZoSave::commonRead(void *out, int type) {
     FreeString(&word);
     if (!ok) return 0;
   }
-  if (!commonReadValue(out, type)) return 0;
-  return type == ZO_OBJECT ? 1 : commonReadItemEnd();
+  if (type == ZO_OBJECT || !isObjectArrayType(type)) {
+    if (!commonReadValue(out, type)) return 0;
+    return type == ZO_OBJECT ? 1 : commonReadItemEnd();
+  }
+  // A value whose item does not end where it should is not handed out.
+  void *made = nullptr;
+  if (!commonReadValue(out ? &made : nullptr, type)) return 0;
+  if (!commonReadItemEnd()) {
+    ZoSaveFreeElement(type, made);
+    return 0;
+  }
+  if (out) *static_cast<void **>(out) = made;
+  return 1;
 }
 
 char ZoSave::commonReadArray(void *out, int type, unsigned count) {
