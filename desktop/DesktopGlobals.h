@@ -3,8 +3,10 @@
 // kernel starts, and the flat interface through which the kernel reaches
 // the frame and the view without knowing their classes.
 #include "desktop/PropertyLauncher.h"
+#include "wrapper/NxBaseWindow.h"
 
 class ZoDeskTop;
+class NxRectangle;
 
 int &AppIsRuntime();
 int &AppIsNoMenu();
@@ -33,3 +35,19 @@ int SetModalOpen(char open);
 void StartDrag(int x, int y);
 void EndDrag(int x, int y);
 char IsDrag();
+
+// The desktop window's attributes (a snapshot stores and restores them).
+char IsToolBar();
+char IsStatusBar();
+// The view's scroll mode; 2 without a view.
+int GetScrollMode();
+// The desktop window's rectangle in out; answers the show state, -1 without
+// a view.
+int GetDesktopRegion(NxRectangle *out);
+// Bars, placement, show state and scroll modes of a loaded desktop.
+char ChangeDesktopAttributes(NxRectangle *rect, int showCmd, char toolbar, char statusbar, int scroll,
+                             NXSCROLLBARMODE mode);
+int GetInputMode();
+char SetInputMode(int mode);
+// A copy of the operational-mode title in the desk top; empty for null.
+char SetRuntimeTitle(char *title);

@@ -75,6 +75,7 @@ class ZoSimpleModel {
  private:
   friend class ZoSimpleVek;
   friend class ZoToolHelp;
+  friend struct ZoVekFileAccess;
   void notify_watch(ZoSlot *slot);
 
   ZoSimpleModelImpl *impl;

@@ -19,6 +19,7 @@
 #include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoCommonRecord.h"
 #include "kernel/services/ZoSave.h"
 #include "kernel/services/ZoTagList.h"
 #include "print/device/ZoPrintView.h"
@@ -150,16 +151,19 @@ char ZoSimpleVek::display() {
 NxPopupMenu *ZoSimpleVek::get_menu() { return nullptr; }
 void ZoSimpleVek::set_menu_state() {}
 ZoSimpleVek *ZoSimpleVek::basic_copy() { return new ZoSimpleVek; }
-// The base class has no fields of its own: its record is only the end item
-// that closes every subclass's fields.
+// In the native format the base class's fields stand in the record, and its
+// part here is only the end item that closes every subclass's fields; in the
+// common format its own section holds them.
 char ZoSimpleVek::local_save(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
+  if (save && save->GetSaveMode() == ZO_COMMON_WRITE) return common_vek_section_save(this, save);
   return save && save->ClassEndWrite(-2);
 }
 
 char ZoSimpleVek::local_load(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
   if (!save) return 0;
+  if (save->GetSaveMode() == ZO_COMMON_READ) return common_vek_section_load(this, save);
   for (;;) {
     int tag = 0;
     if (!save->ClassTagRead(&tag)) return 0;

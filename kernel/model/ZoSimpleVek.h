@@ -187,6 +187,9 @@ class ZoSimpleVek {
   char save(char *path, char force, ZOSAVEMODE mode);
   char save(NxStorage *storage);
   char load(NxStorage *storage);
+  // The tree saved into memory in mode 0 or 2: a new copy of the image (the
+  // caller deletes it with delete[]) and its size in *length; null on failure.
+  char *save(ULONG *length, char unused, ZOSAVEMODE mode);
 
   // Copies of the tree: its own models, or sharing this vek's model. The
   // copy is hidden, on the desk top; null when refused or failed.

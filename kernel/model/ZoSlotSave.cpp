@@ -2,6 +2,7 @@
 #include "kernel/model/ZoSlot.h"
 #include "kernel/model/ZoString.h"
 #include "kernel/model/ZoValue.h"
+#include "kernel/services/ZoCommonRecord.h"
 #include "kernel/services/ZoSave.h"
 
 namespace {
@@ -90,6 +91,7 @@ char ZoSimpleModel::local_save(NxStorage *storage) {
 char ZoSimpleModel::local_load(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
   if (!save) return 0;
+  if (save->GetSaveMode() == ZO_COMMON_READ) return common_model_fields_load(this, save);
   for (;;) {
     int tag = 0;
     if (!save->ClassTagRead(&tag)) return 0;
@@ -142,6 +144,7 @@ char ZoSimpleModel::save(NxStorage *storage) {
 
 char ZoSimpleModel::load(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
+  if (save && save->GetSaveMode() == ZO_COMMON_READ) return common_model_load(this, save);
   if (!save || save->GetSaveMode() != ZO_NATIVE_READ) return 0;
   for (;;) {
     int tag = 0;

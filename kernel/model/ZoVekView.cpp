@@ -195,10 +195,43 @@ char readColor(ZoSave *save, std::uint16_t *rgb) {
     }
   }
 }
+
+// The common format's text: geometry, border, shown flag, a constant 1, the
+// background and the transparency, without separators.
+char saveCommon(ZoSave *save, const ZoVekView::Fields &f) {
+  return write_common_hex(save, f.x, 4, 16, 1) && write_common_hex(save, f.y, 4, 16, 1) &&
+         write_common_hex(save, f.width, 4, 32, 0) && write_common_hex(save, f.height, 4, 32, 0) &&
+         write_common_hex(save, f.borderWidth, 2, 32, 0) && write_common_hex(save, f.borderType, 2, 32, 1) &&
+         write_common_hex(save, f.shown ? 1 : 0, 1, 8, 0) && write_common_hex(save, 1, 1, 8, 0) &&
+         write_common_hex(save, f.red, 2, 16, 1) && write_common_hex(save, f.green, 2, 16, 1) &&
+         write_common_hex(save, f.blue, 2, 16, 1) && write_common_chars(save, f.transparent ? "ff" : "00");
+}
+
+// The rest of the text after the geometry, which the vek's reader has taken
+// to make the view.
+char loadCommon(ZoSave *save, ZoVekView::Fields *f) {
+  std::int64_t v[7] = {};
+  char last[2] = {0, 0};
+  if (!read_common_hex(save, &v[0], 2, 32, 0) || !read_common_hex(save, &v[1], 2, 32, 1) ||
+      !read_common_hex(save, &v[2], 1, 8, 0) || !read_common_hex(save, &v[3], 1, 8, 0) ||
+      !read_common_hex(save, &v[4], 2, 16, 0) || !read_common_hex(save, &v[5], 2, 16, 0) ||
+      !read_common_hex(save, &v[6], 2, 16, 0) || !read_common_char(save, &last[0]) || !read_common_char(save, &last[1]))
+    return 0;
+  f->borderWidth = static_cast<std::int32_t>(v[0]);
+  // A border type that names no border is damage; the plain one stands in.
+  f->borderType = v[1] >= NXBORDER_SOLID && v[1] <= NXBORDER_SUNKEN ? static_cast<std::int32_t>(v[1]) : 0;
+  f->shown = v[2] ? 1 : 0;
+  f->red = static_cast<std::uint16_t>(v[4]);
+  f->green = static_cast<std::uint16_t>(v[5]);
+  f->blue = static_cast<std::uint16_t>(v[6]);
+  f->transparent = last[0] == '0' && last[1] == '0' ? 0 : 1;
+  return 1;
+}
 }  // namespace
 
 char ZoVekView::Save(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
+  if (save && save->GetSaveMode() == ZO_COMMON_WRITE) return saveCommon(save, GetFields());
   if (!save || save->GetSaveMode() != ZO_NATIVE_WRITE) return 0;
   const Fields f = GetFields();
   unsigned char geometry[16];
@@ -237,8 +270,9 @@ char ZoVekView::Save(NxStorage *storage) {
 
 char ZoVekView::Load(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
-  if (!save || save->GetSaveMode() != ZO_NATIVE_READ) return 0;
   Fields f;
+  if (save && save->GetSaveMode() == ZO_COMMON_READ) return loadCommon(save, &f) && SetFields(f);
+  if (!save || save->GetSaveMode() != ZO_NATIVE_READ) return 0;
   if (save->GetVersionX()) {
     // The old layout: one fixed block, then -5.
     unsigned char block[16];

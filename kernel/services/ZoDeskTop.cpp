@@ -115,6 +115,7 @@ ZoDeskTop::ZoDeskTop(void *parentWindow, char *title, char runtime)
 ZoDeskTop::~ZoDeskTop() {
   if (deleteBuffer_) purgeDeleteBuffer(false);
   FreeString(&runtimeTitle_);
+  FreeString(&GetSnapFileName());
   delete deleteBuffer_;
   delete structureBuffer_;
   delete vekManager_;
@@ -362,6 +363,7 @@ void ZoDeskTop::DestroyView() {
   ResetCursorEx();
   if (HWND w = NxGWrap::GetBaseWindowHandle(); w && pf::isWindow(w)) pf::destroyWindow(w);
   FreeString(&runtimeTitle_);
+  FreeString(&GetSnapFileName());
   delete deleteBuffer_;
   deleteBuffer_ = nullptr;
   delete structureBuffer_;
@@ -377,8 +379,4 @@ void ZoDeskTop::DestroyView() {
 void ZoDeskTop::open_help_window(int, int) {}
 char ZoDeskTop::load_option_toolbox(int) { return 0; }
 
-char ZoDeskTop::snapshot() { return 0; }
-char ZoDeskTop::snapshot(char *) { return 0; }
-char ZoDeskTop::Save(NxStorage *) { return 0; }
-char ZoDeskTop::Load(char *) { return 0; }
-char ZoDeskTop::Load(NxStorage *) { return 0; }
+

@@ -70,9 +70,12 @@ class ZoDeskTop : public NxBaseWindow {
   void ClearOnDeskTop();
   void CreateVekLoader(char *path);
 
-  // Desktop snapshots.
+  // Desktop snapshots: written after asking for a name, or to the named
+  // file (type "snp"); read from the named one (the desktop's snapshot
+  // command reads it, so it is public), found along the snapshot path.
   char snapshot();
   char snapshot(char *name);
+  char Load(char *name);
 
   // Links the veks a reader delivers, in file order with their saved parent,
   // icon and horizon indexes (already range-checked), into trees on the desk
@@ -103,7 +106,6 @@ class ZoDeskTop : public NxBaseWindow {
   void AllSelectVek(ZoSimpleVek *vek);
   void purgeDeleteBuffer(bool progress);
   char Save(NxStorage *storage);
-  char Load(char *name);
   char Load(NxStorage *storage);
 
   char CreateOperation();

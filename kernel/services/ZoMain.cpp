@@ -1,4 +1,5 @@
 #include "kernel/services/ZoMain.h"
+#include "kernel/services/NxFileSelect.h"
 
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoDeskTop.h"
@@ -99,6 +100,7 @@ int ZOMain(int, char **) {
 char ZOInitialize() {
   vekViewDraw = new NxDraw(nullptr, nullptr);
   feedbackGC = nullptr;
+  ZoSharedFileSelect();
   ZOSetMemoryErrorHandle();
   return 1;
 }
@@ -109,6 +111,7 @@ char ZORelease() {
   feedbackGC = nullptr;
   delete vekViewDraw;
   vekViewDraw = nullptr;
+  ZoReleaseSharedFileSelect();
   return 1;
 }
 

@@ -75,8 +75,9 @@ std::uint64_t getLE(const unsigned char *in, unsigned n) {
   return v;
 }
 
-// Frees one element of an array of an object type.
-void freeElement(int type, void *p) {
+}  // namespace
+
+void ZoSaveFreeElement(int type, void *p) {
   if (!p) return;
   switch (type) {
     case ZO_DICTIONARY: delete static_cast<ZoDictionary *>(p); break;
@@ -103,12 +104,16 @@ void freeElement(int type, void *p) {
   }
 }
 
-ZoBasicObject *newDataObject(const char *className) {
+ZoBasicObject *ZoSaveNewDataObject(const char *className) {
   auto *desk = static_cast<ZoDeskTop *>(NxGWrap::GetBaseWindow());
   ZoClassManager *classes = desk ? desk->get_classmanager() : nullptr;
   ZoClass *dataClass = className && classes ? classes->ClassAt(className, ZO_DATACLASS) : nullptr;
   return dataClass ? static_cast<ZoBasicObject *>(dataClass->CreateInstance()) : nullptr;
 }
+
+namespace {
+void freeElement(int type, void *p) { ZoSaveFreeElement(type, p); }
+ZoBasicObject *newDataObject(const char *className) { return ZoSaveNewDataObject(className); }
 }  // namespace
 
 int &ZoSaveObjectNesting() { return objectNesting; }
@@ -431,7 +436,8 @@ char ZoSave::writeValue(void *value, int type, const char *where) {
 
 char ZoSave::VekWrite(void *value, int tag, int type) {
   static const char *const where = "ZoSave::VekWrite(3)";
-  if (impl->save_mode != ZO_NATIVE_WRITE) return fail(impl->save_mode == ZO_COMMON_WRITE ? 3 : 1, where);
+  if (impl->save_mode == ZO_COMMON_WRITE) return commonWrite(value, tag, type) || fail(1, where);
+  if (impl->save_mode != ZO_NATIVE_WRITE) return fail(1, where);
   if (!value) {
     if (type == 0) return writeHeader(tag, 0) || fail(1, where);
     if (type != ZO_STRING && type != ZO_SAVE_NAME) return fail(0, where);
@@ -443,7 +449,8 @@ char ZoSave::VekWrite(void *value, int tag, int type) {
 
 char ZoSave::VekWrite(void *array, int tag, int type, unsigned int count) {
   static const char *const where = "ZoSave::VekWrite(4)";
-  if (impl->save_mode != ZO_NATIVE_WRITE) return fail(impl->save_mode == ZO_COMMON_WRITE ? 3 : 1, where);
+  if (impl->save_mode == ZO_COMMON_WRITE) return commonWriteArray(array, tag, type, count) || fail(1, where);
+  if (impl->save_mode != ZO_NATIVE_WRITE) return fail(1, where);
   if (!array && count) return fail(0, where);
   if (!writeHeader(tag, kRaw)) return fail(1, where);
   if (isObjectArrayType(type)) {
@@ -492,7 +499,7 @@ char ZoSave::ClassTagWrite(int tag) {
 }
 
 char ZoSave::ClassEndWrite(int level) {
-  if (impl->save_mode == ZO_COMMON_WRITE) return fail(3, "ZoSave::ClassEndWrite()");
+  if (impl->save_mode == ZO_COMMON_WRITE) return commonEndWrite(level) || fail(1, "ZoSave::ClassEndWrite()");
   if (impl->save_mode != ZO_NATIVE_WRITE) return fail(1, "ZoSave::ClassEndWrite(1)");
   if (level == -6 || level == -7) return 1;
   if (level < -7 || level > -1) return fail(2, "ZoSave::ClassEndWrite(1)");
@@ -504,7 +511,8 @@ char ZoSave::ClassEndWrite(int level) {
 
 char ZoSave::ClassTagRead(int *tag) {
   if (!tag) return fail(0, "ZoSave::ClassTagRead(1)");
-  if (impl->save_mode != ZO_NATIVE_READ) return fail(impl->save_mode == ZO_COMMON_READ ? 3 : 1, "ZoSave::ClassTagRead(1)");
+  if (impl->save_mode == ZO_COMMON_READ) return commonTagRead(tag) || fail(1, "ZoSave::ClassTagRead(1)");
+  if (impl->save_mode != ZO_NATIVE_READ) return fail(1, "ZoSave::ClassTagRead(1)");
   std::int32_t v = 0;
   if (!readWord(&v)) return fail(1, "ZoSave::ClassTagRead(1)");
   *tag = v;
@@ -659,7 +667,8 @@ char ZoSave::readValue(void *out, int type, const char *where) {
 
 char ZoSave::VekRead(void *out, int type) {
   static const char *const where = "ZoSave::VekRead(2)";
-  if (impl->save_mode != ZO_NATIVE_READ) return fail(impl->save_mode == ZO_COMMON_READ ? 3 : 1, where);
+  if (impl->save_mode == ZO_COMMON_READ) return commonRead(out, type) || fail(1, where);
+  if (impl->save_mode != ZO_NATIVE_READ) return fail(1, where);
   std::int32_t stored = 0;
   if (!readWord(&stored)) return fail(1, where);
   if (stored != type && !(type == ZO_SAVE_NAME && stored == ZO_STRING)) return fail(1, where);
@@ -845,6 +854,7 @@ char ZoSave::readArray(void *out, int type, unsigned int count, unsigned int *go
 }
 
 char ZoSave::VekRead(void *out, int type, unsigned int count) {
+  if (impl->save_mode == ZO_COMMON_READ) return commonReadArray(out, type, count) || fail(1, "ZoSave::VekRead(3)");
   return readArray(out, type, count, nullptr, "ZoSave::VekRead(3)");
 }
 
@@ -854,39 +864,3 @@ char ZoSave::VekRead(void *out, int type, unsigned int *count) {
   return readArray(out, type, 0, count, "ZoSave::VekRead(3)");
 }
 
-// ---------------------------------------------------------------------------
-// Common format. The stream's modes 2 and 3 are switched above; the text
-// encoding itself is not here yet, so every common-format text fails.
-
-int type_code_of(const char *word) {
-  static const struct {
-    const char *word;
-    int type;
-  } words[] = {{"Number", ZO_NUMBER}, {"Boolean", ZO_BOOLEAN},       {"String", ZO_STRING},
-               {"int", ZO_INT},       {"long", ZO_LONG},             {"unsigned long", ZO_ULONG},
-               {"char", ZO_CHAR},     {"Dictionary", ZO_DICTIONARY}, {"BasicObject", ZO_OBJECT},
-               {"Command", ZO_COMMAND}};
-  if (!word) return 0;
-  for (const auto &w : words)
-    if (std::strcmp(w.word, word) == 0) return w.type;
-  return 0;
-}
-
-namespace {
-char commonUnavailable(ZoSave *, const char *where) {
-  NxGetErrorInstance()->Error(3, NXERRORLEVEL_1, nullptr, where);
-  return 0;
-}
-}  // namespace
-
-char write_common_int(ZoSave *save, const void *, int) { return commonUnavailable(save, "write_common_int"); }
-char read_common_int(ZoSave *save, void *, int) { return commonUnavailable(save, "read_common_int"); }
-char write_common_real(ZoSave *save, double) { return commonUnavailable(save, "write_common_real"); }
-char read_common_real(ZoSave *save, double *) { return commonUnavailable(save, "read_common_real"); }
-char write_common_string(ZoSave *save, const char *, char) { return commonUnavailable(save, "write_common_string"); }
-char read_common_string(ZoSave *save, char **out, char *) {
-  if (out) *out = nullptr;
-  return commonUnavailable(save, "read_common_string");
-}
-char write_common_chars(ZoSave *save, const char *) { return commonUnavailable(save, "write_common_chars"); }
-char read_common_char(ZoSave *save, char *) { return commonUnavailable(save, "read_common_char"); }

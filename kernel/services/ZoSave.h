@@ -11,6 +11,7 @@
 class NxPath;
 class ZoTagList;
 class ZoDictionary;
+class ZoBasicObject;
 class NxError;
 
 enum ZOSAVEMODE : int {
@@ -114,6 +115,14 @@ class ZoSave : public NxFile {
   // One int word of the file's integer width, widened to 32 bits.
   char Read10Int(void *out, char unsignedValue);
   char DtypeRead();
+  // One byte of the stream; false at its end.
+  char ReadByte(unsigned char *c) {
+    if (impl->buffer_position < impl->buffer_end) {
+      *c = impl->buffer[impl->buffer_position++];
+      return 1;
+    }
+    return Read10(c, 1);
+  }
 
   // value points to the value (types 2, 3, 5 to 8) or is the object itself.
   char VekWrite(void *value, int tag, int type);
@@ -161,6 +170,20 @@ class ZoSave : public NxFile {
   char readNested(void *out, int type, const char *where);
   char readArray(void *out, int type, unsigned int count, unsigned int *gotCount, const char *where);
   char fail(unsigned code, const char *where);
+  // The common format's items (modes 2 and 3).
+  char commonLabel(int tag, int type);
+  char commonItemEnd();
+  char commonReadItemEnd();
+  char commonWriteValue(void *value, int type);
+  char commonWrite(void *value, int tag, int type);
+  char commonWriteArray(void *array, int tag, int type, unsigned count);
+  char commonEndWrite(int level);
+  char commonTagRead(int *tag);
+  char commonReadValue(void *out, int type);
+  char commonRead(void *out, int type);
+  char commonReadArray(void *out, int type, unsigned count);
+  char commonWriteObject(ZoBasicObject *object);
+  char commonReadObject(void *out);
 
   ZoSaveImpl *impl;
   NxError *error;
@@ -172,21 +195,66 @@ char ZoSaveAsVersion2();
 char ZoSaveIsRunTime();
 char ZoSaveNoBackup();
 
+// Kernel-internal: frees one element of an array of an object type (a
+// string, dictionary, object, font, colour, slot, line attribute or
+// rectangle); makes a data object of the class through the class manager.
+void ZoSaveFreeElement(int type, void *element);
+ZoBasicObject *ZoSaveNewDataObject(const char *className);
+
 // The process-wide object-nesting count of the common format.
 int &ZoSaveObjectNesting();
 
-// Common-format texts; the encoding comes with the common format's own work.
-// Width types: 0 char, 1 int, 2 long, 6 unsigned long, 8 boolean.
+// The common format's text codec (kernel/services/ZoCommonFormat.cpp). Every
+// class's common-format save writes its fields through these and through the
+// stream's items; there are no separators between fields.
+//
+// Integers by width type: 0 char (2 digits, 8-bit signed), 1 int and 2 long
+// (8 digits, 32-bit signed), 6 unsigned long (8 digits, 32-bit unsigned),
+// 8 boolean (1 digit, 8-bit unsigned); value points to a holder of that size.
 char write_common_int(ZoSave *save, const void *value, int widthType);
 char read_common_int(ZoSave *save, void *out, int widthType);
+// Any fixed-width field: lowercase hexadecimal of digits characters for a
+// value of bits bits (8, 16 or 32). A negative value of a signed field is
+// written in two's complement filled with f. A value that the width cannot
+// hold fails the write (the reader takes exactly the width). On reading, a
+// character that is no digit fails; a value beyond its type shows
+// ("NxFile", 14) and reads as 0.
+char write_common_hex(ZoSave *save, std::int64_t value, int digits, int bits, char isSigned);
+char read_common_hex(ZoSave *save, std::int64_t *out, int digits, int bits, char isSigned);
+// A double as mantissa (16 characters) and exponent (8 digits); a value that
+// is not finite fails. Reading an exponent out of range or a mantissa with
+// bits beyond its precision shows ("NxFile", 14) and gives 0.
 char write_common_real(ZoSave *save, double value);
 char read_common_real(ZoSave *save, double *out);
-// A null string is written as the single unquoted character 0.
+// quoted: between double quotes with '%' and '"' escaped by '%' (bytes
+// between ESC '$' and ESC '(' pass bare); otherwise the text as it is. A null
+// string is written as the single unquoted character 0.
 char write_common_string(ZoSave *save, const char *s, char quoted);
-// *quoted tells whether the text read was quoted; a cut string sets Remain().
+// A new string in *out: the quoted text whole, however long, or the single
+// character that stands where no quote opens (normally 0). *quoted tells which.
 char read_common_string(ZoSave *save, char **out, char *quoted);
 // The value type of a common-format type word; 0 for none.
 int type_code_of(const char *word);
+// The type word of a value type 1 to 10; null for any other.
+const char *common_type_word(int type);
 // Characters written as they are, and one character read.
 char write_common_chars(ZoSave *save, const char *chars);
 char read_common_char(ZoSave *save, char *c);
+// A line end on writing (LF); on reading LF or CR LF.
+char write_common_line_end(ZoSave *save);
+char read_common_line_end(ZoSave *save);
+// A quoted string that must equal word.
+char read_common_word(ZoSave *save, const char *word);
+
+// The clock of the header's time stamp and the display's vertical pixels per
+// inch by which font sizes are converted: the real ones unless a test fixes
+// them (0 returns to the real one).
+std::int64_t ZoCommonFormatTime();
+void ZoSetCommonFormatTime(std::int64_t fixedTime);
+int ZoCommonFormatDpi();
+void ZoSetCommonFormatDpi(int dpi);
+
+// The file header: 185 characters with the built-in magic. Reading gives the
+// vek count and the first 8 characters of the version (room for 9).
+char common_header_write(ZoSave *save, std::uint32_t vekCount);
+char common_header_read(ZoSave *save, std::uint32_t *vekCount, char *version);

@@ -6,6 +6,7 @@ class NxPath;
 class NxStorage;
 class ZoSimpleVek;
 class ZoVekList;
+#include "platform/base/types.h"
 
 // 1 native file, 2 common-format file, 0 missing file, 255 unreadable or not
 // a vek file. Sets the save stream's integer width; with report set,
@@ -22,6 +23,8 @@ ZoSimpleVek *load(char *path);
 ZoSimpleVek *load(char *path, char paste);
 // Reads a tree from an opened stream of mode 1 or 3.
 ZoSimpleVek *load(NxStorage *storage, char paste);
+// Reads a tree from an image in memory of either format; the root or null.
+ZoSimpleVek *memoryload(char *data, ULONG length, char paste);
 
 // Hides and destroys every vek of the list that has no parent, to be freed
 // late; the clean-up after a failed load.

@@ -4,6 +4,7 @@
 #include "kernel/model/ZoSimpleVekImpl.h"
 
 class ZoSave;
+class ZoVekList;
 class ZoSimpleModel;
 class ZoSimpleController;
 
@@ -24,7 +25,13 @@ struct ZoVekFileAccess {
   static void linkIcon(ZoSimpleVek *v, ZoIconVek *icon) { ZoSimpleVek::link_icon(v, icon); }
   static char viewSave(ZoVekView *view, NxStorage *s);
   static char viewLoad(ZoVekView *view, NxStorage *s);
+  static int slotIndex(ZoSimpleModel *model, char *name);
+  static char modelLocalLoad(ZoSimpleModel *model, NxStorage *s);
 };
 
 // One native vek record.
 char save_vek_record(ZoSimpleVek *vek, ZoSave *save, const char *version);
+
+// The native vek part of a file: the version, the count and the records of
+// the listed veks, numbered in list order (their indexes are left set).
+char save_vek_list(ZoVekList *list, ZoSave *save, const char *version);

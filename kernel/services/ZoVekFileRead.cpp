@@ -19,7 +19,9 @@
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoClassManager.h"
 #include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoCommonRecord.h"
 #include "kernel/services/ZoSave.h"
+#include "kernel/services/ZoTagList.h"
 #include "kernel/services/ZoVekFile.h"
 #include "kernel/services/ZoVekFileImpl.h"
 #include "wrapper/NxError.h"
@@ -192,14 +194,129 @@ ZoSimpleVek *load(char *text, char paste) {
   return root;
 }
 
+namespace {
+// Range-checks the indexes read, links the veks and shows them; the root.
+ZoSimpleVek *linkAndShow(LoadState &state, ZoSave *save, char paste, bool common) {
+  const std::size_t n = state.veks.size();
+  std::vector<bool> claimed(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    ZoSimpleVekImpl *s = A::state(state.veks[i]);
+    s->parent_index = s->parent_index < static_cast<std::int32_t>(i) ? checkedIndex(s->parent_index, n, i) : -1;
+    s->icon_index = checkedIndex(s->icon_index, n, i);
+    if (s->icon_index != -1 && !dynamic_cast<ZoIconVek *>(state.veks[s->icon_index])) s->icon_index = -1;
+    // An icon stands for one vek; a second claim on it is dropped.
+    if (s->icon_index != -1) {
+      if (claimed[static_cast<std::size_t>(s->icon_index)]) s->icon_index = -1;
+      else claimed[static_cast<std::size_t>(s->icon_index)] = true;
+    }
+    s->horizon_index = checkedIndex(s->horizon_index, n, i);
+  }
+  ZoSimpleVek *root = state.veks.front();
+  if (!(deskMode() & (0x04 | 0x80)) && *streamName(save)) root->set_load_path(const_cast<char *>(streamName(save)));
+  A::state(root)->common_format = common ? 1 : 0;
+  if (!common) ZoLoadTimingMark("LOAD");
+  ZoDeskTop::show_loadVek_array(state.veks.data(), static_cast<unsigned>(n), paste);
+  return root;
+}
+// The common format's tree: the header, then records separated by "!" lines,
+// each labelled by its class's tag list.
+ZoSimpleVek *loadCommon(ZoSave *save, char paste) {
+  static const char *const accepted[] = {"V10 L11S", "V21 L10S", "V20 L20N", "V30 L20N", "V40 L10S", "V41 L10S"};
+  setDeskBits(zodesk::kLoading);
+  ResetCursorEx();
+  ChangeCursor(15);
+  LoadState state;
+  LoadState *outer = running;
+  running = &state;
+  ZoVekList list;
+  ZoTagListTable tagLists;
+  ZoSimpleVek *root = nullptr;
+  bool progress = false, failed = true;
+  do {
+    std::uint32_t count = 0;
+    char version[9] = {};
+    if (!common_header_read(save, &count, version)) break;
+    bool known = false;
+    for (const char *v : accepted) known = known || std::strcmp(v, version) == 0;
+    if (!known) {
+      ZONotice("NxFile", 13);
+      break;
+    }
+    const std::string current = configured("CurrentVersion", "CurrentRelease");
+    const std::string loaded = configured("LoadVersion", "LoadRelease");
+    save->GetSaveImpl()->SetVersion(current.empty() ? "V41 L10S" : current.c_str(),
+                                    loaded.empty() ? version : loaded.c_str());
+    progress = ShowProgress(1, GetZOMessage("ZoSimpleVek", 21), static_cast<int>(count));
+    bool ok = true;
+    for (;;) {
+      if (!state.veks.empty()) {
+        char bang = 0;
+        if (!read_common_char(save, &bang) || bang != '!' || !read_common_line_end(save)) break;
+      }
+      save->GetSaveImpl()->SetTagMode(0);
+      char *name = nullptr;
+      char quoted = 0;
+      if (!read_common_string(save, &name, &quoted) || !quoted) {
+        FreeString(&name);
+        ZONotice("NxFile", 23);
+        ok = false;
+        break;
+      }
+      ZoSimpleVek *vek = makeVek(name);
+      if (!vek) {
+        ZONotice("NxFile", 25, name);
+        FreeString(&name);
+        ok = false;
+        break;
+      }
+      state.veks.push_back(vek);
+      list.append(vek);
+      ZoTagList *tags = tagLists.find(name);
+      if (!tags) {
+        tags = ZoNewTagList();
+        if (!A::tagEntry(vek, tags)) {
+          delete tags;
+          ZONotice("NxFile", 26);
+          FreeString(&name);
+          ok = false;
+          break;
+        }
+        tagLists.add(name, tags);
+      }
+      save->GetSaveImpl()->SetTagList(tags);
+      if (progress) StepProgress();
+      const char read = common_record_read(vek, save, state.veks.data(), state.veks.size() - 1);
+      save->GetSaveImpl()->SetTagList(nullptr);
+      if (!read) {
+        ZONotice("NxFile", 24, name);
+        FreeString(&name);
+        ok = false;
+        break;
+      }
+      FreeString(&name);
+    }
+    if (!ok || state.veks.empty()) break;
+    root = linkAndShow(state, save, paste, true);
+    failed = false;
+  } while (false);
+  save->GetSaveImpl()->SetTagMode(0);
+  save->ResetTagTable();
+  if (progress) ShowProgress(0, nullptr, 0);
+  if (failed) {
+    destroy_root_veks(&list);
+    root = nullptr;
+  }
+  running = outer;
+  ResetCursorEx();
+  zodesk::clearCurrentModeBits(zodesk::kLoading);
+  return root;
+}
+}  // namespace
+
 ZoSimpleVek *load(NxStorage *storage, char paste) {
   auto *save = static_cast<ZoSave *>(storage);
   if (!save) return nullptr;
-  if (save->GetSaveMode() == ZO_COMMON_READ) {
-    // The common format's records come with the common format.
-    ZONotice("NxFile", 13);
-    return nullptr;
-  }
+  if (save->GetSaveMode() == ZO_COMMON_READ) return loadCommon(save, paste);
   if (save->GetSaveMode() != ZO_NATIVE_READ) return nullptr;
   ZoLoadTimingStart(streamName(save));
   setDeskBits(zodesk::kLoading);
@@ -286,25 +403,7 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
     // The count promised more records than the file holds: what was read
     // is loaded, and the user is told.
     if (missing) ZONotice("NxFile", 23, streamName(save));
-    const std::size_t n = state.veks.size();
-    std::vector<bool> claimed(n, false);
-    for (std::size_t i = 0; i < n; ++i) {
-      ZoSimpleVekImpl *s = A::state(state.veks[i]);
-      s->parent_index = s->parent_index < static_cast<std::int32_t>(i) ? checkedIndex(s->parent_index, n, i) : -1;
-      s->icon_index = checkedIndex(s->icon_index, n, i);
-      if (s->icon_index != -1 && !dynamic_cast<ZoIconVek *>(state.veks[s->icon_index])) s->icon_index = -1;
-      // An icon stands for one vek; a second claim on it is dropped.
-      if (s->icon_index != -1) {
-        if (claimed[static_cast<std::size_t>(s->icon_index)]) s->icon_index = -1;
-        else claimed[static_cast<std::size_t>(s->icon_index)] = true;
-      }
-      s->horizon_index = checkedIndex(s->horizon_index, n, i);
-    }
-    root = state.veks.front();
-    if (!(deskMode() & (0x04 | 0x80)) && *streamName(save)) root->set_load_path(const_cast<char *>(streamName(save)));
-    A::state(root)->common_format = 0;
-    ZoLoadTimingMark("LOAD");
-    ZoDeskTop::show_loadVek_array(state.veks.data(), static_cast<unsigned>(n), paste);
+    root = linkAndShow(state, save, paste, false);
     failed = false;
   } while (false);
   ZoLoadTimingEnd(failed ? "STOP" : "TOTAL");

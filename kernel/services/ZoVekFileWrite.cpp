@@ -12,7 +12,9 @@
 #include "kernel/model/ZoVekListWalk.h"
 #include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoCommonRecord.h"
 #include "kernel/services/ZoSave.h"
+#include "kernel/services/ZoTagList.h"
 #include "kernel/services/ZoVekFile.h"
 #include "kernel/services/ZoVekFileImpl.h"
 #include "wrapper/NxError.h"
@@ -84,6 +86,39 @@ const char *fileNameOf(ZoSave *save) {
 }
 
 char writeString(ZoSave *save, int tag, char *s) { return save->VekWrite(s, tag, ZO_STRING); }
+
+// The common format's records, each labelled by its class's tag list.
+char writeCommonRecords(const std::vector<ZoSimpleVek *> &veks, ZoSave *save) {
+  ZoTagListTable tagLists;
+  bool warned = false;
+  char ok = 1;
+  for (std::size_t i = 0; ok && i < veks.size(); ++i) {
+    ZoSimpleVek *v = veks[i];
+    const char *cls = v->get_class_name();
+    if (!warned && (isClass(v, "ZoAnchorVek") || isClass(v, "ZoSysAnchorVek"))) {
+      ZONotice("NxFile", 21);
+      warned = true;
+    }
+    ZoTagList *tags = tagLists.find(cls);
+    if (!tags) {
+      tags = ZoNewTagList();
+      if (!A::tagEntry(v, tags)) {
+        delete tags;
+        ZONotice("NxFile", 10, fileNameOf(save));
+        ok = 0;
+        break;
+      }
+      tagLists.add(cls, tags);
+    }
+    save->GetSaveImpl()->SetTagList(tags);
+    ok = (i == 0 || write_common_chars(save, "!\n")) && common_record_write(v, save, rootDepth);
+    if (!ok) ZONotice("NxFile", 10, fileNameOf(save));
+    StepProgress();
+  }
+  save->GetSaveImpl()->SetTagList(nullptr);
+  save->GetSaveImpl()->SetTagMode(0);
+  return ok;
+}
 }  // namespace
 
 char ZoVekFileAccess::viewSave(ZoVekView *view, NxStorage *s) { return view->Save(s); }
@@ -167,6 +202,25 @@ char save_vek_record(ZoSimpleVek *vek, ZoSave *save, const char *version) {
   return save->ClassEndWrite(-1);
 }
 
+char save_vek_list(ZoVekList *list, ZoSave *save, const char *version) {
+  const std::vector<ZoSimpleVek *> veks = inOrder(list);
+  for (std::size_t i = 0; i < veks.size(); ++i) A::state(veks[i])->copy_index = static_cast<std::int32_t>(i);
+  for (ZoSimpleVek *v : veks) {
+    A::state(v)->parent_index = indexOf(v->get_parent());
+    A::state(v)->icon_index = indexOf(v->get_icon());
+  }
+  for (ZoSimpleVek *v : veks) A::state(v)->shared_model_index = sharedModelIndex(v);
+  rootDepth = 0;
+  unsigned char count[4];
+  putLE32(count, static_cast<std::uint32_t>(veks.size()));
+  char ok = save_string(version, save) && save->Write10(count, 4);
+  for (std::size_t i = 0; ok && i < veks.size(); ++i) {
+    ok = save_vek_record(veks[i], save, version);
+    StepProgress();
+  }
+  return ok;
+}
+
 char ZoSimpleVek::saveBuffer(ZoVekList *list) {
   if (!list) return 0;
   // Listed veks carry their index; everyone else -1.
@@ -219,13 +273,13 @@ char ZoSimpleVek::save(NxStorage *storage) {
   if (impl->load_path && *target && !CompareStringA(impl->load_path, target)) drop_file_identity();
   file_identity();
   char ok = 0;
+  const std::vector<ZoSimpleVek *> veks = inOrder(&list);
+  for (ZoSimpleVek *v : veks) {
+    v->impl->parent_index = indexOf(v->parent);
+    v->impl->icon_index = indexOf(v->get_icon());
+  }
+  for (ZoSimpleVek *v : veks) v->impl->shared_model_index = sharedModelIndex(v);
   if (save->GetSaveMode() == ZO_NATIVE_WRITE) {
-    const std::vector<ZoSimpleVek *> veks = inOrder(&list);
-    for (ZoSimpleVek *v : veks) {
-      v->impl->parent_index = indexOf(v->parent);
-      v->impl->icon_index = indexOf(v->get_icon());
-    }
-    for (ZoSimpleVek *v : veks) v->impl->shared_model_index = sharedModelIndex(v);
     unsigned char count[4];
     putLE32(count, static_cast<std::uint32_t>(veks.size()));
     ok = save_string(kVersion, save) && save->Write10(count, 4);
@@ -238,9 +292,10 @@ char ZoSimpleVek::save(NxStorage *storage) {
       StepProgress();
     }
     if (!ok) ZONotice("NxFile", 10, fileNameOf(save));
+  } else if (!common_header_write(save, static_cast<std::uint32_t>(veks.size()))) {
+    ZONotice("ZoSimpleVek", 10, fileNameOf(save));
   } else {
-    // The common format's records come with the common format.
-    ZONotice("NxFile", 10, fileNameOf(save));
+    ok = writeCommonRecords(veks, save);
   }
   resetIndexes(&list);
   for (ZoSimpleVek *v : inOrder(&list)) v->post_userhooks(ZOOP_SAVED, nullptr);
@@ -350,6 +405,7 @@ char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
     }
     char closed = 0;
     quietly([&] { return save->Close(); }, &closed);
+    if (written && closed && mode == ZO_COMMON_WRITE) common_names_file_write(save, name);
     delete save;
     if (written && closed) {
       if (existed) {

@@ -19,6 +19,7 @@ int screenCaps(int index) {
     case caps::VertSize: return int(std::lround(mm.height()));
     case caps::BitsPixel: return depth;
     case caps::NumColors: return depth > 8 ? -1 : (1 << depth);
+    case caps::LogPixelsY: return s ? int(std::lround(s->logicalDotsPerInchY())) : 96;
     default: return 0;
   }
 }

@@ -164,7 +164,10 @@ FileError File::open(std::string_view systemPath, FileAccess access) {
 FileError File::close() {
   if (fd_ < 0) return FileError::InvalidHandle;
   FileError result = FileError::None;
-  if (!temp_.empty() && ::fdatasync(fd_) != 0) result = fileErrorFromErrno(errno);
+  // A write that failed leaves the old file as it was.
+  if (!temp_.empty() && writeFailed_ != FileError::None) result = writeFailed_;
+  writeFailed_ = FileError::None;
+  if (!temp_.empty() && result == FileError::None && ::fdatasync(fd_) != 0) result = fileErrorFromErrno(errno);
   if (::close(fd_) != 0 && result == FileError::None) result = fileErrorFromErrno(errno);
   fd_ = -1;
   if (!temp_.empty()) {
@@ -202,6 +205,7 @@ std::int64_t File::write(const void *buffer, std::size_t count, FileError *err) 
     if (n < 0) {
       if (errno == EINTR) continue;
       *err = fileErrorFromErrno(errno);
+      writeFailed_ = *err;
       break;
     }
     if (n == 0) break;

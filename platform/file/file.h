@@ -51,7 +51,8 @@ class File {
 
   FileError open(std::string_view systemPath, FileAccess access);
   bool isOpen() const { return fd_ >= 0; }
-  // Closes; a file opened with Create then replaces its target.
+  // Closes; a file opened with Create then replaces its target, unless a
+  // write to it failed (the write's error is answered).
   FileError close();
   // -1 on failure, with the error in *err.
   std::int64_t read(void *buffer, std::size_t count, FileError *err);
@@ -67,6 +68,7 @@ class File {
   int fd_ = -1;
   std::string target_;  // POSIX path of the file
   std::string temp_;    // the temporary written in place of target_, or empty
+  FileError writeFailed_ = FileError::None;
 };
 
 // Existence of a file or directory.

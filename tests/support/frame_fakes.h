@@ -35,3 +35,13 @@ HCURSOR LoadMfcCursor(int kind) { return kind >= 1 && kind <= 16 ? pf::loadCurso
 void OnFileAppExit(char) {}
 const char *GetINIOption(const char *, const char *) { return nullptr; }
 const char *GetZODirectory() { return ""; }
+char IsToolBar() { return 1; }
+char IsStatusBar() { return 1; }
+int GetScrollMode() { return 2; }
+int GetDesktopRegion(NxRectangle *) { return -1; }
+char ChangeDesktopAttributes(NxRectangle *, int, char, char, int, NXSCROLLBARMODE) { return 0; }
+int GetInputMode() { return 0; }
+char SetInputMode(int) { return 1; }
+char SetRuntimeTitle(char *) { return 1; }
+struct tagOPENFILENAME_INFO;
+char GetSelectFileName(tagOPENFILENAME_INFO *) { return 0; }

@@ -75,3 +75,46 @@ const char *GetINIOption(const char *section, const char *key) {
   return buffer.c_str();
 }
 const char *GetZODirectory() { return zotest::FrameCalls::installDirectory.c_str(); }
+
+// The desktop window's attributes, kept as a desktop view would keep them.
+#include "kernel/services/NxFileSelect.h"
+#include "wrapper/NxRectangle.h"
+
+#include <cstring>
+
+zotest::FrameCalls::Attributes zotest::FrameCalls::attributes;
+int zotest::FrameCalls::fileDialogs;
+std::string zotest::FrameCalls::fileChosen;
+
+char IsToolBar() { return zotest::FrameCalls::attributes.toolbar; }
+char IsStatusBar() { return zotest::FrameCalls::attributes.statusbar; }
+int GetScrollMode() { return zotest::FrameCalls::attributes.viewScroll; }
+int GetDesktopRegion(NxRectangle *out) {
+  const auto &a = zotest::FrameCalls::attributes;
+  if (out) out->SetRectangle(a.x, a.y, a.width, a.height);
+  return a.show;
+}
+char ChangeDesktopAttributes(NxRectangle *rect, int showCmd, char toolbar, char statusbar, int scroll,
+                             NXSCROLLBARMODE) {
+  if (!rect) return 0;
+  auto &a = zotest::FrameCalls::attributes;
+  a.x = rect->X(), a.y = rect->Y(), a.width = rect->Width(), a.height = rect->Height();
+  a.show = showCmd, a.toolbar = toolbar, a.statusbar = statusbar, a.viewScroll = scroll;
+  return 1;
+}
+int GetInputMode() { return zotest::FrameCalls::attributes.input; }
+char SetInputMode(int mode) {
+  zotest::FrameCalls::attributes.input = mode;
+  return 1;
+}
+char SetRuntimeTitle(char *title) {
+  zotest::FrameCalls::attributes.title = title ? title : "";
+  return 1;
+}
+// The file dialog answers with the name a test sets, or is cancelled.
+char GetSelectFileName(tagOPENFILENAME_INFO *info) {
+  ++zotest::FrameCalls::fileDialogs;
+  if (zotest::FrameCalls::fileChosen.empty()) return 0;
+  std::strncpy(info->file, zotest::FrameCalls::fileChosen.c_str(), sizeof info->file - 1);
+  return 1;
+}

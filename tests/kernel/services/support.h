@@ -15,6 +15,19 @@ struct FrameCalls {
   // "<section>/<key>" -> value.
   static std::map<std::string, std::string> ini;
   static std::string installDirectory;
+  // The desktop window's attributes as the frame would keep them.
+  struct Attributes {
+    int x = 0, y = 0;
+    unsigned width = 640, height = 480;
+    int show = 1, viewScroll = 2, input = 1;
+    char toolbar = 1, statusbar = 1;
+    std::string title;
+  };
+  static Attributes attributes;
+  // File dialogs shown, and the system path the next one answers with
+  // (cancelled when empty).
+  static int fileDialogs;
+  static std::string fileChosen;
 };
 
 }  // namespace zotest

@@ -1,0 +1,65 @@
+// The file dialog behind the kernel's file selection: a Qt file dialog over
+// the selection record, whose OK keeps the dialog open for a name that the
+// record's checks refuse.
+#include "desktop/DesktopGlobals.h"
+#include "kernel/services/NxFileSelect.h"
+#include "platform/file/pathmap.h"
+#include "platform/qt/qtstring.h"
+#include "wrapper/NxTimer.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include <cstring>
+#include <string>
+
+namespace {
+class FileSelectDialog : public QFileDialog {
+ public:
+  explicit FileSelectDialog(tagOPENFILENAME_INFO *info) : info_(info) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::AnyFile);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setWindowTitle(pf::toQString(info->title));
+    if (info->directory && *info->directory) setDirectory(QString::fromStdString(pf::mapPath(info->directory)));
+    // The record's pairs of description and pattern.
+    QStringList filters;
+    const QStringList parts = pf::toQString(info->filter).split('|');
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+      if (parts[i].isEmpty()) break;
+      filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    }
+    setNameFilters(filters);
+    if (info->filterIndex >= 1 && info->filterIndex <= filters.size()) selectNameFilter(filters[info->filterIndex - 1]);
+    if (*info->file && !std::strchr(info->file, '*')) selectFile(pf::toQString(info->file));
+  }
+
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    if (chosen.isEmpty()) return;
+    const std::string name = pf::toSystemPath(pf::fromQString(chosen.front()));
+    std::string base = name;
+    const std::size_t slash = base.find_last_of('\\');
+    if (slash != std::string::npos) base = base.substr(slash + 1);
+    if (name.size() >= sizeof info_->file ||
+        !CheckInput(base.data(), const_cast<char *>(info_->filterName), 0, info_->nameFixed, info_->extFixed))
+      return;
+    std::memcpy(info_->file, name.c_str(), name.size() + 1);
+    QFileDialog::accept();
+  }
+
+ private:
+  tagOPENFILENAME_INFO *info_;
+};
+}  // namespace
+
+char GetSelectFileName(tagOPENFILENAME_INFO *info) {
+  if (!info) return 0;
+  const char timers = NxSetTimerStop(1);
+  SetModalOpen(1);
+  FileSelectDialog dialog(info);
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  SetModalOpen(0);
+  NxSetTimerStop(timers);
+  return accepted ? 1 : 0;
+}

@@ -1,0 +1,133 @@
+// Feeds arbitrary bytes to the common-format reader: the whole reader on a
+// disk file (format check, header, records, linking onto a desk top), the
+// tree reader and the memory loader on images in memory, and the labelled
+// items of a vek's class section read one by one.
+#include "kernel/Zokheart.h"
+#include "fuzz/desktop_fakes.h"
+#include "kernel/model/ZoObserver.h"
+#include "kernel/model/ZoVekView.h"
+#include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoMain.h"
+#include "kernel/services/ZoTagList.h"
+#include "platform/file/pathmap.h"
+#include "platform/window/window.h"
+#include "wrapper/NxColor.h"
+#include "wrapper/NxFont.h"
+#include "wrapper/NxLineAttr.h"
+#include "wrapper/NxRectangle.h"
+#include "wrapper/NxViewList.h"
+
+#include <QApplication>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+std::string scratchFile;
+ZoDeskTop *desk = nullptr;
+ZoTagList *tags = nullptr;
+
+struct Quiet : ZoObserver {
+  void notify(ZoNotification *) override {}
+} quiet;
+
+void clearDesk() {
+  if (NxViewList *views = desk->GetSubViews())
+    for (unsigned i = views->Length(); i-- > 0;)
+      if (auto *v = dynamic_cast<ZoVekView *>(views->ViewAt(i)))
+        if (ZoSimpleVek *vek = v->GetVek()) vek->destroy();
+  for (int i = 0; i < 3; ++i) pf::processPendingMessages();
+}
+
+// The items of one class section, by the types their tags stand for.
+void readItems(const std::uint8_t *data, std::size_t size, int mode) {
+  ZoSave in(reinterpret_cast<char *>(const_cast<std::uint8_t *>(data)), static_cast<ULONG>(size), ZO_COMMON_READ);
+  if (!in.Open()) return;
+  in.GetSaveImpl()->SetTagList(tags);
+  in.GetSaveImpl()->SetTagMode(mode);
+  in.SetTagTable(const_cast<char *>("Fuzz"));
+  static const int types[] = {ZO_INT,    ZO_NUMBER,     ZO_STRING,        ZO_DICTIONARY,    ZO_SAVE_FONT,
+                              ZO_SAVE_COLOR, ZO_SAVE_LINEATTR, ZO_SAVE_RECTANGLE, ZO_SAVE_SLOT, ZO_BOOLEAN};
+  for (int items = 0; items < 1000; ++items) {
+    int tag = 0;
+    if (!in.ClassTagRead(&tag)) break;
+    if (tag >= 1 && tag <= 10) {
+      void *value = nullptr;
+      std::int32_t scalar[2] = {0, 0};
+      const int type = types[tag - 1];
+      const bool simple = type == ZO_INT || type == ZO_NUMBER || type == ZO_BOOLEAN;
+      if (!in.VekRead(simple ? static_cast<void *>(scalar) : &value, type)) break;
+      if (!simple && value) ZoSaveFreeElement(type, value);
+    } else if (tag == 11) {
+      char **strings = nullptr;
+      if (!in.VekRead(&strings, ZO_STRING, 3u)) break;
+      for (int i = 0; i < 3; ++i) FreeString(&strings[i]);
+      delete[] strings;
+    } else if (tag == 12) {
+      std::int32_t *ints = nullptr;
+      if (!in.VekRead(&ints, ZO_INT, 4u)) break;
+      delete[] ints;
+    }
+  }
+  in.Close();
+}
+
+void loadTree(const std::uint8_t *data, std::size_t size) {
+  ZoSave in(reinterpret_cast<char *>(const_cast<std::uint8_t *>(data)), static_cast<ULONG>(size), ZO_COMMON_READ);
+  if (!in.Open()) return;
+  load(static_cast<NxStorage *>(&in), 1);
+  in.Close();
+  clearDesk();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int qtArgc = 1;
+  static char name[] = "pcf_load";
+  static char *qtArgv[] = {name, nullptr};
+  new QApplication(qtArgc, qtArgv);
+  SetCommon(new ZoCommon);
+  SetErrMsg(new ZOMessage);
+  Get_ErrMsg()->attach(&quiet);
+  static char title[] = "desk";
+  desk = new ZoDeskTop(nullptr, title, 0);
+  pf::WindowSpec spec;
+  spec.title = "desk";
+  spec.width = 400;
+  spec.height = 300;
+  spec.proc = NxCallback;
+  NxGWrap::SetBaseWindowHandle(pf::createWindow(spec));
+  tags = ZoNewTagList();
+  static const char *const fields[] = {"I", "N", "S", "D", "F", "C", "L", "R", "Slot", "B", "Strings", "Ints"};
+  for (int i = 0; i < 12; ++i) tags->entry(i + 1, const_cast<char *>(fields[i]), const_cast<char *>("Fuzz"));
+  char pattern[] = "/tmp/zo-fuzz-XXXXXX.pcf";
+  const int fd = mkstemps(pattern, 4);
+  if (fd >= 0) close(fd);
+  scratchFile = pattern;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  if (FILE *f = std::fopen(scratchFile.c_str(), "wb")) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    std::string name = pf::toSystemPath(scratchFile);
+    load(name.data(), 1);
+    clearDesk();
+  }
+  loadTree(data, size);
+  if (size < (1u << 20)) {
+    std::string copy(reinterpret_cast<const char *>(data), size);
+    memoryload(copy.data(), static_cast<ULONG>(copy.size()), 1);
+    clearDesk();
+  }
+  for (int mode : {0, 2, 5}) readItems(data, size, mode);
+  ZoSaveObjectNesting() = 0;
+  ZoSave::SetIntegerWidth(4);
+  return 0;
+}
