@@ -170,9 +170,21 @@ void NxBaseWindow::SendFocus(NxView *v, NxEvent *e, unsigned bit) {
   e->type_ = saved;
 }
 
+namespace {
+// Shown, and so are all its ancestors up to the base window: only such a
+// view receives the keys that the base window routes to the focus view.
+bool shownInTree(NxView *v, NxBaseWindow *b) {
+  for (; v; v = v->GetSuperView()) {
+    if (v == b) return true;
+    if (!v->Visibled()) return false;
+  }
+  return false;
+}
+}  // namespace
+
 void NxSetFocusView(NxView *v) {
   NxBaseWindow *b = NxGWrap::GetBaseWindow();
-  if (!b || !v || !v->Visibled()) return;
+  if (!b || !shownInTree(v, b)) return;
   MSG zero{};
   NxEvent out(&zero, NXEVENT_FOCUSOUT, nullptr);
   if (b->focusView_ && b->focusView_->focusEventFlag()) b->focusView_->DefaultEventHandler(&out);

@@ -1,4 +1,5 @@
 #include "wrapper/NxView.h"
+#include "wrapper/NxSystem.h"
 #include "wrapper/NxBaseWindow.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxError.h"
@@ -893,20 +894,42 @@ char NxView::Redraw() {
   return 1;
 }
 
-void NxView::UpdateDraw() {
-  if (!IsVisible() || !super_) return;
+// The part of the inner area that shows now: visible, not under an opaque
+// view in front, within the draw region when one is set. False when none.
+bool NxView::contentsClip() {
+  if (!IsVisible() || !super_) return false;
   pf::Rect vis;
-  if (!visibleRect(&vis)) return;
+  if (!visibleRect(&vis)) return false;
   if (!clipRgn_) clipRgn_ = pf::createRectRgn(0, 0, 0, 0);
   setRgn(clipRgn_, meet(vis, insetRect()));
   NxViewPaint collector{GetWorkBuffer(), clipRgn_, vis};
   if (!collector.collect(this, false)) {
     if (collector.buffer) collector.buffer->Clear();
-    return;
+    return false;
   }
   collector.flush();
   if (drawRgn) pf::combineRgn(clipRgn_, clipRgn_, drawRgn, pf::rgn::And);
-  if (!rgnEmpty(clipRgn_)) paintInto(clipRgn_, true);
+  return !rgnEmpty(clipRgn_);
+}
+
+void NxView::UpdateDraw() {
+  if (!IsVisible() || !super_) return;
+  if (contentsClip()) paintInto(clipRgn_, true);
+  RecoverTransView(insetRect());
+}
+
+void NxView::drawOver(void (*draw)(NxView *, void *), void *context) {
+  if (!contentsClip()) return;
+  NxGraphicContext *gc = GetGraphicContext();
+  if (!gc->beginDraw(this)) return;
+  if (!gc->currentRegion_) gc->currentRegion_ = pf::createRectRgn(0, 0, 0, 0);
+  pf::combineRgn(gc->currentRegion_, clipRgn_, nullptr, pf::rgn::Copy);
+  gc->device_->selectClipRgn(gc->currentRegion_);
+  gc->moveDeviceClip();
+  gc->SetDefaultRgn();
+  draw(this, context);
+  gc->ResetDefaultRgn();
+  gc->endDraw();
   RecoverTransView(insetRect());
 }
 
@@ -1056,6 +1079,9 @@ HDC NxView::GetDrawImage(NxRectangle *area, NxRectangle *visible, NxView *stop) 
   }
   const bool saved = noOcclusion;
   noOcclusion = true;
+  // What draws now draws for the capture; the drawables can ask.
+  const char savedEffect = NxVisualEffectFlag();
+  NxVisualEffectFlag() = 1;
   NxRectangle ar(a.left, a.top, unsigned(a.width()), unsigned(a.height()));
   for (int i = 0; i < n; ++i) {
     NxView *v = chain[i];
@@ -1063,10 +1089,11 @@ HDC NxView::GetDrawImage(NxRectangle *area, NxRectangle *visible, NxView *stop) 
     v->WindowDraw(&ar);
     for (NxView *c = v->rec_->last; c; c = c->rec_->previous) {
       if (c == stop) break;
-      if (c == nextListed) break;  // painted in its turn; what is in front of it is not under the view
+      if (c == nextListed) continue;  // painted in its turn
       if (c->shown_ && meets(c->regionRect(), a)) c->ReDraw(&ar);
     }
   }
+  NxVisualEffectFlag() = savedEffect;
   noOcclusion = saved;
   SetCaptureDevice(nullptr);
   return captureDC;
