@@ -28,13 +28,6 @@ struct Composition {
 
 bool keyDown(unsigned key) { return (pf::keyState(key) & 0x8000) != 0; }
 
-void scrollOf(int *x, int *y) {
-  unsigned sx = 0, sy = 0;
-  if (NxBaseWindow *b = NxGWrap::GetBaseWindow()) b->GetScrollPosition(&sx, &sy);
-  *x = static_cast<int>(sx);
-  *y = static_cast<int>(sy);
-}
-
 // mode pf::cfs::Point follows the caret at (px, py), base-window coordinates;
 // pf::cfs::Default returns the window to the platform's place.
 void placeCompositionWindow(int mode, int px, int py) {
@@ -63,7 +56,7 @@ void placeCompositionWindow(int mode, int px, int py) {
     }
     // The composition stands one line above the caret's point.
     int sx, sy;
-    scrollOf(&sx, &sy);
+    NxBaseScroll(&sx, &sy);
     at = pf::Point{px - sx, py - (lineHeight + sy)};
     if (composition.style == pf::cfs::Point && at.x == composition.point.x && at.y == composition.point.y) return;
   }

@@ -38,10 +38,15 @@ HDC captureDC = nullptr;
 // view of the subtree may paint over the views of the subtree in front of it:
 // they paint again later in the same pass. Only the opaque views in front of
 // the subtree's root (at its level and above) are kept out, once per pass.
-NxView *passRoot = nullptr;
-HRGN passAllowed = nullptr;  // the root's visible part less those views
-pf::Rect passBox;            // its bounds, when it is one rectangle
-bool passIsBox = false;
+// The state of one pass; a paint started inside a paint has its own and
+// gives the outer one back when it ends.
+struct PaintPass {
+  NxView *root = nullptr;
+  HRGN allowed = nullptr;  // the root's visible part less those views
+  pf::Rect box;            // its bounds, when it is one rectangle
+  bool isBox = false;
+};
+PaintPass *currentPass = nullptr;
 
 bool meets(const pf::Rect &a, const pf::Rect &b) {
   return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
@@ -182,31 +187,32 @@ struct NxViewPaint {
 
 // Opens a repaint pass at the view unless one is open already.
 struct NxViewPass {
+  PaintPass pass;
+  PaintPass *outer = currentPass;
   bool open = false;
   explicit NxViewPass(NxView *root) {
-    if (passRoot || noOcclusion) return;
+    // A repaint inside the subtree of the running pass belongs to it.
+    if (noOcclusion || (outer && (outer->root == root || outer->root->isAncestorOf(root)))) return;
     open = true;
-    passRoot = root;
-    passIsBox = false;
-    passAllowed = pf::createRectRgn(0, 0, 0, 0);
+    currentPass = &pass;
+    pass.root = root;
+    pass.allowed = pf::createRectRgn(0, 0, 0, 0);
     pf::Rect vis;
     if (!root->visibleRect(&vis)) return;
-    setRgn(passAllowed, vis);
-    NxViewPaint collector{NxDrawableObject::GetWorkBuffer(), passAllowed, vis};
+    setRgn(pass.allowed, vis);
+    NxViewPaint collector{NxDrawableObject::GetWorkBuffer(), pass.allowed, vis};
     if (!collector.collect(root, true)) {
       if (collector.buffer) collector.buffer->Clear();
-      pf::setRectRgn(passAllowed, 0, 0, 0, 0);
+      pf::setRectRgn(pass.allowed, 0, 0, 0, 0);
       return;
     }
     collector.flush();
-    passIsBox = pf::getRgnBox(passAllowed, &passBox) == pf::rgn::Simple;
+    pass.isBox = pf::getRgnBox(pass.allowed, &pass.box) == pf::rgn::Simple;
   }
   ~NxViewPass() {
     if (!open) return;
-    pf::deleteRgn(passAllowed);
-    passAllowed = nullptr;
-    passRoot = nullptr;
-    passIsBox = false;
+    pf::deleteRgn(pass.allowed);
+    currentPass = outer;
   }
   NxViewPass(const NxViewPass &) = delete;
   NxViewPass &operator=(const NxViewPass &) = delete;
@@ -651,10 +657,10 @@ char NxView::WindowDraw(NxRectangle *rect) {
   setRgn(clipRgn_, visible ? vis : pf::Rect{});
   if (noOcclusion) {
     if (!visible) return 1;
-  } else if (passRoot && passRoot->isAncestorOf(this)) {
+  } else if (currentPass && currentPass->root->isAncestorOf(this)) {
     if (!visible) return 1;
-    if (passIsBox) {
-      const pf::Rect m = meet(rect ? meet(vis, rectOf(rect)) : vis, passBox);
+    if (currentPass->isBox) {
+      const pf::Rect m = meet(rect ? meet(vis, rectOf(rect)) : vis, currentPass->box);
       setRgn(clipRgn_, m);
       drawn_ = 1;
       if (m.empty()) return 1;
@@ -665,7 +671,7 @@ char NxView::WindowDraw(NxRectangle *rect) {
       paintInto(clipRgn_, false);
       return 1;
     }
-    pf::combineRgn(clipRgn_, clipRgn_, passAllowed, pf::rgn::And);
+    pf::combineRgn(clipRgn_, clipRgn_, currentPass->allowed, pf::rgn::And);
   } else {
     NxViewPaint collector{GetWorkBuffer(), clipRgn_, vis};
     if (!collector.collect(this, false)) {
