@@ -23,14 +23,6 @@ char scrollUpdateGuard = 0;
 
 constexpr int kScrollMax = 16384;
 
-char *copyText(const char *t) {
-  const std::size_t n = t ? std::strlen(t) : 0;
-  char *c = static_cast<char *>(NxNew(static_cast<unsigned>(n + 1)));
-  if (n) std::memcpy(c, t, n);
-  c[n] = 0;
-  return c;
-}
-
 bool buttonsDown(const MSG *m) {
   return (m->wParam & (pf::mk::LButton | pf::mk::RButton | pf::mk::MButton)) != 0;
 }
@@ -54,7 +46,7 @@ NxBaseWindow::NxBaseWindow(void *, const char *title)
       focusMode_(focus_->mode),
       lastReleased_(focus_->lastReleased),
       focusView_(this),
-      title_(copyText(title)),
+      title_(NxCopyText(title ? title : "")),
       defaultEventViews_(new NxViewList),
       classBackground_(pf::rgb(255, 255, 255)) {
   NxWinVariableDefine(1);
@@ -73,20 +65,6 @@ NxBaseWindow::~NxBaseWindow() {
 }
 
 NxObject *NxBaseWindow::Copy() { return nullptr; }
-
-void NxBaseWindow::CreateView(HWND) {
-  pf::WindowSpec spec;
-  spec.title = title_;
-  spec.style = 0x2cf0000u;
-  spec.proc = NxCallback;
-  if (NxWrapperOption() == 2) {
-    const pf::Point screen = pf::screenSize();
-    spec.style = 0x82840000u;
-    spec.width = screen.x;
-    spec.height = screen.y * 9 / 10;
-  }
-  if (HWND w = pf::createWindow(spec)) SetBaseWindowHandle(w);
-}
 
 char NxBaseWindow::Move(int x, int y) {
   HWND w = GetBaseWindowHandle();
@@ -155,7 +133,7 @@ const char *NxBaseWindow::GetTitle() const { return (title_ && *title_) ? title_
 
 char NxBaseWindow::SetTitle(const char *title) {
   NxDelete(title_);
-  title_ = copyText(title);
+  title_ = NxCopyText(title ? title : "");
   if (HWND w = GetBaseWindowHandle()) pf::setWindowText(pf::topLevelWindow(w), title_);
   return 1;
 }
@@ -170,9 +148,21 @@ void NxBaseWindow::SendFocus(NxView *v, NxEvent *e, unsigned bit) {
   e->type_ = saved;
 }
 
+namespace {
+// Shown, and so are all its ancestors up to the base window: only such a
+// view receives the keys that the base window routes to the focus view.
+bool shownInTree(NxView *v, NxBaseWindow *b) {
+  for (; v; v = v->GetSuperView()) {
+    if (v == b) return true;
+    if (!v->Visibled()) return false;
+  }
+  return false;
+}
+}  // namespace
+
 void NxSetFocusView(NxView *v) {
   NxBaseWindow *b = NxGWrap::GetBaseWindow();
-  if (!b || !v || !v->Visibled()) return;
+  if (!b || !shownInTree(v, b)) return;
   MSG zero{};
   NxEvent out(&zero, NXEVENT_FOCUSOUT, nullptr);
   if (b->focusView_ && b->focusView_->focusEventFlag()) b->focusView_->DefaultEventHandler(&out);
@@ -448,6 +438,13 @@ char NxBaseWindow::SetScrollPosition(unsigned x, unsigned y) {
   scrollY_ = static_cast<int>(y);
   UpdateScrollBar();
   return 1;
+}
+
+void NxBaseScroll(int *x, int *y) {
+  unsigned sx = 0, sy = 0;
+  if (NxBaseWindow *b = NxGWrap::GetBaseWindow()) b->GetScrollPosition(&sx, &sy);
+  *x = static_cast<int>(sx);
+  *y = static_cast<int>(sy);
 }
 
 char NxBaseWindow::GetScrollPosition(unsigned *x, unsigned *y) const {

@@ -9,6 +9,9 @@ class NxViewList;
 
 enum NXSCROLLBARMODE { NXSCROLL_VERTICAL = 0, NXSCROLL_HORIZONTAL = 1, NXSCROLL_BOTH = 2, NXSCROLL_NONE = 3 };
 
+// The base window's scroll position; (0, 0) without a base window.
+void NxBaseScroll(int *x, int *y);
+
 class NxBaseWindow : public NxView {
  public:
   ~NxBaseWindow() override;
@@ -61,7 +64,6 @@ class NxBaseWindow : public NxView {
 
   char WindowDraw(NxRectangle *rect) override;
   HRGN GetClipRegion() override;
-  void CreateView(HWND unused);
   char _ButtonDown(NxEvent *e);
   char _ButtonMotion(NxEvent *e);
   char _ButtonUp(NxEvent *e);

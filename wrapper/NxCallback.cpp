@@ -186,25 +186,12 @@ LRESULT NxCallback(HWND window, unsigned message, WPARAM wParam, LPARAM lParam) 
   }
 }
 
+// The sent bit chooses no handler: both forms dispatch alike.
 char NxSendEvent(NxView *view, unsigned type, void *data) {
   if (!view) return 0;
   MSG zero{};
   NxEvent e(&zero, type | NXEVENT_SENT, data);
-  if (type & NXEVENT_BUTTONDOWN)
-    view->ButtonDown(&e);
-  else if (type & NXEVENT_BUTTONUP)
-    view->ButtonUp(&e);
-  else if (type & NXEVENT_DBLCLICK)
-    view->ButtonDblClick(&e);
-  else if (type & NXEVENT_MOTION)
-    view->ButtonMotion(&e);
-  else if (type & NXEVENT_KEYDOWN)
-    view->KeyDown(&e);
-  else if (type & NXEVENT_KEYUP)
-    view->KeyUp(&e);
-  else
-    view->DefaultEventHandler(&e);
-  return 1;
+  return NxSendEvent(view, &e, nullptr);
 }
 
 char NxSendEvent(NxView *view, NxEvent *event, void *) {

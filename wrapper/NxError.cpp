@@ -10,16 +10,6 @@ struct NxError::Record {
   NxAction *handler = nullptr;
 };
 
-namespace {
-char *copyName(const char *name) {
-  if (!name) return nullptr;
-  const std::size_t n = std::strlen(name) + 1;
-  char *c = static_cast<char *>(NxNew(static_cast<unsigned>(n)));
-  if (c) std::memcpy(c, name, n);
-  return c;
-}
-}  // namespace
-
 NxError::NxError() : d_(new Record) {}
 
 NxError::~NxError() {
@@ -32,7 +22,7 @@ void NxError::Error(unsigned code, NXERRORLEVEL level, NxObject *object, const c
   d_->level = level;
   d_->object = object;
   NxDelete(d_->name);
-  d_->name = copyName(name);
+  d_->name = NxCopyText(name);
   ExecuteErrorHandle();
   ResetError();
 }
@@ -60,7 +50,7 @@ void NxError::ExecuteErrorHandle() {
     d_->level = NXERRORLEVEL_2;
     d_->object = this;
     NxDelete(d_->name);
-    d_->name = copyName("NxError::ExecuteErrorHandle");
+    d_->name = NxCopyText("NxError::ExecuteErrorHandle");
   }
   DefaultErrorAction();
 }

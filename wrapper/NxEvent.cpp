@@ -16,25 +16,18 @@ namespace {
 bool isMouse(unsigned m) { return m >= pf::msg::MouseMove && m <= pf::msg::MButtonDblClk; }
 bool isKey(unsigned m) { return m == pf::msg::KeyDown || m == pf::msg::KeyUp || m == pf::msg::Char; }
 
-void scrollOffset(int *x, int *y) {
-  unsigned sx = 0, sy = 0;
-  if (NxBaseWindow *b = NxGWrap::GetBaseWindow()) b->GetScrollPosition(&sx, &sy);
-  *x = static_cast<int>(sx);
-  *y = static_cast<int>(sy);
-}
-
 // Root coordinates of a message, or -1 for messages without a point.
 bool rootPoint(const MSG *m, int *x, int *y) {
   if (!m) return false;
   int sx, sy;
   if (isMouse(m->message)) {
-    scrollOffset(&sx, &sy);
+    NxBaseScroll(&sx, &sy);
     *x = pf::xFromLParam(m->lParam) + sx;
     *y = pf::yFromLParam(m->lParam) + sy;
     return true;
   }
   if (isKey(m->message)) {
-    scrollOffset(&sx, &sy);
+    NxBaseScroll(&sx, &sy);
     pf::Point p = pf::screenToClient(NxGWrap::GetBaseWindowHandle(), m->pt);
     *x = p.x + sx;
     *y = p.y + sy;

@@ -101,7 +101,8 @@ unsigned NxFile::RenameErrorCode(pf::FileError error, const char *from, const ch
     case pf::FileError::FileNotFound:
     case pf::FileError::PathNotFound:
       if ((from && !pf::driveAvailable(from)) || (to && !pf::driveAvailable(to))) return 13018;
-      return 13002;
+      // A source that is there: what is missing lies on the target's side.
+      return from && pf::pathExists(from) ? 13017 : 13002;
     case pf::FileError::AccessDenied: return 13003;
     case pf::FileError::WriteProtect: return 13017;
     case pf::FileError::NotReady: return 13018;

@@ -23,13 +23,6 @@ constexpr int kPenRop[16] = {
     pf::r2::NotCopyPen, pf::r2::MergeNotPen, pf::r2::NotMergePen, pf::r2::White,
 };
 
-void baseScroll(int *sx, int *sy) {
-  unsigned x = 0, y = 0;
-  if (NxBaseWindow *b = NxGWrap::GetBaseWindow()) b->GetScrollPosition(&x, &y);
-  *sx = int(x);
-  *sy = int(y);
-}
-
 int roundHalf(double v) { return int(std::trunc(v + 0.5)); }
 
 HRGN copyRegion(HRGN r) { return r ? pf::createRgnCopy(r) : nullptr; }
@@ -212,7 +205,7 @@ void deviceClipInto(HDC device, HRGN out) {
 void NxGraphicContext::moveDeviceClip() {
   if (!device_ || printPlacement()) return;
   int sx = 0, sy = 0;
-  baseScroll(&sx, &sy);
+  NxBaseScroll(&sx, &sy);
   device_->offsetClipRgn(-sx, -sy);
 }
 
@@ -308,7 +301,7 @@ char NxGraphicContext::beginDraw(NxDrawableObject *drawable) {
     device_ = device;
     deviceKind_ = kind;
     int sx = 0, sy = 0;
-    if (kind == 0 || kind == 3) baseScroll(&sx, &sy);
+    if (kind == 0 || kind == 3) NxBaseScroll(&sx, &sy);
     device_->setOrigin(pf::Point{sx, sy});
   } else if (deviceKind_ != 2) {
     save_gc();

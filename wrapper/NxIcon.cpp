@@ -11,13 +11,6 @@
 namespace {
 NxIconManager *manager = nullptr;
 
-char *copyText(const char *s) {
-  const std::size_t n = std::strlen(s) + 1;
-  char *c = static_cast<char *>(NxNew(unsigned(n)));
-  std::memcpy(c, s, n);
-  return c;
-}
-
 // The first icon of an icon file, when the name is one.
 HICON iconFromFile(const char *name) {
   NxPath path(name);
@@ -32,7 +25,7 @@ HICON iconFromFile(const char *name) {
 }
 }  // namespace
 
-NxIcon::NxIcon(HICON icon, const char *name) : icon_(icon), name_(copyText(name ? name : "")) {}
+NxIcon::NxIcon(HICON icon, const char *name) : icon_(icon), name_(NxCopyText(name ? name : "")) {}
 
 NxIcon::~NxIcon() {
   pf::destroyIcon(icon_);

@@ -27,11 +27,12 @@ const pf::RgbQuad *colorCube() {
   return cube;
 }
 
-// Default 16-colour table, as red, green, blue.
+// Default 16-colour table, as red, green, blue: the bright half holds every
+// primary and secondary colour once (entry 12 is yellow).
 constexpr std::uint8_t kDefault16[16][3] = {
     {0, 0, 0},     {0, 0, 127},   {127, 0, 0},   {127, 0, 127}, {0, 127, 0},   {0, 127, 127},
     {127, 127, 0}, {160, 160, 160}, {64, 64, 64}, {0, 0, 255},   {0, 255, 0},   {255, 0, 255},
-    {0, 255, 0},   {0, 255, 255}, {255, 0, 0},   {255, 255, 255}};
+    {255, 255, 0}, {0, 255, 255}, {255, 0, 0},   {255, 255, 255}};
 
 pf::BitmapInfoHeader *newHeader(unsigned entries) {
   auto *h = static_cast<pf::BitmapInfoHeader *>(NxNew(40 + 4 * entries));

@@ -1,15 +1,16 @@
 #include "wrapper/NxKeyboard.h"
 #include "wrapper/NxBaseWindow.h"
 #include "wrapper/NxColor.h"
+#include "wrapper/NxDraw.h"
 #include "wrapper/NxError.h"
 #include "wrapper/NxFont.h"
 #include "wrapper/NxGraphicContext.h"
+#include "wrapper/NxLineAttr.h"
 #include "wrapper/NxRectangle.h"
 
 #include "platform/base/text.h"
 #include "platform/window/window.h"
 
-#include <array>
 #include <string>
 
 namespace {
@@ -26,13 +27,6 @@ struct Composition {
 } composition;
 
 bool keyDown(unsigned key) { return (pf::keyState(key) & 0x8000) != 0; }
-
-void scrollOf(int *x, int *y) {
-  unsigned sx = 0, sy = 0;
-  if (NxBaseWindow *b = NxGWrap::GetBaseWindow()) b->GetScrollPosition(&sx, &sy);
-  *x = static_cast<int>(sx);
-  *y = static_cast<int>(sy);
-}
 
 // mode pf::cfs::Point follows the caret at (px, py), base-window coordinates;
 // pf::cfs::Default returns the window to the platform's place.
@@ -62,7 +56,7 @@ void placeCompositionWindow(int mode, int px, int py) {
     }
     // The composition stands one line above the caret's point.
     int sx, sy;
-    scrollOf(&sx, &sy);
+    NxBaseScroll(&sx, &sy);
     at = pf::Point{px - sx, py - (lineHeight + sy)};
     if (composition.style == pf::cfs::Point && at.x == composition.point.x && at.y == composition.point.y) return;
   }
@@ -139,37 +133,56 @@ char NxKeyboard::SetKeyboardCaretXY(NxView *view, int x, int y) {
   if (!inset->ContainsPoint(px, py)) return 0;
   placeCompositionWindow(pf::cfs::Point, px, py);
   if (caretHeight_ == 0) return 1;
-  if (caretType_ < 0 || caretType_ > 5) {
-    NxReportError(2, NXERRORLEVEL_3, this, "NxKeyboard::SetKeyboardCaretXY");
-    return 0;
-  }
-  const int e = static_cast<int>(caretHeight_) - 1;
-  std::array<pf::CaretLine, 2> lines{};
-  int count = 1;
-  switch (caretType_) {
-    case 0: lines[0] = {{0, -e}, {0, 0}}; break;
-    case 1:
-    case 2: lines[0] = {{0, 0}, {e, 0}}; break;
-    case 3: lines[0] = {{0, 0}, {0, e}}; break;
-    case 4:
-      lines = {pf::CaretLine{{0, 0}, {-e, e}}, pf::CaretLine{{0, 0}, {e, e}}};
-      count = 2;
-      break;
-    default:
-      lines = {pf::CaretLine{{0, 0}, {-e, -e}}, pf::CaretLine{{0, 0}, {-e, e}}};
-      count = 2;
-      break;
-  }
+  // Drawn into the window with the view's drawing object, in copy mode and a
+  // thin solid line, so the views in front and the clip hold as for any
+  // drawing; the context's own settings come back afterwards.
+  NxGraphicContext *gc = view->GetGraphicContext();
+  const NXDRAWMODETYPE savedMode = gc->GetDrawMode();
+  NxColor savedForeground(*gc->GetForeground());
+  NxLineAttr savedLine(gc->GetLineAttr()->GetWidth(), gc->GetLineAttr()->GetStyle());
+  auto restore = [&] {
+    gc->SetDrawMode(savedMode);
+    gc->SetForeground(&savedForeground);
+    gc->SetLineAttr(&savedLine);
+  };
+  gc->SetDrawMode(NXDRAWMODE_COPY);
   // White on a dark background, black otherwise.
   unsigned short r = 255, g = 255, b = 255;
   if (NxColor *background = view->GetBackground()) background->GetRGB(&r, &g, &b);
   const bool dark = r <= 39 && g <= 39 && b <= 39;
-  HWND w = GetBaseWindowHandle();
-  int sx, sy;
-  scrollOf(&sx, &sy);
-  if (!pf::createCaret(w, lines.data(), count, dark ? 0xFFFFFFu : 0u)) return 1;
-  pf::setCaretPos(pf::Point{px - sx, py - sy});
-  pf::showCaret(w);
+  NxColor ink(dark ? 255 : 0, dark ? 255 : 0, dark ? 255 : 0);
+  gc->SetForeground(&ink);
+  NxLineAttr thin(1, NXLINESTYLE_SOLID);
+  gc->SetLineAttr(&thin);
+  if (caretType_ < 0 || caretType_ > 5) {
+    NxReportError(2, NXERRORLEVEL_3, this, "NxKeyboard::SetKeyboardCaretXY");
+    restore();
+    return 0;
+  }
+  struct Shape {
+    int type, x, y, e;
+  } shape{caretType_, x, y, static_cast<int>(caretHeight_) - 1};
+  view->drawOver(
+      [](NxView *v, void *context) {
+        const Shape &c = *static_cast<Shape *>(context);
+        NxDraw *draw = v->GetDraw();
+        switch (c.type) {
+          case 0: draw->DrawLine(c.x, c.y - c.e, c.x, c.y); break;
+          case 1:
+          case 2: draw->DrawLine(c.x, c.y, c.x + c.e, c.y); break;
+          case 3: draw->DrawLine(c.x, c.y, c.x, c.y + c.e); break;
+          case 4:
+            draw->DrawLine(c.x, c.y, c.x - c.e, c.y + c.e);
+            draw->DrawLine(c.x, c.y, c.x + c.e, c.y + c.e);
+            break;
+          default:
+            draw->DrawLine(c.x, c.y, c.x - c.e, c.y - c.e);
+            draw->DrawLine(c.x, c.y, c.x - c.e, c.y + c.e);
+            break;
+        }
+      },
+      &shape);
+  restore();
   return 1;
 }
 
@@ -183,9 +196,18 @@ char NxKeyboard::ClearKeyboardCaret(NxView *view, int x, int y) {
   NxRectangle *inset = view->GetInsetRegion();
   if (!inset->ContainsPoint(inset->X() + x, inset->Y() + y)) return 0;
   if (caretType_ < 0 || caretType_ > 5) return 1;
-  // The caret is painted over the window, so taking it away repaints what
-  // lies under it.
-  pf::destroyCaret();
+  // The rectangle that covers the shape is repainted from the views under it.
+  const int s = static_cast<int>(caretHeight_), e = s - 1;
+  int left = x, top = y, width = s, height = 1;
+  switch (caretType_) {
+    case 0: top = y - e, width = 1, height = s; break;
+    case 3: width = 1, height = s; break;
+    case 4: left = x - e, width = 2 * s - 1, height = s; break;
+    case 5: left = x - e, top = y - e, width = s, height = 2 * s - 1; break;
+    default: break;
+  }
+  NxRectangle covered(left, top, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  view->Clear(&covered);
   return 1;
 }
 

@@ -14,14 +14,6 @@ namespace {
 constexpr std::size_t maxExportName = 126;
 const char vekFactorySuffix[] = "_CREATE_VEK@0";
 
-char *copyText(const char *s) {
-  if (!s) return nullptr;
-  const std::size_t n = std::strlen(s) + 1;
-  char *c = static_cast<char *>(NxNew(static_cast<unsigned>(n)));
-  if (c) std::memcpy(c, s, n);
-  return c;
-}
-
 NxAppHandleManager *appHandTable = nullptr;
 
 }  // namespace
@@ -53,7 +45,7 @@ NxLibrary::NxLibrary(NxPath *path) : d_(new Record) {
     return;
   }
   d_->loaded = true;
-  d_->libraryName = copyText(full);
+  d_->libraryName = NxCopyText(full);
 }
 
 NxLibrary::~NxLibrary() {
@@ -91,7 +83,7 @@ void *NxLibrary::ExecFunction(const char *name) {
     if (h) {
       d_->appHandle = reinterpret_cast<HandleFunction>(h)();
       NxDelete(d_->className);
-      d_->className = copyText(cls.c_str());
+      d_->className = NxCopyText(cls.c_str());
       if (appHandTable) appHandTable->Register(d_->className, d_->libraryName, d_->appHandle);
     }
   }
@@ -103,7 +95,7 @@ const char *NxLibrary::GetLibraryName() const { return d_->libraryName; }
 const char *NxLibrary::GetClassNameA() const { return d_->className; }
 
 NxAppHandle::NxAppHandle(const char *className, HINSTANCE handle)
-    : className_(copyText(className)), libraryName_(copyText("")), handle_(handle) {}
+    : className_(NxCopyText(className)), libraryName_(NxCopyText("")), handle_(handle) {}
 
 NxAppHandle::~NxAppHandle() {
   NxDelete(className_);

@@ -2,6 +2,7 @@
 #include "wrapper/NxError.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -58,6 +59,14 @@ void *NxNew(unsigned size) {
 }
 
 void NxDelete(void *p) { std::free(p); }
+
+char *NxCopyText(const char *text) {
+  if (!text) return nullptr;
+  const std::size_t n = std::strlen(text) + 1;
+  char *copy = static_cast<char *>(NxNew(static_cast<unsigned>(n)));
+  if (copy) std::memcpy(copy, text, n);
+  return copy;
+}
 
 namespace pf {
 struct Instance {};

@@ -70,6 +70,8 @@ class NxAction : public NxObject {
 // forward here, so an object may be freed by another library than its maker.
 void *NxNew(unsigned size);
 void NxDelete(void *p);
+// A copy of the text on that heap (freed with NxDelete); null for null.
+char *NxCopyText(const char *text);
 
 // The wrapper library's own module handle (its string table and icons).
 HINSTANCE GetWrapperResourceHandle();

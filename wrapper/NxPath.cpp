@@ -5,6 +5,8 @@
 #include "platform/file/pathmap.h"
 #include "wrapper/NxError.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -490,7 +492,10 @@ char NxDirectoryExist(NxPath *path) {
     report(3585, nullptr, "NxDirectoryExist");
     return 0;
   }
-  if (!isDir(directoryName(name))) {
+  // A directory counts when it could be made the current one: it must let
+  // the process search it.
+  const std::string dir = directoryName(name);
+  if (!isDir(dir) || ::access(pf::mapPath(dir).c_str(), X_OK) != 0) {
     report(3073, nullptr, "NxDirectoryExist");
     return 0;
   }

@@ -6,22 +6,12 @@
 
 #include <cstring>
 
-namespace {
-char *copyText(const char *s) {
-  if (!s) return nullptr;
-  const std::size_t n = std::strlen(s) + 1;
-  char *c = new char[n];
-  std::memcpy(c, s, n);
-  return c;
-}
-}  // namespace
-
 NxPopup::~NxPopup() = default;
 char NxPopup::Popup(int, int) { return 0; }
 char NxPopup::Hide() { return 0; }
 
 NxPopupMenu::NxPopupMenu(char **items, const char *title)
-    : items_{}, count_(0), chosen_(-1), title_(copyText(title)), parentMenu_(nullptr), parentIndex_(-1),
+    : items_{}, count_(0), chosen_(-1), title_(NxCopyText(title)), parentMenu_(nullptr), parentIndex_(-1),
       menu_(nullptr) {
   if (!items) return;
   for (; count_ < kMaxItems && items[count_]; ++count_) {
@@ -30,9 +20,9 @@ NxPopupMenu::NxPopupMenu(char **items, const char *title)
     if (char *lf = std::strchr(text, '\n')) {
       if (lf > text && lf[-1] == '\r') lf[-1] = 0;
       *lf = 0;
-      item.help = copyText(lf + 1);
+      item.help = NxCopyText(lf + 1);
     }
-    item.label = copyText(text);
+    item.label = NxCopyText(text);
     item.enabled = 1;
   }
   menu_ = pf::createPopupMenu();
@@ -65,8 +55,8 @@ NxPopupMenu::~NxPopupMenu() {
   pf::destroyMenu(menu_);
   for (int i = 0; i < count_; ++i) {
     Item &item = items_[i];
-    delete[] item.label;
-    delete[] item.help;
+    NxDelete(item.label);
+    NxDelete(item.help);
     delete item.action;
     if (item.subMenu) {
       // Sub menus stay usable on their own.
@@ -74,7 +64,7 @@ NxPopupMenu::~NxPopupMenu() {
       item.subMenu->parentIndex_ = -1;
     }
   }
-  delete[] title_;
+  NxDelete(title_);
 }
 
 // Follows the highlighted item while a menu is tracked.

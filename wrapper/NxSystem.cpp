@@ -1,5 +1,8 @@
 #include "wrapper/NxSystem.h"
 
+#include "platform/draw/dc.h"
+#include "platform/font/font.h"
+
 #include "wrapper/NxColor.h"
 #include "wrapper/NxPath.h"
 #include "wrapper/NxSystemFont.h"
@@ -99,7 +102,16 @@ void NxCloseOnlineHelp() {
   openHelpFile = nullptr;
 }
 
-int NxGetSystemFontSize() { return 16; }
+// The screen's system font: the font a device context has before any is
+// selected, measured anew each time.
+int NxGetSystemFontSize() {
+  HDC screen = pf::createMemoryDC(1, 1);
+  if (!screen) return 0;
+  pf::TextMetrics tm;
+  const bool measured = screen->textMetrics(&tm);
+  pf::deleteDC(screen);
+  return measured ? tm.height - tm.internalLeading : 0;
+}
 
 int NxGetSystemSize(NXSSIZETYPE kind) {
   switch (kind) {

@@ -1,4 +1,5 @@
 #include "wrapper/NxView.h"
+#include "wrapper/NxSystem.h"
 #include "wrapper/NxBaseWindow.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxError.h"
@@ -37,10 +38,15 @@ HDC captureDC = nullptr;
 // view of the subtree may paint over the views of the subtree in front of it:
 // they paint again later in the same pass. Only the opaque views in front of
 // the subtree's root (at its level and above) are kept out, once per pass.
-NxView *passRoot = nullptr;
-HRGN passAllowed = nullptr;  // the root's visible part less those views
-pf::Rect passBox;            // its bounds, when it is one rectangle
-bool passIsBox = false;
+// The state of one pass; a paint started inside a paint has its own and
+// gives the outer one back when it ends.
+struct PaintPass {
+  NxView *root = nullptr;
+  HRGN allowed = nullptr;  // the root's visible part less those views
+  pf::Rect box;            // its bounds, when it is one rectangle
+  bool isBox = false;
+};
+PaintPass *currentPass = nullptr;
 
 bool meets(const pf::Rect &a, const pf::Rect &b) {
   return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
@@ -181,31 +187,32 @@ struct NxViewPaint {
 
 // Opens a repaint pass at the view unless one is open already.
 struct NxViewPass {
+  PaintPass pass;
+  PaintPass *outer = currentPass;
   bool open = false;
   explicit NxViewPass(NxView *root) {
-    if (passRoot || noOcclusion) return;
+    // A repaint inside the subtree of the running pass belongs to it.
+    if (noOcclusion || (outer && (outer->root == root || outer->root->isAncestorOf(root)))) return;
     open = true;
-    passRoot = root;
-    passIsBox = false;
-    passAllowed = pf::createRectRgn(0, 0, 0, 0);
+    currentPass = &pass;
+    pass.root = root;
+    pass.allowed = pf::createRectRgn(0, 0, 0, 0);
     pf::Rect vis;
     if (!root->visibleRect(&vis)) return;
-    setRgn(passAllowed, vis);
-    NxViewPaint collector{NxDrawableObject::GetWorkBuffer(), passAllowed, vis};
+    setRgn(pass.allowed, vis);
+    NxViewPaint collector{NxDrawableObject::GetWorkBuffer(), pass.allowed, vis};
     if (!collector.collect(root, true)) {
       if (collector.buffer) collector.buffer->Clear();
-      pf::setRectRgn(passAllowed, 0, 0, 0, 0);
+      pf::setRectRgn(pass.allowed, 0, 0, 0, 0);
       return;
     }
     collector.flush();
-    passIsBox = pf::getRgnBox(passAllowed, &passBox) == pf::rgn::Simple;
+    pass.isBox = pf::getRgnBox(pass.allowed, &pass.box) == pf::rgn::Simple;
   }
   ~NxViewPass() {
     if (!open) return;
-    pf::deleteRgn(passAllowed);
-    passAllowed = nullptr;
-    passRoot = nullptr;
-    passIsBox = false;
+    pf::deleteRgn(pass.allowed);
+    currentPass = outer;
   }
   NxViewPass(const NxViewPass &) = delete;
   NxViewPass &operator=(const NxViewPass &) = delete;
@@ -650,10 +657,10 @@ char NxView::WindowDraw(NxRectangle *rect) {
   setRgn(clipRgn_, visible ? vis : pf::Rect{});
   if (noOcclusion) {
     if (!visible) return 1;
-  } else if (passRoot && passRoot->isAncestorOf(this)) {
+  } else if (currentPass && currentPass->root->isAncestorOf(this)) {
     if (!visible) return 1;
-    if (passIsBox) {
-      const pf::Rect m = meet(rect ? meet(vis, rectOf(rect)) : vis, passBox);
+    if (currentPass->isBox) {
+      const pf::Rect m = meet(rect ? meet(vis, rectOf(rect)) : vis, currentPass->box);
       setRgn(clipRgn_, m);
       drawn_ = 1;
       if (m.empty()) return 1;
@@ -664,7 +671,7 @@ char NxView::WindowDraw(NxRectangle *rect) {
       paintInto(clipRgn_, false);
       return 1;
     }
-    pf::combineRgn(clipRgn_, clipRgn_, passAllowed, pf::rgn::And);
+    pf::combineRgn(clipRgn_, clipRgn_, currentPass->allowed, pf::rgn::And);
   } else {
     NxViewPaint collector{GetWorkBuffer(), clipRgn_, vis};
     if (!collector.collect(this, false)) {
@@ -893,20 +900,42 @@ char NxView::Redraw() {
   return 1;
 }
 
-void NxView::UpdateDraw() {
-  if (!IsVisible() || !super_) return;
+// The part of the inner area that shows now: visible, not under an opaque
+// view in front, within the draw region when one is set. False when none.
+bool NxView::contentsClip() {
+  if (!IsVisible() || !super_) return false;
   pf::Rect vis;
-  if (!visibleRect(&vis)) return;
+  if (!visibleRect(&vis)) return false;
   if (!clipRgn_) clipRgn_ = pf::createRectRgn(0, 0, 0, 0);
   setRgn(clipRgn_, meet(vis, insetRect()));
   NxViewPaint collector{GetWorkBuffer(), clipRgn_, vis};
   if (!collector.collect(this, false)) {
     if (collector.buffer) collector.buffer->Clear();
-    return;
+    return false;
   }
   collector.flush();
   if (drawRgn) pf::combineRgn(clipRgn_, clipRgn_, drawRgn, pf::rgn::And);
-  if (!rgnEmpty(clipRgn_)) paintInto(clipRgn_, true);
+  return !rgnEmpty(clipRgn_);
+}
+
+void NxView::UpdateDraw() {
+  if (!IsVisible() || !super_) return;
+  if (contentsClip()) paintInto(clipRgn_, true);
+  RecoverTransView(insetRect());
+}
+
+void NxView::drawOver(void (*draw)(NxView *, void *), void *context) {
+  if (!contentsClip()) return;
+  NxGraphicContext *gc = GetGraphicContext();
+  if (!gc->beginDraw(this)) return;
+  if (!gc->currentRegion_) gc->currentRegion_ = pf::createRectRgn(0, 0, 0, 0);
+  pf::combineRgn(gc->currentRegion_, clipRgn_, nullptr, pf::rgn::Copy);
+  gc->device_->selectClipRgn(gc->currentRegion_);
+  gc->moveDeviceClip();
+  gc->SetDefaultRgn();
+  draw(this, context);
+  gc->ResetDefaultRgn();
+  gc->endDraw();
   RecoverTransView(insetRect());
 }
 
@@ -1056,6 +1085,9 @@ HDC NxView::GetDrawImage(NxRectangle *area, NxRectangle *visible, NxView *stop) 
   }
   const bool saved = noOcclusion;
   noOcclusion = true;
+  // What draws now draws for the capture; the drawables can ask.
+  const char savedEffect = NxVisualEffectFlag();
+  NxVisualEffectFlag() = 1;
   NxRectangle ar(a.left, a.top, unsigned(a.width()), unsigned(a.height()));
   for (int i = 0; i < n; ++i) {
     NxView *v = chain[i];
@@ -1063,10 +1095,11 @@ HDC NxView::GetDrawImage(NxRectangle *area, NxRectangle *visible, NxView *stop) 
     v->WindowDraw(&ar);
     for (NxView *c = v->rec_->last; c; c = c->rec_->previous) {
       if (c == stop) break;
-      if (c == nextListed) break;  // painted in its turn; what is in front of it is not under the view
+      if (c == nextListed) continue;  // painted in its turn
       if (c->shown_ && meets(c->regionRect(), a)) c->ReDraw(&ar);
     }
   }
+  NxVisualEffectFlag() = savedEffect;
   noOcclusion = saved;
   SetCaptureDevice(nullptr);
   return captureDC;

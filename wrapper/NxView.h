@@ -130,6 +130,10 @@ class NxView : public NxDrawableObject {
   bool isTopLevel() const;
   bool isAncestorOf(const NxView *view) const;
   void paintInto(HRGN paint, bool contentsOnly);
+  bool contentsClip();
+  // Draws into the part of the inner area that shows now, outside a paint
+  // (the keyboard's caret): the drawing lands in the window as it stands.
+  void drawOver(void (*draw)(NxView *, void *), void *context);
   void drawFocusMark();
   void setInsetFromRegion();
   void markScrollRefresh() const;

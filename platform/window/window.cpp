@@ -499,9 +499,12 @@ void processPendingMessages() {
 
 void removeQueuedMessages() {
   if (!qApp) return;
+  // Posted messages and queued input go; invalid regions stay, so every
+  // pending repaint still happens.
   QCoreApplication::removePostedEvents(nullptr, kPostedType);
-  for (Window *w : liveWindows())
-    if (w->widget) w->widget->invalid() = QRegion();
+  for (const QEvent::Type input : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                   QEvent::MouseMove, QEvent::KeyPress, QEvent::KeyRelease, QEvent::Wheel})
+    QCoreApplication::removePostedEvents(nullptr, input);
 }
 
 std::uint32_t messageTime() { return current.time; }

@@ -76,7 +76,7 @@ void postQuitMessage(int code);
 int runMessageLoop();
 // Serves everything queued now (tests and modal waits).
 void processPendingMessages();
-// Drops queued posted messages up to and including a pending paint, or all.
+// Drops the posted messages and the queued input; pending repaints stay.
 void removeQueuedMessages();
 // Counts the posted messages not yet served (tests).
 int queuedMessageCount();

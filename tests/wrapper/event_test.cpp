@@ -1,6 +1,9 @@
 #include "tests/wrapper/event_support.h"
 
 #include "platform/base/tick.h"
+#include "platform/qt/windowwidget.h"
+#include "tests/support/test_util.h"
+#include "wrapper/NxColor.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -253,6 +256,19 @@ TEST_F(EventEntry, SystemEventsPostQuitAndDeletion) {
   NxSendSystemEvent(NXSYSEVENT_QUIT);
   pf::processPendingMessages();
   EXPECT_FALSE(pf::isWindow(fx.window));  // the close reached the default procedure
+}
+
+TEST_F(EventEntry, ClearEventsDropsPostedMessagesAndKeepsTheRepaint) {
+  pf::processPendingMessages();
+  NxColor red(255, 0, 0);
+  ASSERT_EQ(fx.desk->SetBackground(&red), 1);  // invalidates the whole window
+  NxSendSystemEvent(NXSYSEVENT_DELETE);
+  fx.desk->commands.clear();
+  EXPECT_EQ(NxMain::ClearEvents(), 1);
+  QImage *shown = pf::backingImage(fx.window);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(zotest::waitUntil([&] { return shown->pixel(320, 240) == qRgb(255, 0, 0); }));
+  EXPECT_TRUE(fx.desk->commands.empty());
 }
 
 }  // namespace

@@ -314,6 +314,21 @@ TEST_F(Files, PlatformErrorsMapToTheFileCodes) {
   unsetenv("ZO_DRIVE_R");
 }
 
+TEST_F(Files, RenameIntoAMissingDirectoryIsNotAMissingSource) {
+  Errors errors;
+  put("here.txt", "x");
+  NxPath from(sys("here.txt").c_str());
+  NxFile f(&from);
+  NxPath nowhere(sys("no-such-folder\\moved.txt").c_str());
+  EXPECT_FALSE(f.Rename(&nowhere));
+  EXPECT_EQ(errors.last(), 13017u);
+  NxPath gone(sys("gone.txt").c_str());
+  NxFile g(&gone);
+  NxPath target(sys("moved.txt").c_str());
+  EXPECT_FALSE(g.Rename(&target));
+  EXPECT_EQ(errors.last(), 13002u);
+}
+
 TEST_F(Files, AccessDeniedOnARealFile) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   Errors errors;

@@ -9,6 +9,7 @@
 #include "wrapper/NxPath.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <fstream>
 #include <iterator>
@@ -211,6 +212,17 @@ TEST(NxImage, SetImageTablesAndArgumentErrors) {
   delete[] colors;
   EXPECT_FALSE(image.GetImage(nullptr, &h, &d, nullptr, nullptr));
   EXPECT_EQ(log.last(), 2u);
+  // A 4-bit picture without colours takes the default table: entries 10 and
+  // 12 are green and yellow.
+  ASSERT_TRUE(image.SetImage(2, 2, 4, nullptr, pixels));
+  ASSERT_TRUE(image.GetImage(&w, &h, &d, &colors, nullptr));
+  ASSERT_EQ(d, 4u);
+  colors[10]->GetRGB(&r, &g, &b);
+  EXPECT_EQ((std::vector<unsigned short>{r, g, b}), (std::vector<unsigned short>{0, 255, 0}));
+  colors[12]->GetRGB(&r, &g, &b);
+  EXPECT_EQ((std::vector<unsigned short>{r, g, b}), (std::vector<unsigned short>{255, 255, 0}));
+  for (int i = 0; i < 16; ++i) delete colors[i];
+  delete[] colors;
   NxImage empty;
   EXPECT_FALSE(empty.GetImage(&w, &h, &d, nullptr, nullptr));
   EXPECT_EQ(log.last(), 11004u);

@@ -253,13 +253,14 @@ TEST_F(Input, CaretShapesAreDrawnOverTheViewAndCleared) {
     int type;
     std::vector<QPoint> on, off;  // relative to the caret point, height 5
   };
+  // Each stroke is a line of the view's drawing object: its end point is left out.
   const Case cases[] = {
-      {0, {{0, -4}, {0, -2}, {0, 0}}, {{0, 1}, {1, 0}}},
-      {1, {{0, 0}, {4, 0}}, {{5, 0}, {0, 1}}},
-      {2, {{0, 0}, {4, 0}}, {{5, 0}, {0, -1}}},
-      {3, {{0, 0}, {0, 4}}, {{0, -1}, {0, 5}}},
-      {4, {{0, 0}, {-4, 4}, {4, 4}, {2, 2}}, {{0, 4}, {0, -1}}},
-      {5, {{0, 0}, {-4, -4}, {-4, 4}, {-2, 2}}, {{1, 0}, {-4, 0}}},
+      {0, {{0, -4}, {0, -2}, {0, -1}}, {{0, 1}, {1, 0}, {0, 0}}},
+      {1, {{0, 0}, {3, 0}}, {{5, 0}, {0, 1}, {4, 0}}},
+      {2, {{0, 0}, {3, 0}}, {{5, 0}, {0, -1}}},
+      {3, {{0, 0}, {0, 3}}, {{0, -1}, {0, 5}}},
+      {4, {{0, 0}, {-3, 3}, {3, 3}, {2, 2}}, {{0, 4}, {0, -1}}},
+      {5, {{-1, -1}, {-3, -3}, {-3, 3}, {-2, 2}}, {{1, 0}, {-4, 0}}},
   };
   const QPoint at(100 + 40, 100 + 30);  // inner point (40, 30) of the view
   pf::updateWindow(fx.window);
@@ -269,10 +270,59 @@ TEST_F(Input, CaretShapesAreDrawnOverTheViewAndCleared) {
     ASSERT_EQ(keyboard.SetKeyboardCaretXY(&view, 40, 30), 1);
     for (QPoint d : c.on) EXPECT_EQ(shown(at.x() + d.x(), at.y() + d.y()), qRgb(0, 0, 0)) << c.type << " " << d.x() << "," << d.y();
     for (QPoint d : c.off) EXPECT_EQ(shown(at.x() + d.x(), at.y() + d.y()), background) << c.type << " " << d.x() << "," << d.y();
-    EXPECT_EQ(pf::backingImage(fx.window)->pixel(at), background) << "drawn into the image";
+    EXPECT_EQ(pf::backingImage(fx.window)->pixel(at + c.on[0]), qRgb(0, 0, 0)) << "drawn into the image";
     ASSERT_EQ(keyboard.ClearKeyboardCaret(&view, 40, 30), 1);
     for (QPoint d : c.on) EXPECT_EQ(shown(at.x() + d.x(), at.y() + d.y()), background) << c.type << " cleared";
   }
+}
+
+TEST_F(Input, CaretIsDrawnLikeAnyDrawingOfTheView) {
+  // A view in front of the caret's place keeps its pixels; the context's
+  // draw mode does not change the caret and is given back.
+  RecordingView front(130, 120, 40, 20);
+  NxColor green(0, 255, 0);
+  front.SetBackground(&green);
+  front.Append(fx.desk, 130, 120);
+  front.Show();
+  pf::updateWindow(fx.window);
+  NxGraphicContext *gc = view.GetGraphicContext();
+  gc->SetDrawMode(NXDRAWMODE_XOR);
+  ASSERT_EQ(keyboard.SetCaret(1, 60), 1);  // a line from x 120 to 179 at y 130
+  ASSERT_EQ(keyboard.SetKeyboardCaretXY(&view, 20, 30), 1);
+  EXPECT_EQ(gc->GetDrawMode(), NXDRAWMODE_XOR);
+  gc->SetDrawMode(NXDRAWMODE_COPY);
+  const QImage &image = *pf::backingImage(fx.window);
+  EXPECT_EQ(image.pixel(125, 130), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(150, 130), qRgb(0, 255, 0)) << "the view in front";
+  EXPECT_EQ(image.pixel(175, 130), qRgb(0, 0, 0));
+  ASSERT_EQ(keyboard.ClearKeyboardCaret(&view, 20, 30), 1);
+  const QRgb background = image.pixel(125, 140);
+  EXPECT_EQ(image.pixel(125, 130), background);
+  EXPECT_EQ(image.pixel(150, 130), qRgb(0, 255, 0));
+  EXPECT_EQ(image.pixel(175, 130), background);
+  front.Hide();
+}
+
+TEST_F(Input, FocusGoesOnlyToAShownViewInTheBaseWindowsTree) {
+  RecordingView detached(10, 10, 50, 50);
+  detached.Visibled() = 1;  // shown, but on no parent
+  RecordingView inner(5, 5, 20, 20);
+  inner.Append(&other, 5, 5);
+  inner.Show();
+  other.Hide();  // its parent is hidden
+  for (NxView *refused : {static_cast<NxView *>(&detached), static_cast<NxView *>(&inner)}) {
+    NxSetFocusView(refused);
+    EXPECT_EQ(NxGetFocusView(), &view);
+  }
+  view.clear();
+  QTest::keyClick(widget, Qt::Key_Q);
+  ASSERT_FALSE(view.seen.empty());
+  EXPECT_EQ(view.seen[0].ch, 'q');  // the keys still reach the focus view
+  EXPECT_TRUE(detached.seen.empty());
+  other.Show();
+  NxSetFocusView(&inner);
+  EXPECT_EQ(NxGetFocusView(), &inner);
+  NxSetFocusView(&view);
 }
 
 TEST_F(Input, CaretSettingsAndRefusals) {
@@ -287,18 +337,24 @@ TEST_F(Input, CaretSettingsAndRefusals) {
 
   // The inset region's right edge counts as inside; one past it does not.
   view.SetBorderWidth(2);  // inset 196 x 96
-  EXPECT_EQ(keyboard.SetKeyboardCaretXY(&view, 196, 10), 1);
-  EXPECT_TRUE(pf::isCaretShown());
-  pf::destroyCaret();
+  pf::updateWindow(fx.window);
+  const QImage &image = *pf::backingImage(fx.window);
+  const QImage before = image.copy();
+  EXPECT_EQ(keyboard.SetKeyboardCaretXY(&view, 195, 10), 1);
+  EXPECT_EQ(image.pixel(102 + 195, 102 + 10), qRgb(0, 0, 0));
+  EXPECT_EQ(keyboard.ClearKeyboardCaret(&view, 195, 10), 1);
+  EXPECT_EQ(image, before);
+  EXPECT_EQ(keyboard.SetKeyboardCaretXY(&view, 196, 10), 1);  // accepted; it lies outside the clip
+  EXPECT_EQ(keyboard.ClearKeyboardCaret(&view, 196, 10), 1);
   EXPECT_EQ(keyboard.SetKeyboardCaretXY(&view, 197, 10), 0);
   EXPECT_EQ(keyboard.SetKeyboardCaretXY(&view, 10, 97), 0);
-  EXPECT_FALSE(pf::isCaretShown());
+  EXPECT_EQ(image, before);
   EXPECT_EQ(keyboard.ClearKeyboardCaret(&view, 197, 10), 0);
 
   // Height 0 draws nothing but is accepted.
   keyboard.SetCaret(0, 0);
   EXPECT_EQ(keyboard.SetKeyboardCaretXY(&view, 10, 10), 1);
-  EXPECT_FALSE(pf::isCaretShown());
+  EXPECT_EQ(image, before);
   EXPECT_EQ(keyboard.ClearKeyboardCaret(&view, 500, 500), 1);
 }
 

@@ -287,6 +287,16 @@ TEST_F(Dirs, MakeRemoveAndTestDirectories) {
   EXPECT_EQ(errors.last(), 3074u);
   EXPECT_EQ(errors.names.back(), "NxRemoveDirectory");
 
+  // A directory that cannot be entered is none to work in.
+  if (geteuid() != 0) {
+    NxPath closed((sys + "\\Closed\\").c_str());
+    ASSERT_TRUE(NxMakeDirectory(&closed));
+    chmod(tmp.file("Closed").c_str(), 0600);
+    EXPECT_FALSE(NxDirectoryExist(&closed));
+    EXPECT_EQ(errors.last(), 3073u);
+    chmod(tmp.file("Closed").c_str(), 0700);
+  }
+
   NxPath noName;
   EXPECT_FALSE(NxMakeDirectory(&noName));
   EXPECT_EQ(errors.last(), 3585u);

@@ -1,5 +1,7 @@
 #include "tests/wrapper/view_support.h"
 
+#include "wrapper/NxSystem.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -217,6 +219,37 @@ TEST_F(Painting, TransparentViewShowsWhatIsUnderIt) {
   under.Move(95, 95);
   EXPECT_EQ(at(98, 98), kBlack);
   EXPECT_EQ(at(105, 105), glass.markColor);
+}
+
+// A view that notes whether it was drawn for an off-screen capture.
+class CaptureWatcher : public ColorView {
+ public:
+  using ColorView::ColorView;
+  bool drawnForCapture = false;
+
+ protected:
+  char Draw() override {
+    if (NxGetEnvironment("SpecialFunction", "VisualEffect")) drawnForCapture = true;
+    return ColorView::Draw();
+  }
+};
+
+TEST_F(Painting, CaptureUnderAViewPaintsItsSiblingsAndSaysSoWhileItRuns) {
+  ColorView back(0, 0, 200, 200, kRed);
+  put(&back, fx.desk, 50, 50);
+  ColorView glass(0, 0, 100, 100, kBlue);
+  glass.SetTransparentMode(1);
+  put(&glass, &back, 20, 20);  // at (70, 70)
+  CaptureWatcher front(0, 0, 20, 20, kBlack);
+  put(&front, &back, 40, 40);  // in front of the glass, at (90, 90)
+  front.drawnForCapture = false;
+  NxRectangle visible(0, 0, 0, 0);
+  HDC captured = glass.GetDrawImage(nullptr, &visible, nullptr);
+  ASSERT_NE(captured, nullptr);
+  EXPECT_EQ(captured->pixel(75, 75), kRed);
+  EXPECT_EQ(captured->pixel(95, 95), kBlack);  // the sibling after the glass is painted too
+  EXPECT_TRUE(front.drawnForCapture);
+  EXPECT_EQ(NxGetEnvironment("SpecialFunction", "VisualEffect"), nullptr);
 }
 
 TEST_F(Painting, MovedViewLeavesNoTrace) {

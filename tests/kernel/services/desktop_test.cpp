@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 using zotest::FrameCalls;
@@ -123,6 +125,26 @@ TEST(ZoDeskTop, PrintWithoutAnyVekAndSelectAllOnAnEmptyDesk) {
   pf::sendMessage(f.window, pf::msg::Command, 36, 0);
   pf::sendMessage(f.window, pf::msg::Command, 33, 0);
   EXPECT_EQ(f.desk->get_vekmanager()->getSelectionVeks()->length(), 0u);
+}
+
+// The question of the memory-error handler allocates; when that fails too,
+// the handler is reached again and must end the process rather than ask
+// again without end.
+struct FailingAgain : ZoObserver {
+  void notify(ZoNotification *) override { ZOMemoryErrorHandle_(0); }
+};
+
+TEST(ZOMemoryErrorHandle, ASecondFailureWhileTheFirstIsServedEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        DeskFixture f;
+        FailingAgain again;
+        Get_ErrMsg()->detach(&f.notices);
+        Get_ErrMsg()->attach(&again);
+        ZOMemoryErrorHandle_(0);
+      },
+      testing::KilledBySignal(SIGABRT), "");
 }
 
 }  // namespace
