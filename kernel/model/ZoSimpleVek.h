@@ -304,6 +304,7 @@ class ZoSimpleVek {
   friend class ZoToolHelp;
   // Apply in the property window runs inside the veks' operation hooks.
   friend class ZOVekPropertySheet;
+  friend class CZOView;
 
   // Appends the vek and what belongs with it to the list in save order,
   // numbering each; false when the tree holds a shown dynamic-load vek.

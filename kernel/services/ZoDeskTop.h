@@ -73,6 +73,7 @@ class ZoDeskTop : public NxBaseWindow {
   // Desktop snapshots.
   char snapshot();
   char snapshot(char *name);
+  char Load(char *name);
 
  protected:
   char ButtonDown(NxEvent *e) override;
@@ -91,7 +92,6 @@ class ZoDeskTop : public NxBaseWindow {
   void AllSelectVek(ZoSimpleVek *vek);
   void purgeDeleteBuffer(bool progress);
   char Save(NxStorage *storage);
-  char Load(char *name);
   char Load(NxStorage *storage);
 
   char CreateOperation();
