@@ -100,11 +100,15 @@ QString Text(const std::string &key) {
 pf::Menu *LoadMenu(UINT resource) {
   const std::vector<int> &items = layout(resource);
   if (items.empty()) return nullptr;
-  pf::Menu *top = pf::createMenu();
+  // A context menu is the first sub menu of its resource; its title stays
+  // in the table.
+  const bool context = resource != kMainResource && resource != kRuntimeResource;
+  pf::Menu *top = context ? pf::createPopupMenu() : pf::createMenu();
   std::vector<pf::Menu *> open{top};
-  std::vector<int> popupNumbers;
-  int popups = 0;
-  for (int item : items) {
+  int popups = context ? 1 : 0;
+  const std::size_t first = context ? 1 : 0, last = context ? items.size() - 1 : items.size();
+  for (std::size_t i = first; i < last; ++i) {
+    const int item = items[i];
     if (item == kPopup) {
       pf::Menu *sub = pf::createPopupMenu();
       pf::appendSubMenu(open.back(), sub, menuText(resource, "p" + std::to_string(popups++)).c_str());

@@ -18,8 +18,8 @@ inline constexpr UINT kVekMenuResource = 3505;
 
 // The text under a key of the table; empty when neither language has it.
 QString Text(const std::string &key);
-// A menu resource: 3504 and 3506 give a menu bar, 3502, 3503 and 3505 a menu
-// whose first item opens the context menu. Null for another id.
+// A menu resource: 3504 and 3506 give a menu bar, 3502, 3503 and 3505 the
+// context menu that is their first sub menu. Null for another id.
 pf::Menu *LoadMenu(UINT resource);
 }  // namespace zobench
 
