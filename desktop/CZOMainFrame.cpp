@@ -9,6 +9,7 @@
 #include "desktop/ZoBenchResource.h"
 #include "desktop/ZoLaunchers.h"
 #include "desktop/ZoToolBar.h"
+#include "kernel/model/UndoBuffer.h"
 #include "kernel/model/ZoOperation.h"
 #include "kernel/model/ZoVekManager.h"
 #include "kernel/services/ZoDeskTop.h"
@@ -485,6 +486,10 @@ void CZOMainFrame::OnClose() {
   } else {
     askOnExit = 1;
   }
+  // Only now may the deletes kept for undoing go: a cancelled exit keeps them.
+  if (ZoDeskTop *desk = TheDeskTop())
+    if (ZoVekManager *manager = desk->get_vekmanager())
+      if (UndoBuffer *undo = manager->getUndoBuffer()) undo->RealDeleteVek();
   RememberWindowPosition();
   TOOLSAllClose();
   EndVekProperty();

@@ -8,6 +8,7 @@
 #include "desktop/ZoBenchResource.h"
 #include "desktop/ZoLaunchers.h"
 #include "desktop/ZoToolBar.h"
+#include "kernel/model/UndoBuffer.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekManager.h"
@@ -103,6 +104,16 @@ void CZOView::PreCommandMessage(UINT code) {
     case 20: case 21: case 24: case 26: case 27: case 29: case 31: case 32: case 33: case 34: case 35:
     case 36: case 78: case 79: case 80: case 89: case 111: case 112: case 161:
       if (CZOMainFrame *f = Frame()) f->OnTBXCancel();
+      break;
+    default: break;
+  }
+  // After these a delete can no longer be undone.
+  switch (code) {
+    case 24: case 25: case 26: case 27: case 29: case 33: case 34: case 41: case 43: case 46: case 80: case 99:
+    case 111: case 112: case 114: case 115: case 116: case 161:
+      if (ZoDeskTop *d = TheDeskTop())
+        if (ZoVekManager *m = d->get_vekmanager())
+          if (UndoBuffer *u = m->getUndoBuffer()) u->RealDeleteVek();
       break;
     default: break;
   }

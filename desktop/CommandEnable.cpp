@@ -7,7 +7,9 @@
 #include "desktop/CZOView.h"
 #include "desktop/DesktopGlobals.h"
 #include "desktop/ZoToolBar.h"
+#include "kernel/model/UndoBuffer.h"
 #include "kernel/model/ZoDesktopCalls.h"
+#include "kernel/model/ZoVekManager.h"
 #include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoSimpleModel.h"
 #include "kernel/model/ZoSimpleVek.h"
@@ -188,9 +190,22 @@ int *CZOView::DefaultMainEnable(UINT mask) {
   return table;
 }
 
-// The undo buffer keeps nothing yet, so there is nothing to undo or redo.
-int CZOView::CanUndo() const { return 0; }
-int CZOView::CanRedo() const { return 0; }
+namespace {
+UndoBuffer *undoBuffer() {
+  ZoDeskTop *d = TheDeskTop();
+  ZoVekManager *m = d ? d->get_vekmanager() : nullptr;
+  return m ? m->getUndoBuffer() : nullptr;
+}
+}  // namespace
+
+int CZOView::CanUndo() const {
+  UndoBuffer *u = undoBuffer();
+  return u && u->UndoP() ? 1 : 0;
+}
+int CZOView::CanRedo() const {
+  UndoBuffer *u = undoBuffer();
+  return u && u->RedoP() ? 1 : 0;
+}
 
 void CZOView::CommandState(UINT id, bool *enabled, bool *checked, bool *checkable) const {
   *checked = false;

@@ -191,6 +191,11 @@ TEST(Frame, ClosingAsksWhenTheExitNoticeIsOnAndCancelKeepsEverything) {
   char cls[] = "ZoSimpleVek";
   ZoSimpleVek *vek = CreateVek(cls);
   ASSERT_NE(vek, nullptr);
+  ZoSimpleVek *gone = CreateVek(cls);
+  ASSERT_NE(gone, nullptr);
+  gone->select(1);
+  host.Desk()->pulldown_menu_action(35);
+  ASSERT_EQ(TheZOView()->CanUndo(), 1);
   ZOSetExitNotify(1);
 
   QString shown;
@@ -199,7 +204,8 @@ TEST(Frame, ClosingAsksWhenTheExitNoticeIsOnAndCancelKeepsEverything) {
   EXPECT_EQ(shown, QString("Vekmosaicworks will be terminated.\n\nDo you wish to save the desktop?"));
   EXPECT_TRUE(frame->isVisible());
   EXPECT_TRUE(pf::isWindow(host.View()));
-  EXPECT_EQ(host.Desk()->GetSubViews()->Length(), 1u);
+  EXPECT_EQ(TheZOView()->GetVekCount(), 1);
+  EXPECT_EQ(TheZOView()->CanUndo(), 1);  // a cancelled exit keeps the undo history
 
   // "No" ends the host; the placement is stored on the way.
   shown.clear();
