@@ -4,6 +4,9 @@
 // menus and by the kernel's vek menus alike.
 #include "platform/base/types.h"
 
+class CZOMainFrame;
+class QMenu;
+
 char IsEnableMenu(UINT code);
 // Stores the value when the code is below 200 and it differs; 1 when stored.
 char EnableMenu(UINT code, char value);
@@ -13,3 +16,7 @@ char *DefaultVekEnableMenu();
 char *GetDefaultVekEnableMenu();
 // Set while the frame recomputes the table for a menu of its menu bar.
 char &IsDeskTopCall();
+
+// Recomputes the table for a menu about to open: a menu of the frame's menu
+// bar by its position, any other by the kind of the context menu up.
+void MenuPopupEnabling(CZOMainFrame *frame, QMenu *popup);

@@ -3,7 +3,7 @@
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"
 
-#include "platform/registry/registry.h"
+#include "platform/outside/Zokledger/CRegistryKey.h"
 
 #include <cstring>
 
@@ -31,12 +31,11 @@ void replaceAll(std::string &s, const char *placeholder, const std::string &with
 const char *GetINIOption(const char *section, const char *key) {
   if (!section || !key) return nullptr;
   const std::string path = std::string(kProductKey) + "INI\\" + section;
-  pf::RegistryValue value;
-  if (!pf::registryReadValue(pf::RegistryRoot::LocalMachine, path, key, &value)) return nullptr;
-  if (value.type == pf::RegistryType::Number)
-    iniBuffer = std::to_string(value.number);
-  else
-    iniBuffer.assign(value.bytes.c_str());  // a string value ends at its first zero byte
+  CRegistryKey reg(1);
+  if (reg.Open(HKEY_LOCAL_MACHINE, path.c_str()) != 0) return nullptr;
+  iniBuffer.clear();
+  reg.Read(key, iniBuffer);
+  reg.Close();
   if (iniBuffer.empty()) return nullptr;
   ReplaceZODir(iniBuffer);
   ReplaceZOUsrDir(iniBuffer);
@@ -45,10 +44,11 @@ const char *GetINIOption(const char *section, const char *key) {
 
 const char *GetZODirectory() {
   if (zoDirectory.empty()) {
-    pf::RegistryValue value;
-    if (pf::registryReadValue(pf::RegistryRoot::LocalMachine, kAppPathsKey, "Path", &value) &&
-        value.type == pf::RegistryType::String) {
-      std::string path(value.bytes.c_str());
+    CRegistryKey reg(1);
+    if (reg.Open(HKEY_LOCAL_MACHINE, kAppPathsKey) == 0) {
+      std::string path;
+      reg.Read("Path", path);
+      reg.Close();
       zoDirectory = path.substr(0, path.find(';'));
     }
   }
@@ -58,9 +58,11 @@ const char *GetZODirectory() {
 const char *GetZOUsrDirectory() {
   if (zoUsrDirectory.empty()) {
     const std::string path = std::string(kProductKey) + "INI\\Vekmosaicworks";
-    pf::RegistryValue value;
-    if (pf::registryReadValue(pf::RegistryRoot::LocalMachine, path, "ZOUSRDIR", &value)) {
-      std::string dir(value.bytes.c_str());
+    CRegistryKey reg(1);
+    if (reg.Open(HKEY_LOCAL_MACHINE, path.c_str()) == 0) {
+      std::string dir;
+      reg.Read("ZOUSRDIR", dir);
+      reg.Close();
       ReplaceZODir(dir);
       zoUsrDirectory = dir;
     }

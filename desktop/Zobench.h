@@ -1,9 +1,16 @@
 #pragma once
 // The desktop application frame.
+#include "desktop/CZODoc.h"
+#include "desktop/CZOMainFrame.h"
+#include "desktop/CZOView.h"
 #include "desktop/CommandEnable.h"
 #include "desktop/DesktopGlobals.h"
 #include "desktop/DesktopSettings.h"
 #include "desktop/DialogHelpers.h"
 #include "desktop/PropertyLauncher.h"
+#include "desktop/SnapshotNumbers.h"
 #include "desktop/StatusBar.h"
 #include "desktop/ToolsFacade.h"
+#include "desktop/ZoBenchResource.h"
+#include "desktop/ZoLaunchers.h"
+#include "desktop/ZoToolBar.h"

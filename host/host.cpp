@@ -1,8 +1,6 @@
 #include "host/host.h"
 
-#include "desktop/DesktopGlobals.h"
-#include "desktop/DesktopSettings.h"
-#include "desktop/ToolsFacade.h"
+#include "desktop/Zobench.h"
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoEnvironment.h"
@@ -28,13 +26,6 @@ namespace {
 
 char productTitle[] = "Vekmosaicworks";
 char documentName[] = "Desktop";
-
-// The desktop view's window: its destruction ends the message loop.
-LRESULT viewProcedure(HWND window, unsigned message, WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = NxCallback(window, message, wParam, lParam);
-  if (message == pf::msg::Destroy) pf::postQuitMessage(0);
-  return result;
-}
 
 bool hasWord(int argc, char **argv, const char *word) {
   for (int i = 0; i < argc; ++i)
@@ -185,14 +176,18 @@ bool Host::Start(int argc, char **argv) {
   desk_ = new ZoDeskTop(nullptr, productTitle, env->IsRunTime());
   TheDeskTop() = desk_;
 
-  pf::WindowSpec spec;
-  spec.title = productTitle;
-  spec.width = 1024;
-  spec.height = 768;
-  spec.proc = viewProcedure;
-  view_ = pf::createWindow(spec);
-  if (!view_) return false;
+  // The document, the frame and the view, as the document template makes them.
+  doc_ = new CZODoc;
+  doc_->OnNewDocument();
+  frame_ = new CZOMainFrame;
+  if (!frame_->LoadFrame(AppIsRuntime() ? 3506 : 3504)) return false;
+  frame_->resize(1024, 768);
+  CZOView *view = new CZOView(doc_, frame_);
+  frame_->SetView(view);
+  view_ = view->Window();
   NxGWrap::SetBaseWindowHandle(view_);
+  view->OnCreate();
+  view->OnInitialUpdate();
 
   // The kernel takes its command-line options only from the host; the words
   // after the program name, once the desk top exists for the window options.
@@ -212,10 +207,18 @@ bool Host::Start(int argc, char **argv) {
   }
   ZOInitialize();
   TOOLSInitialize();
+  snapshotNumber_ = InitSnpAllocTable();
+  snapshotTable_ = true;
+  view->MakeDesktopTitle(std::string(documentName) + std::to_string(snapshotNumber_));
+  frame_->RestoreMainFrame(frame_);
+  frame_->RestoreToolBar();
+  frame_->CreateToolBox(-1);
+  frame_->CreateToolBox(8);
+  frame_->InitMenuForConverter();
 
   // Busy input is dropped in one place, before any message is served.
   pf::setMessageFilter(CheckEventMask);
-  pf::showWindow(view_, pf::sw::Show);
+  view->ShowDesktop();
   started_ = true;
   return true;
 }
@@ -230,6 +233,10 @@ void Host::Release() {
   if (view_ && pf::isWindow(view_)) pf::destroyWindow(view_);
   view_ = nullptr;
   pf::processPendingMessages();
+  delete frame_;
+  frame_ = nullptr;
+  delete doc_;
+  doc_ = nullptr;
   if (started_) ZORelease();
   TheDeskTop() = nullptr;
   delete desk_;
@@ -245,6 +252,8 @@ void Host::Release() {
     kernelStarted_ = false;
   }
   NxMainEnd();
+  if (snapshotTable_) ReleaseSnpAllocTable();
+  snapshotTable_ = false;
   for (int i = 0; i < argc_; ++i) NxDelete(argv_[i]);
   NxDelete(argv_);
   argv_ = nullptr;
@@ -257,6 +266,7 @@ void Host::Release() {
 int Main(int argc, char **argv) {
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
+  TheZOApp() = &app;
   Host host;
   if (!host.Start(argc, argv)) return 1;
   const int code = host.Run();

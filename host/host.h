@@ -3,6 +3,8 @@
 // the desktop), opens the desktop window, runs the message loop and releases.
 #include "wrapper/Zokloom.h"
 
+class CZODoc;
+class CZOMainFrame;
 class ZoDeskTop;
 
 namespace zohost {
@@ -22,6 +24,7 @@ class Host {
   void Release();
 
   HWND View() const { return view_; }
+  CZOMainFrame *Frame() const { return frame_; }
   ZoDeskTop *Desk() const { return desk_; }
   int ArgumentCount() const { return argc_; }
   char **Arguments() const { return argv_; }
@@ -29,6 +32,10 @@ class Host {
  private:
   ZoDeskTop *desk_ = nullptr;
   HWND view_ = nullptr;
+  CZODoc *doc_ = nullptr;
+  CZOMainFrame *frame_ = nullptr;
+  int snapshotNumber_ = 0;
+  bool snapshotTable_ = false;
   char *commandLine_ = nullptr;
   int argc_ = 0;
   char **argv_ = nullptr;

@@ -312,6 +312,7 @@ class ZoSimpleVek {
   friend class ZoPrintView;
   friend class ZoPSCanvas;
   friend class ZoPSView;
+  friend class CZOView;
 
   // Appends the vek and what belongs with it to the list in save order,
   // numbering each; false when the tree holds a shown dynamic-load vek.

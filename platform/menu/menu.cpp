@@ -274,3 +274,9 @@ Menu *loadMenuResource(const char *name) {
 }
 
 }  // namespace pf
+
+#include "platform/qt/menuqt.h"
+
+namespace pf {
+QMenu *qmenuOf(Menu *m) { return isMenu(m) ? m->q : nullptr; }
+}  // namespace pf

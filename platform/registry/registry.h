@@ -74,3 +74,8 @@ std::string registryFile(RegistryRoot root);
 void registryReload();
 
 }  // namespace pf
+
+// The predefined roots under the system's names.
+using HKEY = pf::RegistryRoot;
+inline constexpr HKEY HKEY_LOCAL_MACHINE = pf::RegistryRoot::LocalMachine;
+inline constexpr HKEY HKEY_CURRENT_USER = pf::RegistryRoot::CurrentUser;

@@ -68,3 +68,32 @@ TEST(WrapperSettings, DefaultFontSizeIsReadOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// An install directory whose own name holds the placeholder is put in once.
+TEST_F(Settings, AnInsertedDirectoryIsNotSearchedAgain) {
+  std::string s = "$(ZOUSRDIR)\\a";
+  pf::registryWriteString(pf::RegistryRoot::LocalMachine, kIni, "ZOUSRDIR", "D:\\$(ZOUSRDIR)");
+  ReplaceZOUsrDir(s);
+  EXPECT_EQ(s, "D:\\$(ZOUSRDIR)\\a");
+}
+
+TEST(SnapshotNumbers, InstancesClaimAndGiveBackNumbers) {
+  pf::registryReload();
+  const std::string key = std::string(kProductKey) + "SnpAllocTable\\";
+  // Numbers left taken by an instance that ended without giving them back
+  // are free again when no other instance runs.
+  pf::registryWriteString(pf::RegistryRoot::CurrentUser, key, "SnpFile", "11");
+  EXPECT_EQ(InitSnpAllocTable(), 0);
+  EXPECT_EQ(AssignSnpNumber(), 1);
+  EXPECT_EQ(AssignSnpNumber(), 2);
+  pf::RegistryValue v;
+  ASSERT_TRUE(pf::registryReadValue(pf::RegistryRoot::CurrentUser, key, "SnpFile", &v));
+  EXPECT_EQ(v.bytes, "111" + std::string(251, '0'));
+  ReleaseSnpAllocTable();
+  ASSERT_TRUE(pf::registryReadValue(pf::RegistryRoot::CurrentUser, key, "SnpFile", &v));
+  EXPECT_EQ(v.bytes, std::string(254, '0'));
+}
+
+}  // namespace

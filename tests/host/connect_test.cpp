@@ -87,9 +87,12 @@ struct Desktop : ::testing::Test {
     ASSERT_TRUE(dial->set_output(N("number")));
   }
   void TearDown() override {
-    // The desk top takes its veks apart with its window.
+    // The desk top takes its veks apart with its window; the exit notice is
+    // off, so the quit request asks nothing.
+    const char notice = ZOSetExitNotify(0);
     QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
     host.Run();
+    ZOSetExitNotify(notice);
     host.Release();
   }
 

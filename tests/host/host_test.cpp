@@ -63,9 +63,12 @@ TEST(Host, ClickReachesTheBaseWindowAsAPressEvent) {
 
   EXPECT_STREQ(GetCommon()->GetEnv()->GetSnapshot(), "start.snp");
 
-  // The kernel's quit request closes the window and ends the loop.
+  // The kernel's quit request closes the window and ends the loop; with the
+  // exit notice off it asks nothing.
+  const char notice = ZOSetExitNotify(0);
   QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
   EXPECT_EQ(host.Run(), 0);
+  ZOSetExitNotify(notice);
   EXPECT_FALSE(pf::isWindow(host.View()));
   EXPECT_EQ(ZoDeskTop::get_printinfo(), nullptr);  // the desk top took itself apart
   host.Release();

@@ -112,8 +112,11 @@ struct PropertyDesk : ::testing::Test {
     ASSERT_TRUE(left->set_output(N("number")));
   }
   void TearDown() override {
+    // With the exit notice off the quit request asks nothing.
+    const char notice = ZOSetExitNotify(0);
     QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
     host.Run();
+    ZOSetExitNotify(notice);
     host.Release();
   }
 

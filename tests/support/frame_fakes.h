@@ -41,7 +41,7 @@ int GetScrollMode() { return 2; }
 int GetDesktopRegion(NxRectangle *) { return -1; }
 char ChangeDesktopAttributes(NxRectangle *, int, char, char, int, NXSCROLLBARMODE) { return 0; }
 int GetInputMode() { return 0; }
-char SetInputMode(int) { return 1; }
+int SetInputMode(int) { return 1; }
 char SetRuntimeTitle(char *) { return 1; }
 struct tagOPENFILENAME_INFO;
 char GetSelectFileName(tagOPENFILENAME_INFO *) { return 0; }

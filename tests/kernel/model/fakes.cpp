@@ -103,7 +103,7 @@ char ChangeDesktopAttributes(NxRectangle *rect, int showCmd, char toolbar, char 
   return 1;
 }
 int GetInputMode() { return zotest::FrameCalls::attributes.input; }
-char SetInputMode(int mode) {
+int SetInputMode(int mode) {
   zotest::FrameCalls::attributes.input = mode;
   return 1;
 }

@@ -1,0 +1,592 @@
+#include "desktop/CZOMainFrame.h"
+
+#include "desktop/CZOView.h"
+#include "desktop/CZODoc.h"
+#include "desktop/CommandEnable.h"
+#include "desktop/DesktopGlobals.h"
+#include "desktop/DesktopSettings.h"
+#include "desktop/ToolsFacade.h"
+#include "desktop/ZoBenchResource.h"
+#include "desktop/ZoLaunchers.h"
+#include "desktop/ZoToolBar.h"
+#include "kernel/model/UndoBuffer.h"
+#include "kernel/model/ZoOperation.h"
+#include "kernel/model/ZoVekManager.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoEnvironment.h"
+#include "kernel/services/ZoMain.h"
+#include "platform/dialog/dialog.h"
+#include "platform/file/pathmap.h"
+#include "platform/outside/Zokledger/CRegistryKey.h"
+#include "platform/qt/qtstring.h"
+#include "wrapper/NxEvent.h"
+#include "wrapper/NxMain.h"
+#include "wrapper/NxTimer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QWindowStateChangeEvent>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace zobench {
+namespace {
+std::string windowPosKey() { return std::string(kProductKey) + "WindowPos\\"; }
+}  // namespace
+
+bool ReadPlacement(const char *valueName, Placement *out) {
+  CRegistryKey key(0);
+  if (key.Open(HKEY_CURRENT_USER, windowPosKey().c_str()) != 0) return false;
+  std::string text;
+  key.Read(valueName, text);
+  key.Close();
+  Placement p;
+  int used = 0;
+  const int n = std::sscanf(text.c_str(), "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d%n", &p.flags, &p.showCmd, &p.minX, &p.minY,
+                            &p.maxX, &p.maxY, &p.left, &p.top, &p.right, &p.bottom, &used);
+  if (n != 10 || text.c_str()[used] != '\0') return false;
+  QRect r(QPoint(p.left, p.top), QPoint(p.right - 1, p.bottom - 1));
+  ResetWindowRect(r);
+  p.left = r.left();
+  p.top = r.top();
+  p.right = r.left() + r.width();
+  p.bottom = r.top() + r.height();
+  p.length = 44;
+  *out = p;
+  return true;
+}
+
+void WritePlacement(const char *valueName, const Placement &p) {
+  CRegistryKey key(0);
+  if (key.Open(HKEY_CURRENT_USER, windowPosKey().c_str()) != 0) return;
+  char text[160];
+  std::snprintf(text, sizeof text, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", p.flags, p.showCmd, p.minX, p.minY, p.maxX,
+                p.maxY, p.left, p.top, p.right, p.bottom);
+  key.Write(valueName, text);
+  key.Close();
+}
+
+}  // namespace zobench
+
+using namespace zobench;
+
+namespace {
+
+constexpr UINT kExitCommand = 35321;
+constexpr UINT kHelpIndex = 57667;
+constexpr UINT kAboutCommand = 57664;
+constexpr UINT kGenerateOcx = 35320;
+constexpr UINT kGenerateExe = 35322;
+
+int askOnExit = 1;
+bool closing = false;
+bool shutdownConsent = false;
+
+Placement placementOf(const QRect &r, std::uint32_t flags, std::uint32_t showCmd) {
+  Placement p;
+  p.flags = flags;
+  p.showCmd = showCmd;
+  p.left = r.left();
+  p.top = r.top();
+  p.right = r.left() + r.width();
+  p.bottom = r.top() + r.height();
+  return p;
+}
+
+QRect rectOf(const Placement &p) { return QRect(p.left, p.top, p.right - p.left, p.bottom - p.top); }
+
+Qt::ToolBarArea areaOf(int dockBar) {
+  switch (dockBar) {
+    case kDockLeft: return Qt::LeftToolBarArea;
+    case kDockRight: return Qt::RightToolBarArea;
+    case kDockBottom: return Qt::BottomToolBarArea;
+    default: return Qt::TopToolBarArea;
+  }
+}
+
+// The generator programs lie beside the host in the installation directory.
+bool generatorPresent(const char *program) {
+  const char *dir = GetZODirectory();
+  if (!dir || !*dir) return false;
+  std::string path = std::string(dir);
+  if (path.back() != '\\') path += '\\';
+  path += program;
+  return ::access(pf::mapPath(path).c_str(), F_OK) == 0;
+}
+
+}  // namespace
+
+int &CZOMainFrame::AskOnExit() { return askOnExit; }
+bool &CZOMainFrame::Closing() { return closing; }
+bool &CZOMainFrame::ShutdownConsent() { return shutdownConsent; }
+
+CZOMainFrame::CZOMainFrame() {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  SetDeskTopResourceHandle();
+}
+
+CZOMainFrame::~CZOMainFrame() {
+  pf::destroyMenu(menu_);
+  if (TheMainFrame() == this) TheMainFrame() = nullptr;
+}
+
+bool CZOMainFrame::LoadFrame(UINT resource, DWORD, QWidget *parent, void *) {
+  resource_ = resource;
+  std::string title = GetResourceString(resource);
+  title = title.substr(0, title.find('\n'));
+  setWindowTitle(pf::toQString(title));
+  if (parent) setParent(parent, windowFlags());
+  if (AppIsNoMenu() == 1) {
+    hasMenu_ = false;
+  } else if (AppIsNoTitle() == 1) {
+    // A popup with a sizing border and no caption.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    hasMenu_ = false;
+  } else {
+    hasMenu_ = true;
+  }
+  TheMainFrame() = this;
+  return OnCreate() == 0;
+}
+
+int CZOMainFrame::OnCreate() {
+  toolBar_ = new ZoToolBar(this);
+  toolBar_->setObjectName(QStringLiteral("toolbar"));
+  if (!toolBar_->LoadToolBar(AppIsRuntime() ? kRuntimeResource : kMainResource)) return -1;
+  toolBar_->setWindowTitle(pf::toQString(GetResourceString(35152)));
+  addToolBar(Qt::TopToolBarArea, toolBar_);
+  for (QAction *a : toolBar_->actions())
+    if (!a->isSeparator()) connect(a, &QAction::triggered, this, [this, a] { routeCommand(a); });
+  statusBar_ = new QStatusBar(this);
+  statusBar_->setObjectName(QStringLiteral("statusbar"));
+  setStatusBar(statusBar_);
+  InitializeStatusBar();
+  return 0;
+}
+
+void CZOMainFrame::SetView(CZOView *view) {
+  view_ = view;
+  setCentralWidget(view);
+  if (!hasMenu_) return;
+  menu_ = zobench::LoadMenu(resource_);
+  pf::setWindowMenu(view->Window(), menu_);
+  // The accelerators: the shortcut written after the tab of each item.
+  QMenuBar *bar = menuBar();
+  std::vector<QMenu *> menus;
+  for (QAction *top : bar->actions())
+    if (top->menu()) menus.push_back(top->menu());
+  for (std::size_t i = 0; i < menus.size(); ++i) {
+    for (QAction *a : menus[i]->actions()) {
+      if (a->menu()) menus.push_back(a->menu());
+      if (!a->menu() && !a->isSeparator()) connect(a, &QAction::triggered, this, [this, a] { routeCommand(a); });
+      const qsizetype tab = a->text().indexOf('\t');
+      if (tab >= 0) {
+        a->setShortcut(QKeySequence::fromString(a->text().mid(tab + 1)));
+        a->setShortcutContext(Qt::WindowShortcut);
+      }
+    }
+  }
+  for (QAction *top : bar->actions())
+    if (QMenu *m = top->menu()) connect(m, &QMenu::aboutToShow, this, [this, m] { OnInitMenuPopup(m); });
+}
+
+void CZOMainFrame::routeCommand(QAction *action) {
+  if (!action || action->menu() || action->isSeparator()) return;
+  const UINT id = action->data().toUInt();
+  if (!id) return;
+  // While wrapper input is disabled every command is swallowed.
+  if (!NxGetEnableInputEvent()) return;
+  switch (id) {
+    case kExitCommand: OnFileAppExit(); return;
+    case kHelpIndex:
+      if (view_) pf::sendMessage(view_->Window(), pf::msg::Command, 85, 0);
+      return;
+    case kAboutCommand: AboutDialog(); return;
+    case 32738:
+    case 32739:
+    case 32740: return;  // the toolboxes' own buttons
+    default:
+      if (view_) pf::sendMessage(view_->Window(), pf::msg::Command, id, 0);
+      if (toolBar_) toolBar_->OnUpdateCmdUI();
+  }
+}
+
+// ---- start-up ----------------------------------------------------------------
+
+int CZOMainFrame::RestoreMainFrame(QWidget *) {
+  Placement p;
+  if (!ReadPlacement("MainFrame", &p)) return 0;
+  if (!(p.flags & 1) && toolBar_) toolBar_->hide();
+  if (!(p.flags & 2) && statusBar_) statusBar_->hide();
+  if (view_) view_->SetDesktopPlacement(static_cast<int>(p.showCmd), rectOf(p));
+  return 1;
+}
+
+int CZOMainFrame::RestoreToolBar() {
+  Placement p;
+  if (!ReadPlacement("ToolBar", &p) || !toolBar_) return 0;
+  DockControlBar(toolBar_, static_cast<int>(p.showCmd), QPoint(p.left, p.top));
+  if (p.showCmd == kDockFloating) toolBar_->resize(std::max(p.right - p.left, 1), toolBar_->sizeHint().height());
+  return 1;
+}
+
+void CZOMainFrame::DockControlBar(QToolBar *bar, int dockBar, QPoint topLeft) {
+  if (dockBar == kDockFloating) {
+    removeToolBar(bar);
+    bar->setParent(this, Qt::Tool | Qt::FramelessWindowHint);
+    bar->setOrientation(Qt::Horizontal);
+    bar->move(topLeft);
+    bar->show();
+    return;
+  }
+  addToolBar(areaOf(dockBar), bar);
+  bar->show();
+}
+
+int CZOMainFrame::ToolBarDockBar() const {
+  if (!toolBar_) return kDockTop;
+  if (toolBar_->isWindow()) return kDockFloating;
+  switch (toolBarArea(toolBar_)) {
+    case Qt::LeftToolBarArea: return kDockLeft;
+    case Qt::RightToolBarArea: return kDockRight;
+    case Qt::BottomToolBarArea: return kDockBottom;
+    default: return kDockTop;
+  }
+}
+
+int CZOMainFrame::CreateToolBox(int kind) {
+  ZoToolBox *&box = kind == 8 ? compToolBox_ : toolBox_;
+  if (!box) {
+    box = new ZoToolBox(kind, this);
+    box->setWindowTitle(pf::toQString(GetResourceString(kind == 8 ? 35111 : 35158)));
+    box->setAllowedAreas(Qt::LeftToolBarArea | Qt::RightToolBarArea);
+  }
+  Placement p;
+  bool shown = true;
+  QPoint at;
+  if (ReadPlacement(kind == 8 ? "CompToolBox" : "ToolBox", &p)) {
+    shown = p.showCmd != 0;
+    at = QPoint(p.left, p.top);
+  } else if (view_) {
+    at = view_->mapToGlobal(QPoint(0, 0));
+  }
+  FloatToolBox(box, at);
+  // Once floated the toolbox stays floating.
+  box->setMovable(false);
+  SetToolBox(kind, p.right - p.left);
+  if (!shown) box->hide();
+  return 1;
+}
+
+int CZOMainFrame::SetToolBox(int kind, int width) {
+  ZoToolBox *box = kind == 8 ? compToolBox_ : toolBox_;
+  if (!box) return 0;
+  if (!box->SetToolBox(kind, width)) {
+    box->hide();
+    return 0;
+  }
+  Placement p;
+  const bool stored = ReadPlacement(kind == 8 ? "CompToolBox" : "ToolBox", &p);
+  if (width < 1) width = stored ? p.right - p.left : 115;
+  width = std::max(width, 115);
+  box->setOrientation(Qt::Horizontal);
+  box->resize(width, box->sizeHint().height());
+  FloatToolBox(box, stored ? QPoint(p.left, p.top) : box->pos());
+  box->show();
+  return 1;
+}
+
+int CZOMainFrame::ReplaceToolBox(int kind) {
+  ZoToolBox *&box = kind == 8 ? compToolBox_ : toolBox_;
+  if (!box) return 0;
+  const bool visible = box->isVisible();
+  int width = -1;
+  QPoint at = box->pos();
+  if (visible) {
+    QRect r = box->frameGeometry();
+    ResetWindowRect(r);
+    at = r.topLeft();
+    width = r.width();
+  }
+  if (target_ == box) target_ = nullptr;
+  delete box;
+  box = new ZoToolBox(kind, this);
+  box->setWindowTitle(pf::toQString(GetResourceString(kind == 8 ? 35111 : 35158)));
+  FloatToolBox(box, at);
+  const int result = SetToolBox(kind, width);
+  box->setVisible(visible && result);
+  return result;
+}
+
+void CZOMainFrame::FloatToolBox(QToolBar *bar, QPoint topLeft) { DockControlBar(bar, kDockFloating, topLeft); }
+
+ZoToolBox *CZOMainFrame::GetToolBox(int kind) const {
+  ZoToolBox *box = kind == 8 ? compToolBox_ : (kind == -1 ? toolBox_ : nullptr);
+  return box && box->PageCount() > 0 ? box : nullptr;
+}
+
+LRESULT CZOMainFrame::OnTBXSelect(WPARAM item) { return target_ ? target_->OnTBXSelect(item) : 0; }
+
+LRESULT CZOMainFrame::OnTBXCancel() {
+  if (OpMode() == 0) {
+    OpMode() = -1;
+    if (toolBox_ && toolBox_->isVisible()) toolBox_->OnTBXCancel();
+  } else if (OpMode() == 20) {
+    OpMode() = -1;
+    if (compToolBox_) compToolBox_->OnTBXCancel();
+  }
+  return 0;
+}
+
+bool CZOMainFrame::GetMessageString(UINT id, std::string &text) {
+  if (target_ && target_->isVisible() && target_->GetTBXMessageString(id, text)) return true;
+  text = GetResourceString(id);
+  return !text.empty();
+}
+
+int CZOMainFrame::InitMenuForConverter() {
+  if (!view_) return 0;
+  pf::Menu *menu = pf::windowMenu(view_->Window());
+  if (!menu) return 0;
+  QMenuBar *bar = menuBar();
+  if (bar->actions().isEmpty() || !bar->actions().first()->menu()) return 1;
+  QMenu *file = bar->actions().first()->menu();
+  for (QAction *a : file->actions()) {
+    const UINT id = a->data().toUInt();
+    if ((id == kGenerateOcx && !generatorPresent("Zoaxforge")) ||
+        (id == kGenerateExe && !generatorPresent("Zoexeforge")))
+      file->removeAction(a);
+  }
+  bool lastSeparator = false;
+  for (QAction *a : file->actions()) {
+    if (a->isSeparator() && lastSeparator) file->removeAction(a);
+    else lastSeparator = a->isSeparator();
+  }
+  return 1;
+}
+
+// ---- status bar and progress -----------------------------------------------------
+
+void CZOMainFrame::InitializeStatusBar() {
+  if (!statusBar_) return;
+  if (!message_) {
+    message_ = new QLabel(statusBar_);
+    message_->setObjectName(QStringLiteral("message"));
+    statusBar_->addWidget(message_, 1);
+    for (int i = 0; i < 2; ++i) {
+      panes_[i] = new QLabel(statusBar_);
+      panes_[i]->setObjectName(QStringLiteral("pane%1").arg(i + 1));
+      const QString width = pf::toQString(GetResourceString(35335 + i));
+      panes_[i]->setMinimumWidth(panes_[i]->fontMetrics().horizontalAdvance(width));
+      panes_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      statusBar_->addPermanentWidget(panes_[i]);
+    }
+  }
+  SetStatusBarText(std::string());
+}
+
+int CZOMainFrame::GetStatusBarText(std::string &text) const {
+  text = message_ ? pf::fromQString(message_->text()) : std::string();
+  return 1;
+}
+
+int CZOMainFrame::SetStatusBarText(const std::string &text) {
+  if (!message_) return 0;
+  message_->setText(pf::toQString(text.empty() ? GetResourceString(57345) : text));
+  return 1;
+}
+
+void CZOMainFrame::SetPanel(int pane, const char *text) {
+  if (pane < 1 || pane > 2 || !panes_[pane - 1]) return;
+  panes_[pane - 1]->setText(pf::toQString(text ? text : "               "));
+}
+
+void CZOMainFrame::SetPanelPoint(int pane, int x, int y) {
+  static char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "  %5d ,%5d", x, y);
+  SetPanel(pane, buffer);
+}
+
+std::string CZOMainFrame::PanelText(int pane) const {
+  if (pane < 1 || pane > 2 || !panes_[pane - 1]) return {};
+  return pf::fromQString(panes_[pane - 1]->text());
+}
+
+int CZOMainFrame::ShowProgress(int show, int steps) {
+  if (show) {
+    if (++progressNesting_ > 1) return 1;
+    progress_ = new QProgressBar(statusBar_);
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setTextVisible(false);
+    const int h = statusBar_->height();
+    const int left = statusBar_->width() / 2;
+    progress_->setGeometry(left, 0, std::max(statusBar_->width() - h * 4 / 5 - left, 1), h);
+    progressRange_ = steps > 0 ? steps : 35;
+    progressStep_ = steps > 140 ? steps / 35 : 1;
+    progress_->setRange(0, progressRange_);
+    progress_->setValue(0);
+    progressPos_ = 0;
+    progressCalls_ = 0;
+    progress_->show();
+    return 1;
+  }
+  if (progressNesting_ > 0) --progressNesting_;
+  if (progressNesting_ > 0) return 1;
+  if (!progress_) return 0;
+  delete progress_;
+  progress_ = nullptr;
+  return 1;
+}
+
+int CZOMainFrame::SetProgress(int mode, int value) {
+  if (progressNesting_ != 1 || !progress_ || progressPos_ >= progressRange_) return progressPos_;
+  switch (mode) {
+    case 1: progressPos_ = value; break;
+    case 2: progressPos_ += value; break;
+    case 0:
+      if (++progressCalls_ >= progressPos_ + progressStep_) progressPos_ = std::min(progressPos_ + progressStep_, progressRange_);
+      break;
+    default: break;
+  }
+  progress_->setValue(std::clamp(progressPos_, 0, progressRange_));
+  return progressPos_;
+}
+
+// ---- closing -----------------------------------------------------------------
+
+void CZOMainFrame::closeEvent(QCloseEvent *e) {
+  if (closed_) {
+    e->accept();
+    return;
+  }
+  e->ignore();
+  OnClose();
+  if (closed_) e->accept();
+}
+
+void CZOMainFrame::OnClose() {
+  if (closing) return;
+  if (askOnExit == 1) {
+    closing = true;
+    const int go = CloseDialog();
+    closing = false;
+    if (!go) return;
+  } else {
+    askOnExit = 1;
+  }
+  // Only now may the deletes kept for undoing go: a cancelled exit keeps them.
+  if (ZoDeskTop *desk = TheDeskTop())
+    if (ZoVekManager *manager = desk->get_vekmanager())
+      if (UndoBuffer *undo = manager->getUndoBuffer()) undo->RealDeleteVek();
+  RememberWindowPosition();
+  TOOLSAllClose();
+  EndVekProperty();
+  closed_ = true;
+  if (ZoDeskTop *desk = TheDeskTop()) desk->DestroyView();
+  hide();
+}
+
+int CZOMainFrame::CloseDialog() {
+  ZoEnvironment *env = GetCommon() ? GetCommon()->GetEnv() : nullptr;
+  const char runtime = env ? env->IsRunTime() : 0;
+  if (AppNeedExitNotify() == 1 && env) env->SetRunTimeMode(0);
+  if (!ZOGetExitNotify()) return 1;
+  const char stopped = NxSetTimerStop(1);
+  TOOLSDeactivate();
+  const std::string text = GetResourceString(35117), caption = GetResourceString(35118);
+  SetModalOpen(1);
+  const int answer = pf::messageBox(view_ ? view_->Window() : nullptr, text.c_str(), caption.c_str(),
+                                    pf::mb::YesNoCancel | pf::mb::IconQuestion);
+  SetModalOpen(0);
+  TOOLSActivate();
+  NxSetTimerStop(stopped);
+  if (answer == pf::answer::No) return 1;
+  if (answer == pf::answer::Yes && view_ && view_->FileSaveDesktopAs()) return 1;
+  if (env) env->SetRunTimeMode(runtime);
+  return 0;
+}
+
+void CZOMainFrame::OnFileAppExit() { close(); }
+
+bool CZOMainFrame::OnQueryEndSession() {
+  if (closing) return false;
+  shutdownConsent = false;
+  if (view_ && view_->GetDocument() && !view_->GetDocument()->SaveModified()) return false;
+  if (shutdownConsent) return true;
+  return CloseDialog() != 0;
+}
+
+QRect CZOMainFrame::normalRect() const {
+  QRect r = (isMaximized() || isMinimized()) ? normalGeometry() : geometry();
+  return r;
+}
+
+void CZOMainFrame::RememberWindowPosition() {
+  if (view_) {
+    QRect r;
+    const int show = view_->GetDesktopPlacement(&r);
+    if (show >= 0) {
+      std::uint32_t flags = 0;
+      if (toolBar_ && !toolBar_->isHidden()) flags |= 1;
+      if (statusBar_ && !statusBar_->isHidden()) flags |= 2;
+      WritePlacement("MainFrame", placementOf(r, flags, static_cast<std::uint32_t>(show)));
+    }
+  }
+  for (ZoToolBox *box : {toolBox_, compToolBox_}) {
+    if (!box || !box->isWindow()) continue;
+    WritePlacement(box == toolBox_ ? "ToolBox" : "CompToolBox",
+                   placementOf(box->frameGeometry(), 0, box->isVisible() ? 1 : 0));
+  }
+  if (toolBar_) {
+    const int dock = minimized_ ? kDockTop : ToolBarDockBar();
+    QRect r;
+    if (dock == kDockFloating) r = toolBar_->frameGeometry();
+    else if (!minimized_) r = QRect(toolBar_->mapToGlobal(QPoint(0, 0)), toolBar_->size());
+    else r = QRect(QPoint(0, 0), toolBar_->size());
+    WritePlacement("ToolBar", placementOf(r, 0, static_cast<std::uint32_t>(dock)));
+  }
+}
+
+// ---- other messages -------------------------------------------------------------
+
+void CZOMainFrame::OnInitMenuPopup(QMenu *popup) {
+  if (!hasMenu_ || !view_) return;
+  MenuPopupEnabling(this, popup);
+  view_->UpdateMenuItems(popup);
+  OnTBXCancel();
+}
+
+void CZOMainFrame::changeEvent(QEvent *e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange) {
+    if (isMinimized()) minimized_ = true;
+    else if (minimized_) minimized_ = false;
+  } else if (e->type() == QEvent::ActivationChange) {
+    if (view_) NxCallback(view_->Window(), pf::msg::Activate, isActiveWindow() ? 1 : 0, 0);
+    if (isMinimized()) return;
+    if (!isActiveWindow()) OnTBXCancel();
+    else ChangeVekProperty();
+  }
+}
+
+void CZOMainFrame::moveEvent(QMoveEvent *e) {
+  QMainWindow::moveEvent(e);
+  if (view_) NxCallback(view_->Window(), pf::msg::Move, 0, pf::makeLParam(x(), y()));
+}
+
+bool CZOMainFrame::event(QEvent *e) {
+  if (e->type() == QEvent::StatusTip) return true;  // the message pane is the frame's own
+  return QMainWindow::event(e);
+}

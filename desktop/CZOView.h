@@ -1,0 +1,166 @@
+#pragma once
+// The desktop view: a thin shell whose window is the wrapper's base window.
+// Every message its handlers do not take goes to the wrapper's window
+// procedure; in front of that it runs the desktop's own mouse modes
+// (dragging a new vek's rectangle, selecting an area, moving or copying by
+// outlines), the context menus and the commands of the desktop.
+#include "platform/base/types.h"
+#include "platform/menu/menu.h"
+#include "platform/qt/windowwidget.h"
+
+#include <QPoint>
+#include <QRect>
+
+#include <string>
+#include <vector>
+
+class CZODoc;
+class CZOMainFrame;
+class ZoDeskTop;
+class ZoSimpleVek;
+class ZoVekList;
+class NxView;
+
+class CZOView : public pf::WindowWidget {
+ public:
+  // Vek types, as GetType answers them.
+  enum VekType { kOrdinary = 0, kOle = 1, kDynamicLoad = 2, kIcon = 3, kAnchor = 4, kSysAnchor = 5 };
+
+  CZOView(CZODoc *document, QWidget *parent);
+  ~CZOView() override;
+
+  // The view's platform window (the wrapper's base window).
+  HWND Window() const { return handle(); }
+  CZODoc *GetDocument() const { return document_; }
+  CZOMainFrame *Frame() const;
+
+  // Creation and the window procedure: the message map in front of the
+  // wrapper's procedure.
+  int OnCreate();
+  void OnInitialUpdate();
+  LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam);
+  LRESULT DefWindowProc(unsigned message, WPARAM wParam, LPARAM lParam);
+
+  // Mouse modes.
+  void OnLButtonDown(UINT flags, QPoint p);
+  void OnMouseMove(UINT flags, QPoint p);
+  void OnLButtonUp(UINT flags, QPoint p);
+  void OnLButtonDblClk(UINT flags, QPoint p);
+  void OnRButtonDown(UINT flags, QPoint p);
+  void OnPaint();
+
+  // Commands.
+  void OnCommand(UINT id);
+  // The command code of a menu or toolbar id; -1 for an id without one.
+  static int CommandCode(UINT id);
+  void PreCommandMessage(UINT code);
+  void ContextPopupMenu(QPoint point);
+  int VekPropertySheet();
+  void SetRunTimeMenu(int on);
+  void SwitchOperationalMode();
+  void RememberLeftButtonDown(const QPoint &p);
+  void ReleaseLeftButton();
+  void InvalidateLeftButton();
+  // Applies the command-enable table to a menu's items (the update handlers).
+  void UpdateMenuItems(class QMenu *menu);
+  // The enabled and checked state the update handler gives a command id.
+  void CommandState(UINT id, bool *enabled, bool *checked, bool *checkable) const;
+
+  // Counts and selection.
+  int GetVekCount() const;
+  ZoVekList *GetSelectedVekList() const;
+  int GetSelectedVekCount() const;
+  int IsSelectedVekProtected(long bits) const;
+  int IfTypeInSelectedList(VekType t) const;
+  static int GetType(ZoSimpleVek *vek);
+  int GetType() const;
+  int IsGrouped() const;
+  int DeselectVek();
+  int CanUndo() const;
+  int CanRedo() const;
+  ZoSimpleVek *GetVekFromPoint(int x, int y) const;
+  std::string GetFileName() const;
+  int GetPastedVeksCount(ZoSimpleVek *vek) const;
+  ZoSimpleVek *GetPastedVek(int n, ZoSimpleVek *vek) const;
+  void UserHooksToPasted(ZoSimpleVek *vek, int hooks);
+
+  // Bars and toolboxes.
+  int IsToolBar() const;
+  void SetToolBar(int show);
+  void SetToolBarButton(UINT id, int pressed);
+  int IsStatusBar() const;
+  void SetStatusBar(int show);
+  int IsToolBox(int kind) const;
+  void SetToolBox(int kind, int show);
+  int SetStatusBarText(UINT id);
+
+  // Window.
+  int GetDesktopPlacement(QRect *out) const;
+  void SetDesktopPlacement(int showCmd, const QRect &rect);
+  void ShowDesktop();
+  void SetDesktopTitle();
+
+  // Scroll bars.
+  int GetScrollMode() const;
+  void SetScrollMode(int mode);
+  int SetScroll(int mode, int automatic);
+  int VekOutClient(int client) const;
+  int SetScroll();
+  void BothScroll(UINT code, UINT pos, int which);
+
+  // Modal dialogs and input mode.
+  int SetModalOpen(int open);
+  int ModalCount() const { return modalCount_; }
+  int GetInputMode() const;
+  int SetInputMode(int mode);
+
+  // Drag detector.
+  static void StartDrag(QPoint p);
+  static void EndDrag(QPoint p);
+  static int IsDrag();
+
+  // Command enabling: the table of 200 entries.
+  int IsEnable(UINT code) const;
+  int Enable(UINT code, int value);
+  int *DefaultVekEnable(UINT mask);
+  int *DefaultMainEnable(UINT mask);
+
+  // Snapshot names and titles.
+  int DesktopInitialize();
+  int FileSaveDesktopAs();
+  int FileOpenDesktop();
+  int SaveOnDesktop();
+  void MakeDesktopTitle(const std::string &name);
+  std::string &SnapshotFileName() { return snapshotFile_; }
+
+  // The context menus' kind while one is tracked (-1 none).
+  static int &ContextPopupKind();
+  static int &KeepSelection();
+  pf::Menu *ContextMenu(UINT resource) const;
+
+ protected:
+  bool event(QEvent *e) override;
+
+ private:
+  ZoDeskTop *desk() const;
+  void endDrawing(int mode);
+  void trackContextMenu(pf::Menu *menu, QPoint client);
+
+  CZODoc *document_;
+  std::string vekFilter_ = "*.vek";
+  std::string snapFilter_ = "*.snp";
+  std::string libraryFilter_ = "*.dll";
+  std::uint32_t desktopColour_ = 0xC0C0C0;
+  int modalCount_ = 0;
+  std::string snapshotFile_;
+  int pendingOperation_ = 0;
+  int backToOrigin_ = 0;
+  pf::Menu *vekMenu_ = nullptr;
+  pf::Menu *iconMenu_ = nullptr;
+  pf::Menu *desktopMenu_ = nullptr;
+  int pendingLeft_ = 0;
+  QPoint pendingPoint_;
+};
+
+// The procedure of the view's window: finds the view and runs its map.
+LRESULT CZOViewProc(HWND window, unsigned message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,3 @@
+#pragma once
+// The outside registry key library.
+#include "platform/outside/Zokledger/CRegistryKey.h"

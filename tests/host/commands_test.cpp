@@ -1,0 +1,169 @@
+// The desktop's commands and their enabling, driven through the frame's menus,
+// the context menus and the keyboard of the running host.
+#include "host/host.h"
+
+#include "desktop/Zobench.h"
+#include "kernel/model/ZoSimpleVek.h"
+#include "kernel/model/ZoVekList.h"
+#include "kernel/model/ZoVekManager.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoMain.h"
+#include "platform/qt/windowwidget.h"
+#include "platform/registry/registry.h"
+#include "tests/support/test_util.h"
+#include "wrapper/NxRectangle.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+struct Commands : ::testing::Test {
+  zotest::TempDir dir;
+  zotest::EnvScope machine{"ZO_MACHINE_REGISTRY", dir.file("machine.reg").c_str()};
+  zotest::EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
+  zohost::Host host;
+  CZOMainFrame *frame = nullptr;
+  CZOView *view = nullptr;
+  QWidget *widget = nullptr;
+
+  void SetUp() override {
+    pf::registryReload();
+    static char program[] = "zo";
+    static char *argv[] = {program};
+    ASSERT_TRUE(host.Start(1, argv));
+    frame = host.Frame();
+    view = TheZOView();
+    widget = pf::widgetOf(host.View());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  }
+  void TearDown() override {
+    QTimer::singleShot(0, [] { OnFileAppExit(0); });
+    host.Run();
+    host.Release();
+    pf::registryReload();
+  }
+
+  ZoSimpleVek *make(int x, int y, unsigned w, unsigned h) {
+    auto *v = new ZoSimpleVek;
+    NxRectangle area(x, y, w, h);
+    EXPECT_TRUE(v->create(nullptr, &area, 1, NXBORDER_SOLID));
+    v->show();
+    return v;
+  }
+
+  // Right-clicks the view at the point and picks the item with the text from
+  // the context menu that opens; gives the items it showed.
+  QStringList contextMenu(QPoint at, const QString &pick) {
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+      ASSERT_TRUE(zotest::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+      auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr);
+      QAction *chosen = nullptr;
+      for (QAction *a : menu->actions()) {
+        shown << (a->isSeparator() ? QStringLiteral("|") : a->text());
+        if (a->text() == pick) chosen = a;
+      }
+      if (chosen) QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+      else menu->hide();
+    });
+    QTest::mouseClick(widget, Qt::RightButton, {}, at);
+    pf::processPendingMessages();
+    return shown;
+  }
+};
+
+// The entries of the table a menu's items read, in the states of the desktop.
+TEST_F(Commands, EnableTableFollowsTheSelectionAndTheMode) {
+  const std::vector<int> codes = {20, 24, 26, 27, 33, 34, 35, 36, 41, 46, 47, 61, 62, 63, 78, 79, 80, 89, 91, 111, 161};
+  auto table = [&] {
+    view->DefaultVekEnable(~0u);
+    view->DefaultMainEnable(~0u);
+    std::map<int, int> t;
+    for (int c : codes) t[c] = view->IsEnable(static_cast<UINT>(c));
+    return t;
+  };
+  auto on = [&](std::initializer_list<int> enabled) {
+    std::map<int, int> t;
+    for (int c : codes) t[c] = 0;
+    for (int c : enabled) t[c] = 1;
+    return t;
+  };
+
+  // An empty desktop: only creating and opening.
+  EXPECT_EQ(table(), on({20, 111}));
+  ZoSimpleVek *a = make(20, 20, 120, 80);
+  ZoSimpleVek *b = make(200, 20, 120, 80);
+  // Veks on the desktop, none selected.
+  EXPECT_EQ(table(), on({20, 26, 27, 36, 78, 80, 89, 111}));
+  // One vek.
+  a->select(1);
+  EXPECT_EQ(table(), on({20, 24, 26, 27, 33, 34, 35, 36, 46, 61, 63, 78, 79, 80, 89, 91, 111}));
+  // Two veks: no single-vek commands.
+  b->select(0);
+  EXPECT_EQ(table(), on({20, 26, 27, 35, 36, 61, 63, 78, 79, 80, 89, 111}));
+  // A protected vek cannot be copied or deleted.
+  b->deselect();
+  a->set_protection(0x4 | 0x10);
+  EXPECT_EQ(table()[33], 0);
+  EXPECT_EQ(table()[35], 0);
+  a->set_protection(0);
+  // Operational mode: print, and the mode's own check mark.
+  host.Desk()->IsRuntime() = 1;
+  EXPECT_EQ(table(), on({27, 161}));
+  host.Desk()->IsRuntime() = 0;
+  EXPECT_EQ(EnableMenu(250, 1), 0);
+}
+
+TEST_F(Commands, OperationalModeGreysTheMenuBarAndTheSwitchBack) {
+  make(20, 20, 120, 80);
+  const QString designTitle = frame->windowTitle();
+  QTest::keyClick(frame, Qt::Key_M, Qt::ControlModifier);
+  ASSERT_TRUE(host.Desk()->IsRuntime());
+  const QList<QAction *> bar = frame->menuBar()->actions();
+  EXPECT_TRUE(bar[0]->isEnabled());
+  EXPECT_TRUE(bar[1]->isEnabled());
+  EXPECT_FALSE(bar[2]->isEnabled());
+  EXPECT_FALSE(bar[3]->isEnabled());
+  EXPECT_TRUE(bar[4]->isEnabled());
+  EXPECT_FALSE(bar[5]->isEnabled());
+  EXPECT_EQ(frame->windowTitle(), QString("(No title)"));
+  EXPECT_EQ(AppNeedExitNotify(), 1);
+  // A right click in operational mode shows no menu.
+  QTest::mouseClick(widget, Qt::RightButton, {}, QPoint(300, 300));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+  QTest::keyClick(frame, Qt::Key_M, Qt::ControlModifier);
+  EXPECT_FALSE(host.Desk()->IsRuntime());
+  for (QAction *a : frame->menuBar()->actions()) EXPECT_TRUE(a->isEnabled());
+  EXPECT_EQ(frame->windowTitle(), designTitle);
+  EXPECT_EQ(AppNeedExitNotify(), 0);
+}
+
+TEST_F(Commands, ContextMenusShowTheirItemsAndRunThem) {
+  ZoSimpleVek *vek = make(40, 40, 120, 80);
+  // The desktop's menu, away from every vek: select all.
+  const QStringList desk = contextMenu(QPoint(400, 300), "Select &All");
+  EXPECT_EQ(desk, QStringList({"Operational &Mode", "|", "Select &All", "|", "P&roperties..."}));
+  EXPECT_TRUE(vek->isSelected());
+  vek->deselect();
+
+  // The vek's menu: its items, then delete.
+  const QStringList items = contextMenu(QPoint(80, 70), "&Delete");
+  EXPECT_EQ(items, QStringList({"&Move", "Resi&ze", "|", "&Copy", "&Shared Copy", "Mi&nimize", "&Delete", "|",
+                                "Re&lation", "&Edit", "&File", "&Tools", "&Help", "|", "P&roperties"}));
+  EXPECT_EQ(view->GetVekCount(), 0);
+}
+
+}  // namespace

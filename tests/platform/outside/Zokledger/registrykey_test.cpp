@@ -1,0 +1,38 @@
+#include "platform/outside/Zokledger/Zokledger.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RegistryKey, UserKeysAreCreatedOnOpenMachineKeysOnlyRead) {
+  pf::registryReload();
+  {
+    CRegistryKey key(0);
+    ASSERT_EQ(key.Open(HKEY_CURRENT_USER, "Software\\Test\\First\\Run"), 0);
+    EXPECT_EQ(key.Write("Value", "written"), 0);
+    key.Close();
+  }
+  // What one access wrote the next finds, also with the same object reopened.
+  CRegistryKey key(0);
+  ASSERT_EQ(key.Open(HKEY_CURRENT_USER, "Software\\Test\\First\\Run"), 0);
+  std::string text;
+  EXPECT_EQ(key.Read("Value", text), 0);
+  EXPECT_EQ(text, "written");
+  std::string kept = "kept";
+  EXPECT_NE(key.Read("Missing", kept), 0);
+  EXPECT_EQ(kept, "kept");
+  key.Close();
+  EXPECT_EQ(key.Open(HKEY_CURRENT_USER, "Software\\Test\\Second"), 0);
+  key.Close();
+
+  CRegistryKey machine(1);
+  EXPECT_NE(machine.Open(HKEY_LOCAL_MACHINE, "Software\\Test\\Nowhere"), 0);
+  EXPECT_FALSE(pf::registryOpenKey(HKEY_LOCAL_MACHINE, "Software\\Test\\Nowhere"));
+  pf::registryWriteString(HKEY_LOCAL_MACHINE, "Software\\Test\\Here", "Value", "there");
+  ASSERT_EQ(machine.Open(HKEY_LOCAL_MACHINE, "Software\\Test\\Here"), 0);
+  EXPECT_NE(machine.Write("Value", "changed"), 0);
+  EXPECT_EQ(machine.Read("Value", text), 0);
+  EXPECT_EQ(text, "there");
+}
+
+}  // namespace
