@@ -44,6 +44,7 @@ class NxImage : public NxObject {
   friend class ZoPrintView;
   friend class ZoPSView;
   friend class ZoPSCanvas;
+  friend class ZoPSDraw;
   friend struct NxImageTestAccess;
   NxImage &operator=(const NxImage &) = delete;
 

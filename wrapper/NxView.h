@@ -96,6 +96,12 @@ class NxView : public NxDrawableObject {
   friend LRESULT NxCallback(HWND, unsigned, WPARAM, LPARAM);
   friend struct NxViewPaint;
   friend struct NxViewPass;
+  // The print jobs swap a vek's view for a print view and hang print views
+  // under one another for the time a tree prints.
+  friend class ZoPrintView;
+  friend class ZoPrintControl;
+  friend class ZoPSView;
+  friend class ZoPSCanvas;
 
   struct Record;
 

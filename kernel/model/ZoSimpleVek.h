@@ -304,6 +304,11 @@ class ZoSimpleVek {
   friend class ZoToolHelp;
   // Apply in the property window runs inside the veks' operation hooks.
   friend class ZOVekPropertySheet;
+  // The print jobs swap a vek's view for a print view while it prints.
+  friend class ZoPrintControl;
+  friend class ZoPrintView;
+  friend class ZoPSCanvas;
+  friend class ZoPSView;
 
   // Appends the vek and what belongs with it to the list in save order,
   // numbering each; false when the tree holds a shown dynamic-load vek.

@@ -86,15 +86,20 @@ class ZoDeskTop : public NxBaseWindow {
   char ButtonUp(NxEvent *e) override;
   long DefaultEventHandler(NxEvent *e) override;
 
+ public:
+  // The print core hands the desk top the objects of a print run.
+  char set_printlist(ZoPrintList *list);
+  char set_pscanvas(ZoPSCanvas *canvas);
+  char set_printctrl(ZoPrintControl *control);
+
  private:
   friend class ZoSimpleVek;
+  // A print step destroys the pending deletions first.
+  friend class ZoPrintControl;
 
   ZoVekList *getDeleteBuffer() { return deleteBuffer_; }
   ZoVekList *getStructureBuffer() { return structureBuffer_; }
   char *getSavePath() { return savePath_; }
-  char set_printlist(ZoPrintList *list);
-  char set_pscanvas(ZoPSCanvas *canvas);
-  char set_printctrl(ZoPrintControl *control);
   void AllSelectVek(ZoSimpleVek *vek);
   void purgeDeleteBuffer(bool progress);
   char Save(NxStorage *storage);

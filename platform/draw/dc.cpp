@@ -132,6 +132,7 @@ DC::DC(Impl *impl) : d_(impl) {
 }
 DC::~DC() {
   if (sharedOwner() == d_) endSharedPainter();
+  if (d_->printer) destroyPrinterState(d_->printer);
   delete d_->owned;
   delete d_;
 }

@@ -9,6 +9,10 @@
 
 namespace pf {
 
+// A printer context's document and page (platform/print).
+struct PrinterState;
+void destroyPrinterState(PrinterState *state);
+
 struct DC::Impl {
   QImage *target = nullptr;
   QImage *owned = nullptr;   // memory contexts own their image
@@ -30,6 +34,7 @@ struct DC::Impl {
   QRegion systemClip;
   QRect touched;  // device area drawn since the context was made
   bool painterStale = true;  // clip or origin changed since the shared painter was set up
+  PrinterState *printer = nullptr;
 };
 
 inline QColor toQColor(COLORREF c) { return QColor(int(red(c)), int(green(c)), int(blue(c))); }

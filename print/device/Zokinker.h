@@ -1,3 +1,6 @@
 #pragma once
-// Device printing of vek views.
+// Device printing of vek views: the job, the printer drawing and the printer
+// view of a vek.
+#include "print/device/ZoPrintControl.h"
+#include "print/device/ZoPrintDraw.h"
 #include "print/device/ZoPrintView.h"

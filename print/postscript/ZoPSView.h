@@ -1,34 +1,32 @@
 #pragma once
-// PostScript printing of vek views: the PostScript view of a vek for an area,
-// and the canvas that writes a job.
-//
-// Writing PostScript comes with the printing library's own work; so far the
-// view is made and destroyed and the canvas reports that nothing was written.
+// The view of a vek while it is written as PostScript: border, background
+// and contents in desktop coordinates, clipped to the ancestors' inner
+// regions.
 #include "kernel/model/ZoVekView.h"
+#include "print/postscript/ZoPSCanvas.h"
+#include "print/postscript/ZoPSDraw.h"
 
 class ZoSimpleVek;
-class ZoPSCanvas;
 
 class ZoPSView : public ZoVekView {
  public:
   ZoPSView(int x, int y, unsigned width, unsigned height, ZoSimpleVek *vek, ZoPSCanvas *canvas);
   ~ZoPSView() override;
+  ZoPSView(const ZoPSView &) = delete;
+  ZoPSView &operator=(const ZoPSView &) = delete;
 
+  NxDraw *GetDraw() override;
   ZoPSCanvas *GetCanvas() const { return canvas_; }
+  // Writes the view.
+  char PSPrintDraw(NxRectangle *rect);
+
+ protected:
+  char DrawBorder() override;
+  char FillBackground() override;
+  char Draw() override;
 
  private:
+  bool clip(int x, int y, long long w, long long h);
+
   ZoPSCanvas *canvas_;
-};
-
-class ZoPSCanvas {
- public:
-  ZoPSCanvas();
-  virtual ~ZoPSCanvas();
-  ZoPSCanvas(const ZoPSCanvas &) = delete;
-  ZoPSCanvas &operator=(const ZoPSCanvas &) = delete;
-
-  // Writes one vek tree into the current job.
-  void PSPrintDraw(ZoSimpleVek *vek);
-  // One step of a job.
-  char PrintControl(int from, int to, int start, int end);
 };

@@ -1,0 +1,284 @@
+// PostScript printing through the whole path: the print core's run writes
+// the file, Ghostscript runs it and renders it, and the picture is compared
+// with the same veks on the screen.
+#include "kernel/services/ZoMain.h"
+#include "platform/file/pathmap.h"
+#include "platform/outside/Zokpress/Zokpress.h"
+#include "platform/qt/windowwidget.h"
+#include "print/postscript/Zokglyph.h"
+#include "tests/print/support.h"
+#include "tests/support/desk_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace zoprint;
+
+std::vector<std::uint8_t> iconFile() {
+  std::vector<std::uint8_t> b;
+  auto put = [&](std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  put(0, 2), put(1, 2), put(1, 2);
+  b.insert(b.end(), {32, 32, 16, 0});
+  put(1, 2), put(4, 2), put(40 + 64 + 512 + 128, 4), put(22, 4);
+  put(40, 4), put(32, 4), put(64, 4), put(1, 2), put(4, 2);
+  for (int i = 0; i < 6; ++i) put(0, 4);
+  for (int i = 0; i < 16; ++i) put(i == 1 ? 0x000000FFu : 0u, 4);  // colour 1 blue
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 16; ++x) b.push_back(0x11);
+  for (int y = 0; y < 32; ++y) put(0xFFFF0000u, 4);  // the left half shows
+  return b;
+}
+
+struct PSFixture {
+  QTemporaryDir dir;
+  NoticeCatcher notices;
+  ZoDeskTop *desk;
+  HWND window;
+  std::string ps, icon;
+
+  PSFixture() {
+    SetCommon(new ZoCommon);
+    SetErrMsg(new ZOMessage);
+    Get_ErrMsg()->attach(&notices);
+    char title[] = "desk";
+    desk = new ZoDeskTop(nullptr, title, 0);
+    window = zotest::openDeskWindow("desk", 640, 480);
+    ps = dir.filePath("out.ps").toStdString();
+    ZoPrintInf *info = ZoDeskTop::get_printinfo();
+    info->set_type(2);
+    info->set_color(2);
+    info->set_margin(0, 0, 0, 0, 0);
+    const std::string sys = pf::toSystemPath(ps);
+    info->set_print_string(const_cast<char *>(sys.c_str()));
+    icon = dir.filePath("mark.ico").toStdString();
+    const auto bytes = iconFile();
+    std::ofstream(icon, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    displays = 0;
+    onDisplay = nullptr;
+  }
+  ~PSFixture() {
+    desk->DestroyView();
+    pf::processPendingMessages();
+    NxGWrap::SetBaseWindowHandle(nullptr);
+    delete desk;
+    delete Get_ErrMsg();
+    SetErrMsg(nullptr);
+    delete GetCommon();
+    SetCommon(nullptr);
+  }
+
+  QImage screen() {
+    pf::updateWindow(window);
+    pf::processPendingMessages();
+    return *pf::backingImage(window);
+  }
+
+  char print() {
+    ZoPrintList list(nullptr);
+    ZoPrintExec run(ZoDeskTop::get_printinfo(), &list);
+    return run.print_execute();
+  }
+
+  std::string text() {
+    std::ifstream in(ps, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // Runs Ghostscript over the file: its messages, and the first page at the
+  // resolution given when a picture is asked for.
+  std::string ghostscript(int dpi, QImage *picture) {
+    QProcess p;
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    QStringList args{QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                     QStringLiteral("-dSAFER"), QStringLiteral("-dDEVICEWIDTHPOINTS=612"),
+                     QStringLiteral("-dDEVICEHEIGHTPOINTS=836"), QStringLiteral("-dFIXEDMEDIA")};
+    if (picture)
+      args << QStringLiteral("-sDEVICE=png16m") << QStringLiteral("-r%1").arg(dpi)
+           << QStringLiteral("-sOutputFile=") + png;
+    else
+      args << QStringLiteral("-sDEVICE=nullpage");
+    args << QString::fromStdString(ps);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("gs"), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const std::string out = p.readAll().toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << out;
+    if (picture) *picture = QImage(png).convertToFormat(QImage::Format_RGB32);
+    return out;
+  }
+};
+
+int distance(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+// Desktop pixels of the one-page print of an A4 page whose box is the whole
+// paper, at the picture's resolution: the page shows 0.85 of the box.
+struct PageMap {
+  double dpi, dx, dy;
+  double sx = 0.85 * 612 / 793, sy = 0.85 * 836 / 1122;
+  QPoint at(double px, double py) const {
+    return QPoint(int((45.9 + (px - dx) * sx) * dpi / 72), int((62.7 + (py - dy) * sy) * dpi / 72));
+  }
+};
+
+// The share of sample points inside the vek where the picture shows the
+// grey level the screen shows.
+double agreement(const QImage &screen, const QImage &page, QRect r, const PageMap &m) {
+  int same = 0, all = 0;
+  for (int y = r.top() + 3; y <= r.bottom() - 3; y += 2)
+    for (int x = r.left() + 3; x <= r.right() - 3; x += 2) {
+      const QPoint q = m.at(x + 0.5, y + 0.5);
+      if (!page.rect().contains(q)) continue;
+      ++all;
+      if (std::abs(qGray(screen.pixel(x, y)) - qGray(page.pixel(q))) < 40) ++same;
+    }
+  return all ? double(same) / all : 0;
+}
+
+int darkPixels(const QImage &img, QRect r) {
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (img.rect().contains(x, y) && qGray(img.pixel(x, y)) < 100) ++n;
+  return n;
+}
+
+std::vector<std::string> lines(const std::string &s) {
+  std::vector<std::string> out;
+  std::stringstream in(s);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+}  // namespace
+
+TEST(PostScriptPrint, CompositionRunsInGhostscriptAndLooksAsOnScreen) {
+  PSFixture f;
+  FigureVek *text = makeVek(FigureVek::Text, 40, 30, 160, 50, 2, NXBORDER_SOLID, NxColor(255, 255, 255));
+  FigureVek *shape = makeVek(FigureVek::Shape, 240, 30, 100, 110, 3, NXBORDER_SOLID, NxColor(230, 230, 230));
+  FigureVek *picture = makeVek(FigureVek::Picture, 40, 120, 60, 60, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
+  FigureVek *lineVek = makeVek(FigureVek::Lines, 240, 170, 100, 60, 1, NXBORDER_RAISED, NxColor(255, 255, 255));
+  FigureVek *japanese = makeVek(FigureVek::Japanese, 40, 200, 160, 50, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
+  const std::string iconSys = pf::toSystemPath(f.icon);
+  NxPath iconPath(iconSys.c_str());
+  FigureVek *icon = makeVek(FigureVek::Icon, 380, 30, 50, 50, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
+  icon->iconPath = &iconPath;
+  const QImage screen = f.screen();
+
+  ASSERT_TRUE(f.print());
+  const std::string ps = f.text();
+  const std::vector<std::string> l = lines(ps);
+  ASSERT_GT(l.size(), 140u);
+  EXPECT_EQ(l[0], "%!PS-Adobe-1.0");
+  EXPECT_EQ(l[1], "%%Title: " + pf::toSystemPath(f.ps));
+  EXPECT_EQ(l[2], "%%Creator: Vekmosaicworks");
+  EXPECT_EQ(l[3], "%%BoundingBox: (atend)");
+  EXPECT_EQ(l[4].rfind("%%CreationDate: (", 0), 0u);
+  EXPECT_EQ(l[5], "%%Pages: (atend)");
+  EXPECT_EQ(l[6], "%%EndComments");
+  EXPECT_EQ(l[9], "%%BeginProlog");
+  EXPECT_EQ(l[24], "/#copies 1 def");
+  EXPECT_EQ(l[132], "%%EndProlog");
+  EXPECT_EQ(l[134], "%%Page: 1");
+  EXPECT_NE(ps.find("%%Trailer\n\n%%BoundingBox: 45.9000 62.7000 566.1000 773.3000\n\n%%Pages: 1"), std::string::npos);
+  // Latin text as octal escapes; Japanese text in the composite font, with
+  // the class escape for double-byte characters first.
+  EXPECT_NE(ps.find("(\\110\\110\\110\\110)\n"), std::string::npos);
+  EXPECT_NE(ps.find("/GothicBBB-Medium.Katakana KD\n"), std::string::npos);
+  EXPECT_NE(ps.find("(\\377\\001\\223\\372\\226\\173\\377\\000\\101)\n"), std::string::npos);
+  EXPECT_NE(ps.find("imagemask"), std::string::npos);
+
+  QImage page;
+  const std::string out = f.ghostscript(144, &page);
+  EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+  ASSERT_FALSE(page.isNull());
+  const PageMap m{144, 40, 30};
+  for (FigureVek *v : {text, shape, picture, lineVek}) {
+    NxRectangle *r = v->get_view()->GetRegion();
+    EXPECT_GT(agreement(screen, page, QRect(r->X(), r->Y(), int(r->Width()), int(r->Height())), m), 0.85)
+        << "vek at " << r->X() << "," << r->Y();
+  }
+  // The red rectangle of the shape, 60 x 40 desktop pixels at (253, 43).
+  const QPoint a = m.at(253 + 30, 43 + 20);
+  EXPECT_LT(qGray(page.pixel(a)), 120);
+  // The Japanese text shows as ink in its box; the icon's left half takes
+  // the icon's colour and its right half the background.
+  const QPoint j0 = m.at(42, 202), j1 = m.at(198, 248);
+  EXPECT_GT(darkPixels(page, QRect(j0, j1)), 50);
+  EXPECT_LT(qGray(page.pixel(m.at(381 + 4 + 8, 31 + 4 + 16))), 200);
+  EXPECT_GT(qGray(page.pixel(m.at(381 + 4 + 24, 31 + 4 + 16))), 200);
+  EXPECT_TRUE(f.notices.texts.size() <= 1u);  // the completion notice
+}
+
+TEST(PostScriptPrint, LandscapeRotatesEveryPageAndTwoPagesCount) {
+  PSFixture f;
+  ZoDeskTop::get_printinfo()->set_paper(2, 2);
+  makeVek(FigureVek::Shape, 20, 20, 100, 110, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
+  makeVek(FigureVek::Shape, 1200, 20, 100, 110, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
+  ASSERT_TRUE(f.print());
+  const std::string ps = f.text();
+  EXPECT_NE(ps.find("%%Page: 1\n\n90 rotate\n["), std::string::npos);
+  EXPECT_NE(ps.find("%%Page: 2\n\n90 rotate\n["), std::string::npos);
+  EXPECT_NE(ps.find("%%Pages: 2"), std::string::npos);
+  f.ghostscript(0, nullptr);
+}
+
+TEST(PostScriptPrint, DecimalCommaLocaleStillWritesPoints) {
+  PSFixture f;
+  // A locale with a decimal comma, made for the test.
+  QTemporaryDir locales;
+  QProcess def;
+  def.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                                          QStringLiteral("UTF-8"), locales.filePath(QStringLiteral("de_DE.UTF-8"))});
+  def.waitForFinished(60000);
+  setenv("LOCPATH", locales.path().toUtf8().constData(), 1);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+    unsetenv("LOCPATH");
+    GTEST_SKIP() << "no locale with a decimal comma could be made";
+  }
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+  EXPECT_STREQ(probe, "0,5");
+  makeVek(FigureVek::Shape, 20, 20, 100, 110, 2, NXBORDER_RAISED, NxColor(200, 200, 200));
+  makeVek(FigureVek::Lines, 20, 150, 100, 60, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
+  const char ok = f.print();
+  std::setlocale(LC_NUMERIC, "C");
+  unsetenv("LOCPATH");
+  ASSERT_TRUE(ok);
+  const std::string ps = f.text();
+  EXPECT_EQ(ps.find("0,"), std::string::npos);
+  const std::string out = f.ghostscript(0, nullptr);
+  EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+}
+
+TEST(PostScriptPrint, RaisedBorderTrapezoidAndRefusedPrinterType) {
+  PSFixture f;
+  makeVek(FigureVek::Plain, 10, 10, 100, 50, 4, NXBORDER_RAISED, NxColor(255, 255, 255));
+  ASSERT_TRUE(f.print());
+  EXPECT_NE(f.text().find("gs np 10.0000 10.0000 mt\n100.0000 0.0000 rl\n-4.0000 4.0000 rl\n-92.0000 0.0000 rl cl\n"
+                          "0.95 sg FR gr\n"),
+            std::string::npos);
+  // PostScript to a printer is refused: no file.
+  QFile::remove(QString::fromStdString(f.ps));
+  ZoDeskTop::get_printinfo()->set_type(3);
+  EXPECT_FALSE(f.print());
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(f.ps)));
+}

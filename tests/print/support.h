@@ -1,0 +1,127 @@
+#pragma once
+// Veks that draw through their view's drawing object, as the system's veks
+// do, for the printing tests; and a catcher of the notices.
+#include "kernel/model/ZoObserver.h"
+#include "kernel/model/ZoSimpleVek.h"
+#include "kernel/model/ZoVekView.h"
+#include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoNotification.h"
+#include "wrapper/NxColor.h"
+#include "wrapper/NxDraw.h"
+#include "wrapper/NxFont.h"
+#include "wrapper/NxGraphicContext.h"
+#include "wrapper/NxImage.h"
+#include "wrapper/NxLineAttr.h"
+#include "wrapper/NxPath.h"
+#include "wrapper/NxRectangle.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zoprint {
+
+struct NoticeCatcher : ZoObserver {
+  std::vector<std::string> texts;
+  void notify(ZoNotification *n) override { texts.push_back(static_cast<ZoErrorMessage *>(n)->get_message()); }
+};
+
+inline int displays = 0;
+inline std::function<void()> onDisplay;
+
+// A vek that draws through its view's drawing object, as the system's veks do.
+class FigureVek : public ZoSimpleVek {
+ public:
+  enum Kind { Text, Shape, Picture, Plain, Lines, Japanese, Icon };
+  explicit FigureVek(Kind k) : kind(k) {}
+  NxPath *iconPath = nullptr;
+  const char *get_class_name() override { return "FigureVek"; }
+
+ protected:
+  char display() override {
+    ZoSimpleVek::display();
+    if (ZoDeskTop *d = dynamic_cast<ZoDeskTop *>(NxGWrap::GetBaseWindow()); d && d->print_mode()) {
+      ++displays;
+      if (onDisplay) onDisplay();
+    }
+    NxDraw *draw = get_view()->GetDraw();
+    NxGraphicContext *gc = get_view()->GetGraphicContext();
+    switch (kind) {
+      case Text: {
+        NxColor black(0, 0, 0);
+        gc->SetForeground(&black);
+        NxFont font("", 24, 0);
+        gc->SetFont(&font);
+        draw->DrawTextA(6, 6, "HHHH");
+        break;
+      }
+      case Shape: {
+        NxColor red(220, 0, 0);
+        gc->SetForeground(&red);
+        draw->FillRectangle(10, 10, 60, 40);
+        NxColor blue(0, 0, 200);
+        gc->SetForeground(&blue);
+        draw->FillEllipse(10, 60, 60, 30);
+        break;
+      }
+      case Picture: {
+        // Four coloured quadrants, 16 pixels each way.
+        std::vector<NxColor *> colours(256);
+        for (NxColor *&c : colours) c = new NxColor(0, 0, 0);
+        colours[1]->SetRGB(0, 160, 0);
+        colours[2]->SetRGB(255, 255, 0);
+        colours[3]->SetRGB(0, 0, 255);
+        unsigned char pixels[32 * 32];
+        for (int y = 0; y < 32; ++y)
+          for (int x = 0; x < 32; ++x) pixels[y * 32 + x] = static_cast<unsigned char>((y < 16 ? 0 : 2) + (x < 16 ? 0 : 1));
+        NxImage image;
+        image.SetImage(32, 32, 8, colours.data(), pixels);
+        for (NxColor *c : colours) delete c;
+        draw->DrawImage(&image, 4, 4);
+        break;
+      }
+      case Lines: {
+        NxColor green(0, 150, 0);
+        gc->SetForeground(&green);
+        NxLineAttr thick(3, NXLINESTYLE_SOLID);
+        gc->SetLineAttr(&thick);
+        draw->DrawLine(5, 10, 80, 10);
+        draw->DrawLine(5, 20, 80, 50);
+        NxLineAttr thin(1, NXLINESTYLE_SOLID);
+        gc->SetLineAttr(&thin);
+        break;
+      }
+      case Japanese: {
+        NxColor black(0, 0, 0);
+        gc->SetForeground(&black);
+        // "MS Gothic" and two kanji with a Latin letter, in Shift-JIS.
+        NxFont font("\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e", 24, 0);
+        gc->SetFont(&font);
+        draw->DrawTextA(6, 6, "\x93\xfa\x96\x7b" "A");
+        break;
+      }
+      case Icon:
+        draw->DrawIcon(iconPath, 4, 4);
+        break;
+      case Plain: break;
+    }
+    return 1;
+  }
+
+ private:
+  Kind kind;
+};
+
+inline FigureVek *makeVek(FigureVek::Kind kind, int x, int y, unsigned w, unsigned h, unsigned border, NXBORDERTYPE type,
+                     NxColor background) {
+  auto *v = new FigureVek(kind);
+  NxRectangle area(x, y, w, h);
+  v->create(nullptr, &area, border, type);
+  v->set_background(&background);
+  v->get_view()->Shown() = 1;
+  v->get_view()->Show();
+  return v;
+}
+
+}  // namespace zoprint
