@@ -125,10 +125,6 @@ struct PSFixture {
   }
 };
 
-int distance(QRgb a, QRgb b) {
-  return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-}
-
 // Desktop pixels of the one-page print of an A4 page whose box is the whole
 // paper, at the picture's resolution: the page shows 0.85 of the box.
 struct PageMap {
@@ -176,7 +172,7 @@ TEST(PostScriptPrint, CompositionRunsInGhostscriptAndLooksAsOnScreen) {
   FigureVek *shape = makeVek(FigureVek::Shape, 240, 30, 100, 110, 3, NXBORDER_SOLID, NxColor(230, 230, 230));
   FigureVek *picture = makeVek(FigureVek::Picture, 40, 120, 60, 60, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
   FigureVek *lineVek = makeVek(FigureVek::Lines, 240, 170, 100, 60, 1, NXBORDER_RAISED, NxColor(255, 255, 255));
-  FigureVek *japanese = makeVek(FigureVek::Japanese, 40, 200, 160, 50, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
+  makeVek(FigureVek::Japanese, 40, 200, 160, 50, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
   const std::string iconSys = pf::toSystemPath(f.icon);
   NxPath iconPath(iconSys.c_str());
   FigureVek *icon = makeVek(FigureVek::Icon, 380, 30, 50, 50, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
