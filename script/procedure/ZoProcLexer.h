@@ -9,8 +9,8 @@
 namespace ZO_SCRIPT_NS {
 
 // A grammar value: for an expression its type and the storage class of the
-// entry it reads, the assignable flag and its first cell; for a type
-// specification the pair in spec; for a symbol token its entry or local.
+// entry it reads, the assignable flag and its first cell; for a declared
+// type its type and storage class; for a symbol token its entry or local.
 struct ProcValue {
   std::int16_t type = 0;
   std::int16_t storage = 0;
@@ -20,7 +20,7 @@ struct ProcValue {
   Symtab *entry = nullptr;
   SymLocal *local = nullptr;
   int token = 0;
-  int storageClass = 0;  // of a type specification
+  int storageClass = 0;  // of a declared type
 };
 
 enum ProcTokenCode : int {
