@@ -71,7 +71,8 @@ char ZoProcedureModel::local_save(NxStorage *storage) {
     }
     if (!save->VekWrite(&values, 3001, ZO_DICTIONARY)) return 0;
   }
-  if (!save->ClassEndWrite(-7)) return 0;
+  // The common format's marker of this level was written by the base model.
+  if (!common && !save->ClassEndWrite(-7)) return 0;
   if (errno_ != 0 &&
       (!save->VekWrite(&count, 1002, ZO_INT) || !save->VekWrite(program_ ? program_ : empty, 1012, ZO_STRING)))
     return 0;

@@ -6,6 +6,7 @@
 #include "kernel/Zokheart.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoVekFile.h"
+#include "platform/file/pathmap.h"
 #include "platform/qt/windowwidget.h"
 #include "tests/host/start_support.h"
 #include "tests/support/mouse_drag.h"
@@ -150,7 +151,7 @@ TEST_F(ProcedureDesktop, TypingRunsTheActionAndTheCompositionSavesAndLoads) {
   // kept and the values of the last good script's slots.
   for (ZOSAVEMODE mode : {ZO_NATIVE_WRITE, ZO_COMMON_WRITE}) {
     SCOPED_TRACE(mode);
-    std::string file = place.file(mode == ZO_NATIVE_WRITE ? "calc.vek" : "calc.pcf");
+    std::string file = pf::toSystemPath(place.file(mode == ZO_NATIVE_WRITE ? "calc.vek" : "calc.pcf"));
     ASSERT_TRUE(proc->save(file.data(), 1, mode));
     ZoSimpleVek *back = load(file.data(), 0);
     ASSERT_NE(back, nullptr);
