@@ -423,10 +423,10 @@ void ZoProcedureModel::run_p(const char *hook) {
   if (functionNamed(interpreter_, hook)) interpreter_->_run(hook, 0, nullptr);
 }
 
-bool ZoProcedureModel::take_load_hook() {
-  if (load_done_) return false;
+void ZoProcedureModel::run_load_hook() {
+  if (load_done_ || !functionNamed(interpreter_, "_load_procedure")) return;
   load_done_ = 1;
-  return true;
+  interpreter_->_run("_load_procedure", 0, nullptr);
 }
 
 void ZoProcedureModel::Updating(int slot) {

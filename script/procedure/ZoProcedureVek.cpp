@@ -36,7 +36,7 @@ ZoProcedureModel *ZoProcedureVek::procedure_model() const { return dynamic_cast<
 
 char ZoProcedureVek::pre_userhooks(ZOOPERATIONTYPE code, void *argument) {
   if (ZoProcedureModel *m = procedure_model()) {
-    if (code == ZOOP_SHOW && m->take_load_hook()) m->run_p("_load_procedure");
+    if (code == ZOOP_SHOW) m->run_load_hook();
     if (code == ZOOP_DESTROY && get_real_view()) m->run_p("_delete_procedure");
   }
   return ZoSimpleVek::pre_userhooks(code, argument);

@@ -63,8 +63,9 @@ class ZoProcedureModel : public ZoSimpleModel {
   // The first ten lines of an error text, as a new string.
   static char *errcm(const char *text);
   void Updating(int slot);
-  // The load hook runs once in the model's life.
-  bool take_load_hook();
+  // The load hook, once in the model's life: the first show at which the
+  // script has it.
+  void run_load_hook();
 
  protected:
   char local_save(NxStorage *storage) override;

@@ -30,19 +30,29 @@ constexpr const char *kScript =
 struct ProcedureDesktop : ::testing::Test {
   zotest::FreshStore store;
   zotest::BoxWatch boxes;
-  zotest::TempDir place;
-  std::string home;
+  // One copy of the installation for the suite: a later start in the same
+  // process keeps the installation directory of the first.
+  static inline zotest::TempDir *place = nullptr;
+  static inline std::string home;
   zohost::Host host;
   ZoDeskTop *desk = nullptr;
   QWidget *widget = nullptr;
 
-  void SetUp() override {
-    // The installation as built, with the number entry added to its name table.
-    home = place.file("zo-home");
+  // The installation as built, with the number entry added to its name table.
+  static void SetUpTestSuite() {
+    place = new zotest::TempDir;
+    home = place->file("zo-home");
     zotest::copyTree(QString::fromStdString(zotest::installation()), QString::fromStdString(home), true);
     std::ofstream(home + "/nametab.lst", std::ios::app) << "ZoTestNumberEntry   \"TestEntry\" \"Number\"\r\n";
-    ASSERT_TRUE(QFile::copy(ZO_TEST_PLUGIN_DIR "/libTestEntry.so",
-                            QString::fromStdString(home + "/system/veklib/libTestEntry.so")));
+    QFile::copy(ZO_TEST_PLUGIN_DIR "/libTestEntry.so", QString::fromStdString(home + "/system/veklib/libTestEntry.so"));
+  }
+  static void TearDownTestSuite() {
+    delete place;
+    place = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(home + "/system/veklib/libTestEntry.so")));
     std::vector<std::string> words{"zo", "-ZODIR", home};
     std::vector<char *> argv;
     for (std::string &w : words) argv.push_back(w.data());
@@ -151,7 +161,7 @@ TEST_F(ProcedureDesktop, TypingRunsTheActionAndTheCompositionSavesAndLoads) {
   // kept and the values of the last good script's slots.
   for (ZOSAVEMODE mode : {ZO_NATIVE_WRITE, ZO_COMMON_WRITE}) {
     SCOPED_TRACE(mode);
-    std::string file = pf::toSystemPath(place.file(mode == ZO_NATIVE_WRITE ? "calc.vek" : "calc.pcf"));
+    std::string file = pf::toSystemPath(place->file(mode == ZO_NATIVE_WRITE ? "calc.vek" : "calc.pcf"));
     ASSERT_TRUE(proc->save(file.data(), 1, mode));
     ZoSimpleVek *back = load(file.data(), 0);
     ASSERT_NE(back, nullptr);
@@ -176,6 +186,63 @@ TEST_F(ProcedureDesktop, TypingRunsTheActionAndTheCompositionSavesAndLoads) {
     pf::processPendingMessages();
   }
   EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front().toStdString();
+}
+
+// The script's hooks run when the vek is shown; a slot whose type the script
+// changes is replaced, its connection cut with the notice; a copy runs the
+// last good script while it shows the current text.
+TEST_F(ProcedureDesktop, HooksSlotChangesAndCopies) {
+  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(proc, nullptr);
+  char *script = N(
+      "slot Number loads; slot Number shows; slot Number x;\n"
+      "Void _load_procedure() { loads = loads + 1; }\n"
+      "Void _postload_procedure() { shows = shows + 1; }\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &script));
+  for (int i = 0; i < 3; ++i) {
+    proc->hide();
+    proc->show();
+  }
+  EXPECT_EQ(number(proc, "loads"), 1);
+  EXPECT_EQ(number(proc, "shows"), 3);
+
+  // Writing into a slot without an action stores and broadcasts it.
+  ZoSimpleVek *in = create("ZoTestNumberEntry", QPoint(60, 60), QPoint(260, 92));
+  ASSERT_TRUE(in && in->connect(proc, N("x")));
+  type(in, "8");
+  EXPECT_EQ(number(proc, "x"), 8);
+  // A value for a slot the model does not have changes nothing.
+  double nine = 9;
+  proc->get_model()->set_value(N("nothing"), &nine);
+  EXPECT_EQ(number(proc, "x"), 8);
+
+  // x becomes a string: the number slot goes, with its connection.
+  ASSERT_TRUE(boxes.texts.empty());
+  char *changed = N("slot String x;\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &changed));
+  pf::processPendingMessages();
+  ZoSlot *x = proc->get_model()->get_slot(N("x"));
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->get_type(), ZO_STRING);
+  EXPECT_EQ(proc->get_model()->get_slot(N("loads")), nullptr);
+  EXPECT_STREQ(in->get_slotname(), "NOTCONNECT");
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_TRUE(boxes.texts[0].contains("x")) << boxes.texts[0].toStdString();
+
+  // A copy of a vek whose text does not compile.
+  char *good = N("slot Number n;\naction n() { n = n; }\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &good));
+  double three = 3;
+  proc->get_model()->set_value(N("n"), &three);
+  char *bad = N("slot Number n; slot Number m;\naction n() { n = ; }\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &bad));
+  ZoSimpleVek *copy = proc->copy();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(*static_cast<char **>(copy->get_model()->get_value(N("program"))), bad);
+  EXPECT_EQ(number(copy, "errno"), 4);
+  EXPECT_EQ(number(copy, "n"), 3);
+  EXPECT_EQ(copy->get_model()->get_slot(N("m")), nullptr);
+  copy->destroy();
 }
 
 }  // namespace
