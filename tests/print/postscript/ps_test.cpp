@@ -45,20 +45,10 @@ std::vector<std::uint8_t> iconFile() {
   return b;
 }
 
-struct PSFixture {
-  QTemporaryDir dir;
-  NoticeCatcher notices;
-  ZoDeskTop *desk;
-  HWND window;
+struct PSFixture : PrintDesk {
   std::string ps, icon;
 
   PSFixture() {
-    SetCommon(new ZoCommon);
-    SetErrMsg(new ZOMessage);
-    Get_ErrMsg()->attach(&notices);
-    char title[] = "desk";
-    desk = new ZoDeskTop(nullptr, title, 0);
-    window = zotest::openDeskWindow("desk", 640, 480);
     ps = dir.filePath("out.ps").toStdString();
     ZoPrintInf *info = ZoDeskTop::get_printinfo();
     info->set_type(2);
@@ -69,24 +59,6 @@ struct PSFixture {
     icon = dir.filePath("mark.ico").toStdString();
     const auto bytes = iconFile();
     std::ofstream(icon, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    displays = 0;
-    onDisplay = nullptr;
-  }
-  ~PSFixture() {
-    desk->DestroyView();
-    pf::processPendingMessages();
-    NxGWrap::SetBaseWindowHandle(nullptr);
-    delete desk;
-    delete Get_ErrMsg();
-    SetErrMsg(nullptr);
-    delete GetCommon();
-    SetCommon(nullptr);
-  }
-
-  QImage screen() {
-    pf::updateWindow(window);
-    pf::processPendingMessages();
-    return *pf::backingImage(window);
   }
 
   char print() {
