@@ -7,6 +7,7 @@
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoVekFile.h"
 #include "platform/file/pathmap.h"
+#include "platform/library/library.h"
 #include "platform/qt/windowwidget.h"
 #include "tests/host/start_support.h"
 #include "tests/support/mouse_drag.h"
@@ -17,6 +18,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <string>
 
 namespace {
@@ -243,6 +245,38 @@ TEST_F(ProcedureDesktop, HooksSlotChangesAndCopies) {
   EXPECT_EQ(number(copy, "n"), 3);
   EXPECT_EQ(copy->get_model()->get_slot(N("m")), nullptr);
   copy->destroy();
+}
+
+// The library's entry points: the handle stays the same whatever is made,
+// and the kernel's memory-error handler is installed once.
+TEST_F(ProcedureDesktop, LibraryEntryPoints) {
+  void *lib = pf::loadLibrary(pf::toSystemPath(home) + "\\system\\veklib\\TOLVROUTINE.DLL");
+  ASSERT_NE(lib, nullptr);
+  using Make = ZoSimpleVek *(*)();
+  using Handle = void *(*)();
+  using Install = void (*)();
+  auto make = reinterpret_cast<Make>(pf::libraryExport(lib, "_ZoProcedureVek_CREATE_VEK@0"));
+  auto handle = reinterpret_cast<Handle>(pf::libraryExport(lib, "_ZoProcedureVek_GET_APPLICATION_HANDLE@0"));
+  auto install = reinterpret_cast<Install>(pf::libraryExport(lib, "_DLLSetMemoryErrorHandle@0"));
+  ASSERT_TRUE(make && handle && install);
+  void *first = handle();
+  EXPECT_NE(first, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    ZoSimpleVek *v = make();
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(v->get_class_name(), "ZoProcedureVek");
+    delete v;
+  }
+  EXPECT_EQ(handle(), first);
+  // Already installed by the factory: a later call leaves the handler alone.
+  std::new_handler kernel = std::get_new_handler();
+  EXPECT_NE(kernel, nullptr);
+  std::new_handler mine = [] {};
+  std::set_new_handler(mine);
+  install();
+  EXPECT_EQ(std::get_new_handler(), mine);
+  std::set_new_handler(kernel);
+  pf::freeLibrary(lib);
 }
 
 }  // namespace
