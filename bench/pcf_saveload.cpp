@@ -50,10 +50,10 @@ void PlainFread(benchmark::State &state) {
   for (auto _ : state) benchmark::DoNotOptimize(saveload::readBytes(plainName, in));
 }
 
-BENCHMARK(CommonFormatSave)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PlainFwrite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CommonFormatLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PlainFread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CommonFormatSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainFwrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(CommonFormatLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainFread)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char **argv) {

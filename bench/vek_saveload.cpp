@@ -145,14 +145,14 @@ void BM_VekFileFread(benchmark::State &state) {
   for (auto _ : state) benchmark::DoNotOptimize(saveload::readBytes(plain, in));
 }
 
-BENCHMARK(BM_DictionarySave)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DictionaryFwrite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DictionaryLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DictionaryFread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VekFileSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VekFileFwrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VekFileLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VekFileFread)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DictionarySave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DictionaryFwrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DictionaryLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DictionaryFread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VekFileSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VekFileFwrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VekFileLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VekFileFread)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char **argv) {
