@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -45,8 +46,10 @@ struct ProcedureDesktop : ::testing::Test {
     place = new zotest::TempDir;
     home = place->file("zo-home");
     zotest::copyTree(QString::fromStdString(zotest::installation()), QString::fromStdString(home), true);
-    std::ofstream(home + "/nametab.lst", std::ios::app) << "ZoTestNumberEntry   \"TestEntry\" \"Number\"\r\n";
-    QFile::copy(ZO_TEST_PLUGIN_DIR "/libTestEntry.so", QString::fromStdString(home + "/system/veklib/libTestEntry.so"));
+    std::ofstream(home + "/nametab.lst", std::ios::app) << "ZoTestNumberEntry   \"TestEntry\" \"Number\"\r\n"
+                                                         << ";;;DATATYPES;\r\nTestPoint           \"TestMeter\"\r\n";
+    for (const char *lib : {"libTestEntry.so", "libTestMeter.so"})
+      QFile::copy(QString(ZO_TEST_PLUGIN_DIR "/") + lib, QString::fromStdString(home + "/system/veklib/") + lib);
   }
   static void TearDownTestSuite() {
     delete place;
@@ -277,6 +280,32 @@ TEST_F(ProcedureDesktop, LibraryEntryPoints) {
   EXPECT_EQ(std::get_new_handler(), mine);
   std::set_new_handler(kernel);
   pf::freeLibrary(lib);
+}
+
+// The user's type list, read when the first interpreter starts: a type
+// whose class a data library serves is a type scripts declare; one whose
+// class cannot be made is told and left out, and the lines after it count.
+TEST_F(ProcedureDesktop, UserTypesAreKnownToScripts) {
+  const std::string list = home + "/userdef.lst";
+  std::ofstream(list, std::ios::binary) << "POINT\tTestPoint\r\nNOPE NoSuchClass\nPLACE  TestPoint\n";
+  struct Remove {
+    std::string file;
+    ~Remove() { std::remove(file.c_str()); }
+  } removed{list};
+  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(proc, nullptr);
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "No object can be made for the type NOPE.");
+  char *script = N("slot POINT p; PLACE q;\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &script));
+  EXPECT_EQ(number(proc, "errno"), 0);
+  ZoSlot *p = proc->get_model()->get_slot(N("p"));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->get_type(), ZO_OBJECT);
+  char *unknown = N("slot NOPE n;\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &unknown));
+  EXPECT_EQ(number(proc, "errno"), 4);
+  boxes.texts.clear();
 }
 
 }  // namespace
