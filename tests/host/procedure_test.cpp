@@ -10,6 +10,7 @@
 #include "platform/library/library.h"
 #include "platform/qt/windowwidget.h"
 #include "tests/host/start_support.h"
+#include "tests/kernel/save/save_support.h"
 #include "tests/support/mouse_drag.h"
 #include "wrapper/NxRectangle.h"
 
@@ -306,6 +307,42 @@ TEST_F(ProcedureDesktop, UserTypesAreKnownToScripts) {
   ASSERT_TRUE(proc->get_model()->set_value(N("program"), &unknown));
   EXPECT_EQ(number(proc, "errno"), 4);
   boxes.texts.clear();
+}
+
+// A text longer than one item goes on in a second item, whose first part
+// must be exactly one item long; anything else fails the load with 92.
+TEST_F(ProcedureDesktop, LongProgramsContinueInASecondItem) {
+  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(proc, nullptr);
+  auto record = [](const std::string &first, const std::string &second) {
+    return zotest::writtenBy([&](ZoSave &s) {
+      std::int32_t count = 5;
+      ZoDictionary values;
+      values.atPut(N("y"), 6.0);
+      return s.VekWrite(nullptr, 2, 0) && s.VekWrite(&count, 1001, ZO_INT) &&
+             s.VekWrite(N(first.c_str()), 1011, ZO_STRING) && s.VekWrite(N(second.c_str()), 2011, ZO_STRING) &&
+             s.VekWrite(&values, 3001, ZO_DICTIONARY) && s.ClassEndWrite(-4) && s.ClassEndWrite(-3);
+    });
+  };
+  std::string first = "slot Number x;";
+  first.resize(32766, ' ');
+  const std::string second = "\nslot Number y;\n";
+  {
+    zotest::ReadStream r(record(first, second));
+    ASSERT_TRUE(proc->get_model()->load(&r.in));
+    EXPECT_EQ(*static_cast<char **>(proc->get_model()->get_value(N("program"))), first + second);
+    EXPECT_NE(proc->get_model()->get_slot(N("x")), nullptr);
+    EXPECT_EQ(number(proc, "y"), 6);
+    EXPECT_EQ(number(proc, "errno"), 0);
+  }
+  ASSERT_TRUE(boxes.texts.empty());
+  {
+    zotest::ReadStream r(record("slot Number x;", second));
+    EXPECT_FALSE(proc->get_model()->load(&r.in));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "The string is too long.");
+    boxes.texts.clear();
+  }
 }
 
 }  // namespace
