@@ -85,7 +85,9 @@ struct ProcedureDesktop : ::testing::Test {
     zotest::mouseDrag(widget, from, to);
     ZoSimpleVek *v = desk->FindVekByPoint(desk, (from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
     EXPECT_NE(v, nullptr) << cls;
-    if (v) EXPECT_STREQ(v->get_class_name(), cls);
+    if (v) {
+      EXPECT_STREQ(v->get_class_name(), cls);
+    }
     return v;
   }
 
