@@ -347,4 +347,25 @@ TEST_F(ProcedureDesktop, LongProgramsContinueInASecondItem) {
   }
 }
 
+// The older record: four-byte tags, the program as a length-prefixed text,
+// then each further slot's name, type and value.
+TEST_F(ProcedureDesktop, OlderRecordsLoad) {
+  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(proc, nullptr);
+  using zotest::le32;
+  using zotest::str32;
+  const double six = 6;
+  std::string raw(8, '\0');
+  std::memcpy(raw.data(), &six, 8);
+  const std::string bytes = zotest::writtenBy([](ZoSave &s) { return s.VekWrite(nullptr, 2, 0); }) + le32(2001) +
+                            le32(4) + str32("slot Number y;\n") + str32("y") + le32(ZO_NUMBER) + raw +
+                            le32(0xFFFFFFFCu) + zotest::writtenBy([](ZoSave &s) { return s.ClassEndWrite(-3); });
+  zotest::ReadStream r(bytes);
+  r.in.GetSaveImpl()->SetVersion(nullptr, "V00 L20");
+  ASSERT_TRUE(proc->get_model()->load(&r.in));
+  EXPECT_STREQ(*static_cast<char **>(proc->get_model()->get_value(N("program"))), "slot Number y;\n");
+  EXPECT_EQ(number(proc, "errno"), 0);
+  EXPECT_EQ(number(proc, "y"), 6);
+}
+
 }  // namespace
