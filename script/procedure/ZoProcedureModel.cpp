@@ -7,6 +7,7 @@
 #include "kernel/model/ZoVekList.h"
 #include "kernel/services/ZOMessage.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -401,22 +402,22 @@ bool ZoProcedureModel::set_load_slot(const char *name, int type, void *value) {
 
 void ZoProcedureModel::run_program(int index) {
   if (!interpreter_) return;
-  std::string name;
+  // Built in place: this runs for every value that arrives.
+  char name[128] = "s_dictionary";
   ZoSlot *slot = nullptr;
-  if (index < 0) {
-    name = "s_dictionary";
-  } else {
+  if (index >= 0) {
     slot = get_slot_at(static_cast<unsigned>(index));
     if (!slot) return;
-    name = std::string("__Action__") + slot->get_name();
+    const int n = std::snprintf(name, sizeof name, "__Action__%s", slot->get_name());
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof name) return;  // longer than any script name
   }
-  if (!functionNamed(interpreter_, name.c_str())) return;
+  if (!functionNamed(interpreter_, name)) return;
   if (slot && slot->get_type() == ZO_STRING)
     if (Symtab *e = lookup(interpreter_->symbols(), slot->get_name()); e && e->type == IT_STRING) {
       const char *t = *static_cast<char **>(slot->get_value());
       e->length = t ? static_cast<std::uint32_t>(std::strlen(t)) : 0;
     }
-  interpreter_->_run(name.c_str(), 0, nullptr);
+  interpreter_->_run(name, 0, nullptr);
 }
 
 void ZoProcedureModel::run_p(const char *hook) {

@@ -10,12 +10,14 @@
 #include "platform/library/library.h"
 #include "platform/qt/windowwidget.h"
 #include "tests/host/start_support.h"
+#include "tests/kernel/save/save_support.h"
 #include "tests/support/mouse_drag.h"
 #include "wrapper/NxRectangle.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -45,8 +47,10 @@ struct ProcedureDesktop : ::testing::Test {
     place = new zotest::TempDir;
     home = place->file("zo-home");
     zotest::copyTree(QString::fromStdString(zotest::installation()), QString::fromStdString(home), true);
-    std::ofstream(home + "/nametab.lst", std::ios::app) << "ZoTestNumberEntry   \"TestEntry\" \"Number\"\r\n";
-    QFile::copy(ZO_TEST_PLUGIN_DIR "/libTestEntry.so", QString::fromStdString(home + "/system/veklib/libTestEntry.so"));
+    std::ofstream(home + "/nametab.lst", std::ios::app) << "ZoTestNumberEntry   \"TestEntry\" \"Number\"\r\n"
+                                                         << ";;;DATATYPES;\r\nTestPoint           \"TestMeter\"\r\n";
+    for (const char *lib : {"libTestEntry.so", "libTestMeter.so"})
+      QFile::copy(QString(ZO_TEST_PLUGIN_DIR "/") + lib, QString::fromStdString(home + "/system/veklib/") + lib);
   }
   static void TearDownTestSuite() {
     delete place;
@@ -81,7 +85,9 @@ struct ProcedureDesktop : ::testing::Test {
     zotest::mouseDrag(widget, from, to);
     ZoSimpleVek *v = desk->FindVekByPoint(desk, (from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
     EXPECT_NE(v, nullptr) << cls;
-    if (v) EXPECT_STREQ(v->get_class_name(), cls);
+    if (v) {
+      EXPECT_STREQ(v->get_class_name(), cls);
+    }
     return v;
   }
 
@@ -277,6 +283,89 @@ TEST_F(ProcedureDesktop, LibraryEntryPoints) {
   EXPECT_EQ(std::get_new_handler(), mine);
   std::set_new_handler(kernel);
   pf::freeLibrary(lib);
+}
+
+// The user's type list, read when the first interpreter starts: a type
+// whose class a data library serves is a type scripts declare; one whose
+// class cannot be made is told and left out, and the lines after it count.
+TEST_F(ProcedureDesktop, UserTypesAreKnownToScripts) {
+  const std::string list = home + "/userdef.lst";
+  std::ofstream(list, std::ios::binary) << "POINT\tTestPoint\r\nNOPE NoSuchClass\nPLACE  TestPoint\n";
+  struct Remove {
+    std::string file;
+    ~Remove() { std::remove(file.c_str()); }
+  } removed{list};
+  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(proc, nullptr);
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "No object can be made for the type NOPE.");
+  char *script = N("slot POINT p; PLACE q;\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &script));
+  EXPECT_EQ(number(proc, "errno"), 0);
+  ZoSlot *p = proc->get_model()->get_slot(N("p"));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->get_type(), ZO_OBJECT);
+  char *unknown = N("slot NOPE n;\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &unknown));
+  EXPECT_EQ(number(proc, "errno"), 4);
+  boxes.texts.clear();
+}
+
+// A text longer than one item goes on in a second item, whose first part
+// must be exactly one item long; anything else fails the load with 92.
+TEST_F(ProcedureDesktop, LongProgramsContinueInASecondItem) {
+  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(proc, nullptr);
+  auto record = [](const std::string &first, const std::string &second) {
+    return zotest::writtenBy([&](ZoSave &s) {
+      std::int32_t count = 5;
+      ZoDictionary values;
+      values.atPut(N("y"), 6.0);
+      return s.VekWrite(nullptr, 2, 0) && s.VekWrite(&count, 1001, ZO_INT) &&
+             s.VekWrite(N(first.c_str()), 1011, ZO_STRING) && s.VekWrite(N(second.c_str()), 2011, ZO_STRING) &&
+             s.VekWrite(&values, 3001, ZO_DICTIONARY) && s.ClassEndWrite(-4) && s.ClassEndWrite(-3);
+    });
+  };
+  std::string first = "slot Number x;";
+  first.resize(32766, ' ');
+  const std::string second = "\nslot Number y;\n";
+  {
+    zotest::ReadStream r(record(first, second));
+    ASSERT_TRUE(proc->get_model()->load(&r.in));
+    EXPECT_EQ(*static_cast<char **>(proc->get_model()->get_value(N("program"))), first + second);
+    EXPECT_NE(proc->get_model()->get_slot(N("x")), nullptr);
+    EXPECT_EQ(number(proc, "y"), 6);
+    EXPECT_EQ(number(proc, "errno"), 0);
+  }
+  ASSERT_TRUE(boxes.texts.empty());
+  {
+    zotest::ReadStream r(record("slot Number x;", second));
+    EXPECT_FALSE(proc->get_model()->load(&r.in));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "The string is too long.");
+    boxes.texts.clear();
+  }
+}
+
+// The older record: four-byte tags, the program as a length-prefixed text,
+// then each further slot's name, type and value.
+TEST_F(ProcedureDesktop, OlderRecordsLoad) {
+  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(proc, nullptr);
+  using zotest::le32;
+  using zotest::str32;
+  const double six = 6;
+  std::string raw(8, '\0');
+  std::memcpy(raw.data(), &six, 8);
+  const std::string bytes = zotest::writtenBy([](ZoSave &s) { return s.VekWrite(nullptr, 2, 0); }) + le32(2001) +
+                            le32(4) + str32("slot Number y;\n") + str32("y") + le32(ZO_NUMBER) + raw +
+                            le32(0xFFFFFFFCu) + zotest::writtenBy([](ZoSave &s) { return s.ClassEndWrite(-3); });
+  zotest::ReadStream r(bytes);
+  r.in.GetSaveImpl()->SetVersion(nullptr, "V00 L20");
+  ASSERT_TRUE(proc->get_model()->load(&r.in));
+  EXPECT_STREQ(*static_cast<char **>(proc->get_model()->get_value(N("program"))), "slot Number y;\n");
+  EXPECT_EQ(number(proc, "errno"), 0);
+  EXPECT_EQ(number(proc, "y"), 6);
 }
 
 }  // namespace
