@@ -224,6 +224,7 @@ char ZoAnchorVek::local_load(NxStorage *storage) {
     return 1;
   }
   const bool common = save->GetSaveMode() == ZO_COMMON_READ;
+  if (common && !save->SetTagTable(const_cast<char *>("ZoAnchorVek"))) return 0;
   for (;;) {
     int tag = 0;
     if (!save->ClassTagRead(&tag)) return 0;
@@ -231,7 +232,7 @@ char ZoAnchorVek::local_load(NxStorage *storage) {
     switch (tag) {
       case -2:
         if (address) target_ = new ZoIdentify(serial, time, address);
-        return save->ClassEndRead();
+        return save->ClassEndRead() && (!common || save->ResetTagTable());
       case -6: continue;
       case 1: ok = common ? save->VekRead(&address, ZO_ULONG) : save->VekReadField(&address, ZO_ULONG, 4); break;
       case 4: ok = common ? save->VekRead(&serial, ZO_ULONG) : save->VekReadField(&serial, ZO_ULONG, 4); break;
@@ -420,11 +421,12 @@ char ZoSysAnchorVek::local_load(NxStorage *storage) {
   if (isOldVersion(save)) return 1;
   if (save->GetVersionX()) return load_string(&vekName_, save);
   const bool common = save->GetSaveMode() == ZO_COMMON_READ;
+  if (common && !save->SetTagTable(const_cast<char *>("ZoSysAnchorVek"))) return 0;
   for (;;) {
     int tag = 0;
     if (!save->ClassTagRead(&tag)) return 0;
     switch (tag) {
-      case -2: return save->ClassEndRead();
+      case -2: return save->ClassEndRead() && (!common || save->ResetTagTable());
       case -6: continue;
       case 1:
         FreeString(&vekName_);

@@ -212,6 +212,7 @@ char ZoDynamicLoadVek::local_load(NxStorage *storage) {
   auto word = [&](ULONG *field) {
     return common ? save->VekRead(field, ZO_ULONG) : save->VekReadField(field, ZO_ULONG, sizeof *field);
   };
+  if (common && !save->SetTagTable(const_cast<char *>("ZoDynamicLoadVek"))) return 0;
   for (;;) {
     int tag = 0;
     if (!save->ClassTagRead(&tag)) return 0;
@@ -219,7 +220,7 @@ char ZoDynamicLoadVek::local_load(NxStorage *storage) {
     switch (tag) {
       case -2:
         if (address) relationId_ = new ZoIdentify(serial, time, address);
-        return save->ClassEndRead();
+        return save->ClassEndRead() && (!common || save->ResetTagTable());
       case -6: continue;
       case 1: ok = text(&contentClass_, ZO_STRING); break;
       case 2: ok = text(&saveName_, ZO_SAVE_NAME); break;

@@ -303,13 +303,13 @@ char ZoIconVek::read_fields(ZoSave *save) {
     return load_string(&iconName_, save) && load_string(&pictureName_, save) && save->Read10Int(&end, 0) && end == -2;
   }
   if (save->GetSaveMode() == ZO_COMMON_READ) {
-    if (!Load(save)) return 0;
+    if (!Load(save) || !save->SetTagTable(const_cast<char *>("ZoIconVek"))) return 0;
     for (;;) {
       int tag = 0;
       if (!save->ClassTagRead(&tag)) return 0;
       char ok = 1;
       switch (tag) {
-        case -2: return save->ClassEndRead();
+        case -2: return save->ClassEndRead() && save->ResetTagTable();
         case -6: continue;
         case 2: ok = save->VekRead(&displayMode_, ZO_INT); break;
         case 3: FreeString(&iconName_); ok = save->VekRead(&iconName_, ZO_STRING); break;
