@@ -65,6 +65,7 @@ void removeFile(const std::string &name) {
 
 struct Pending {
   int holds = 0;
+  std::string mainFile;
   std::vector<std::pair<std::string, std::string>> files;
 } pending;
 
@@ -105,6 +106,8 @@ void release(bool commit) {
 }
 
 void written(const std::string &temporary, const std::string &final) { pending.files.emplace_back(temporary, final); }
+
+void set_main_file(const char *name) { pending.mainFile = name ? name : ""; }
 }  // namespace zodl
 
 ZoDynamicLoadVek::ZoDynamicLoadVek() = default;
@@ -309,6 +312,7 @@ char ZoDynamicLoadVek::open_vek() {
 NxPath *ZoDynamicLoadVek::make_dl_content_directory(NxFile *file) {
   NxPath *main = file ? file->GetNxPath() : nullptr;
   const char *full = main ? main->GetNamestring() : nullptr;
+  if (!full && !pending.mainFile.empty()) full = pending.mainFile.c_str();
   if (!full) return nullptr;
   std::string name = full;
   const auto dot = name.find_last_of('.');

@@ -67,4 +67,7 @@ void hold();
 void release(bool commit);
 // Records a written temporary content file and the name it is to take.
 void written(const std::string &temporary, const std::string &final);
+// The file beside which content goes when the stream written is in memory
+// (a snapshot is written whole into memory first); null clears it.
+void set_main_file(const char *name);
 }  // namespace zodl

@@ -227,6 +227,11 @@ char save_vek_list(ZoVekList *list, ZoSave *save, const char *version) {
 
 char ZoSimpleVek::saveBuffer(ZoVekList *list) {
   if (!list) return 0;
+  // While dynamic-load content is saved, content that a dynamic-load vek
+  // stands for goes into its own file, not into the one being collected.
+  if (list->length() && (zodesk::currentMode() & 0x100) && impl->iconified && impl->icon &&
+      isClass(impl->icon, "ZoDynamicLoadVek"))
+    return 1;
   // Listed veks carry their index; everyone else -1.
   if (impl->copy_index != -1) return 1;
   impl->copy_index = static_cast<std::int32_t>(list->length());

@@ -290,3 +290,42 @@ TEST(KernelVeks, FailedDynamicLoadSaveLeavesThePreviousFilesIntact) {
   EXPECT_EQ(readFile(f.dir + "/main.vek"), mainBytes);
   EXPECT_EQ(readFile(f.dir + "/main.dlr/00000001.dlp"), contentBytes);
 }
+
+TEST(KernelVeks, SnapshotWritesDynamicLoadContentBesideItAndOpensItFromThere) {
+  KernelVekFixture f;
+  const std::string snapDir = f.home.path() + "/snap";
+  fs::create_directories(snapDir);
+  ASSERT_TRUE(f.setUp({"-ZOSNAPSHOTPATH", sys(snapDir), "-ZOLOADPATH", sys(f.dir)}));
+  Composition c = withDynamicLoad(f.desk, "Content");
+  ASSERT_NE(c.dl, nullptr);
+  c.root->show();
+  // The vek file's content names stay those of the vek file.
+  ASSERT_TRUE(saveFile(c.root, f.dir + "/main.vek"));
+  const std::string saved = sys(f.dir + "/main.dlr/00000001.dlp");
+
+  std::string name = sys(snapDir + "/desk");
+  ASSERT_TRUE(f.desk->snapshot(name.data()));
+  EXPECT_TRUE(exists(snapDir + "/desk.snp"));
+  EXPECT_TRUE(exists(snapDir + "/desk.dlr/00000001.dlp"));
+  EXPECT_FALSE(exists(snapDir + "/desk.dlr/00000001.$$$"));
+  EXPECT_STREQ(c.dl->get_save_name(), saved.c_str());
+
+  for (ZoSimpleVek *v : deskVeks(f.desk)) v->destroy();
+  f.settle();
+  // The vek file's content is gone: only the snapshot's can be opened.
+  fs::remove_all(f.dir + "/main.dlr");
+  char load[] = "desk";
+  ASSERT_TRUE(f.desk->Load(load));
+  ZoSimpleVek *main = findOnDesk<ZoSimpleVek>(f.desk, "Main");
+  ASSERT_NE(main, nullptr);
+  ZoDynamicLoadVek *dl = nullptr;
+  for (ZoVekNode *n = ZoVekListWalk::first(main->get_children()); n; n = n->next)
+    if (auto *d = dynamic_cast<ZoDynamicLoadVek *>(n->vek)) dl = d;
+  ASSERT_NE(dl, nullptr);
+  EXPECT_TRUE(dl->get_snapshot_flag());
+  EXPECT_EQ(findOnDesk<ZoSimpleVek>(f.desk, "Content"), nullptr);
+  ASSERT_TRUE(dl->open_vek());
+  ASSERT_NE(dl->get_vek(), nullptr);
+  EXPECT_STREQ(dl->get_vek()->get_own_name(), "Content");
+  EXPECT_TRUE(dl->get_vek()->get_view()->Shown());
+}
