@@ -329,3 +329,72 @@ TEST(KernelVeks, SnapshotWritesDynamicLoadContentBesideItAndOpensItFromThere) {
   EXPECT_STREQ(dl->get_vek()->get_own_name(), "Content");
   EXPECT_TRUE(dl->get_vek()->get_view()->Shown());
 }
+
+namespace {
+using Bytes = std::string;
+void put(Bytes &b, std::uint32_t v, int n) {
+  for (int i = 0; i < n; ++i) b.push_back(char(v >> (8 * i)));
+}
+
+// A 32 x 32 4-bit icon file whose pixels are all of one colour.
+Bytes solidIcon(std::uint32_t rgb) {
+  Bytes image;
+  put(image, 40, 4), put(image, 32, 4), put(image, 64, 4), put(image, 1, 2), put(image, 4, 2);
+  for (int i = 0; i < 6; ++i) put(image, 0, 4);
+  for (int i = 0; i < 16; ++i) put(image, i == 1 ? rgb : 0u, 4);
+  for (int i = 0; i < 32 * 16; ++i) image.push_back(char(0x11));
+  for (int i = 0; i < 32; ++i) put(image, 0, 4);
+  Bytes f;
+  put(f, 0, 2), put(f, 1, 2), put(f, 1, 2);
+  put(f, 32, 1), put(f, 32, 1), put(f, 16, 1), put(f, 0, 1), put(f, 1, 2), put(f, 4, 2);
+  put(f, std::uint32_t(image.size()), 4), put(f, 6 + 16, 4);
+  return f + image;
+}
+
+}  // namespace
+
+TEST(KernelVeks, IconifiedVekOpensBackToItsGeometry) {
+  KernelVekFixture f;
+  ZoSimpleVek *vek = makeVek(60, 50, 120, 90, "Framed");
+  vek->show();
+  f.settle();
+  vek->iconify();
+  f.settle();
+  ZoIconVek *icon = vek->get_icon();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_FALSE(vek->get_view()->Shown());
+  // The class is not in the name table: the default icon is the one found.
+  EXPECT_EQ(icon->get_display_mode(), 0);
+  EXPECT_TRUE(icon->get_view()->Shown());
+
+  // Iconifying the icon itself changes nothing.
+  icon->iconify();
+  EXPECT_EQ(vek->get_icon(), icon);
+  // A change of kind in the wrong direction does nothing.
+  EXPECT_FALSE(icon->menu_action(103));
+
+  ASSERT_TRUE(icon->open_vek());
+  f.settle();
+  EXPECT_TRUE(vek->get_view()->Shown());
+  EXPECT_FALSE(icon->get_view()->Shown());
+  NxRectangle *back = vek->get_view()->GetRegion();
+  EXPECT_EQ(back->X(), 60);
+  EXPECT_EQ(back->Y(), 50);
+  EXPECT_EQ(back->Width(), 120u);
+  EXPECT_EQ(back->Height(), 90u);
+}
+
+TEST(KernelVeks, IconPictureThatCannotBeFoundIsNoticedAndLeavesThePicture) {
+  KernelVekFixture f;
+  ZoSimpleVek *vek = makeVek(60, 50, 120, 90, "Framed");
+  vek->iconify();
+  ZoIconVek *icon = vek->get_icon();
+  ASSERT_NE(icon, nullptr);
+  fs::create_directories(f.dir + "/pics");
+  writeFile(f.dir + "/pics/mark.ico", solidIcon(0x00FF0000u));
+  ASSERT_TRUE(icon->set_image(sys(f.dir + "/pics/mark.ico").c_str()));
+  const std::string kept = icon->get_picture_name();
+  EXPECT_FALSE(icon->set_image("missing.bmp"));
+  EXPECT_TRUE(f.noticed("missing"));
+  EXPECT_EQ(kept, icon->get_picture_name());
+}
