@@ -398,3 +398,70 @@ TEST(KernelVeks, IconPictureThatCannotBeFoundIsNoticedAndLeavesThePicture) {
   EXPECT_TRUE(f.noticed("missing"));
   EXPECT_EQ(kept, icon->get_picture_name());
 }
+
+namespace {
+struct OpenSysAnchor : ZoSysAnchorVek {
+  char read(NxStorage *s) { return local_load(s); }
+};
+}  // namespace
+
+TEST(KernelVeks, OldFixedLayoutOfTheTextIconAndAnchorFieldsIsRead) {
+  KernelVekFixture f;
+  Writer w;
+  // The text vek's 32 bytes: cursor, max length, size, style, layout, input
+  // mode, two flags, red, green, blue; text and font name; its end.
+  for (std::int32_t v : {2, 20, 12, 1, 1, 0}) w.out += le32(std::uint32_t(v));
+  w.out += std::string("\1\0", 2) + le16(255) + le16(0) + le16(0);
+  w.str("Hi").str("Courier New").word(-5);
+  // The icon: display mode in four raw bytes, icon name, picture name, end.
+  w.out += le32(1);
+  w.str("kept").word(0).word(-2);
+  // The anchor: serial, time, vek id; file and class name; end.
+  w.out += le32(7) + le32(8) + le32(9);
+  w.str("C:\\comp\\target.vek").str("ZoSimpleVek").word(-2);
+  // The system anchor's vek name.
+  w.str("Launcher");
+  ZoSave in(w.out.data(), static_cast<ULONG>(w.out.size()), ZO_NATIVE_READ);
+  ASSERT_TRUE(in.Open());
+  in.GetSaveImpl()->SetVersion(nullptr, "V10 L11P");
+  in.GetSaveImpl()->SetVersionX(true);
+  auto *anchor = makeVek<OpenSysAnchor>(0, 0, 35, 35);
+  ASSERT_TRUE(anchor->read(&in));
+  EXPECT_STREQ(anchor->get_string(), "Hi");
+  EXPECT_EQ(anchor->get_max_length(), 20);
+  EXPECT_EQ(anchor->get_display_mode(), 1);
+  EXPECT_STREQ(anchor->get_icon_name(), "kept");
+  ASSERT_NE(anchor->get_target_identity(), nullptr);
+  EXPECT_EQ(anchor->get_target_identity()->GetSerial(), 7u);
+  EXPECT_EQ(anchor->get_target_identity()->GetVekID(), 9u);
+  EXPECT_STREQ(anchor->get_file_name(), "C:\\comp\\target.vek");
+  EXPECT_STREQ(anchor->get_target_class_name(), "ZoSimpleVek");
+  EXPECT_STREQ(anchor->get_anchor_vek_name(), "Launcher");
+  in.Close();
+
+  // The same bytes with the anchor's end marker damaged fail.
+  std::string bad = w.out;
+  const std::size_t at = bad.find("ZoSimpleVek") + 12;
+  bad.replace(at, 4, le32(std::uint32_t(-5)));
+  ZoSave damaged(bad.data(), static_cast<ULONG>(bad.size()), ZO_NATIVE_READ);
+  ASSERT_TRUE(damaged.Open());
+  damaged.GetSaveImpl()->SetVersion(nullptr, "V10 L11P");
+  damaged.GetSaveImpl()->SetVersionX(true);
+  auto *other = makeVek<OpenSysAnchor>(0, 0, 35, 35);
+  EXPECT_FALSE(other->read(&damaged));
+  damaged.Close();
+}
+
+TEST(KernelVeks, VekLoaderPlacesASystemAnchorForTheFile) {
+  KernelVekFixture f;
+  ZoSimpleVek *original = makeVek(20, 20, 80, 60, "Source");
+  ASSERT_TRUE(saveFile(original, f.dir + "/tool.vek"));
+  std::string name = sys(f.dir + "/tool.vek");
+  f.desk->CreateVekLoader(name.data());
+  auto *anchor = findOnDesk<ZoSysAnchorVek>(f.desk);
+  ASSERT_NE(anchor, nullptr);
+  EXPECT_STREQ(anchor->get_anchor_vek_name(), "tool");
+  EXPECT_STREQ(anchor->get_string(), "tool");
+  EXPECT_STREQ(anchor->get_file_name(), name.c_str());
+  EXPECT_TRUE(anchor->get_view()->Shown());
+}
