@@ -11,6 +11,7 @@
 #include "platform/qt/qtstring.h"
 #include "platform/qt/windowwidget.h"
 #include "platform/registry/registry.h"
+#include "tests/host/start_support.h"
 #include "tests/support/test_util.h"
 
 #include <QAbstractButton>
@@ -27,60 +28,10 @@
 
 namespace {
 
-std::string installation() {
-  const char *home = std::getenv("ZO_HOME_DIR");
-  return home ? home : "";
-}
-
-// Every modal box that opens while it lives is recorded and answered with its
-// escape button (No to "quit?"), so that a start that shows one goes on.
-class BoxWatch {
- public:
-  BoxWatch() {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      QWidget *modal = QApplication::activeModalWidget();
-      if (!modal) return;
-      auto *box = qobject_cast<QMessageBox *>(modal);
-      texts.push_back(box ? box->text() : modal->windowTitle());
-      QAbstractButton *button = box ? box->escapeButton() : nullptr;
-      if (button)
-        button->click();
-      else
-        modal->close();
-    });
-    timer_.start();
-  }
-  std::vector<QString> texts;
-
- private:
-  QTimer timer_;
-};
-
-// A registry store of its own for one start, as on a fresh machine; the
-// test's own store is read again afterwards.
-struct FreshStore {
-  struct Reload {
-    ~Reload() { pf::registryReload(); }
-  } last;
-  zotest::TempDir dir;
-  zotest::EnvScope machine{"ZO_MACHINE_REGISTRY", dir.file("machine.reg").c_str()};
-  zotest::EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
-  FreshStore() { pf::registryReload(); }
-};
-
-// A copy of the installation's own files (not the program) in a folder.
-void copyTree(const QString &from, const QString &to) {
-  QDir().mkpath(to);
-  const QDir source(from);
-  for (const QString &name : source.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-    const QString path = from + "/" + name;
-    if (QFileInfo(path).isDir())
-      copyTree(path, to + "/" + name);
-    else if (!name.endsWith(".so") && name != "zo")
-      QFile::copy(path, to + "/" + name);
-  }
-}
+using zotest::BoxWatch;
+using zotest::copyTree;
+using zotest::FreshStore;
+using zotest::installation;
 
 struct Started {
   bool started = false;
