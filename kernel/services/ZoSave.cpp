@@ -256,6 +256,12 @@ char ZoSave::ResetTagTable() {
 char ZoSave::Write10(const void *bytes, ULONG n) {
   if (n == 0) return 1;
   if (!bytes || !impl->buffer) return fail(0, "ZoSave::Write10(2)");
+  // Most items are a few bytes that fit in the buffer with room left.
+  if (n < kBufferSize - impl->buffer_position) {
+    std::memcpy(impl->buffer + impl->buffer_position, bytes, n);
+    impl->buffer_position += n;
+    return 1;
+  }
   const auto *from = static_cast<const unsigned char *>(bytes);
   while (n > 0) {
     const std::uint32_t room = kBufferSize - impl->buffer_position;
@@ -351,7 +357,12 @@ char ZoSave::writeWord(std::int32_t v) {
 
 char ZoSave::readWord(std::int32_t *v, bool unsignedValue) { return Read10Int(v, unsignedValue ? 1 : 0); }
 
-char ZoSave::writeHeader(int tag, int type) { return writeWord(tag) && writeWord(type); }
+char ZoSave::writeHeader(int tag, int type) {
+  unsigned char bytes[8];
+  putLE(bytes, static_cast<std::uint32_t>(tag), 4);
+  putLE(bytes + 4, static_cast<std::uint32_t>(type), 4);
+  return Write10(bytes, 8);
+}
 
 char ZoSave::DtypeRead() {
   if (impl->save_mode == ZO_COMMON_READ) return 1;
