@@ -125,10 +125,27 @@ char ZoSaveErrorAction::Execute(void *) {
   return 1;
 }
 
+namespace {
+// The buffer of the stream closed last, kept for the next one: a buffer this
+// large taken from the heap right after a composition was freed makes the
+// allocator sort all the freed pieces first.
+unsigned char *spareBuffer = nullptr;
+unsigned char *takeBuffer(std::uint32_t size) {
+  unsigned char *b = spareBuffer;
+  spareBuffer = nullptr;
+  return b ? b : new unsigned char[size];
+}
+void giveBackBuffer(unsigned char *b) {
+  if (!b) return;
+  if (spareBuffer) delete[] b;
+  else spareBuffer = b;
+}
+}  // namespace
+
 ZoSaveImpl::ZoSaveImpl(ZoSave *o, ZOSAVEMODE mode) : owner(o), save_mode(mode) {}
 
 ZoSaveImpl::~ZoSaveImpl() {
-  delete[] buffer;
+  giveBackBuffer(buffer);
   FreeString(&save_version);
   FreeString(&load_version);
   delete names;
@@ -183,7 +200,7 @@ char ZoSave::Open() {
     else if (action.code == 13019) deviceNotice(18);
     return fail(0, "ZoSave::Open()");
   }
-  if (!impl->buffer) impl->buffer = new unsigned char[kBufferSize];
+  if (!impl->buffer) impl->buffer = takeBuffer(kBufferSize);
   impl->buffer_position = impl->buffer_end = impl->bytes_consumed = 0;
   impl->reading_started = false;
   return 1;
