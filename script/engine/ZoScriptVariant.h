@@ -10,6 +10,11 @@
 #define ZO_SCRIPT_NS zoproc
 #define ZO_SCRIPT_SECTION "ZoProcedure"
 #define ZO_SCRIPT_DATUM_EXTRA
+#define ZO_SCRIPT_PROGRAM_LIMIT 536870000u
+#define ZO_MSG_PROGRAM_TOO_LARGE 93
+#define ZO_MSG_TEXT_TOO_LONG 92
+#define ZO_MSG_NO_BUILTIN 102
+#define ZO_MSG_NOT_OBJECTS 96
 #elif defined(ZO_SCRIPT_VARIANT_BASIC) && !defined(ZO_SCRIPT_VARIANT_PROCEDURE)
 #define ZO_SCRIPT_NS zobasic
 #define ZO_SCRIPT_SECTION "ZoBasicLanguage"
@@ -17,6 +22,11 @@
   std::int16_t mark;          \
   std::int16_t oleTemp;       \
   std::int32_t zone;
+#define ZO_SCRIPT_PROGRAM_LIMIT 16000u
+#define ZO_MSG_PROGRAM_TOO_LARGE 39
+#define ZO_MSG_TEXT_TOO_LONG 52
+#define ZO_MSG_NO_BUILTIN 309
+#define ZO_MSG_NOT_OBJECTS 302
 #else
 #error "build the script engine with exactly one ZO_SCRIPT_VARIANT_... definition"
 #endif
