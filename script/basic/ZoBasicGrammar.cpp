@@ -170,20 +170,20 @@ void userType(const BasValue &v) {
   if (v.entry) cs().className = v.entry->class_name;
 }
 
-void declare(const BasValue &spec, const BasValue &declarator) {
+void declare(const BasValue &declared, const BasValue &declarator) {
   Symtab *e = declarator.entry;
   if (!e) return;  // refused already
-  const TypeSpec type{spec.storageClass, spec.type};
-  if (spec.type == IT_OLE_OBJECT) {
+  const TypeSpec type{declared.storageClass, declared.type};
+  if (declared.type == IT_OLE_OBJECT) {
     if (declarator.prototype) {
-      if (spec.storageClass == SC_SLOT) return report(3);
+      if (declared.storageClass == SC_SLOT) return report(3);
       if (e->token == TK_FUNCTION || e->token == TK_PROCEDURE) return report(2);
       // An object Function: its prototype is kept like any other.
       declarePrototype(e, TypeSpec{SC_ORDINARY, IT_NUMBER});
       e->type = IT_OLE_OBJECT;
       return;
     }
-    if (spec.storageClass == SC_SLOT) return report(308);
+    if (declared.storageClass == SC_SLOT) return report(308);
     if (e->token != TK_UNDEF) return report(e->token == TK_FUNCTION || e->token == TK_PROCEDURE ? 2 : 67);
     e->token = TK_VAR_OLE;
     e->type = IT_OLE_OBJECT;

@@ -16,7 +16,7 @@ namespace grammar {
 
 void begin(BasicLexer *lexer);  // a compilation starts
 void userType(const BasValue &v);
-void declare(const BasValue &spec, const BasValue &declarator);
+void declare(const BasValue &declared, const BasValue &declarator);
 void paramsOpen(const BasValue &function);
 void prototypeClose();
 void parameter(const BasValue &type, const BasValue &name);

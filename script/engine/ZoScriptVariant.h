@@ -15,6 +15,12 @@
 #define ZO_MSG_TEXT_TOO_LONG 92
 #define ZO_MSG_NO_BUILTIN 102
 #define ZO_MSG_NOT_OBJECTS 96
+#define ZO_MSG_BUILTIN_KEYWORD 100
+#define ZO_MSG_LIBRARY_MISSING 101
+#define ZO_MSG_TYPE_NO_OBJECT 94
+#define ZO_MSG_TYPE_NAME_LONG 97
+#define ZO_MSG_TYPE_ONE_FIELD 98
+#define ZO_MSG_TYPE_TRAILING 99
 #elif defined(ZO_SCRIPT_VARIANT_BASIC) && !defined(ZO_SCRIPT_VARIANT_PROCEDURE)
 #define ZO_SCRIPT_NS zobasic
 #define ZO_SCRIPT_SECTION "ZoBasicLanguage"
@@ -27,6 +33,12 @@
 #define ZO_MSG_TEXT_TOO_LONG 52
 #define ZO_MSG_NO_BUILTIN 309
 #define ZO_MSG_NOT_OBJECTS 302
+#define ZO_MSG_BUILTIN_KEYWORD 306
+#define ZO_MSG_LIBRARY_MISSING 307
+#define ZO_MSG_TYPE_NO_OBJECT 300
+#define ZO_MSG_TYPE_NAME_LONG 303
+#define ZO_MSG_TYPE_ONE_FIELD 304
+#define ZO_MSG_TYPE_TRAILING 305
 #else
 #error "build the script engine with exactly one ZO_SCRIPT_VARIANT_... definition"
 #endif
