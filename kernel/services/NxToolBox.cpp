@@ -41,8 +41,8 @@ std::string lower(std::string s) {
 
 void fillList(HWND dialog, NxPath *directory, const char *pattern) {
   pf::listReset(dialog, kList);
-  NxPath spec(pattern);
-  NxPath **found = NxDirectoryContents(directory, &spec, NXFILETYPE_DIRECTORY);
+  NxPath wanted(pattern);
+  NxPath **found = NxDirectoryContents(directory, &wanted, NXFILETYPE_DIRECTORY);
   std::vector<std::string> names;
   for (NxPath **p = found; p && *p; ++p) {
     const char *name = (*p)->GetFileNamestring();

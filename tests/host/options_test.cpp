@@ -7,6 +7,7 @@
 #include "kernel/services/NxToolBox.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoMain.h"
+#include "kernel/services/ZoOptions.h"
 #include "platform/help/help.h"
 #include "platform/qt/windowwidget.h"
 #include "platform/registry/registry.h"
@@ -21,7 +22,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -67,11 +70,20 @@ struct Options : ::testing::Test {
   }
 };
 
-// Runs the action in the next modal window once it is up.
+// Runs the action in the next modal window once it is up; a window the
+// action leaves open is closed, so that a failure cannot hang the test.
 void whenModal(std::function<void(QWidget *)> action) {
   QTimer::singleShot(0, [action] {
     ASSERT_TRUE(zotest::waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
-    action(QApplication::activeModalWidget());
+    QPointer<QWidget> window = QApplication::activeModalWidget();
+    action(window);
+    if (!window) return;
+    QTimer::singleShot(500, [window] {
+      if (window && window->isVisible()) {
+        ADD_FAILURE() << "the window stayed open";
+        if (auto *d = qobject_cast<QDialog *>(window.data())) d->done(0);
+      }
+    });
   });
 }
 
@@ -96,7 +108,9 @@ TEST_F(Options, AnOptionsHelpSubmenuOpensItsHelpFile) {
     items << (a->isSeparator() ? QStringLiteral("|") : a->text());
     if (a->menu() && a->text() == "Bee Help") bee = a;
   }
-  EXPECT_EQ(items, QStringList({"&Help Topics\tF1", "Vek &Manual...", "|", "Bee Help", "&About Vekmosaicworks..."}));
+  // Option 0 has a submenu: a separator follows the submenus.
+  EXPECT_EQ(items,
+            QStringList({"&Help Topics\tF1", "Vek &Manual...", "|", "Bee Help", "|", "&About Vekmosaicworks..."}));
   ASSERT_NE(bee, nullptr);
 
   // The user opens the Help menu and picks the option's contents.
@@ -113,20 +127,23 @@ TEST_F(Options, AnOptionsHelpSubmenuOpensItsHelpFile) {
 
 TEST_F(Options, TheAboutCommandShowsTheDesktopsBoxModally) {
   start();
-  bool frameDisabled = false;
+  int modalLevel = 0;
   char timersStopped = 0;
   QString title;
   whenModal([&](QWidget *box) {
     title = box->windowTitle();
-    frameDisabled = !frame->isEnabled();
+    // The desktop counts this box as its first modal level.
+    modalLevel = SetModalOpen(1) - 1;
+    SetModalOpen(0);
     timersStopped = NxSetTimerStop(1);
     QTest::mouseClick(box->findChild<QAbstractButton *>(), Qt::LeftButton);
   });
   host.Desk()->pulldown_menu_action(87);
   EXPECT_FALSE(title.isEmpty());
-  EXPECT_TRUE(frameDisabled);
+  EXPECT_GE(modalLevel, 1);
   EXPECT_EQ(timersStopped, 1);
-  EXPECT_TRUE(frame->isEnabled());
+  EXPECT_EQ(SetModalOpen(1), 1);  // back to no modal window
+  SetModalOpen(0);
   EXPECT_EQ(NxSetTimerStop(0), 0);
 }
 
@@ -166,11 +183,12 @@ TEST_F(Options, TheToolBoxChoiceListsFiltersChecksAndAnswersTheDirectory) {
     });
     QTest::mouseClick(button(d, "OK"), Qt::LeftButton);
     EXPECT_EQ(QApplication::activeModalWidget(), d);
-    // Picking an entry fills the field; a double click chooses it.
+    // Clicking an entry fills the field; a double click chooses it.
     QListWidgetItem *item = list->item(0);
-    list->setCurrentItem(item);
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     picked = edit->text();
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
   });
   ASSERT_TRUE(choice.Popup());
   EXPECT_EQ(listed, QStringList({"alpha", "beta", "gamma"}));
@@ -184,6 +202,23 @@ TEST_F(Options, TheToolBoxChoiceListsFiltersChecksAndAnswersTheDirectory) {
 
   whenModal([](QWidget *d) { QTest::mouseClick(button(d, "Cancel"), Qt::LeftButton); });
   EXPECT_FALSE(choice.Popup());
+}
+
+TEST_F(Options, TheKernelsStartupPictureShowsWhileTheProductStarts) {
+  ini("Vekmosaicworks", "ProfFile", "Zokheart.dll");
+  start();
+  auto picture = [] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->size() == QSize(320, 320)) return w;
+    return static_cast<QWidget *>(nullptr);
+  };
+  QWidget *shown = picture();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->geometry().center(), shown->screen()->geometry().center());
+  // The wrapper ends it once per process (at the first command or its
+  // timer), which an earlier start in this process may have used up.
+  EndProfile();
+  EXPECT_TRUE(zotest::waitUntil([&] { return picture() == nullptr; }));
 }
 
 }  // namespace

@@ -279,6 +279,17 @@ TEST(OptionMenus, AnAboutBoxOptionGetsASeparatorAndTwelveOptionsStayInTheTable) 
   EXPECT_EQ(FrameCalls::modalDeepest, 1);
 }
 
+TEST(OptionMenus, AJapaneseUserGetsTheJapaneseTitleAndSuffix) {
+  MenuFixture f("jpn");
+  FrameCalls::ini["Vekmosaicworks/Options"] = "Bee";
+  FrameCalls::ini["Bee/HelpFile"] = "bee.hlp";
+  FrameCalls::ini["Bee/ETitle"] = "Bee";
+  FrameCalls::ini["Bee/JTitle"] = "\x83\x72\x81\x5b";  // katakana "bi-"
+  ZoBuildOptionMenus();
+  EXPECT_EQ(f.helpItems().at(3), QString::fromUtf8("\u30d3\u30fc \u306e\uff8d\uff99\uff8c\uff9f"));
+  EXPECT_EQ(f.submenu(f.helpItems().at(3))->actions().at(0)->text(), QString::fromUtf8("\u76ee\u6b21(&C)"));
+}
+
 TEST(OptionMenus, NothingInRunTimeModeOrWithoutTheSetting) {
   {
     MenuFixture f;
