@@ -2,6 +2,7 @@
 // The dialog library.
 #include "dialogs/ZOCommonDialogs.h"
 #include "dialogs/ZOConnectDialogs.h"
+#include "dialogs/ZODtpProperty.h"
 #include "dialogs/ZOValueEditors.h"
 #include "dialogs/ZODialog.h"
 #include "dialogs/ZoFormsSupport.h"

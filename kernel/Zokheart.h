@@ -3,6 +3,8 @@
 #include "kernel/model/UndoBuffer.h"
 #include "kernel/model/ZoBasicObject.h"
 #include "kernel/model/ZoDictionary.h"
+#include "kernel/model/ZoAnchorVek.h"
+#include "kernel/model/ZoDynamicLoadVek.h"
 #include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoIdentify.h"
 #include "kernel/model/ZoInkeyVek.h"
