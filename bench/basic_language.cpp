@@ -1,9 +1,10 @@
 // BASIC programs compiled by the interpreter class against the same programs
 // in yabasic and bwbasic (Debian packages), in the same run: a counting loop,
 // arithmetic in a loop, recursive calls and string building. Each program is
-// timed per step of its loop (per call for the recursion); the others run
-// as processes, their start-up measured on an empty program and taken off.
-// The ratios are printed after the table.
+// timed in processor time per step of its loop (per call for the
+// recursion), so that other load on the machine does not count; the others
+// run as processes, their start-up measured on an empty program and taken
+// off. The ratios are printed after the table.
 #include "script/basic/Tolvbasrun.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -82,6 +85,19 @@ Basic &basic() {
   return b;
 }
 
+// Processor time of the finished child processes, and of this thread.
+double childSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
 // One program for an outside interpreter, run as a process.
 struct Outside {
   const char *command;
@@ -99,10 +115,9 @@ struct Outside {
     const std::filesystem::path file = dir / "program.bas";
     std::ofstream(file) << source;
     const std::string line = std::string(command) + " " + file.string() + " </dev/null >/dev/null 2>&1";
-    const auto start = std::chrono::steady_clock::now();
+    const double before = childSeconds();
     const int status = std::system(line.c_str());
-    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-    return status == 0 ? d.count() : -1;
+    return status == 0 ? childSeconds() - before : -1;
   }
   double run(const std::string &source, const std::string &empty) {
     if (startup < 0) startup = seconds(empty);
@@ -147,10 +162,9 @@ void BM_Basic(benchmark::State &state, const char *kind) {
   const double n = fib ? kFib : kSteps, steps = fib ? kFibCalls : kSteps;
   double r = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     benchmark::DoNotOptimize(r = basic().run(kind, n));
-    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(d.count() / steps);
+    state.SetIterationTime((threadSeconds() - start) / steps);
   }
   state.counters["result"] = r;
 }

@@ -4,10 +4,13 @@
 #include "script/basic/ZoBasicDefs.h"
 
 #include "kernel/services/ZOMessage.h"
+#include "platform/qt/qtstring.h"
 #include "script/engine/ZoCells.h"
 #include "script/engine/ZoUserTypes.h"
 #include "script/ole/ZoOleBridge.h"
 #include "wrapper/NxMessage.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <climits>
@@ -143,14 +146,23 @@ void strLength() {
   pushNumber(static_cast<double>(n), slot);
 }
 
-void bound(bool withDimension) {
+void bound(bool upper, bool withDimension) {
   need(withDimension ? 2 : 1);
-  if (withDimension) popAndFree();
+  double dimension = 1;
+  if (withDimension) {
+    numberOf(engine.sp - 1, dimension);
+    popAndFree();
+  }
   OleValue v;
   take_ole_result(&v);
   if (v.vt != OLE_VT_ARRAY) raiseRunError(200);
-  // No array result can arrive while the bridge has no objects.
-  raiseRunError(200);
+  const double d = std::trunc(dimension);
+  if (!(d >= 1 && d <= static_cast<double>(v.bounds.size()))) raiseRunError(200);
+  const auto &b = v.bounds[static_cast<std::size_t>(d) - 1];
+  // The bound replaces the array expression's value as a Number.
+  const std::int16_t slot = engine.sp[-1].slot;
+  popAndFree();
+  pushNumber(upper ? b.second : b.first, slot);
 }
 
 // --- the message box ------------------------------------------------------
@@ -660,9 +672,10 @@ void oleStatement(std::uint32_t op) {
       break;
     case OLE_VT_BSTR: {
       if (target->type != IT_STRING) raiseRunError(37);
-      // Wide text becomes the system code page's multibyte text.
-      std::string mb;
-      for (char16_t ch : v.text) mb += static_cast<char>(ch < 0x100 ? ch : '?');
+      // Wide text becomes the system code page's multibyte text, as the
+      // temporaries get it, so Japanese text stays intact.
+      const std::string mb =
+          pf::fromQString(QString::fromUtf16(v.text.data(), static_cast<qsizetype>(v.text.size())));
       char **cell = static_cast<char **>(target->value);
       delete[] *cell;
       *cell = newText(mb);
@@ -717,10 +730,10 @@ void variantInstruction(std::uint32_t op) {
     case opb_int_div: intDiv(); break;
     case opb_xor: xorOp(); break;
     case opb_str_length: strLength(); break;
-    case opb_lbound:
-    case opb_ubound: bound(false); break;
-    case opb_lbound_dim:
-    case opb_ubound_dim: bound(true); break;
+    case opb_lbound: bound(false, false); break;
+    case opb_ubound: bound(true, false); break;
+    case opb_lbound_dim: bound(false, true); break;
+    case opb_ubound_dim: bound(true, true); break;
     case opb_msgbox:
     case opb_msgbox_assign:
     case opb_msgbox_assign_slot: msgbox(op); break;

@@ -6,6 +6,8 @@
 // a clear run error.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A status record: code 0 on success, else an error code with its text.
 struct OleStatus {
@@ -30,12 +32,13 @@ enum OleValueType : std::uint16_t {
 };
 
 // An automation value: its type and, by type, the number, the truth value
-// (-1 true) or the wide text.
+// (-1 true), the wide text, or an array's bounds per dimension.
 struct OleValue {
   std::uint16_t vt = OLE_VT_EMPTY;
   double number = 0;
   std::int16_t boolean = 0;
   std::u16string text;
+  std::vector<std::pair<std::int32_t, std::int32_t>> bounds;
 };
 
 // What a rewrite (mode 2) gives back.

@@ -136,3 +136,38 @@ const RunCase kRuns[] = {
 INSTANTIATE_TEST_SUITE_P(Basic, Runs, ::testing::ValuesIn(kRuns), [](const auto &i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct Recorder : ZoSlotNotifier {
+  std::vector<int> changed;
+  void slotChanged(void *, int slot) override { changed.push_back(slot); }
+};
+
+// Host slots: declared by the program, written back on every assignment and
+// on \update, MsgBox or FreeFile into them.
+TEST(Slots, AssignmentsAndUpdateReachTheHost) {
+  double level = 1;
+  char *name = new char[1]{0};
+  BasicLanguage b;
+  Recorder recorder;
+  b.setNotifier(&recorder);
+  b._init();
+  ASSERT_EQ(b._slotInstall("level", 3, &level, nullptr, 4), 1);
+  ASSERT_EQ(b._slotInstall("caption", 4, &name, nullptr, 5), 1);
+  char *errors = nullptr;
+  ASSERT_GE(b._parse("slot Number level\nslot String caption\n"
+                     "Sub s()\nlevel = level * 10 + 2\ncaption = \"on\"\n\\update(level)\nEnd Sub\n",
+                     &errors, nullptr, 0),
+            0)
+      << errors;
+  delete[] errors;
+  EXPECT_EQ(b._run(0, "s", 0, nullptr), nullptr);
+  EXPECT_EQ(lastRunError(), 0);
+  EXPECT_EQ(level, 12);
+  EXPECT_STREQ(name, "on");
+  EXPECT_EQ(recorder.changed, (std::vector<int>{4, 5, 4}));
+  delete[] name;
+}
+
+}  // namespace
