@@ -666,7 +666,7 @@ void arithmetic(int op, const BasValue &l, const BasValue &r, BasValue &out) {
   out = result(IT_NUMBER, l.position);
   if (l.type == IT_NONE || r.type == IT_NONE) return void(out.type = IT_NONE);
   if (op == '+' || op == '-' || op == '&') {
-    out.type = op == '-' ? IT_NUMBER : l.type;
+    out.type = op == '-' ? static_cast<std::int16_t>(IT_NUMBER) : l.type;
     if (isNumber(l.type) && isNumber(r.type)) {
       if (op == '&') return fail(out, 9);
       emit(op == '+' ? op_add : op_sub);
@@ -727,7 +727,8 @@ void comparison(int op, const BasValue &l, const BasValue &r, BasValue &out) {
 void logic(int op, const BasValue &l, const BasValue &r, BasValue &out) {
   out = result(IT_BOOLEAN, l.position);
   if (l.type == IT_NONE || r.type == IT_NONE) return void(out.type = IT_NONE);
-  if (truthPair(l.type, r.type)) return void(emit(op == KW_AND ? op_and : op == KW_OR ? op_or : opb_xor));
+  if (truthPair(l.type, r.type))
+    return void(emit(op == KW_AND ? std::uint32_t{op_and} : op == KW_OR ? std::uint32_t{op_or} : std::uint32_t{opb_xor}));
   if ((isNumber(l.type) && isNumber(r.type)) || (isText(l.type) && isText(r.type)) ||
       (l.type == IT_OBJECT && r.type == IT_OBJECT))
     return fail(out, 21);
@@ -781,7 +782,7 @@ void argumentsStart(BasValue &out) {
 }
 
 void argument(const BasValue &e, bool first, bool marked, BasValue &out) {
-  if (!lexer->state.noCopy) emit(marked ? opb_copy_arg_marked : op_copy_arg);
+  if (!lexer->state.noCopy) emit(marked ? std::uint32_t{opb_copy_arg_marked} : std::uint32_t{op_copy_arg});
   if (first) {
     pushArg(0, 0);
     pushArg(1, e.type);
