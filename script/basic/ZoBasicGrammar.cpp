@@ -18,6 +18,8 @@ BasicLexer *lexer = nullptr;
 int doDepth = 0;
 int forDepth = 0;
 std::vector<std::uint32_t> forStack;
+// The targets of the Input statement being read, for their write-back.
+std::vector<BasValue> inputTargets;
 
 CompileState &cs() { return *engine.compile; }
 
@@ -331,9 +333,27 @@ void fileRecord(std::uint32_t op, const BasValue &list) {
   emit(op);
   emit(static_cast<std::uint32_t>(items.size() + (op == opb_print_file ? 1 : 0)));
   (void)list;
+  if (op != opb_input_file) return;
+  // Each target after the file number: its owner cell when it is a slot
+  // variable, so that the value read reaches the host.
+  // The targets are the last of the values read (calls inside the file
+  // number add values of their own before them).
+  const std::size_t targets = items.empty() ? 0 : items.size() - 1;
+  for (std::size_t i = 0; i < targets; ++i) {
+    const std::size_t at = inputTargets.size() - targets + i;
+    const BasValue *t = at < inputTargets.size() ? &inputTargets[at] : nullptr;
+    if (t && isSlot(*t) && t->entry)
+      emitSymbol(t->entry);
+    else
+      emit(kNoOwner);
+  }
+  inputTargets.clear();
 }
 
-void inputOpen() { lexer->state.noCopy = true; }
+void inputOpen() {
+  lexer->state.noCopy = true;
+  inputTargets.clear();
+}
 void inputClose() { lexer->state.noCopy = false; }
 
 void subCall(Symtab *entry) {
@@ -782,7 +802,10 @@ void argumentsStart(BasValue &out) {
 }
 
 void argument(const BasValue &e, bool first, bool marked, BasValue &out) {
-  if (!lexer->state.noCopy) emit(marked ? std::uint32_t{opb_copy_arg_marked} : std::uint32_t{op_copy_arg});
+  if (!lexer->state.noCopy)
+    emit(marked ? std::uint32_t{opb_copy_arg_marked} : std::uint32_t{op_copy_arg});
+  else
+    inputTargets.push_back(e);
   if (first) {
     pushArg(0, 0);
     pushArg(1, e.type);
