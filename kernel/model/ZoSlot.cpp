@@ -63,15 +63,15 @@ void ZoSlotList::shift(unsigned from, unsigned to, int by) {
 
 int ZoSlotList::index(const char *name) const {
   if (!name) return -1;
-  // The text at the address may have changed since: the slot's name must
-  // still be it.
-  if (name == lastName_ && lastIndex_ >= 0) {
-    const char *found = slots_[static_cast<unsigned>(lastIndex_)]->get_name();
-    if (found == name || std::strcmp(found, name) == 0) return lastIndex_;
+  // The list has not changed since, so that slot is still the first of its
+  // name. Names are short: compared here rather than through the library.
+  if (lastIndex_ >= 0) {
+    const char *a = slots_[static_cast<unsigned>(lastIndex_)]->get_name(), *b = name;
+    while (*a && *a == *b) ++a, ++b;
+    if (*a == *b) return lastIndex_;
   }
   auto it = byName_.find(name);
   if (it == byName_.end()) return -1;
-  lastName_ = name;
   lastIndex_ = it->second.key - base_;
   return lastIndex_;
 }

@@ -78,8 +78,7 @@ class ZoSlotList {
   // moves the others without visiting them all.
   std::unordered_map<std::string_view, Named> byName_;
   int base_ = 0;
-  // The last name asked for, by address, and its position: a vek asks its
-  // partner for the same slot time after time while a value passes.
-  mutable const char *lastName_ = nullptr;
+  // The slot last found by name: the veks connected to a slot ask for it
+  // time after time while a value passes.
   mutable int lastIndex_ = -1;
 };

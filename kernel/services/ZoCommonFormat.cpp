@@ -883,7 +883,7 @@ char common_header_read(ZoSave *save, std::uint32_t *vekCount, char *version) {
   char *text = nullptr;
   char quoted = 0;
   if (!read_common_string(save, &text, &quoted)) {
-    ZONotice("NxFile", 23);
+    ZONotice("NxFile", 23, name);
     return 0;
   }
   const bool same = quoted && std::strcmp(text, magic()) == 0;

@@ -265,7 +265,7 @@ ZoSimpleVek *loadCommon(ZoSave *save, char paste) {
       char quoted = 0;
       if (!read_common_string(save, &name, &quoted) || !quoted) {
         FreeString(&name);
-        ZONotice("NxFile", 23);
+        ZONotice("NxFile", 23, streamName(save));
         ok = false;
         break;
       }

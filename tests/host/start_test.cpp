@@ -166,3 +166,31 @@ TEST(FirstStart, AnInstallationDirectoryThatIsNoneEndsWithTheNotice) {
 }
 
 }  // namespace
+
+namespace {
+
+// One store across starts, as on a user's machine: each start takes the
+// installation its command line names, whatever the store learnt before.
+TEST(FirstStart, EachStartTakesTheInstallationItsCommandLineNames) {
+  const std::string home = installation();
+  zotest::TempDir place;
+  const std::string first = place.file("first"), second = place.file("second");
+  copyTree(QString::fromStdString(home), QString::fromStdString(first));
+  copyTree(QString::fromStdString(home), QString::fromStdString(second));
+  FreshStore store;
+  const Started a = startWith({"-ZODIR", first});
+  EXPECT_EQ(a.zodir, pf::toSystemPath(first) + "\\");
+  const Started b = startWith({"-ZODIR", second});
+  EXPECT_TRUE(b.started);
+  EXPECT_EQ(b.zodir, pf::toSystemPath(second) + "\\");
+  EXPECT_TRUE(b.boxes.empty()) << b.boxes.front().toStdString();
+  EXPECT_TRUE(a.boxes.empty()) << a.boxes.front().toStdString();
+  // The installation the store learnt first is gone.
+  QDir(QString::fromStdString(first)).removeRecursively();
+  const Started c = startWith({"-ZODIR", second});
+  EXPECT_TRUE(c.started);
+  EXPECT_EQ(c.zodir, pf::toSystemPath(second) + "\\");
+  EXPECT_TRUE(c.boxes.empty()) << c.boxes.front().toStdString();
+}
+
+}  // namespace
