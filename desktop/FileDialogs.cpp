@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QShowEvent>
 
@@ -101,6 +102,9 @@ CSaveOpenDialog::CSaveOpenDialog(int open, const char *defExt, const char *fileN
     filters_ << text;
   }
   if (!filters_.isEmpty()) setNameFilters(filters_);
+  // Files of the other types stay listed, greyed, so that a typed name of
+  // one is taken as the system's dialogs take it.
+  if (auto *files = findChild<QFileSystemModel *>()) files->setNameFilterDisables(true);
   // A pattern as the initial name only says what to show.
   if (fileName && *fileName && !std::strpbrk(fileName, "*?")) {
     if (lastByte(fileName, '\\') != std::string::npos)
@@ -210,14 +214,17 @@ int CSaveDialog::OnFileNameOK() {
   const std::size_t slash = lastByte(typed, '\\');
   const std::string dir = slash == std::string::npos ? std::string() : typed.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? typed : typed.substr(slash + 1);
+  // A typed extension of the chosen type is kept as the user spelled it.
   std::string useExt = ext;
-  if (const std::size_t dot = lastByte(base, '.'); dot != std::string::npos && sameText(base.substr(dot), ext))
+  if (const std::size_t dot = lastByte(base, '.'); dot != std::string::npos && sameText(base.substr(dot), ext)) {
+    useExt = base.substr(dot);
     base.resize(dot);
+  }
   if (base.size() >= 256 || useExt.size() >= 256 || base.size() + useExt.size() > 255 || dir.size() + base.size() > 255) {
     inform(35165);
     return 1;
   }
-  SetFileNameText(dir + base);
+  SetFileNameText(pf::fromQString(pf::toQString(dir + base).replace('\\', '/')));
   // The full name in the dialog's directory, with the chosen type's extension.
   const QString field = pf::toQString(dir + base);
   const QString absolute =
@@ -226,7 +233,10 @@ int CSaveDialog::OnFileNameOK() {
   std::string path = fromPosix(QDir::cleanPath(absolute));
   const std::size_t pslash = lastByte(path, '\\'), pdot = lastByte(path, '.');
   const bool hasDot = pdot != std::string::npos && (pslash == std::string::npos || pdot > pslash);
-  if (!hasDot || !sameText(path.substr(pdot), useExt)) path += useExt;
+  if (!hasDot)
+    path += useExt;
+  else if (!sameText(path.substr(pdot), ext))
+    path += ext;
   if (path.find(base) == std::string::npos || path.size() >= 259) {
     inform(35165);
     return 1;

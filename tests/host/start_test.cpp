@@ -11,6 +11,7 @@
 #include "platform/qt/qtstring.h"
 #include "platform/qt/windowwidget.h"
 #include "platform/registry/registry.h"
+#include "tests/host/install_copy.h"
 #include "tests/support/test_util.h"
 
 #include <QAbstractButton>
@@ -68,19 +69,6 @@ struct FreshStore {
   zotest::EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
   FreshStore() { pf::registryReload(); }
 };
-
-// A copy of the installation's own files (not the program) in a folder.
-void copyTree(const QString &from, const QString &to) {
-  QDir().mkpath(to);
-  const QDir source(from);
-  for (const QString &name : source.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-    const QString path = from + "/" + name;
-    if (QFileInfo(path).isDir())
-      copyTree(path, to + "/" + name);
-    else if (!name.endsWith(".so") && name != "zo")
-      QFile::copy(path, to + "/" + name);
-  }
-}
 
 struct Started {
   bool started = false;
@@ -168,7 +156,7 @@ TEST(FirstStart, InstallationDirectoryGivenInAnyFormOrMoved) {
   ASSERT_FALSE(home.empty());
   zotest::TempDir place;
   const std::string copy = place.file("copy of zo-home");
-  copyTree(QString::fromStdString(home), QString::fromStdString(copy));
+  zotest::copyTree(QString::fromStdString(home), QString::fromStdString(copy));
   const std::string homeSystem = pf::toSystemPath(home) + "\\";
   const std::string copySystem = pf::toSystemPath(copy) + "\\";
 
