@@ -12,6 +12,6 @@ int SelectCompToolbox(CZOView *view);
 int SetVekRegister(CZOView *view);
 int SetCompVekRegister(CZOView *view);
 int SetDataRegister(CZOView *view);
-int DoModalDtpProperty(CZOView *view);
+void DoModalDtpProperty(CZOView *view);
 // A vek chosen by its nick name from the name table; null for none.
 const char *DoModalSelectList(CZOView *view, const char *title);

@@ -17,7 +17,7 @@
 #include "platform/file/pathmap.h"
 #include "platform/qt/windowwidget.h"
 #include "platform/registry/registry.h"
-#include "tests/host/install_copy.h"
+#include "tests/host/start_support.h"
 #include "tests/support/test_util.h"
 #include "wrapper/NxPath.h"
 #include "wrapper/NxRectangle.h"
@@ -59,10 +59,7 @@ namespace {
 
 char *N(const char *s) { return const_cast<char *>(s); }
 
-std::string installation() {
-  const char *home = std::getenv("ZO_HOME_DIR");
-  return home ? home : "";
-}
+using zotest::installation;
 
 std::string readAll(const std::string &file) {
   std::ifstream in(file);
