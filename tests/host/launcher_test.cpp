@@ -1,0 +1,185 @@
+// The Tools menu's selectors on a copy of the installation directory: the
+// toolbox selection sheet and the vek selector.
+#include "host/host.h"
+
+#include "desktop/Zobench.h"
+#include "dialogs/select/ZOSelectDialogs.h"
+#include "platform/file/pathmap.h"
+#include "platform/qt/windowwidget.h"
+#include "platform/registry/registry.h"
+#include "tests/support/test_util.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+std::string readText(const std::string &file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeText(const std::string &file, const std::string &text) { std::ofstream(file, std::ios::binary) << text; }
+
+// The installation's files (not its libraries or program) in a folder.
+void copyTree(const QString &from, const QString &to) {
+  QDir().mkpath(to);
+  const QDir source(from);
+  for (const QString &name : source.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QString path = from + "/" + name;
+    if (QFileInfo(path).isDir()) copyTree(path, to + "/" + name);
+    else if (!name.endsWith(".so") && name != "zo") QFile::copy(path, to + "/" + name);
+  }
+}
+
+struct Launchers : ::testing::Test {
+  zotest::TempDir dir;
+  zotest::EnvScope machine{"ZO_MACHINE_REGISTRY", dir.file("machine.reg").c_str()};
+  zotest::EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
+  std::string home = dir.file("home");
+  zohost::Host host;
+  CZOView *view = nullptr;
+
+  void SetUp() override {
+    const char *installed = std::getenv("ZO_HOME_DIR");
+    ASSERT_NE(installed, nullptr);
+    copyTree(QString::fromUtf8(installed), QString::fromStdString(home));
+    // A user toolbox beside the shipped system one, and an option toolbox.
+    writeText(home + "/nametab.lst",
+              readText(home + "/nametab.lst") + ";;;[user]Mine;\r\nZoMine \"Zokheart\" \"Mine\"\r\n"
+                                                ";;;[option]Extras;\r\nZoExtra \"Zokheart\" \"Extra\"\r\n");
+    pf::registryReload();
+    static char program[] = "zo", option[] = "-ZODIR";
+    static std::string where;
+    where = home;
+    static char *argv[] = {program, option, where.data()};
+    ASSERT_TRUE(host.Start(3, argv));
+    view = TheZOView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.Frame()));
+  }
+  void TearDown() override {
+    QTimer::singleShot(0, [] { OnFileAppExit(0); });
+    host.Run();
+    host.Release();
+    pf::registryReload();
+  }
+
+  // Runs the action on the modal dialog of the type once it is open.
+  template <typename Dialog>
+  void whenOpen(std::function<void(Dialog *)> act) {
+    QTimer::singleShot(0, [act] {
+      ASSERT_TRUE(zotest::waitUntil([] { return dynamic_cast<Dialog *>(QApplication::activeModalWidget()) != nullptr; }));
+      Dialog *dialog = dynamic_cast<Dialog *>(QApplication::activeModalWidget());
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+      act(dialog);
+    });
+  }
+  static void press(QDialog *dialog, QDialogButtonBox::StandardButton which) {
+    auto *box = dialog->findChild<QDialogButtonBox *>();
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box->button(which), Qt::LeftButton);
+  }
+  std::vector<std::string> paletteTips() {
+    std::vector<std::string> tips;
+    if (ZoToolBox *box = host.Frame()->GetToolBox(-1)) tips = box->GetCurrentPage()->tips;
+    return tips;
+  }
+};
+
+TEST_F(Launchers, ToolboxSelectionCancelledChangesNothing) {
+  const std::string before = readText(home + "/system/toolbox/toolbox.dat");
+  std::vector<std::string> titles;
+  whenOpen<ZOSelectToolboxes>([&](ZOSelectToolboxes *sheet) {
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Select toolbox"));
+    for (int i = 0; i < sheet->GetPageCount(); ++i) titles.push_back(sheet->GetPage(i)->Title());
+    sheet->GetPage(0)->List()->item(0)->setCheckState(Qt::Checked);
+    press(sheet, QDialogButtonBox::Cancel);
+  });
+  EXPECT_EQ(SelectToolbox(view), 0);
+  EXPECT_EQ(titles, (std::vector<std::string>{"User", "System", "Option"}));
+  EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"), before);
+  EXPECT_EQ(paletteTips(), std::vector<std::string>{"Text Entry"});
+}
+
+// OK writes the three sections in their order and rebuilds the palette with
+// the toolboxes now chosen.
+TEST_F(Launchers, ToolboxSelectionWrittenAndThePaletteRebuilt) {
+  whenOpen<ZOSelectToolboxes>([&](ZOSelectToolboxes *sheet) {
+    ZOSelectToolboxPage *userPage = sheet->GetPage(0);
+    ASSERT_EQ(userPage->List()->count(), 1);
+    EXPECT_EQ(userPage->List()->item(0)->text(), QStringLiteral("Mine"));
+    EXPECT_EQ(userPage->List()->item(0)->checkState(), Qt::Unchecked);
+    userPage->List()->item(0)->setCheckState(Qt::Checked);
+    ZOSelectToolboxPage *systemPage = sheet->GetPage(1);
+    EXPECT_EQ(systemPage->List()->item(0)->checkState(), Qt::Checked);
+    systemPage->List()->item(0)->setCheckState(Qt::Unchecked);
+    press(sheet, QDialogButtonBox::Ok);
+  });
+  EXPECT_EQ(SelectToolbox(view), 1);
+  EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"),
+            "[system]\r\nStandard=UNCHECKED\r\n[user]\r\nMine=CHECKED\r\n[option]\r\nExtras=UNCHECKED\r\n");
+  EXPECT_EQ(paletteTips(), std::vector<std::string>{"Mine"});
+}
+
+// The vek selector answers the class of the nick name, or its library when
+// the sample is chosen.
+TEST_F(Launchers, VekSelectorAnswersClassOrLibrary) {
+  struct Case {
+    int target;
+    const char *answer;
+    int makeVek;
+  } cases[] = {{0, "ZoInkeyVek", 1}, {1, "Zokheart", 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.target);
+    whenOpen<ZOLoadManual>([&](ZOLoadManual *selector) {
+      EXPECT_EQ(selector->windowTitle(), QStringLiteral("New vek"));
+      QList<QListWidgetItem *> found = selector->List()->findItems(QStringLiteral("Text Entry"), Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1);
+      selector->List()->setCurrentItem(found.front());
+      QList<QRadioButton *> radios = selector->findChildren<QRadioButton *>();
+      ASSERT_EQ(radios.size(), 2);
+      QTest::mouseClick(radios[c.target], Qt::LeftButton, {}, QPoint(6, radios[c.target]->height() / 2));
+      press(selector, QDialogButtonBox::Ok);
+    });
+    const char *answer = DoModalSelectList(view, "New vek");
+    ASSERT_NE(answer, nullptr);
+    EXPECT_STREQ(answer, c.answer);
+    EXPECT_EQ(CheckLoadTarget(), c.makeVek);
+  }
+  // Cancelled: nothing.
+  whenOpen<ZOLoadManual>([](ZOLoadManual *selector) { press(selector, QDialogButtonBox::Cancel); });
+  EXPECT_EQ(DoModalSelectList(view, "New vek"), nullptr);
+}
+
+// Without a name table the selector tells so and answers nothing.
+TEST_F(Launchers, VekSelectorWithoutNameTable) {
+  QFile::remove(QString::fromStdString(home + "/nametab.lst"));
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(zotest::waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+    QWidget *box = QApplication::activeModalWidget();
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) shown = label->text();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  EXPECT_EQ(DoModalSelectList(view, "New vek"), nullptr);
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Nametab.lst is not found."))) << shown.toStdString();
+}
+
+}  // namespace
