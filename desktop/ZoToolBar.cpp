@@ -52,17 +52,46 @@ ZoToolBar::ZoToolBar(QWidget *parent) : QToolBar(parent) {
   setAllowedAreas(Qt::AllToolBarAreas);
 }
 
+namespace {
+
+// The toolbar's pictures, one 16-pixel cell per button of the main
+// resource in its order, from the installation directory; empty when missing.
+QImage toolbarPictures() {
+  QImage strip;
+  if (HBITMAP b = CreateBitmapFromBMPFile(GetEnvString("ZODIR") + "system\\bitmap\\zotoolbar.bmp")) {
+    strip = pf::bitmapImage(b);
+    pf::deleteBitmap(b);
+  }
+  return strip;
+}
+
+QIcon buttonPicture(const QImage &strip, UINT id) {
+  const std::vector<UINT> &order = buttons(zobench::kMainResource);
+  int cell = 0;
+  for (UINT each : order) {
+    if (each == id) break;
+    if (each) ++cell;
+  }
+  const int h = strip.height();
+  if (h <= 0 || (cell + 1) * h > strip.width()) return {};
+  return QIcon(QPixmap::fromImage(strip.copy(cell * h, 0, h, h)));
+}
+
+}  // namespace
+
 bool ZoToolBar::LoadToolBar(UINT resource) {
   const std::vector<UINT> &ids = buttons(resource);
   if (ids.empty()) return false;
   clear();
+  const QImage strip = toolbarPictures();
+  setToolButtonStyle(strip.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
   for (UINT id : ids) {
     if (!id) {
       addSeparator();
       continue;
     }
     const QString tip = zobench::Text("tb." + std::to_string(id));
-    QAction *a = addAction(tip);
+    QAction *a = addAction(buttonPicture(strip, id), tip);
     a->setData(id);
     a->setToolTip(tip);
     a->setStatusTip(tip);

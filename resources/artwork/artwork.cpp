@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,41 @@ Bytes bmp(const artwork::Picture &p) {
   return out;
 }
 
+// The toolbar's pictures side by side, one 16-pixel cell each.
+Bytes toolbarStrip() {
+  const int cells = int(std::size(artwork::kToolBar));
+  const int width = 16 * cells;
+  const std::uint32_t image = rowBytes(width, 4) * 16;
+  const std::uint32_t pixels = 14 + 40 + 16 * 4;
+  Bytes out;
+  out.push_back('B');
+  out.push_back('M');
+  put32(out, pixels + image);
+  put32(out, 0);
+  put32(out, pixels);
+  infoHeader(out, width, 16, 4, image, 16);
+  table(out);
+  for (int y = 15; y >= 0; --y) {
+    Bytes row(rowBytes(width, 4), 0);
+    for (int x = 0; x < width; ++x) {
+      int i = pixel(artwork::kToolBar[x / 16], x % 16, y, 1);
+      // Transparent parts of a button show the button's face.
+      if (i < 0) i = 7;
+      row[std::size_t(x / 2)] |= std::uint8_t(i << (x % 2 ? 0 : 4));
+    }
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+bool save(const std::filesystem::path &file, const Bytes &data) {
+  std::filesystem::create_directories(file.parent_path());
+  std::FILE *f = std::fopen(file.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -159,13 +195,15 @@ int main(int argc, char **argv) {
         return 1;
       }
     const std::filesystem::path file = home / p->file;
-    std::filesystem::create_directories(file.parent_path());
-    const Bytes data = p->icon ? icon(*p) : bmp(*p);
-    std::FILE *f = std::fopen(file.c_str(), "wb");
-    if (!f || std::fwrite(data.data(), 1, data.size(), f) != data.size() || std::fclose(f) != 0) {
+    if (!save(file, p->icon ? icon(*p) : bmp(*p))) {
       std::fprintf(stderr, "artwork: cannot write %s\n", file.c_str());
       return 1;
     }
+  }
+  const std::filesystem::path strip = home / "system/bitmap/zotoolbar.bmp";
+  if (!save(strip, toolbarStrip())) {
+    std::fprintf(stderr, "artwork: cannot write %s\n", strip.c_str());
+    return 1;
   }
   return 0;
 }

@@ -292,4 +292,25 @@ TEST_F(Palette, LongTipsAreCutTo79Bytes) {
   frame->SetTargetTBX(nullptr);
 }
 
+// The command toolbar: a picture and a tool tip on every button.
+TEST_F(Palette, ToolbarButtonsShowTheirPicturesAndTips) {
+  ZoToolBar *bar = frame->GetToolBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  int buttons = 0;
+  for (QAction *a : bar->actions()) {
+    if (a->isSeparator()) continue;
+    ++buttons;
+    EXPECT_FALSE(a->icon().isNull()) << a->toolTip().toStdString();
+    EXPECT_FALSE(a->toolTip().isEmpty());
+  }
+  EXPECT_EQ(buttons, 13);
+  QAction *remove = bar->Button(35308);
+  ASSERT_NE(remove, nullptr);
+  EXPECT_EQ(remove->toolTip(), QStringLiteral("Delete"));
+  const QImage cross = remove->icon().pixmap(16, 16).toImage();
+  EXPECT_EQ(QColor(cross.pixel(2, 2)), QColor(255, 0, 0));
+  EXPECT_EQ(QColor(cross.pixel(7, 2)), QColor(192, 192, 192));
+}
+
 }  // namespace
