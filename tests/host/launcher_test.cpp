@@ -3,6 +3,13 @@
 #include "host/host.h"
 
 #include "desktop/Zobench.h"
+#include "kernel/model/ZoOperation.h"
+#include "kernel/model/ZoSimpleVek.h"
+#include "kernel/model/ZoVekView.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoSave.h"
+#include "tests/support/mouse_drag.h"
+#include "wrapper/NxRectangle.h"
 #include "dialogs/select/ZOSelectDialogs.h"
 #include "platform/file/pathmap.h"
 #include "platform/qt/windowwidget.h"
@@ -20,6 +27,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -136,6 +144,54 @@ TEST_F(Launchers, ToolboxSelectionWrittenAndThePaletteRebuilt) {
   EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"),
             "[system]\r\nStandard=UNCHECKED\r\n[user]\r\nMine=CHECKED\r\n[option]\r\nExtras=UNCHECKED\r\n");
   EXPECT_EQ(paletteTips(), std::vector<std::string>{"Mine"});
+}
+
+// A composite vek chosen in its selector gets a button on the composite
+// toolbox; a press and a rectangle load its vek file there.
+TEST_F(Launchers, CompositeToolboxLoadsItsVekFile) {
+  auto *saved = new ZoSimpleVek;
+  NxRectangle area(0, 0, 70, 40);
+  ASSERT_TRUE(saved->create(nullptr, &area, 1, NXBORDER_SOLID));
+  const std::string vekFile = pf::toSystemPath(home + "/usr/saveveks/box.vek");
+  QDir().mkpath(QString::fromStdString(home + "/usr/saveveks"));
+  ASSERT_TRUE(saved->save(const_cast<char *>(vekFile.c_str()), 1, ZO_NATIVE_WRITE));
+  saved->destroy();
+  pf::processPendingMessages();
+  writeText(home + "/system/toolbox/compvek.lst",
+            ";;;[compvek]Samples;\r\nA Box;  \"Zokheart\"  \"$(ZODIR)\\usr\\saveveks\\box.vek\"\r\n");
+
+  whenOpen<ZOSelectToolboxes>([&](ZOSelectToolboxes *sheet) {
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Composite Vek Toolbox Selector"));
+    ASSERT_EQ(sheet->GetPageCount(), 1);
+    ASSERT_EQ(sheet->GetPage(0)->List()->count(), 1);
+    sheet->GetPage(0)->List()->item(0)->setCheckState(Qt::Checked);
+    press(sheet, QDialogButtonBox::Ok);
+  });
+  EXPECT_EQ(SelectCompToolbox(view), IDOK);
+  EXPECT_EQ(readText(home + "/system/toolbox/compvek.dat"), "[compvek]\r\nSamples=CHECKED\r\n");
+  ZoToolBox *box = host.Frame()->GetToolBox(8);
+  ASSERT_NE(box, nullptr);
+  view->SetToolBox(8, 1);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+  EXPECT_EQ(box->GetCurrentPage()->tips, std::vector<std::string>{"A Box"});
+  EXPECT_EQ(box->ButtonOperationMode(), 20);
+
+  auto *button = qobject_cast<QToolButton *>(box->widgetForAction(box->ButtonAt(0)));
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  EXPECT_EQ(OpMode(), 20);
+  ASSERT_NE(GetCreateVekName(), nullptr);
+  EXPECT_EQ(pf::mapPath(GetCreateVekName()), pf::mapPath(vekFile));
+
+  zotest::mouseDrag(pf::widgetOf(host.View()), QPoint(150, 120), QPoint(200, 160));
+  ZoSimpleVek *loaded = host.Desk()->FindVekByPoint(host.Desk(), 160, 130);
+  ASSERT_NE(loaded, nullptr);
+  NxRectangle *r = loaded->get_view()->GetRegion();
+  EXPECT_EQ(r->X(), 150);
+  EXPECT_EQ(r->Y(), 120);
+  EXPECT_EQ(r->Width(), 70u);
+  EXPECT_EQ(r->Height(), 40u);
+  EXPECT_FALSE(button->isChecked());
 }
 
 // The vek selector answers the class of the nick name, or its library when
