@@ -17,6 +17,7 @@
 #include "kernel/services/ZoMain.h"
 #include "kernel/services/ZOMessage.h"
 #include "platform/dialog/dialog.h"
+#include "platform/outside/Zokpress/Zokpress.h"
 #include "platform/file/pathmap.h"
 #include "platform/qt/menuqt.h"
 #include "platform/qt/qtstring.h"
@@ -148,7 +149,12 @@ void CZOView::OnCommand(UINT id) {
       else FileSaveDesktopAs();
       return;
     case 35329: FileSaveDesktopAs(); return;
-    case 57606: return;  // the print core's page setup comes with printing
+    case 57606:
+      if (ZoPrintInf *info = ZoDeskTop::get_printinfo()) {
+        NxPageSetWindow window(info);
+        window.Open(nullptr);
+      }
+      return;
     case 35327: d->pulldown_menu_action(27); return;
     case 57643: d->pulldown_menu_action(31); SetScroll(); return;
     case 57644: d->pulldown_menu_action(32); SetScroll(); return;

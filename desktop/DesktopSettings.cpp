@@ -42,15 +42,15 @@ const char *GetINIOption(const char *section, const char *key) {
   return iniBuffer.c_str();
 }
 
+// Read anew each time: a start names its installation in the store first,
+// and a process that starts the desktop again must not keep the old one.
 const char *GetZODirectory() {
-  if (zoDirectory.empty()) {
-    CRegistryKey reg(1);
-    if (reg.Open(HKEY_LOCAL_MACHINE, kAppPathsKey) == 0) {
-      std::string path;
-      reg.Read("Path", path);
-      reg.Close();
-      zoDirectory = path.substr(0, path.find(';'));
-    }
+  CRegistryKey reg(1);
+  if (reg.Open(HKEY_LOCAL_MACHINE, kAppPathsKey) == 0) {
+    std::string path;
+    reg.Read("Path", path);
+    reg.Close();
+    zoDirectory = path.substr(0, path.find(';'));
   }
   return zoDirectory.c_str();
 }
