@@ -13,6 +13,7 @@
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekManager.h"
 #include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoOptions.h"
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"
 #include "kernel/services/ZOMessage.h"
@@ -217,7 +218,14 @@ void CZOView::OnCommand(UINT id) {
     case 35359: SetCompVekRegister(this); return;
     case 35362: SetDataRegister(this); return;
     case 35363: DoModalDtpProperty(this); ChangeVekProperty(); return;
-    case 35333: return;  // vek manuals come with the kernel's manual service
+    case 35333: {
+      const std::string title = GetResourceString(35140);
+      if (const char *name = DoModalSelectList(this, title.c_str())) {
+        std::string manual(name);
+        if (!OpenManual(manual.data())) ZONotice("manual", 1);
+      }
+      return;
+    }
     case 35312: {
       const std::string title = GetResourceString(35141);
       const char *name = DoModalSelectList(this, title.c_str());

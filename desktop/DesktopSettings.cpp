@@ -42,9 +42,10 @@ const char *GetINIOption(const char *section, const char *key) {
   return iniBuffer.c_str();
 }
 
-// Read anew each time: a start names its installation in the store first,
-// and a process that starts the desktop again must not keep the old one.
+// Read from the store on every call: the host learns a moved installation
+// there at start, after an earlier start in the process may have asked.
 const char *GetZODirectory() {
+  zoDirectory.clear();
   CRegistryKey reg(1);
   if (reg.Open(HKEY_LOCAL_MACHINE, kAppPathsKey) == 0) {
     std::string path;
@@ -56,16 +57,15 @@ const char *GetZODirectory() {
 }
 
 const char *GetZOUsrDirectory() {
-  if (zoUsrDirectory.empty()) {
-    const std::string path = std::string(kProductKey) + "INI\\Vekmosaicworks";
-    CRegistryKey reg(1);
-    if (reg.Open(HKEY_LOCAL_MACHINE, path.c_str()) == 0) {
-      std::string dir;
-      reg.Read("ZOUSRDIR", dir);
-      reg.Close();
-      ReplaceZODir(dir);
-      zoUsrDirectory = dir;
-    }
+  zoUsrDirectory.clear();
+  const std::string path = std::string(kProductKey) + "INI\\Vekmosaicworks";
+  CRegistryKey reg(1);
+  if (reg.Open(HKEY_LOCAL_MACHINE, path.c_str()) == 0) {
+    std::string dir;
+    reg.Read("ZOUSRDIR", dir);
+    reg.Close();
+    ReplaceZODir(dir);
+    zoUsrDirectory = dir;
   }
   return zoUsrDirectory.c_str();
 }

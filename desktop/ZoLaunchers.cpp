@@ -7,7 +7,7 @@
 #include "desktop/VekDictionary.h"
 #include "desktop/ZoBenchResource.h"
 #include "dialogs/ZoFormsSupport.h"
-#include "dialogs/select/ZODtpProperty.h"
+#include "dialogs/ZODtpProperty.h"
 #include "dialogs/select/ZOSelectDialogs.h"
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"

@@ -17,6 +17,7 @@
 #include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoOptions.h"
 #include "platform/outside/Zokpress/Zokpress.h"
 #include "wrapper/NxBaseWindow.h"
 #include "wrapper/NxColor.h"
@@ -383,6 +384,12 @@ char ZoSimpleVek::menu_action(int command) {
     case 43:
     case 44:
     case 45: return ZoConnection::menu_command(this, command);
+    case 86:
+      if (!OpenVekManual(this)) ZONotice("manual", 1);
+      return 1;
+    case 88:
+      if (!OpenVekSample(this)) ZONotice("manual", 2);
+      return 1;
     case 46: return make_anchor("ZoAnchorVek");
     case 49: return make_anchor("ZoSysAnchorVek");
     case 63: raise(); return 1;

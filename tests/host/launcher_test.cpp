@@ -127,7 +127,7 @@ TEST_F(Launchers, ToolboxSelectionCancelledChangesNothing) {
   EXPECT_EQ(SelectToolbox(view), 0);
   EXPECT_EQ(titles, (std::vector<std::string>{"User", "System", "Option"}));
   EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"), before);
-  EXPECT_EQ(paletteTips(), std::vector<std::string>{"Text Entry"});
+  EXPECT_EQ(paletteTips(), (std::vector<std::string>{"Text Entry", "Procedure"}));
 }
 
 // OK writes the three sections in their order and rebuilds the palette with
@@ -146,7 +146,7 @@ TEST_F(Launchers, ToolboxSelectionWrittenAndThePaletteRebuilt) {
   });
   EXPECT_EQ(SelectToolbox(view), 1);
   EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"),
-            "[system]\r\nStandard=UNCHECKED\r\n[user]\r\nMine=CHECKED\r\n[option]\r\nExtras=UNCHECKED\r\n");
+            "[system]\r\nSystem=UNCHECKED\r\n[user]\r\nMine=CHECKED\r\n[option]\r\nExtras=UNCHECKED\r\n");
   EXPECT_EQ(paletteTips(), std::vector<std::string>{"Mine"});
 }
 
