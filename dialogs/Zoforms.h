@@ -1,5 +1,6 @@
 #pragma once
 // The dialog library.
+#include "dialogs/ZOChangeDictionary.h"
 #include "dialogs/ZOCommonDialogs.h"
 #include "dialogs/ZOConnectDialogs.h"
 #include "dialogs/ZODtpProperty.h"

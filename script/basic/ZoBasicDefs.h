@@ -59,6 +59,9 @@ enum BasicOp : std::uint32_t {
   OPB_END
 };
 
+// The operand of an Input target that is not a slot variable.
+constexpr std::uint32_t kNoOwner = 0xffffffffu;
+
 // The instance number of the last parse or run, as decimal text.
 const char *instanceText();
 void setInstance(int instance);

@@ -495,7 +495,12 @@ void enter() {
   const int params = countParams(f->locals);
   need(params);
   int count = 0;
-  const std::string prefix = std::string("A") + instance + "A" + f->name + "$";
+  // The scope prefix of the function's objects, made only when it has some.
+  std::string prefix;
+  const auto scope = [&]() -> const std::string & {
+    if (prefix.empty()) prefix = std::string("A") + instance + "A" + f->name + "$";
+    return prefix;
+  };
   for (SymLocal *l = f->locals; l; l = l->next) {
     ++count;
     if (l->token == TK_PARAM || l->token == TK_PARAM_NAME) {
@@ -527,11 +532,11 @@ void enter() {
         break;
       case IT_OBJECT: s->obj = createUserObject(l->class_name); break;
       case IT_OLE_OBJECT: {
-        const std::string full = prefix + l->name;
+        const std::string full = scope() + l->name;
         s->str = newText(full);
         s->len = static_cast<std::uint32_t>(std::strlen(l->name));
         d->length = &s->len;
-        pushScope(prefix);
+        pushScope(scope());
         const OleStatus st = ole_execute_statement(full.c_str(), nullptr, OLE_MODE_REGISTER, nullptr);
         if (st.code) showAndAbort(st.text ? st.text : "", 161);
         break;
@@ -553,12 +558,12 @@ void enter() {
     if (l->token != TK_PARAM && l->token != TK_PARAM_NAME) continue;
     Datum *arg = fr->last - fr->count + 1 + i++;
     if (l->type != IT_OLE_OBJECT || arg->type != IT_STRING) continue;
-    pushScope(prefix);
+    pushScope(scope());
     const char *name;
     std::uint32_t n;
     stringOf(arg, name, n);
     const std::string first = std::string("Set$_=") + std::string(name, n);
-    const std::string second = "Set " + prefix + l->name + "=Set$_";
+    const std::string second = "Set " + scope() + l->name + "=Set$_";
     for (const std::string &stmt : {first, second}) {
       const OleStatus st = ole_execute_statement(stmt.c_str(), nullptr, OLE_MODE_EXECUTE, nullptr);
       if (st.code) oleFailure(st);
