@@ -15,6 +15,7 @@
 #include "wrapper/NxBaseWindow.h"
 #include "kernel/model/ZoDeskAccess.h"
 #include "kernel/model/ZoSimpleVekImpl.h"
+#include "kernel/model/ZoSlot.h"
 #include "kernel/model/ZoString.h"
 #include "kernel/model/ZoValue.h"
 #include "kernel/model/ZoVekDrag.h"
@@ -184,6 +185,23 @@ char ZoIconVek::set_image(const char *name) {
 
 char ZoIconVek::connect(ZoSimpleVek *p, char *slot) { return vek ? ZoSimpleVek::connect(p, slot) : 0; }
 ZoSlot *ZoIconVek::get_output() { return vek ? vek->get_output() : nullptr; }
+
+void ZoIconVek::update() {
+  if (!vek || isDeleteHide() || !(vek->impl->propagation_flags & 0x08)) return;
+  ZoSimpleVek *p = impl->link_level == 0 ? parent : find_datalink_parent();
+  if (!p) {
+    impl->link_level = 0;
+    return;
+  }
+  if (!(p->impl->propagation_flags & 0x04)) return;
+  void *value = vek->impl->propagation_flags & 0x10 ? p->gimme(impl->slot_name) : nullptr;
+  ZoSlot *output = vek->get_output();
+  if (!output || (output->get_type() != ZO_COMMAND && !value)) return;
+  if (!update_criterion(value, output->get_value(), output->get_type())) return;
+  impl->propagating = 1;
+  vek->set_output_value(value);
+  impl->propagating = 0;
+}
 
 char ZoIconVek::menu_action(int command) {
   switch (command) {

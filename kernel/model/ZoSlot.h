@@ -31,6 +31,8 @@ class ZoSlot {
   friend class ZoSimpleModel;
   friend class ZoSimpleVek;
   friend class ZoSave;
+  // A dynamic-load vek's content moves the veks connected to its slots.
+  friend class ZoDynamicLoadVek;
   ZoVekList *get_veks() const { return veks_; }
   char Save(NxStorage *storage);
   char Load(NxStorage *storage);
