@@ -33,6 +33,7 @@ class ZoSlot {
   friend class ZoSave;
   // A dynamic-load vek's content moves the veks connected to its slots.
   friend class ZoDynamicLoadVek;
+  friend class ZoIconVek;
   ZoVekList *get_veks() const { return veks_; }
   char Save(NxStorage *storage);
   char Load(NxStorage *storage);
