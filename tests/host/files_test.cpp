@@ -9,6 +9,7 @@
 #include "kernel/model/ZoSimpleModel.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoVekList.h"
+#include "kernel/services/NxFileSelect.h"
 #include "kernel/services/ZoClassManager.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoMain.h"
@@ -591,6 +592,41 @@ TEST_F(Files, DroppedFilesOpenVeksAndSnapshots) {
   ASSERT_TRUE(drop({longName}, QPoint(50, 50)));
   QTest::qWait(100);
   EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+  EXPECT_TRUE(veks().empty());
+}
+
+// The kernel's file selection answers the chosen name in the system's form,
+// with the system's code page for a letter beyond ASCII.
+TEST_F(Files, KernelFileSelectionAnswersTheChosenNameInTheSystemsForm) {
+  start();
+  NxFileSelect select;
+  select.SetTitle(N("Pick a vek"));
+  select.SetName(N("*.vek"));
+  Answers answers;
+  QString caption;
+  answers.then(fileDialog(dir.file("caf\u00e9.vek"), -1, &caption));
+  ASSERT_TRUE(select.Popup(nullptr));
+  EXPECT_EQ(caption, "Pick a vek");
+  ASSERT_NE(select.GetFilename(), nullptr);
+  EXPECT_EQ(std::string(select.GetFilename()->GetNamestring()), pf::toSystemPath(dir.path()) + "\\caf\xe9.vek");
+}
+
+// The vek loader's dialog asks for a vek library first; cancelled, it makes
+// nothing.
+TEST_F(Files, VekLoaderDialogOffersVekLibrariesFirst) {
+  start();
+  Answers answers;
+  QString caption, firstType;
+  answers.then([&](QWidget *w) {
+    caption = w->windowTitle();
+    auto *types = w->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    if (types) firstType = types->currentText();
+    qobject_cast<QDialog *>(w)->reject();
+  });
+  choose(35369);
+  EXPECT_TRUE(answers.done());
+  EXPECT_EQ(caption, "Open Vek");
+  EXPECT_EQ(firstType, "Vek library (*.dll)");
   EXPECT_TRUE(veks().empty());
 }
 
