@@ -7,6 +7,8 @@
 #include "desktop/VekDictionary.h"
 #include "desktop/ZoBenchResource.h"
 #include "dialogs/ZoFormsSupport.h"
+#include "dialogs/registry/ZODataTypes.h"
+#include "dialogs/registry/ZORegistry.h"
 #include "dialogs/select/ZODtpProperty.h"
 #include "dialogs/select/ZOSelectDialogs.h"
 #include "kernel/services/ZoEnvironment.h"
