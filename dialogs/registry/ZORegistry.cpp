@@ -268,6 +268,15 @@ void ZOTreeCtrl::mousePressEvent(QMouseEvent *e) {
   QTreeWidget::mousePressEvent(e);
 }
 
+// A quick second press may start a drag as well as the first.
+void ZOTreeCtrl::mouseDoubleClickEvent(QMouseEvent *e) {
+  if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) {
+    pressed_ = true;
+    pressAt_ = e->position().toPoint();
+  }
+  QTreeWidget::mouseDoubleClickEvent(e);
+}
+
 void ZOTreeCtrl::mouseMoveEvent(QMouseEvent *e) {
   const QPoint at = e->position().toPoint();
   if (!dragging_ && pressed_ && (e->buttons() & (Qt::LeftButton | Qt::RightButton)) &&

@@ -72,6 +72,7 @@ class ZOTreeCtrl : public QTreeWidget {
  protected:
   ZOTreeCtrl(QWidget *parent, std::vector<std::string> captions, std::vector<std::string> types, bool byVekName);
   void mousePressEvent(QMouseEvent *e) override;
+  void mouseDoubleClickEvent(QMouseEvent *e) override;
   void mouseMoveEvent(QMouseEvent *e) override;
   void mouseReleaseEvent(QMouseEvent *e) override;
   bool event(QEvent *e) override;

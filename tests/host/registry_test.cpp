@@ -114,9 +114,10 @@ struct Registries : ::testing::Test {
     for (const char *f : kFiles) writeText(home + "/" + f, readText(home + "/" + f + ".orig"));
     QFile::copy(ZO_TEST_PLUGIN_DIR "/libTestMeter.so", QString::fromStdString(home + "/system/veklib/libTestMeter.so"));
     QFile::remove(QString::fromStdString(home + "/Userdef.lst"));
+    QDir(QString::fromStdString(home + "/usr/datalib")).removeRecursively();
     // A user toolbox beside the shipped system one.
     writeText(home + "/nametab.lst",
-              readText(home + "/nametab.lst") + ";;;[user]Mine;\r\nZoMine              \"Zokheart\"  \"Mine\"\r\n");
+              readText(home + "/nametab.lst") + ";;;[user]Mine;\r\nZoMine              \"Zokheart\"  \"Mine Vek\"\r\n");
     start();
   }
   void TearDown() override { stop(); }
@@ -282,9 +283,10 @@ TEST_F(Registries, VekDraggedToAnotherToolboxStaysThereAfterARestart) {
     QTreeWidgetItem *entry = pick(tree, "Text Entry");
     QTreeWidgetItem *mine = tree->findItems("Mine", Qt::MatchExactly | Qt::MatchRecursive).value(0);
     ASSERT_TRUE(entry && mine);
+    tree->scrollToItem(mine);
     zotest::mouseDrag(tree->viewport(), tree->visualItemRect(entry).center(), tree->visualItemRect(mine).center());
     mine = tree->findItems("Mine", Qt::MatchExactly | Qt::MatchRecursive).value(0);
-    EXPECT_EQ(children(mine), QStringList({"Mine", "Text Entry"}));
+    EXPECT_EQ(children(mine), QStringList({"Mine Vek", "Text Entry"}));
     pick(tree, "User Toolboxes");
     next<ZOEditToolbox>([&](ZOEditToolbox *t) {
       type(t, 36134, "Spare");
@@ -303,7 +305,7 @@ TEST_F(Registries, VekDraggedToAnotherToolboxStaysThereAfterARestart) {
   open<ZOVekRegistry>("&Vek Register...", [&](ZOVekRegistry *d) {
     ZOTreeCtrl *tree = d->Tree();
     EXPECT_EQ(children(tree->findItems("Mine", Qt::MatchExactly | Qt::MatchRecursive).value(0)),
-              QStringList({"Mine", "Text Entry"}));
+              QStringList({"Mine Vek", "Text Entry"}));
     EXPECT_FALSE(children(tree->findItems("Standard", Qt::MatchExactly | Qt::MatchRecursive).value(0)).contains("Text Entry"));
     click(d, IDCANCEL);
   });
@@ -342,6 +344,7 @@ TEST_F(Registries, ReadOnlyInstallationFailsAndChangesNothing) {
     ZOTreeCtrl *tree = d->Tree();
     QTreeWidgetItem *entry = pick(tree, "Text Entry");
     QTreeWidgetItem *mine = tree->findItems("Mine", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    tree->scrollToItem(mine);
     zotest::mouseDrag(tree->viewport(), tree->visualItemRect(entry).center(), tree->visualItemRect(mine).center());
     click(d, IDOK);
     EXPECT_TRUE(zotest::waitUntil([&] { return !messages.isEmpty(); }));
@@ -401,6 +404,66 @@ TEST_F(Registries, DataTypeRegisteredAndDeclaredByAScript) {
   EXPECT_NE(proc->get_model()->get_slot(N("where")), nullptr);
   proc->destroy();
   pf::processPendingMessages();
+}
+
+}  // namespace
+
+namespace {
+
+// A class its library does not serve is named, and neither the name table
+// nor the user type list is written: the dialog stays for a correction.
+TEST_F(Registries, DataTypeWithoutItsClassWritesNothing) {
+  const std::string table = readText(home + "/nametab.lst");
+  QTimer boxes;
+  answerBoxes(boxes);
+  const std::string library = pf::toSystemPath(home + "/system/veklib/libTestMeter.so");
+  open<CDataTypeRegistry>("D&ata Type Register...", [&](CDataTypeRegistry *d) {
+    next<CNewDataType>([&](CNewDataType *n) {
+      type(n, 36077, "NoSuchPoint");
+      type(n, 36079, QString::fromStdString(library));
+      click(n, IDOK);
+    });
+    click(d, 36001);
+    click(d, IDOK);
+    EXPECT_TRUE(zotest::waitUntil([&] { return messages.size() >= 2; }));
+    EXPECT_TRUE(d->isVisible());
+    click(d, IDCANCEL);
+  });
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_TRUE(messages[1].startsWith("NoSuchPoint doesn't exist")) << messages[1].toStdString();
+  EXPECT_EQ(readText(home + "/nametab.lst"), table);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(home + "/Userdef.lst")));
+}
+
+// A composite toolbox and a composite vek in it: the table gets the page,
+// the name with its ';', the image and the placement; the toolbox file the
+// new toolbox's key.
+TEST_F(Registries, CompositeVekRegistered) {
+  open<ZOCompVekRegistry>("C&omposite Vek Register...", [&](ZOCompVekRegistry *d) {
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Composite Vek Register"));
+    pick(d->Tree(), "Composite Vek Toolbox");
+    next<ZOEditToolbox>([&](ZOEditToolbox *t) {
+      type(t, 36134, "Samples");
+      click(t, IDOK);
+    });
+    click(d, 36094);
+    pick(d->Tree(), "Samples");
+    next<ZOCompDialog>([&](ZOCompDialog *c) {
+      EXPECT_EQ(c->windowTitle(), QStringLiteral("Composite Vek New"));
+      type(c, 36058, "A Box");
+      type(c, 36057, "C:\\icons\\box.ico");
+      type(c, 36059, "C:\\veks\\box.vek");
+      click(c, IDOK);
+    });
+    click(d, 36093);
+    click(d, IDOK);
+  });
+  EXPECT_NE(readText(home + "/system/toolbox/compvek.lst")
+                .find(";;;[compvek]Samples;\r\nA Box;              \"C:\\icons\\box.ico\" \"C:\\veks\\box.vek\"\r\n"),
+            std::string::npos)
+      << readText(home + "/system/toolbox/compvek.lst");
+  EXPECT_NE(readText(home + "/system/toolbox/compvek.dat").find("Samples=CHECKED"), std::string::npos)
+      << readText(home + "/system/toolbox/compvek.dat");
 }
 
 }  // namespace
