@@ -1,5 +1,7 @@
-// A full repaint of a base window holding 1,000 overlapping bordered views,
-// beside the same rectangles drawn straight with QPainter on a QImage.
+// A full repaint of a base window holding 1,000 and 10,000 overlapping
+// bordered views, beside the same rectangles drawn straight with QPainter on
+// a QImage.
+#include "bench/ratios.h"
 #include "platform/qt/windowwidget.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/Zokloom.h"
@@ -18,19 +20,22 @@
 
 namespace {
 
-constexpr int kWidth = 1024, kHeight = 768, kColumns = 40, kRows = 25;
+constexpr int kWidth = 1024, kHeight = 768;
 
 struct Box {
   int x, y, w, h;
   QColor color;
 };
 
-// Back to front: each view overlaps its right and lower neighbours.
-std::vector<Box> layout() {
+// Back to front: each view overlaps its right and lower neighbours; 40 by 25
+// views, or 100 by 100 more closely set.
+std::vector<Box> layout(int n) {
+  const int columns = n == 1000 ? 40 : 100, rows = n / columns;
+  const int dx = (kWidth - 80) / columns, dy = (kHeight - 70) / rows;
   std::vector<Box> boxes;
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kColumns; ++c)
-      boxes.push_back(Box{10 + c * 24, 10 + r * 28, 60, 48, QColor::fromHsv((r * kColumns + c) * 7 % 360, 160, 220)});
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      boxes.push_back(Box{10 + c * dx, 10 + r * dy, 60, 48, QColor::fromHsv((r * columns + c) * 7 % 360, 160, 220)});
   return boxes;
 }
 
@@ -44,7 +49,7 @@ struct Scene {
   HWND window = nullptr;
   std::vector<std::unique_ptr<NxView>> views;
 
-  Scene() {
+  explicit Scene(int n) {
     pf::WindowSpec spec;
     spec.title = "bench";
     spec.width = kWidth;
@@ -54,7 +59,7 @@ struct Scene {
     NxGWrap::SetBaseWindowHandle(window);
     pf::showWindow(window, pf::sw::Show);
     pf::processPendingMessages();
-    for (const Box &b : layout()) {
+    for (const Box &b : layout(n)) {
       auto v = std::make_unique<NxView>(0, 0, unsigned(b.w), unsigned(b.h));
       NxColor c(unsigned(b.color.red()), unsigned(b.color.green()), unsigned(b.color.blue()));
       v->SetBackground(&c);
@@ -74,7 +79,7 @@ struct Scene {
 };
 
 void BM_BaseWindowRepaint(benchmark::State &state) {
-  Scene scene;
+  Scene scene(int(state.range(0)));
   for (auto _ : state) {
     pf::invalidateRect(scene.window, nullptr, false);
     pf::updateWindow(scene.window);  // the paint message through the window procedure
@@ -83,7 +88,7 @@ void BM_BaseWindowRepaint(benchmark::State &state) {
 }
 
 void BM_QPainterBaseline(benchmark::State &state) {
-  const std::vector<Box> boxes = layout();
+  const std::vector<Box> boxes = layout(int(state.range(0)));
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   for (auto _ : state) {
     QPainter p(&image);
@@ -96,33 +101,19 @@ void BM_QPainterBaseline(benchmark::State &state) {
   benchmark::DoNotOptimize(image.pixel(100, 100));
 }
 
-BENCHMARK(BM_BaseWindowRepaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QPainterBaseline)->Unit(benchmark::kMillisecond);
-
-// Prints the ratio of the two after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> perIteration;  // nanoseconds
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run &r : runs)
-      if (r.iterations > 0) perIteration[r.benchmark_name()] = r.real_accumulated_time * 1e9 / double(r.iterations);
-  }
-};
+BENCHMARK(BM_BaseWindowRepaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char **argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double views = reporter.perIteration["BM_BaseWindowRepaint"];
-  const double direct = reporter.perIteration["BM_QPainterBaseline"];
-  if (views > 0 && direct > 0)
-    std::printf("full repaint of 1000 views: %.3f ms, QPainter on a QImage: %.3f ms, ratio %.2f\n", views / 1e6,
-                direct / 1e6, views / direct);
-  benchmark::Shutdown();
-  return 0;
+  return runWithRatios(&argc, argv, [](const RatioReporter &r) {
+    for (const char *n : {"1000", "10000"})
+      r.ratio(std::string("full repaint of ") + n + " views / QPainter", std::string("BM_BaseWindowRepaint/") + n,
+              std::string("BM_QPainterBaseline/") + n);
+    r.growth("full repaint", "BM_BaseWindowRepaint/1000", 1000, "BM_BaseWindowRepaint/10000", 10000, "view");
+    r.growth("QPainter", "BM_QPainterBaseline/1000", 1000, "BM_QPainterBaseline/10000", 10000, "view");
+  });
 }

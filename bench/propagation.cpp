@@ -2,25 +2,19 @@
 // update_slot at the root of a tree with fan-out 10, each against the same
 // flow written as direct calls over the same structure and as a graph of Qt
 // signals and slots, measured in the same run and printed as ratios.
+#include "bench/ratios.h"
 #include "kernel/Zokheart.h"
+#include "wrapper/NxRectangle.h"
 
 #include <QObject>
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
-
-extern "C" {
-// The desktop library's tools facade is not loaded here.
-void TOOLSChangedSlotlist(ZoSimpleModel *) {}
-void TOOLSChangedSlotValue(ZoSimpleModel *, int) {}
-void TOOLSChangedConnect(ZoSimpleVek *) {}
-}
-void ChangeVekProperty() {}
 
 namespace {
 
@@ -41,31 +35,67 @@ class NumberModel : public ZoSimpleModel {
   }
 };
 
-struct Link : ZoSimpleVek {
-  static void paste(ZoSimpleVek *child, ZoSimpleVek *parent) {
-    child->*(&Link::parent) = parent;
-    (parent->*(&Link::children))->append(child);
-  }
+// A vek made as the desk top makes one, with a model of its own or sharing
+// the model of another vek.
+class NumberVek : public ZoSimpleVek {
+ public:
+  static inline ZoSimpleModel *sharing = nullptr;
+
+ protected:
+  ZoSimpleModel *default_model() override { return sharing ? sharing : new NumberModel; }
 };
 
+// The veks are pasted onto one another and connected to their parents'
+// number. Trees stay within the paste limit: a chain longer than that is a
+// row of pasted chains, the bottom vek of each sharing the model of the top
+// of the next, so the value climbs through every vek as up one long chain.
 struct KernelGraph {
-  std::vector<std::unique_ptr<ZoSimpleVek>> veks;
-  std::vector<std::unique_ptr<NumberModel>> models;
-  ZoSimpleVek *add(ZoSimpleVek *parent) {
-    models.push_back(std::make_unique<NumberModel>());
-    veks.push_back(std::make_unique<ZoSimpleVek>());
-    ZoSimpleVek *v = veks.back().get();
-    v->set_model(models.back().get());
-    if (parent) {
-      Link::paste(v, parent);
-      v->connect(parent, N("number"));
+  std::vector<ZoSimpleVek *> veks;
+  ~KernelGraph() {
+    std::set<ZoSimpleModel *> models;
+    for (ZoSimpleVek *v : veks) models.insert(v->get_model());
+    for (auto it = veks.rbegin(); it != veks.rend(); ++it) delete *it;  // leaves first
+    for (ZoSimpleModel *m : models) delete m;
+  }
+  ZoSimpleVek *make(ZoSimpleVek *parent, ZoSimpleVek *share = nullptr) {
+    auto *v = new NumberVek;
+    NumberVek::sharing = share ? share->get_model() : nullptr;
+    NxRectangle area(0, 0, 20, 20);
+    const bool made = v->create(nullptr, &area, 1, NXBORDER_SOLID);
+    NumberVek::sharing = nullptr;
+    veks.push_back(v);
+    if (!made || (parent && (!v->paste(parent, 0, 0) || !v->connect(parent, N("number"))))) {
+      std::fprintf(stderr, "a vek could not be pasted and connected\n");
+      std::abort();
     }
     return v;
   }
-  ~KernelGraph() {
-    while (!veks.empty()) veks.pop_back();  // leaves first
-  }
+  ZoSimpleVek *add(ZoSimpleVek *parent) { return make(parent); }
+  double rootNumber() const { return static_cast<NumberModel *>(veks.front()->get_model())->number; }
+  double lastNumber() const { return static_cast<NumberModel *>(veks.back()->get_model())->number; }
 };
+
+// Pasted chains of this many veks, well inside the paste limit.
+constexpr int kSegment = 30;
+
+// n - 1 connections, as the direct chain's n - 1 parent links; the leaf is
+// returned. A full chain goes on at the top of a fresh one, whose model the
+// vek pasted last below the full one shares.
+ZoSimpleVek *kernelChain(KernelGraph &g, int n) {
+  ZoSimpleVek *last = g.make(nullptr);
+  for (int connections = 0, depth = 1; connections < n - 1; ++connections) {
+    if (depth < kSegment) {
+      last = g.make(last);
+      ++depth;
+      continue;
+    }
+    ZoSimpleVek *top = g.make(nullptr);
+    g.make(last, top);
+    last = top;
+    depth = 1;
+  }
+  return last;
+}
 
 // Direct calls: a node stores a value; a child pulls its parent's value when
 // it differs and passes it on; a child's own change is sent to its parent.
@@ -151,13 +181,13 @@ T *tree(G &g, int n) {
 
 void BM_Chain_Kernel(benchmark::State &state) {
   KernelGraph g;
-  ZoSimpleVek *leaf = chain<KernelGraph, ZoSimpleVek>(g, int(state.range(0)));
+  ZoSimpleVek *leaf = kernelChain(g, int(state.range(0)));
   double v = 0;
   for (auto _ : state) {
     v += 1;
     leaf->get_model()->set_value(N("number"), &v);
   }
-  if (g.models.front()->number != v) state.SkipWithError("the value did not reach the root");
+  if (g.rootNumber() != v) state.SkipWithError("the value did not reach the root");
 }
 void BM_Chain_Direct(benchmark::State &state) {
   DirectGraph g;
@@ -188,7 +218,7 @@ void BM_Tree_Kernel(benchmark::State &state) {
     model->number += 1;
     model->update_slot(0u);
   }
-  if (g.models.back()->number != model->number) state.SkipWithError("the value did not reach the leaves");
+  if (g.lastNumber() != model->number) state.SkipWithError("the value did not reach the leaves");
 }
 void BM_Tree_Direct(benchmark::State &state) {
   DirectGraph g;
@@ -216,16 +246,6 @@ BENCHMARK(BM_Tree_Kernel)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_Tree_Direct)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_Tree_Qt)->Arg(1000)->Arg(10000);
 
-// Keeps each run's time, to print the ratios after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 struct Args {
   int argc;
   char **argv;
@@ -234,20 +254,19 @@ struct Args {
 
 void *run(void *p) {
   auto *a = static_cast<Args *>(p);
-  benchmark::Initialize(&a->argc, a->argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  for (const char *shape : {"Chain", "Tree"})
-    for (const char *n : {"1000", "10000"}) {
-      const std::string base = std::string("BM_") + shape + "_";
-      const double k = reporter.ns[base + "Kernel/" + n], d = reporter.ns[base + "Direct/" + n],
-                   q = reporter.ns[base + "Qt/" + n];
-      if (k > 0 && d > 0 && q > 0)
-        std::printf("%-5s %5s veks: kernel/direct %.2fx, kernel/Qt %.2fx, ns per vek %.1f\n", shape, n, k / d, k / q,
-                    k / std::stod(n));
-    }
-  benchmark::Shutdown();
+  a->result = runWithRatios(&a->argc, a->argv, [](const RatioReporter &r) {
+    for (const char *shape : {"Chain", "Tree"})
+      for (const char *n : {"1000", "10000"}) {
+        const std::string base = std::string("BM_") + shape + "_", at = std::string("/") + n;
+        r.ratio(std::string(shape) + " of " + n + " veks, kernel / direct", base + "Kernel" + at, base + "Direct" + at);
+        r.ratio(std::string(shape) + " of " + n + " veks, kernel / Qt", base + "Kernel" + at, base + "Qt" + at);
+      }
+    for (const char *shape : {"Chain", "Tree"})
+      for (const char *who : {"Kernel", "Direct", "Qt"}) {
+        const std::string base = std::string("BM_") + shape + "_" + who;
+        r.growth(std::string(shape) + ", " + who, base + "/1000", 1000, base + "/10000", 10000, "vek");
+      }
+  });
   return nullptr;
 }
 

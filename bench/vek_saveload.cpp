@@ -1,34 +1,28 @@
-// Saving and loading through the save stream on disk, beside writing and
-// reading the same bytes with plain fwrite and fread: a 10,000-entry
-// dictionary of every value type, and a 10,000-vek composition saved and
-// loaded as a vek file onto a desk top.
-#include "fuzz/desktop_fakes.h"
-#include "kernel/Zokheart.h"
-#include "kernel/model/ZoObserver.h"
-#include "kernel/model/ZoVekView.h"
-#include "kernel/services/ZOMessage.h"
-#include "kernel/services/ZoDeskTop.h"
-#include "kernel/services/ZoMain.h"
-#include "platform/file/pathmap.h"
-#include "platform/window/window.h"
-#include "wrapper/NxPath.h"
-#include "wrapper/NxRectangle.h"
-#include "wrapper/NxViewList.h"
+// Saving and loading native files, beside writing and reading the same bytes
+// with plain fwrite and fread, by wall clock: a 10,000-entry dictionary of
+// every value type through the save stream, and compositions of 1,000,
+// 10,000 and 100,000 veks saved as a vek file through the real save (the old
+// file kept under its temporary and backup names) and loaded onto a desk top.
+#include "bench/ratios.h"
+#include "bench/saveload_fixture.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 constexpr int kEntries = 10000;
-std::string fileName, plainName;
-std::vector<char> bytes;
+QTemporaryDir *dir = nullptr;
+std::string dictName, plainName;
+std::vector<char> dictBytes;
 
-ZoDictionary *composition() {
+std::string inDir(const std::string &name) { return dir->filePath(QString::fromStdString(name)).toStdString(); }
+
+ZoDictionary *dictionary() {
   auto *d = new ZoDictionary;
   ZoDictionary *group = nullptr;
   for (int i = 0; i < kEntries; ++i) {
@@ -58,193 +52,132 @@ ZoDictionary *composition() {
   return d;
 }
 
-void saveTo(ZoDictionary *d) {
-  NxPath path(pf::toSystemPath(fileName).c_str());
+void saveDictionary(ZoDictionary *d) {
+  NxPath path(pf::toSystemPath(dictName).c_str());
   ZoSave out(&path, ZO_NATIVE_WRITE);
   if (!out.Open() || !d->save(&out) || !out.Close()) std::abort();
 }
 
-void SaveStream(benchmark::State &state) {
-  ZoDictionary *d = composition();
-  for (auto _ : state) saveTo(d);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-  state.SetItemsProcessed(state.iterations() * kEntries);
+void BM_DictionarySave(benchmark::State &state) {
+  ZoDictionary *d = dictionary();
+  for (auto _ : state) saveDictionary(d);
   delete d;
 }
 
-void LoadStream(benchmark::State &state) {
+void BM_DictionaryLoad(benchmark::State &state) {
   for (auto _ : state) {
-    NxPath path(pf::toSystemPath(fileName).c_str());
+    NxPath path(pf::toSystemPath(dictName).c_str());
     ZoSave in(&path, ZO_NATIVE_READ);
     ZoDictionary d;
     if (!in.Open() || !d.load(&in) || !in.Close()) std::abort();
     benchmark::DoNotOptimize(d.length());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-  state.SetItemsProcessed(state.iterations() * kEntries);
 }
 
-void PlainFwrite(benchmark::State &state) {
+void BM_DictionaryFwrite(benchmark::State &state) {
+  for (auto _ : state) saveload::writeBytes(plainName, dictBytes);
+}
+
+void BM_DictionaryFread(benchmark::State &state) {
+  std::vector<char> in(dictBytes.size());
+  for (auto _ : state) benchmark::DoNotOptimize(saveload::readBytes(plainName, in));
+}
+
+// One composition per size, made on first use and kept.
+struct Composition {
+  ZoSimpleVek *root = nullptr;
+  std::string file;
+  std::vector<char> bytes;
+};
+Composition &composition(int n) {
+  static std::map<int, Composition> made;
+  Composition &c = made[n];
+  if (c.root) return c;
+  c.root = saveload::composition(n);
+  c.file = inDir("veks" + std::to_string(n) + ".vek");
+  std::string name = pf::toSystemPath(c.file);
+  if (!c.root->save(name.data(), 1, ZO_NATIVE_WRITE)) std::abort();
+  c.bytes = saveload::fileBytes(c.file);
+  std::printf("composition of %d veks: %zu bytes\n", n, c.bytes.size());
+  return c;
+}
+
+std::vector<ZoSimpleVek *> roots() {
+  std::vector<ZoSimpleVek *> all;
+  for (int n : {1000, 10000, 100000}) all.push_back(composition(n).root);
+  return all;
+}
+
+void BM_VekFileSave(benchmark::State &state) {
+  Composition &c = composition(int(state.range(0)));
+  std::string name = pf::toSystemPath(c.file);
+  for (auto _ : state)
+    if (!c.root->save(name.data(), 1, ZO_NATIVE_WRITE)) std::abort();
+}
+
+void BM_VekFileLoad(benchmark::State &state) {
+  Composition &c = composition(int(state.range(0)));
+  const std::vector<ZoSimpleVek *> keep = roots();
   for (auto _ : state) {
-    std::FILE *f = std::fopen(plainName.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-}
-
-void PlainFread(benchmark::State &state) {
-  std::vector<char> in(bytes.size());
-  for (auto _ : state) {
-    std::FILE *f = std::fopen(plainName.c_str(), "rb");
-    benchmark::DoNotOptimize(std::fread(in.data(), 1, in.size(), f));
-    std::fclose(f);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-}
-
-// The composition: a root, 99 children, 100 grandchildren under each.
-constexpr int kVeks = 10000;
-std::string vekFileName, vekPlainName;
-std::vector<char> vekBytes;
-ZoSimpleVek *vekRoot = nullptr;
-ZoDeskTop *desk = nullptr;
-
-struct Quiet : ZoObserver {
-  void notify(ZoNotification *) override {}
-} quiet;
-
-ZoSimpleVek *vekAt(int x, int y, unsigned w, unsigned h) {
-  auto *v = new ZoSimpleVek;
-  NxRectangle area(x, y, w, h);
-  v->create(nullptr, &area, 1, NXBORDER_SOLID);
-  return v;
-}
-
-void buildComposition() {
-  vekRoot = vekAt(0, 0, 2000, 2000);
-  for (int c = 0; c < 99; ++c) {
-    ZoSimpleVek *child = vekAt(0, 0, 200, 200);
-    child->paste(vekRoot, (c % 10) * 200, (c / 10) * 200);
-    for (int g = 0; g < 100; ++g) {
-      ZoSimpleVek *grand = vekAt(0, 0, 15, 15);
-      grand->paste(child, (g % 10) * 20, (g / 10) * 20);
-    }
-  }
-}
-
-void saveVeks() {
-  NxPath path(pf::toSystemPath(vekFileName).c_str());
-  ZoSave out(&path, ZO_NATIVE_WRITE);
-  if (!out.Open() || !vekRoot->save(&out) || !out.Close()) std::abort();
-}
-
-void freeDesk() {
-  if (NxViewList *views = desk->GetSubViews())
-    for (unsigned i = views->Length(); i-- > 0;)
-      if (auto *v = dynamic_cast<ZoVekView *>(views->ViewAt(i)))
-        if (v->GetVek() && v->GetVek() != vekRoot) v->GetVek()->destroy();
-  for (int i = 0; i < 3; ++i) pf::processPendingMessages();
-}
-
-void VekFileSave(benchmark::State &state) {
-  for (auto _ : state) saveVeks();
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * vekBytes.size()));
-  state.SetItemsProcessed(state.iterations() * kVeks);
-}
-
-void VekFileLoad(benchmark::State &state) {
-  for (auto _ : state) {
-    NxPath path(pf::toSystemPath(vekFileName).c_str());
+    NxPath path(pf::toSystemPath(c.file).c_str());
     if (check_save_file_mode(&path, 0) != 1) std::abort();
     ZoSave in(&path, ZO_NATIVE_READ);
     if (!in.Open()) std::abort();
     ZoSimpleVek *root = load(static_cast<NxStorage *>(&in), 1);
     if (!root || !in.Close()) std::abort();
     state.PauseTiming();
-    freeDesk();
+    saveload::freeDesk(keep);
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * vekBytes.size()));
-  state.SetItemsProcessed(state.iterations() * kVeks);
 }
 
-void PlainFwriteVekFile(benchmark::State &state) {
-  for (auto _ : state) {
-    std::FILE *f = std::fopen(vekPlainName.c_str(), "wb");
-    std::fwrite(vekBytes.data(), 1, vekBytes.size(), f);
-    std::fclose(f);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * vekBytes.size()));
+void BM_VekFileFwrite(benchmark::State &state) {
+  Composition &c = composition(int(state.range(0)));
+  const std::string plain = c.file + ".bin";
+  for (auto _ : state) saveload::writeBytes(plain, c.bytes);
 }
 
-void PlainFreadVekFile(benchmark::State &state) {
-  std::vector<char> in(vekBytes.size());
-  for (auto _ : state) {
-    std::FILE *f = std::fopen(vekPlainName.c_str(), "rb");
-    benchmark::DoNotOptimize(std::fread(in.data(), 1, in.size(), f));
-    std::fclose(f);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * vekBytes.size()));
+void BM_VekFileFread(benchmark::State &state) {
+  Composition &c = composition(int(state.range(0)));
+  const std::string plain = c.file + ".bin";
+  saveload::writeBytes(plain, c.bytes);
+  std::vector<char> in(c.bytes.size());
+  for (auto _ : state) benchmark::DoNotOptimize(saveload::readBytes(plain, in));
 }
 
-std::vector<char> fileBytes(const std::string &name) {
-  std::vector<char> out;
-  if (std::FILE *f = std::fopen(name.c_str(), "rb")) {
-    std::fseek(f, 0, SEEK_END);
-    out.resize(static_cast<std::size_t>(std::ftell(f)));
-    std::fseek(f, 0, SEEK_SET);
-    if (std::fread(out.data(), 1, out.size(), f) != out.size()) out.clear();
-    std::fclose(f);
-  }
-  return out;
-}
-
-BENCHMARK(SaveStream)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainFwrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadStream)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainFread)->Unit(benchmark::kMillisecond);
-BENCHMARK(VekFileSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainFwriteVekFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(VekFileLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainFreadVekFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DictionarySave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DictionaryFwrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DictionaryLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DictionaryFread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VekFileSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VekFileFwrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VekFileLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VekFileFread)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
-  SetCommon(new ZoCommon);
-  SetErrMsg(new ZOMessage);
-  Get_ErrMsg()->attach(&quiet);
-  static char title[] = "desk";
-  desk = new ZoDeskTop(nullptr, title, 0);
-  pf::WindowSpec spec;
-  spec.title = "desk";
-  spec.width = 400;
-  spec.height = 300;
-  spec.proc = NxCallback;
-  NxGWrap::SetBaseWindowHandle(pf::createWindow(spec));
-  QTemporaryDir dir;
-  fileName = dir.filePath("composition.vek").toStdString();
-  plainName = dir.filePath("plain.bin").toStdString();
-  ZoDictionary *d = composition();
-  saveTo(d);
+  saveload::openDesk();
+  QTemporaryDir temporary;
+  dir = &temporary;
+  dictName = inDir("dictionary.vek");
+  plainName = inDir("dictionary.bin");
+  ZoDictionary *d = dictionary();
+  saveDictionary(d);
   delete d;
-  if (std::FILE *f = std::fopen(fileName.c_str(), "rb")) {
-    std::fseek(f, 0, SEEK_END);
-    bytes.resize(static_cast<std::size_t>(std::ftell(f)));
-    std::fseek(f, 0, SEEK_SET);
-    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) return 1;
-    std::fclose(f);
-  }
-  std::printf("composition: %d entries, %zu bytes\n", kEntries, bytes.size());
-  vekFileName = dir.filePath("veks.vek").toStdString();
-  vekPlainName = dir.filePath("veks.bin").toStdString();
-  buildComposition();
-  saveVeks();
-  vekBytes = fileBytes(vekFileName);
-  std::printf("vek composition: %d veks, %zu bytes\n", kVeks, vekBytes.size());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  dictBytes = saveload::fileBytes(dictName);
+  std::printf("dictionary: %d entries, %zu bytes\n", kEntries, dictBytes.size());
+  return runWithRatios(&argc, argv, [](const RatioReporter &r) {
+    r.ratio("dictionary save / fwrite", "BM_DictionarySave", "BM_DictionaryFwrite");
+    r.ratio("dictionary load / fread", "BM_DictionaryLoad", "BM_DictionaryFread");
+    for (const char *n : {"1000", "10000"})
+      r.ratio(std::string("vek file of ") + n + " veks, save / fwrite", std::string("BM_VekFileSave/") + n,
+              std::string("BM_VekFileFwrite/") + n);
+    for (const char *n : {"1000", "10000", "100000"})
+      r.ratio(std::string("vek file of ") + n + " veks, load / fread", std::string("BM_VekFileLoad/") + n,
+              std::string("BM_VekFileFread/") + n);
+    r.growth("vek file save", "BM_VekFileSave/1000", 1000, "BM_VekFileSave/10000", 10000, "vek");
+    r.growth("vek file load", "BM_VekFileLoad/1000", 1000, "BM_VekFileLoad/10000", 10000, "vek");
+    r.growth("vek file load", "BM_VekFileLoad/10000", 10000, "BM_VekFileLoad/100000", 100000, "vek");
+  });
 }

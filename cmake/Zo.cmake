@@ -41,8 +41,9 @@ function(zo_test name)
   target_link_libraries(${name} PRIVATE zo_test_main ${ZT_LINKS}
     GTest::gtest Qt6::Test Qt6::Widgets)
   # Upward references of the lower libraries are bound at run time, or by
-  # fakes that the test defines itself.
-  target_link_options(${name} PRIVATE -Wl,--allow-shlib-undefined)
+  # fakes that the test defines itself; every library named stays loaded
+  # even where the test calls none of it, since the others call into it.
+  target_link_options(${name} PRIVATE -Wl,--allow-shlib-undefined -Wl,--no-as-needed)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ZO_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;ZO_HOME_DIR=${ZO_HOME}"

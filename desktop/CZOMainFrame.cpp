@@ -185,13 +185,22 @@ void CZOMainFrame::SetView(CZOView *view) {
   pf::setWindowMenu(view->Window(), menu_);
   // The accelerators: the shortcut written after the tab of each item.
   QMenuBar *bar = menuBar();
-  std::vector<QMenu *> menus;
   for (QAction *top : bar->actions())
-    if (top->menu()) menus.push_back(top->menu());
+    if (QMenu *m = top->menu()) {
+      routeMenu(m);
+      connect(m, &QMenu::aboutToShow, this, [this, m] { OnInitMenuPopup(m); });
+    }
+}
+
+void CZOMainFrame::routeMenu(QMenu *menu) {
+  static const char *const kRouted = "zoRouted";
+  std::vector<QMenu *> menus{menu};
   for (std::size_t i = 0; i < menus.size(); ++i) {
     for (QAction *a : menus[i]->actions()) {
       if (a->menu()) menus.push_back(a->menu());
-      if (!a->menu() && !a->isSeparator()) connect(a, &QAction::triggered, this, [this, a] { routeCommand(a); });
+      if (a->menu() || a->isSeparator() || a->property(kRouted).toBool()) continue;
+      a->setProperty(kRouted, true);
+      connect(a, &QAction::triggered, this, [this, a] { routeCommand(a); });
       const qsizetype tab = a->text().indexOf('\t');
       if (tab >= 0) {
         a->setShortcut(QKeySequence::fromString(a->text().mid(tab + 1)));
@@ -199,8 +208,6 @@ void CZOMainFrame::SetView(CZOView *view) {
       }
     }
   }
-  for (QAction *top : bar->actions())
-    if (QMenu *m = top->menu()) connect(m, &QMenu::aboutToShow, this, [this, m] { OnInitMenuPopup(m); });
 }
 
 void CZOMainFrame::routeCommand(QAction *action) {
@@ -572,6 +579,7 @@ void CZOMainFrame::RememberWindowPosition() {
 
 void CZOMainFrame::OnInitMenuPopup(QMenu *popup) {
   if (!hasMenu_ || !view_) return;
+  routeMenu(popup);
   MenuPopupEnabling(this, popup);
   view_->UpdateMenuItems(popup);
   OnTBXCancel();

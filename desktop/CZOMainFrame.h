@@ -109,6 +109,9 @@ class CZOMainFrame : public QMainWindow {
 
  private:
   void routeCommand(QAction *action);
+  // Routes the commands of the menu and its sub menus, those the kernel
+  // added after the frame was made included.
+  void routeMenu(QMenu *menu);
   QRect normalRect() const;
 
   CZOView *view_ = nullptr;

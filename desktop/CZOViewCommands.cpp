@@ -13,10 +13,12 @@
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekManager.h"
 #include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoOptions.h"
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"
 #include "kernel/services/ZOMessage.h"
 #include "platform/dialog/dialog.h"
+#include "platform/outside/Zokpress/Zokpress.h"
 #include "platform/file/pathmap.h"
 #include "platform/qt/menuqt.h"
 #include "platform/qt/qtstring.h"
@@ -148,7 +150,12 @@ void CZOView::OnCommand(UINT id) {
       else FileSaveDesktopAs();
       return;
     case 35329: FileSaveDesktopAs(); return;
-    case 57606: return;  // the print core's page setup comes with printing
+    case 57606:
+      if (ZoPrintInf *info = ZoDeskTop::get_printinfo()) {
+        NxPageSetWindow window(info);
+        window.Open(nullptr);
+      }
+      return;
     case 35327: d->pulldown_menu_action(27); return;
     case 57643: d->pulldown_menu_action(31); SetScroll(); return;
     case 57644: d->pulldown_menu_action(32); SetScroll(); return;
@@ -211,7 +218,14 @@ void CZOView::OnCommand(UINT id) {
     case 35359: SetCompVekRegister(this); return;
     case 35362: SetDataRegister(this); return;
     case 35363: DoModalDtpProperty(this); ChangeVekProperty(); return;
-    case 35333: return;  // vek manuals come with the kernel's manual service
+    case 35333: {
+      const std::string title = GetResourceString(35140);
+      if (const char *name = DoModalSelectList(this, title.c_str())) {
+        std::string manual(name);
+        if (!OpenManual(manual.data())) ZONotice("manual", 1);
+      }
+      return;
+    }
     case 35312: {
       const std::string title = GetResourceString(35141);
       const char *name = DoModalSelectList(this, title.c_str());

@@ -42,30 +42,30 @@ const char *GetINIOption(const char *section, const char *key) {
   return iniBuffer.c_str();
 }
 
+// Read from the store on every call: the host learns a moved installation
+// there at start, after an earlier start in the process may have asked.
 const char *GetZODirectory() {
-  if (zoDirectory.empty()) {
-    CRegistryKey reg(1);
-    if (reg.Open(HKEY_LOCAL_MACHINE, kAppPathsKey) == 0) {
-      std::string path;
-      reg.Read("Path", path);
-      reg.Close();
-      zoDirectory = path.substr(0, path.find(';'));
-    }
+  zoDirectory.clear();
+  CRegistryKey reg(1);
+  if (reg.Open(HKEY_LOCAL_MACHINE, kAppPathsKey) == 0) {
+    std::string path;
+    reg.Read("Path", path);
+    reg.Close();
+    zoDirectory = path.substr(0, path.find(';'));
   }
   return zoDirectory.c_str();
 }
 
 const char *GetZOUsrDirectory() {
-  if (zoUsrDirectory.empty()) {
-    const std::string path = std::string(kProductKey) + "INI\\Vekmosaicworks";
-    CRegistryKey reg(1);
-    if (reg.Open(HKEY_LOCAL_MACHINE, path.c_str()) == 0) {
-      std::string dir;
-      reg.Read("ZOUSRDIR", dir);
-      reg.Close();
-      ReplaceZODir(dir);
-      zoUsrDirectory = dir;
-    }
+  zoUsrDirectory.clear();
+  const std::string path = std::string(kProductKey) + "INI\\Vekmosaicworks";
+  CRegistryKey reg(1);
+  if (reg.Open(HKEY_LOCAL_MACHINE, path.c_str()) == 0) {
+    std::string dir;
+    reg.Read("ZOUSRDIR", dir);
+    reg.Close();
+    ReplaceZODir(dir);
+    zoUsrDirectory = dir;
   }
   return zoUsrDirectory.c_str();
 }

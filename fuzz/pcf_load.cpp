@@ -2,23 +2,13 @@
 // disk file (format check, header, records, linking onto a desk top), the
 // tree reader and the memory loader on images in memory, and the labelled
 // items of a vek's class section read one by one.
-#include "kernel/Zokheart.h"
-#include "fuzz/desktop_fakes.h"
-#include "kernel/model/ZoObserver.h"
-#include "kernel/model/ZoVekView.h"
-#include "kernel/services/ZOMessage.h"
-#include "kernel/services/ZoDeskTop.h"
-#include "kernel/services/ZoMain.h"
+#include "fuzz/fuzz_desk.h"
 #include "kernel/services/ZoTagList.h"
 #include "platform/file/pathmap.h"
-#include "platform/window/window.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxFont.h"
 #include "wrapper/NxLineAttr.h"
 #include "wrapper/NxRectangle.h"
-#include "wrapper/NxViewList.h"
-
-#include <QApplication>
 
 #include <cstdint>
 #include <cstdio>
@@ -28,20 +18,7 @@
 
 namespace {
 std::string scratchFile;
-ZoDeskTop *desk = nullptr;
 ZoTagList *tags = nullptr;
-
-struct Quiet : ZoObserver {
-  void notify(ZoNotification *) override {}
-} quiet;
-
-void clearDesk() {
-  if (NxViewList *views = desk->GetSubViews())
-    for (unsigned i = views->Length(); i-- > 0;)
-      if (auto *v = dynamic_cast<ZoVekView *>(views->ViewAt(i)))
-        if (ZoSimpleVek *vek = v->GetVek()) vek->destroy();
-  for (int i = 0; i < 3; ++i) pf::processPendingMessages();
-}
 
 // The items of one class section, by the types their tags stand for.
 void readItems(const std::uint8_t *data, std::size_t size, int mode) {
@@ -81,27 +58,12 @@ void loadTree(const std::uint8_t *data, std::size_t size) {
   if (!in.Open()) return;
   load(static_cast<NxStorage *>(&in), 1);
   in.Close();
-  clearDesk();
+  fuzzdesk::clearDesk();
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int qtArgc = 1;
-  static char name[] = "pcf_load";
-  static char *qtArgv[] = {name, nullptr};
-  new QApplication(qtArgc, qtArgv);
-  SetCommon(new ZoCommon);
-  SetErrMsg(new ZOMessage);
-  Get_ErrMsg()->attach(&quiet);
-  static char title[] = "desk";
-  desk = new ZoDeskTop(nullptr, title, 0);
-  pf::WindowSpec spec;
-  spec.title = "desk";
-  spec.width = 400;
-  spec.height = 300;
-  spec.proc = NxCallback;
-  NxGWrap::SetBaseWindowHandle(pf::createWindow(spec));
+  fuzzdesk::start("pcf_load");
   tags = ZoNewTagList();
   static const char *const fields[] = {"I", "N", "S", "D", "F", "C", "L", "R", "Slot", "B", "Strings", "Ints"};
   for (int i = 0; i < 12; ++i) tags->entry(i + 1, const_cast<char *>(fields[i]), const_cast<char *>("Fuzz"));
@@ -118,13 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::fclose(f);
     std::string name = pf::toSystemPath(scratchFile);
     load(name.data(), 1);
-    clearDesk();
+    fuzzdesk::clearDesk();
   }
   loadTree(data, size);
   if (size < (1u << 20)) {
     std::string copy(reinterpret_cast<const char *>(data), size);
     memoryload(copy.data(), static_cast<ULONG>(copy.size()), 1);
-    clearDesk();
+    fuzzdesk::clearDesk();
   }
   for (int mode : {0, 2, 5}) readItems(data, size, mode);
   ZoSaveObjectNesting() = 0;

@@ -2,23 +2,13 @@
 // file (format check, tree reader, linking onto a desk top), the tree reader
 // on a memory stream with both integer widths, and the native items read one
 // by one.
-#include "kernel/Zokheart.h"
-#include "fuzz/desktop_fakes.h"
-#include "kernel/model/ZoObserver.h"
-#include "kernel/model/ZoVekView.h"
-#include "kernel/services/ZOMessage.h"
-#include "kernel/services/ZoDeskTop.h"
-#include "kernel/services/ZoMain.h"
-#include "platform/window/window.h"
-#include "wrapper/NxViewList.h"
+#include "fuzz/fuzz_desk.h"
 #include "platform/file/pathmap.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxFont.h"
 #include "wrapper/NxLineAttr.h"
 #include "wrapper/NxPath.h"
 #include "wrapper/NxRectangle.h"
-
-#include <QApplication>
 
 #include <cstdint>
 #include <cstdio>
@@ -28,21 +18,6 @@
 
 namespace {
 std::string scratchFile;
-ZoDeskTop *desk = nullptr;
-
-// Notices would open boxes; they are only counted.
-struct Quiet : ZoObserver {
-  void notify(ZoNotification *) override {}
-} quiet;
-
-// Frees whatever a load left on the desk top.
-void clearDesk() {
-  if (NxViewList *views = desk->GetSubViews())
-    for (unsigned i = views->Length(); i-- > 0;)
-      if (auto *v = dynamic_cast<ZoVekView *>(views->ViewAt(i)))
-        if (ZoSimpleVek *vek = v->GetVek()) vek->destroy();
-  for (int i = 0; i < 3; ++i) pf::processPendingMessages();
-}
 
 void loadTree(const std::uint8_t *data, std::size_t size, int width) {
   ZoSave::SetIntegerWidth(width);
@@ -50,7 +25,7 @@ void loadTree(const std::uint8_t *data, std::size_t size, int width) {
   if (!in.Open()) return;
   load(static_cast<NxStorage *>(&in), 1);
   in.Close();
-  clearDesk();
+  fuzzdesk::clearDesk();
 }
 
 // One record's worth of items: tags until the end item, nested sections and
@@ -133,23 +108,7 @@ void readAll(const std::uint8_t *data, std::size_t size, int width) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int qtArgc = 1;
-  static char name[] = "vek_load";
-  static char *qtArgv[] = {name, nullptr};
-  new QApplication(qtArgc, qtArgv);
-  SetCommon(new ZoCommon);
-  SetErrMsg(new ZOMessage);
-  Get_ErrMsg()->attach(&quiet);
-  static char title[] = "desk";
-  desk = new ZoDeskTop(nullptr, title, 0);
-  pf::WindowSpec spec;
-  spec.title = "desk";
-  spec.width = 400;
-  spec.height = 300;
-  spec.proc = NxCallback;
-  HWND window = pf::createWindow(spec);
-  NxGWrap::SetBaseWindowHandle(window);
+  fuzzdesk::start("vek_load");
   char pattern[] = "/tmp/zo-fuzz-XXXXXX";
   const int fd = mkstemp(pattern);
   if (fd >= 0) close(fd);
@@ -166,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::fclose(f);
     std::string name = pf::toSystemPath(scratchFile);
     load(name.data(), 1);
-    clearDesk();
+    fuzzdesk::clearDesk();
   }
   loadTree(data, size, 4);
   loadTree(data, size, 2);

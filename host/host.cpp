@@ -6,6 +6,7 @@
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"
 #include "platform/base/text.h"
+#include "platform/dialog/dialog.h"
 #include "platform/file/pathmap.h"
 #include "wrapper/NxPath.h"
 #include "platform/registry/registry.h"
@@ -143,6 +144,23 @@ void seedHelpDirectory() {
   pf::registryWriteString(pf::RegistryRoot::LocalMachine, key, "SysHelpPath", "$(ZODIR)\\help");
 }
 
+// The host program's dialog in which the kernel's tool-box choice runs: a
+// name field 101, the list of tool boxes 102, OK and Cancel.
+pf::DialogResource toolBoxDialog() {
+  const bool japanese = pf::isJapanese();
+  pf::DialogResource r;
+  r.caption = japanese ? "\302\260\331\316\336\257\270\275" : "Tool Box";
+  r.controls = {
+      {pf::DialogControlKind::Label, 0, japanese ? "\302\260\331\316\336\257\270\275\226\274(&N):" : "&Name:"},
+      {pf::DialogControlKind::Edit, 101, ""},
+      {pf::DialogControlKind::Label, 0, japanese ? "\303\336\250\332\270\304\330(&D):" : "&Directories:"},
+      {pf::DialogControlKind::List, 102, ""},
+      {pf::DialogControlKind::DefaultButton, pf::dlgid::Ok, "OK"},
+      {pf::DialogControlKind::Button, pf::dlgid::Cancel, japanese ? "\267\254\335\276\331" : "Cancel"},
+  };
+  return r;
+}
+
 }  // namespace
 
 Host::Host() = default;
@@ -151,6 +169,7 @@ Host::~Host() { Release(); }
 bool Host::Start(int argc, char **argv) {
   seedInstallDirectory(argc, argv);
   seedHelpDirectory();
+  pf::registerDialogResource("TOOLBOX_DLG", toolBoxDialog);
   NxGWrap::SetApplicationHandle(applicationInstance());
   NxMainInit();
   commandLine_ = joinCommandLine(argc, argv);

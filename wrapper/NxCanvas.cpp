@@ -71,10 +71,7 @@ NxCanvas::~NxCanvas() {
 }
 
 NxObject *NxCanvas::Copy() {
-  deselect();
-  NxCanvas *copy = new NxCanvas(*this);
-  reselect();
-  return copy;
+  return new NxCanvas(*this);
 }
 
 NxGraphicContext *NxCanvas::GetGraphicContext() { return c_.gc; }
@@ -82,20 +79,11 @@ NxDraw *NxCanvas::GetDraw() { return c_.draw; }
 
 HDC NxCanvas::GetDevice(int *kind) {
   if (kind) *kind = 2;
-  HDC dc = pf::createBitmapDC(c_.image->d_.bitmap);
-  if (dc) c_.selected = 1;
-  return dc;
+  return pf::createBitmapDC(c_.image->d_.bitmap);
 }
 
-// The canvas bitmap is the memory device's own picture: it needs no taking
-// out around a copy, only the record of it.
-void NxCanvas::deselect() { c_.selected = 0; }
-void NxCanvas::reselect() { c_.selected = c_.gc->GetGCHandle() ? 1 : 0; }
-
 char NxCanvas::Draw(NxDrawableObject *drawable, int x, int y) {
-  deselect();
   c_.image->draw(drawable, x, y);
-  reselect();
   return 1;
 }
 
@@ -107,10 +95,7 @@ char NxCanvas::Draw(NxDrawableObject *drawable, int x, int y, unsigned width, un
   }
   if (width > c_.image->d_.width) width = c_.image->d_.width;
   if (height > c_.image->d_.height) height = c_.image->d_.height;
-  deselect();
-  const char ok = c_.image->draw(drawable, x, y, width, height, sourceX, sourceY);
-  reselect();
-  return ok;
+  return c_.image->draw(drawable, x, y, width, height, sourceX, sourceY);
 }
 
 char NxCanvas::Resize(unsigned width, unsigned height) {
@@ -118,13 +103,10 @@ char NxCanvas::Resize(unsigned width, unsigned height) {
     NxReportError(4, NXERRORLEVEL_3, this, "NxCanvas::Resize");
     return 0;
   }
-  deselect();
   if (!c_.image->Resize(width, height)) {
-    reselect();
     NxReportError(3, NXERRORLEVEL_3, this, "NxCanvas::Resize");
     return 0;
   }
   NxDrawableObject::Resize(width, height);
-  reselect();
   return 1;
 }

@@ -28,15 +28,11 @@ class NxCanvas : public NxDrawableObject {
   // Kind 2: a new memory device with the canvas bitmap selected into it.
   HDC GetDevice(int *kind) override;
   void beginOwnDrawing();
-  void deselect();
-  void reselect();
 
   struct Record {
     NxImage *image = nullptr;
     NxGraphicContext *gc = nullptr;
     NxDraw *draw = nullptr;
-    char selected = 0;
-    HBITMAP previous = nullptr;
   };
   Record c_;
 };

@@ -55,10 +55,8 @@ const char *NxGetEnvironment(const char *section, const char *key) {
   return GetINIOption(section, key);
 }
 
-void NxStartProfile() {
-  profileLibrary = nullptr;
-  const char *setting = NxGetEnvironment("Vekmosaicworks", "ProfFile");
-  if (!setting) return;
+void *NxLoadInstalledLibrary(const char *setting) {
+  if (!setting || !*setting) return nullptr;
   std::string name = setting;
   // A bare name lies in the installation directory.
   if (name.find('\\') == std::string::npos && name.find('/') == std::string::npos && GetZODirectory() &&
@@ -68,8 +66,12 @@ void NxStartProfile() {
     name = dir + name;
   }
   const std::string file = pf::libraryFile(name);
-  if (file.empty() || !insideInstallation(file)) return;
-  profileLibrary = pf::loadLibrary(name);
+  if (file.empty() || !insideInstallation(file)) return nullptr;
+  return pf::loadLibrary(name);
+}
+
+void NxStartProfile() {
+  profileLibrary = NxLoadInstalledLibrary(NxGetEnvironment("Vekmosaicworks", "ProfFile"));
   if (!profileLibrary) return;
   if (auto start = reinterpret_cast<int (*)()>(pf::libraryExport(profileLibrary, "_StartProfile@0"))) start();
 }

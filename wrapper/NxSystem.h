@@ -16,6 +16,10 @@ const char *NxGetEnvironment(const char *section, const char *key);
 // Whether off-screen capture is on; the view tree sets it.
 char &NxVisualEffectFlag();
 
+// Loads a library that a setting names, only from inside the installation
+// directory (a bare name lies in it): settings must not run other code. The
+// platform handle, or null.
+void *NxLoadInstalledLibrary(const char *name);
 void NxStartProfile();
 void NxEndProfile();
 

@@ -2,6 +2,7 @@
 
 #include "dialogs/ZOValueEditors.h"
 #include "kernel/model/ZoBasicObject.h"
+#include "dialogs/ZOChangeDictionary.h"
 #include "kernel/model/ZoDictionary.h"
 #include "kernel/model/ZoSimpleModel.h"
 #include "kernel/model/ZoSimpleVek.h"
@@ -256,6 +257,17 @@ void ZOVekPageSlot::OnChangeValue() {
       if (editor.DoModal() == IDOK) {
         text = editor.m_value;
         QuoteString(text);
+        changed = true;
+      }
+      break;
+    }
+    case ZO_DICTIONARY: {
+      auto *copy = static_cast<ZoDictionary *>(copies_[i]);
+      if (!copy) break;
+      ZOChangeDictionary editor(copy, names_[i], owner());
+      if (editor.DoModal() == IDOK) {
+        copy->set_dict(editor.GetDictionary());
+        text = SlotValueText(ZO_DICTIONARY, &copies_[i]);
         changed = true;
       }
       break;

@@ -6,6 +6,7 @@
 #include "dialogs/authoring/ZoCommonDialogConnect.h"
 #include "kernel/model/ZoDeskAccess.h"
 #include "kernel/model/ZoDesktopCalls.h"
+#include "kernel/model/ZoAnchorVek.h"
 #include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoPropagation.h"
 #include "kernel/model/ZoSimpleModel.h"
@@ -540,7 +541,8 @@ char ZoSimpleVek::make_anchor(const char *className) {
     anchor->destroy();
     return 0;
   }
-  anchor->vek = this;
+  if (auto *sys = dynamic_cast<ZoSysAnchorVek *>(anchor)) sys->set_target_vek(this);
+  else if (auto *plain = dynamic_cast<ZoAnchorVek *>(anchor)) plain->set_target(this);
   anchor->show();
   return 1;
 }

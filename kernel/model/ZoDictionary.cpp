@@ -5,11 +5,34 @@
 #include "kernel/services/ZoSave.h"
 
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 struct ZoDictionaryNode {
   ZoDictionaryNode *next;
   ZoDictionaryValue *entry;
 };
+
+// The hash of each key as it was when indexed, with the first entry in order
+// that has it; a lookup checks the entry's key as it is now. Keys change only
+// inside the dictionary (which drops the index) or from none to one, which
+// is why the entries without a key are kept apart.
+struct ZoDictionaryKeys {
+  struct Bucket {
+    ZoDictionaryValue *first;
+    unsigned count;
+  };
+  std::unordered_map<std::size_t, Bucket> byHash;
+  std::vector<ZoDictionaryValue *> keyless;
+};
+
+namespace {
+// Small dictionaries are searched in order, with no index to allocate.
+constexpr unsigned kIndexFrom = 16;
+std::size_t keyHash(const char *key) { return std::hash<std::string_view>{}(std::string_view(key)); }
+}  // namespace
 
 ZoDictionaryValue::ZoDictionaryValue() : type_(0), key_(nullptr), value_(nullptr), isShare_(1) {}
 
@@ -61,20 +84,109 @@ void ZoDictionaryValue::release() {
 
 ZoDictionary::ZoDictionary() : head_(nullptr), tail_(nullptr), count_(0) {}
 
-ZoDictionary::~ZoDictionary() { clear(); }
+ZoDictionary::~ZoDictionary() {
+  clear();
+  delete keys_;
+}
 
-ZoDictionaryValue *ZoDictionary::at(const char *key) const {
-  if (!key) return nullptr;
+void ZoDictionary::forget_positions() const {
+  cursor_ = nullptr;
+  cursorIndex_ = 0;
+}
+
+void ZoDictionary::index_entry(ZoDictionaryValue *entry, bool first) const {
+  if (!entry->key_) {
+    keys_->keyless.push_back(entry);
+    return;
+  }
+  auto [it, added] = keys_->byHash.try_emplace(keyHash(entry->key_), ZoDictionaryKeys::Bucket{entry, 1});
+  if (added) return;
+  ++it->second.count;
+  if (first) it->second.first = entry;
+}
+
+void ZoDictionary::unindex_entry(ZoDictionaryValue *entry) {
+  if (!keys_) return;
+  std::vector<ZoDictionaryValue *> &keyless = keys_->keyless;
+  bool wasKeyless = false;
+  for (auto it = keyless.begin(); it != keyless.end(); ++it)
+    if (*it == entry) {
+      // An entry given a key since it was indexed had no hash counted.
+      if (entry->key_) {
+        wasKeyless = true;
+        break;
+      }
+      keyless.erase(it);
+      return;
+    }
+  if (entry->key_ && !wasKeyless) {
+    auto it = keys_->byHash.find(keyHash(entry->key_));
+    if (it != keys_->byHash.end()) {
+      if (it->second.first != entry) {
+        --it->second.count;
+        return;
+      }
+      if (it->second.count == 1) {
+        keys_->byHash.erase(it);
+        return;
+      }
+    }
+  }
+  // The next entry of the same hash is not known: the index is made again
+  // when next asked.
+  delete keys_;
+  keys_ = nullptr;
+}
+
+ZoDictionaryValue *ZoDictionary::indexed_at(const char *key) const {
+  if (keys_)
+    for (ZoDictionaryValue *e : keys_->keyless)
+      if (e->key_) {
+        // An entry was given its first key from outside.
+        delete keys_;
+        keys_ = nullptr;
+        break;
+      }
+  if (!keys_) {
+    keys_ = new ZoDictionaryKeys;
+    keys_->byHash.reserve(count_);
+    for (ZoDictionaryNode *n = head_; n; n = n->next) index_entry(n->entry, false);
+  }
+  auto it = keys_->byHash.find(keyHash(key));
+  if (it == keys_->byHash.end()) return nullptr;
+  if (CompareStringA(it->second.first->key_, key)) return it->second.first;
+  if (it->second.count == 1) return nullptr;
+  // Another key of the same hash comes first.
   for (ZoDictionaryNode *n = head_; n; n = n->next)
     if (n->entry->key_ && CompareStringA(n->entry->key_, key)) return n->entry;
   return nullptr;
 }
 
-ZoDictionaryValue *ZoDictionary::at(unsigned index) const {
+ZoDictionaryValue *ZoDictionary::at(const char *key) const {
+  if (!key) return nullptr;
+  if (keys_ || count_ >= kIndexFrom) return indexed_at(key);
+  for (ZoDictionaryNode *n = head_; n; n = n->next)
+    if (n->entry->key_ && CompareStringA(n->entry->key_, key)) return n->entry;
+  return nullptr;
+}
+
+ZoDictionaryNode *ZoDictionary::node_at(unsigned index) const {
   if (index >= count_) return nullptr;
   ZoDictionaryNode *n = head_;
-  while (index--) n = n->next;
-  return n->entry;
+  unsigned i = 0;
+  if (cursor_ && cursorIndex_ <= index) {
+    n = cursor_;
+    i = cursorIndex_;
+  }
+  for (; i < index; ++i) n = n->next;
+  cursor_ = n;
+  cursorIndex_ = index;
+  return n;
+}
+
+ZoDictionaryValue *ZoDictionary::at(unsigned index) const {
+  ZoDictionaryNode *n = node_at(index);
+  return n ? n->entry : nullptr;
 }
 
 char ZoDictionary::append(ZoDictionaryValue *entry) {
@@ -84,6 +196,7 @@ char ZoDictionary::append(ZoDictionaryValue *entry) {
   else head_ = node;
   tail_ = node;
   ++count_;
+  if (keys_) index_entry(entry, false);
   return 1;
 }
 
@@ -92,6 +205,8 @@ char ZoDictionary::cons(ZoDictionaryValue *entry) {
   head_ = new ZoDictionaryNode{head_, entry};
   if (!tail_) tail_ = head_;
   ++count_;
+  forget_positions();
+  if (keys_) index_entry(entry, true);
   return 1;
 }
 
@@ -111,8 +226,8 @@ ZoDictionaryValue *ZoDictionary::near_node(const char *key, ZoDictionaryNode **p
 ZoDictionaryValue *ZoDictionary::near_node(int position, ZoDictionaryNode **previous, ZoDictionaryNode **node) const {
   *previous = *node = nullptr;
   if (position < 0 || static_cast<unsigned>(position) >= count_) return nullptr;
-  ZoDictionaryNode *p = nullptr, *n = head_;
-  for (int i = 0; i < position; ++i) p = n, n = n->next;
+  ZoDictionaryNode *p = position > 0 ? node_at(static_cast<unsigned>(position - 1)) : nullptr;
+  ZoDictionaryNode *n = p ? p->next : head_;
   *previous = p;
   *node = n;
   return n->entry;
@@ -122,6 +237,8 @@ void ZoDictionary::unlink(ZoDictionaryNode *previous, ZoDictionaryNode *node) {
   if (previous) previous->next = node->next;
   else head_ = node->next;
   if (tail_ == node) tail_ = previous;
+  forget_positions();
+  unindex_entry(node->entry);
   node->entry->release();
   delete node->entry;
   delete node;
@@ -136,6 +253,10 @@ char ZoDictionary::insert(unsigned position, ZoDictionaryValue *entry) {
   if (!near_node(static_cast<int>(position), &previous, &node)) return 0;
   previous->next = new ZoDictionaryNode{node, entry};
   ++count_;
+  forget_positions();
+  // Where the entry stands among others of its key is not known here.
+  delete keys_;
+  keys_ = nullptr;
   return 1;
 }
 
@@ -155,6 +276,8 @@ char ZoDictionary::removeKey(char *key) {
 
 char ZoDictionary::clear() {
   if (!count_) return 0;
+  delete keys_;
+  keys_ = nullptr;
   while (count_) remove(0);
   head_ = tail_ = nullptr;
   return 1;
@@ -230,6 +353,10 @@ char ZoDictionary::set_dict(ZoDictionary *other) {
     clear();
     return 1;
   }
+  // Keys are rewritten in place below.
+  delete keys_;
+  keys_ = nullptr;
+  forget_positions();
   ZoDictionaryNode *mine = head_, *last = nullptr;
   ZoDictionaryNode *theirs = other->head_;
   for (; mine && theirs; last = mine, mine = mine->next, theirs = theirs->next) {

@@ -4,6 +4,7 @@
 //
 class NxStorage;
 struct ZoDictionaryNode;
+struct ZoDictionaryKeys;
 
 class ZoDictionaryValue {
  public:
@@ -79,8 +80,18 @@ class ZoDictionary {
   ZoDictionaryValue *near_node(int position, ZoDictionaryNode **previous, ZoDictionaryNode **node) const;
   void unlink(ZoDictionaryNode *previous, ZoDictionaryNode *node);
   char loadCommon(class ZoSave *save);
+  ZoDictionaryNode *node_at(unsigned index) const;
+  void forget_positions() const;
+  void index_entry(ZoDictionaryValue *entry, bool first) const;
+  void unindex_entry(ZoDictionaryValue *entry);
+  ZoDictionaryValue *indexed_at(const char *key) const;
 
   ZoDictionaryNode *head_;
   ZoDictionaryNode *tail_;
   unsigned count_;
+  // The last position reached by index, so that a walk by index is linear.
+  mutable ZoDictionaryNode *cursor_ = nullptr;
+  mutable unsigned cursorIndex_ = 0;
+  // Keys of a large dictionary by hash, made on the first lookup by key.
+  mutable ZoDictionaryKeys *keys_ = nullptr;
 };

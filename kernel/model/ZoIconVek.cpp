@@ -1,8 +1,21 @@
 #include "kernel/model/ZoIconVek.h"
 
 #include "kernel/model/UndoBuffer.h"
+#include "kernel/model/ZoDynamicLoadVek.h"
+#include "kernel/model/ZoFileFind.h"
+#include "kernel/model/ZoIdentify.h"
+#include "kernel/model/ZoVekList.h"
+#include "kernel/model/ZoVekManager.h"
+#include "kernel/model/ZoOperation.h"
+#include "kernel/services/NxFileSelect.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "kernel/model/ZoDesktopCalls.h"
+#include "wrapper/NxImage.h"
+#include "wrapper/NxView.h"
+#include "wrapper/NxBaseWindow.h"
 #include "kernel/model/ZoDeskAccess.h"
 #include "kernel/model/ZoSimpleVekImpl.h"
+#include "kernel/model/ZoSlot.h"
 #include "kernel/model/ZoString.h"
 #include "kernel/model/ZoValue.h"
 #include "kernel/model/ZoVekDrag.h"
@@ -20,7 +33,10 @@
 #include "wrapper/NxPath.h"
 #include "wrapper/NxRectangle.h"
 
+#include <cstring>
 #include <string>
+#include <strings.h>
+#include <vector>
 
 namespace {
 // The icon file of a class: "<library base>.ico" along the icon path, else in
@@ -55,6 +71,7 @@ ZoIconVek::ZoIconVek() : vek(nullptr) { impl->protect_protection = kIconProtect;
 
 ZoIconVek::~ZoIconVek() {
   delete iconPath_;
+  delete picture_;
   FreeString(&iconName_);
   FreeString(&pictureName_);
 }
@@ -89,6 +106,8 @@ char ZoIconVek::release() {
   delete iconPath_;
   iconPath_ = nullptr;
   FreeString(&pictureName_);
+  delete picture_;
+  picture_ = nullptr;
   if (view) NxCancelDefaultEvent(view);
   return 1;
 }
@@ -96,20 +115,126 @@ char ZoIconVek::release() {
 char ZoIconVek::display() {
   if (!vek || !view) return 1;
   if (displayMode_ == 1) return ZoInkeyVek::display();
+  if (displayMode_ == 2 && draw_picture()) return 1;
+  draw_class_icon(vek->get_class_name());
+  return 1;
+}
+
+void ZoIconVek::draw_class_icon(const char *className) {
   ZoSimpleVek::display();
-  NxDraw *draw = view->GetDraw();
-  if (!draw) return 1;
-  if (displayMode_ == 2 && pictureName_) {
-    NxPath picture(pictureName_);
-    if (draw->DrawIcon(&picture, 0, 0)) return 1;
-  }
-  if (!iconPath_) iconPath_ = classIconPath(vek->get_class_name());
+  NxDraw *draw = view ? view->GetDraw() : nullptr;
+  if (!draw) return;
+  if (!iconPath_) iconPath_ = classIconPath(className);
   if (!draw->DrawIcon(iconPath_, 0, 0)) {
     delete iconPath_;
     iconPath_ = classIconPath(nullptr);
     draw->DrawIcon(iconPath_, 0, 0);
   }
+}
+
+char ZoIconVek::draw_picture() {
+  if (!pictureName_ || !view) return 0;
+  ZoSimpleVek::display();
+  NxDraw *draw = view->GetDraw();
+  if (!draw) return 1;
+  if (picture_) return draw->DrawImage(picture_, 0, 0), 1;
+  NxPath picture(pictureName_);
+  if (!draw->DrawIcon(&picture, 0, 0)) {
+    NxPath fallback(classIconPath(nullptr)->GetNamestring());
+    draw->DrawIcon(&fallback, 0, 0);
+  }
   return 1;
+}
+
+char ZoIconVek::set_image(const char *name) {
+  if (!name) return 0;
+  if (pictureName_ && ::strcasecmp(pictureName_, name) == 0) return 1;
+  ZoEnvironment *env = GetCommon() ? GetCommon()->GetEnv() : nullptr;
+  const std::string leaf = zofind::leafOf(name);
+  const auto dot = leaf.find_last_of('.');
+  const bool iconFile = dot != std::string::npos && ::strcasecmp(leaf.c_str() + dot + 1, "ico") == 0;
+  std::string tried = name;
+  std::vector<std::string> candidates;
+  if (zofind::exists(name)) candidates.push_back(name);
+  if (env)
+    for (NxPath **dirs : {env->GetZOICONPATH(), env->GetZOBITMAPPATH()})
+      for (NxPath **d = dirs; d && *d; ++d)
+        if ((*d)->GetNamestring()) candidates.push_back(zofind::join((*d)->GetNamestring(), leaf));
+  for (const std::string &candidate : candidates) {
+    tried = candidate;
+    if (!zofind::exists(candidate)) continue;
+    if (iconFile) {
+      delete picture_;
+      picture_ = nullptr;
+      SetNewString(&pictureName_, const_cast<char *>(candidate.c_str()));
+      return 1;
+    }
+    NxPath path(candidate.c_str());
+    auto *image = new NxImage;
+    if (image->LoadImageA(&path)) {
+      delete picture_;
+      picture_ = image;
+      SetNewString(&pictureName_, const_cast<char *>(name));
+      return 1;
+    }
+    delete image;
+  }
+  ZONotice("NxFile", 4, tried.c_str());
+  return 0;
+}
+
+char ZoIconVek::connect(ZoSimpleVek *p, char *slot) { return vek ? ZoSimpleVek::connect(p, slot) : 0; }
+ZoSlot *ZoIconVek::get_output() { return vek ? vek->get_output() : nullptr; }
+
+void ZoIconVek::update() {
+  if (!vek || isDeleteHide() || !(vek->impl->propagation_flags & 0x08)) return;
+  ZoSimpleVek *p = impl->link_level == 0 ? parent : find_datalink_parent();
+  if (!p) {
+    impl->link_level = 0;
+    return;
+  }
+  if (!(p->impl->propagation_flags & 0x04)) return;
+  void *value = vek->impl->propagation_flags & 0x10 ? p->gimme(impl->slot_name) : nullptr;
+  ZoSlot *output = vek->get_output();
+  if (!output || (output->get_type() != ZO_COMMAND && !value)) return;
+  if (!update_criterion(value, output->get_value(), output->get_type())) return;
+  impl->propagating = 1;
+  vek->set_output_value(value);
+  impl->propagating = 0;
+}
+
+char ZoIconVek::menu_action(int command) {
+  switch (command) {
+    case 24: case 25: case 33: case 35: case 41: case 42: case 51: case 52: case 54:
+    case 64: case 78: case 79: case 80: case 86: case 91: case 92:
+      return ZoSimpleVek::menu_action(command);
+    case 46: return vek ? vek->menu_action(46) : 0;
+    case 57: {
+      NxFileSelect select;
+      ZoEnvironment *env = GetCommon() ? GetCommon()->GetEnv() : nullptr;
+      NxPath **icons = env ? env->GetZOICONPATH() : nullptr;
+      NxPath start(icons && *icons ? (*icons)->GetNamestring() : env ? env->GetZODIR() : "");
+      select.SetTitle(GetZOMessage("menutitle", 4));
+      select.SetExtFix(1);
+      if (start.GetNamestring()) select.SetPath(&start);
+      select.SetName(const_cast<char *>("*.bmp"));
+      select.SetInput(pictureName_);
+      if (!select.Popup(pictureName_)) return 1;
+      const char *chosen = select.GetInput();
+      const std::string file = chosen ? chosen : "";
+      displayMode_ = !file.empty() && set_image(file.c_str()) ? 2 : 0;
+      redisplay();
+      return 1;
+    }
+    case 58: displayMode_ = 0; return 1;
+    case 59: displayMode_ = 1; redisplay(); return 1;
+    case 62: return open_vek();
+    case 102:
+      return CompareStringA(get_class_name(), "ZoIconVek") ? icon_change(102) : 0;
+    case 103:
+      return CompareStringA(get_class_name(), "ZoDynamicLoadVek") ? icon_change(103) : 0;
+    default: return 0;
+  }
 }
 
 void ZoIconVek::set_display_mode(int mode) { displayMode_ = mode; }
@@ -120,6 +245,7 @@ ZoSimpleVek *ZoIconVek::single_copy() {
   SetNewString(&copy->iconName_, iconName_);
   copy->displayMode_ = displayMode_;
   SetNewString(&copy->pictureName_, pictureName_);
+  if (picture_) copy->picture_ = static_cast<NxImage *>(picture_->Copy());
   if (copy->view) {
     NxRequestDefaultEvent(copy->view);
     NxRequestFocusEvent(copy->view);
@@ -153,19 +279,55 @@ char ZoIconVek::local_save(NxStorage *storage) {
   return save->ClassEndWrite(-2);
 }
 
+namespace {
+bool displayModeTyped(ZoSave *save) {
+  const char *v = save->GetVersion().load;
+  return v && (!std::strcmp(v, "V00 L10") || !std::strcmp(v, "V00 L20") || !std::strcmp(v, "V00 L20d"));
+}
+}  // namespace
+
 char ZoIconVek::local_load(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
   if (!save) return 0;
   vek = nullptr;
   FreeString(&pictureName_);
+  delete picture_;
+  picture_ = nullptr;
+  const char ok = read_fields(save);
+  if (!ok) return 0;
+  if (pictureName_) {
+    // The name is found again along the paths; a lost picture falls back to
+    // the class icon.
+    char *name = pictureName_;
+    pictureName_ = nullptr;
+    if (!set_image(name)) displayMode_ = 0;
+    FreeString(&name);
+  }
+  if (view) {
+    NxRequestDefaultEvent(view);
+    NxRequestFocusEvent(view);
+  }
+  return 1;
+}
+
+char ZoIconVek::read_fields(ZoSave *save) {
+  if (save->GetVersionX()) {
+    unsigned char mode[4];
+    std::int32_t end = 0;
+    if (!Load(save) || !save->Read10(mode, 4)) return 0;
+    displayMode_ = std::int32_t(std::uint32_t(mode[0]) | std::uint32_t(mode[1]) << 8 | std::uint32_t(mode[2]) << 16 |
+                                std::uint32_t(mode[3]) << 24);
+    FreeString(&iconName_);
+    return load_string(&iconName_, save) && load_string(&pictureName_, save) && save->Read10Int(&end, 0) && end == -2;
+  }
   if (save->GetSaveMode() == ZO_COMMON_READ) {
-    if (!Load(save)) return 0;
+    if (!Load(save) || !save->SetTagTable(const_cast<char *>("ZoIconVek"))) return 0;
     for (;;) {
       int tag = 0;
       if (!save->ClassTagRead(&tag)) return 0;
       char ok = 1;
       switch (tag) {
-        case -2: return save->ClassEndRead();
+        case -2: return save->ClassEndRead() && save->ResetTagTable();
         case -6: continue;
         case 2: ok = save->VekRead(&displayMode_, ZO_INT); break;
         case 3: FreeString(&iconName_); ok = save->VekRead(&iconName_, ZO_STRING); break;
@@ -183,7 +345,10 @@ char ZoIconVek::local_load(NxStorage *storage) {
       case -2: return save->ClassEndRead();
       case -6: continue;
       case 1: ok = save->DtypeRead() && Load(save); break;
-      case 2: ok = save->VekReadField(&displayMode_, ZO_INT, 4); break;
+      case 2:
+        ok = displayModeTyped(save) ? save->VekReadField(&displayMode_, ZO_INT, 4)
+                                    : save->VekRead(&displayMode_, ZO_INT);
+        break;
       case 3: FreeString(&iconName_); ok = save->VekReadField(&iconName_, ZO_STRING, sizeof iconName_); break;
       case 4: FreeString(&pictureName_); ok = save->VekReadField(&pictureName_, ZO_STRING, sizeof pictureName_); break;
       default: ok = save->VekRead(nullptr); break;
@@ -222,5 +387,142 @@ char ZoIconController::key_press(NxEvent *e) {
   char ch = 0;
   if (!e->GetChar(&code, &ch)) return 1;
   if (code == 269 || code == 299 || ch == 10 || ch == 13) icon->open_vek();
+  return 1;
+}
+
+char ZoIconController::enter_notify(NxEvent *e) {
+  auto *icon = static_cast<ZoIconVek *>(get_vek());
+  return icon && icon->get_display_mode() == 1 ? ZoInkeyController::enter_notify(e) : 1;
+}
+
+char ZoIconController::leave_notify(NxEvent *e) {
+  auto *icon = static_cast<ZoIconVek *>(get_vek());
+  return icon && icon->get_display_mode() == 1 ? ZoInkeyController::leave_notify(e) : 1;
+}
+
+char ZoIconController::event_handler(NxEvent *e) {
+  auto *icon = static_cast<ZoIconVek *>(get_vek());
+  ZoVekView *view = icon ? icon->get_view() : nullptr;
+  if (!view) return 1;
+  if (e->GetEventType() & 0x80) {
+    if (NxGetFocusMode() == 1) view->DisplayFocus(NXFOCUS_DOTTED);
+  } else if (e->GetEventType() & 0x100) {
+    view->CancelDisplayFocus();
+  } else if (MSG *m = NxGetBasicEvent(e)) {
+    // The palette changed: the icon's colours are drawn again.
+    if (m->message == 783 || m->message == 785) icon->redisplay();
+  }
+  return 1;
+}
+
+void ZoIconVek::set_vek(ZoIconVek *other) {
+  if (!other) return;
+  ZoSimpleVekImpl *mine = impl, *theirs = other->impl;
+  mine->iconified = theirs->iconified;
+  mine->group_depth = theirs->group_depth;
+  mine->protection = theirs->protection;
+  mine->link_level = theirs->link_level;
+  mine->output_index = theirs->output_index;
+  mine->ratio_x = theirs->ratio_x;
+  mine->ratio_y = theirs->ratio_y;
+  mine->ratio_width = theirs->ratio_width;
+  mine->ratio_height = theirs->ratio_height;
+  mine->grab_x = theirs->grab_x;
+  mine->grab_y = theirs->grab_y;
+  mine->propagation_flags = theirs->propagation_flags;
+  SetNewString(&mine->memo, theirs->memo);
+  mine->paste_mode = theirs->paste_mode;
+  mine->horizon_vek = nullptr;
+  FreeString(&mine->autoconnect_vek_name);
+  FreeString(&mine->autoconnect_own_name);
+  FreeString(&mine->autoconnect_slot_name);
+  mine->protect_autoconnect = 0;
+  mine->selected = 0;
+  ZoInkeyVek::set_vek(other);
+  SetNewString(&iconName_, other->iconName_);
+  displayMode_ = other->displayMode_;
+  SetNewString(&pictureName_, other->pictureName_);
+  delete picture_;
+  picture_ = other->picture_ ? static_cast<NxImage *>(other->picture_->Copy()) : nullptr;
+  if (theirs->file_identify) {
+    delete mine->file_identify;
+    mine->file_identify = theirs->file_identify->Copy();
+    if (ZoVekManager *m = zodesk::vekManager()) m->manageVek(this);
+  }
+  if (theirs->dl_identify && theirs->relation_index == 0) {
+    delete mine->dl_identify;
+    mine->dl_identify = theirs->dl_identify->Copy();
+    mine->relation_index = 0;
+    mine->relation_group = theirs->relation_group;
+    theirs->relation_group = nullptr;
+    if (mine->relation_group) {
+      mine->relation_group->remove(other);
+    }
+  }
+}
+
+char ZoIconVek::icon_change(int command) {
+  if (!view) return 0;
+  NxRectangle *r = view->GetRegion();
+  NxRectangle region(r->X(), r->Y(), r->Width(), r->Height());
+  ZoSimpleVek *stood = vek;
+  ZoIconVek *made = nullptr;
+  if (command == 103) {
+    auto *self = static_cast<ZoDynamicLoadVek *>(this);
+    if (!vek) {
+      ZoDeskTop *desk = zodesk::get();
+      if (desk) desk->CurrentMode() |= 0x02;
+      const char opened = self->open_vek();
+      zodesk::clearCurrentModeBits(0x02);
+      if (!opened) return 0;
+    }
+    stood = vek;
+    made = new ZoIconVek;
+  } else {
+    made = new ZoDynamicLoadVek;
+  }
+  made->vek = stood;
+  if (stood) stood->impl->icon = made;
+  NxRectangle *area = new NxRectangle(region.X(), region.Y(), region.Width(), region.Height());
+  unsigned border = 0;
+  NXBORDERTYPE type = static_cast<NXBORDERTYPE>(1);
+  get_border(&border, &type);
+  pre_create(made, area, border, type);
+  const char created = made->create(nullptr, area, border, type);
+  delete area;
+  if (!created) {
+    if (stood) stood->impl->icon = this;
+    made->vek = nullptr;
+    made->destroy();
+    return 0;
+  }
+  made->set_vek(this);
+  if (command == 102 && stood)
+    static_cast<ZoDynamicLoadVek *>(made)->set_content_class_name(stood->get_class_name());
+  if (parent) {
+    made->paste(parent, region.X() - parent->view->GetRegion()->X(), region.Y() - parent->view->GetRegion()->Y());
+    made->set_slotname(const_cast<char *>("NOTCONNECT"));
+    char *slot = get_slotname();
+    ZoSimpleVek *linked = slot && !CompareStringA(slot, "NOTCONNECT") ? find_datalink_parent() : nullptr;
+    if (linked) {
+      const std::string keep = slot;
+      vek = nullptr;
+      ZoDeskTop *desk = zodesk::get();
+      if (desk) desk->CurrentMode() |= 0x01;
+      disconnect();
+      made->connect(linked, const_cast<char *>(keep.c_str()));
+      zodesk::clearCurrentModeBits(0x01);
+    }
+  } else {
+    made->paste(nullptr, region.X(), region.Y());
+  }
+  made->show();
+  if (isSelected()) {
+    deselect();
+    made->select(1);
+    ChangeVekProperty();
+  }
+  vek = nullptr;
+  destroy();
   return 1;
 }

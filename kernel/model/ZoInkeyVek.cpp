@@ -585,13 +585,13 @@ char ZoInkeyVek::Load(NxStorage *storage) {
     return finish(ok);
   }
   if (save->GetSaveMode() == ZO_COMMON_READ) {
-    if (!ZoSimpleVek::local_load(save)) return finish(0);
+    if (!ZoSimpleVek::local_load(save) || !save->SetTagTable(const_cast<char *>("ZoInKeyVek"))) return finish(0);
     for (;;) {
       int tag = 0;
       if (!save->ClassTagRead(&tag)) return finish(0);
       char ok = 1;
       switch (tag) {
-        case -2: return finish(save->ClassEndRead());
+        case -2: return finish(save->ClassEndRead() && save->ResetTagTable());
         case -6: continue;
         case 2001: FreeString(&text); ok = save->VekRead(&text, ZO_STRING); break;
         case 2002: ok = save->VekRead(&cursor_, ZO_INT); break;

@@ -506,7 +506,9 @@ void ZoSimpleVek::update() {
 
 void ZoSimpleVek::propagation() {
   if (impl->icon) impl->icon->propagation();
-  if (!impl->slot_name || CompareStringA(impl->slot_name, ZO_NOTCONNECT)) return;
+  // The first letter spares most connected veks the whole comparison.
+  const char *slot = impl->slot_name;
+  if (!slot || (slot[0] == ZO_NOTCONNECT[0] && CompareStringA(slot, ZO_NOTCONNECT))) return;
   if (impl->propagating) {
     // The output just changed because of an update from the parent.
     impl->propagating = 0;

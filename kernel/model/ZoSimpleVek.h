@@ -313,10 +313,18 @@ class ZoSimpleVek {
   friend class ZoPSCanvas;
   friend class ZoPSView;
   friend class CZOView;
+  // The kernel's icon-like veks reach into the veks they stand for.
+  friend class ZoIconVek;
+  friend class ZoAnchorVek;
+  friend class ZoSysAnchorVek;
+  friend class ZoDynamicLoadVek;
 
   // Appends the vek and what belongs with it to the list in save order,
   // numbering each; false when the tree holds a shown dynamic-load vek.
   char saveBuffer(ZoVekList *list);
+  // The native tree writer for trees with shown dynamic-load veks: their
+  // contents into content files, then the main file's records.
+  char save_tree(NxStorage *storage);
   // Appends the vek and what belongs with it to the list in copy order.
   char copyBuffer(ZoVekList *list);
   // Links a new copy from the indexes into the list of copies: models,

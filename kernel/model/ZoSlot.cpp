@@ -2,6 +2,8 @@
 
 #include "kernel/model/ZoVekList.h"
 
+#include <cstring>
+
 ZoSlot::ZoSlot(char *name, int type, void *value, ZoSlotAction setter)
     : breakFlag_(new char(0)), name_(name), veks_(new ZoVekList), value_(value), setter_(setter), type_(type) {}
 
@@ -22,27 +24,56 @@ ZoSlotList::~ZoSlotList() { clear(); }
 char ZoSlotList::append(ZoSlot *slot) {
   if (!slot) return 0;
   slots_.push_back(slot);
-  if (slot->get_name()) byName_.emplace(slot->get_name(), length() - 1);
+  lastIndex_ = -1;
+  if (const char *name = slot->get_name()) {
+    auto [it, added] = byName_.try_emplace(name, Named{static_cast<int>(length() - 1) + base_, 1});
+    if (!added) ++it->second.count;
+  }
   return 1;
 }
 
 char ZoSlotList::cons(ZoSlot *slot) {
   if (!slot) return 0;
   slots_.insert(slots_.begin(), slot);
-  reindex();
+  --base_;
+  lastIndex_ = -1;
+  if (const char *name = slot->get_name()) {
+    auto it = byName_.find(name);
+    if (it == byName_.end()) {
+      byName_.emplace(name, Named{base_, 1});
+    } else {
+      // The new slot comes first: the entry is keyed by its text from now on.
+      const unsigned count = it->second.count + 1;
+      byName_.erase(it);
+      byName_.emplace(name, Named{base_, count});
+    }
+  }
   return 1;
 }
 
-void ZoSlotList::reindex() {
-  byName_.clear();
-  for (unsigned i = 0; i < slots_.size(); ++i)
-    if (const char *name = slots_[i]->get_name()) byName_.emplace(name, i);
+// Moves the keys of the slots at positions from..to-1 by the given amount.
+void ZoSlotList::shift(unsigned from, unsigned to, int by) {
+  for (unsigned j = from; j < to; ++j) {
+    const char *name = slots_[j]->get_name();
+    if (!name) continue;
+    auto it = byName_.find(name);
+    if (it != byName_.end() && it->second.key == static_cast<int>(j) + base_) it->second.key += by;
+  }
 }
 
 int ZoSlotList::index(const char *name) const {
   if (!name) return -1;
+  // The list has not changed since, so that slot is still the first of its
+  // name. Names are short: compared here rather than through the library.
+  if (lastIndex_ >= 0) {
+    const char *a = slots_[static_cast<unsigned>(lastIndex_)]->get_name(), *b = name;
+    while (*a && *a == *b) ++a, ++b;
+    if (*a == *b) return lastIndex_;
+  }
   auto it = byName_.find(name);
-  return it == byName_.end() ? -1 : static_cast<int>(it->second);
+  if (it == byName_.end()) return -1;
+  lastIndex_ = it->second.key - base_;
+  return lastIndex_;
 }
 
 ZoSlot *ZoSlotList::at(const char *name) const {
@@ -51,10 +82,38 @@ ZoSlot *ZoSlotList::at(const char *name) const {
 }
 
 ZoSlot *ZoSlotList::remove(unsigned i) {
-  if (i >= slots_.size()) return nullptr;
+  const unsigned n = length();
+  if (i >= n) return nullptr;
   ZoSlot *slot = slots_[i];
+  lastIndex_ = -1;
+  if (const char *name = slot->get_name()) {
+    auto it = byName_.find(name);
+    if (it != byName_.end()) {
+      if (it->second.count == 1) {
+        byName_.erase(it);
+      } else if (it->second.key != static_cast<int>(i) + base_) {
+        --it->second.count;
+      } else {
+        // The next slot of the name becomes the first.
+        const unsigned count = it->second.count - 1;
+        byName_.erase(it);
+        for (unsigned j = i + 1; j < n; ++j)
+          if (const char *other = slots_[j]->get_name(); other && std::strcmp(other, name) == 0) {
+            byName_.emplace(other, Named{static_cast<int>(j) + base_, count});
+            break;
+          }
+      }
+    }
+  }
+  // The shorter side moves: the slots before the removed one keep their
+  // positions, those after it move down by one.
+  if (i < n - 1 - i) {
+    shift(0, i, 1);
+    ++base_;
+  } else {
+    shift(i + 1, n, -1);
+  }
   slots_.erase(slots_.begin() + i);
-  reindex();
   return slot;
 }
 
@@ -68,5 +127,7 @@ char ZoSlotList::clear() {
   for (ZoSlot *slot : slots_) delete slot;
   slots_.clear();
   byName_.clear();
+  base_ = 0;
+  lastIndex_ = -1;
   return 1;
 }

@@ -31,6 +31,8 @@ class ZoSlot {
   friend class ZoSimpleModel;
   friend class ZoSimpleVek;
   friend class ZoSave;
+  // A dynamic-load vek's content moves the veks connected to its slots.
+  friend class ZoDynamicLoadVek;
   ZoVekList *get_veks() const { return veks_; }
   char Save(NxStorage *storage);
   char Load(NxStorage *storage);
@@ -64,9 +66,19 @@ class ZoSlotList {
   char isEmpty() const { return slots_.empty(); }
 
  private:
-  void reindex();
+  void shift(unsigned from, unsigned to, int by);
 
+  struct Named {
+    int key;         // of the first slot of the name
+    unsigned count;  // slots of the name
+  };
   std::vector<ZoSlot *> slots_;
-  // First slot of each name; the names are the slots' own texts.
-  std::unordered_map<std::string_view, unsigned> byName_;
+  // The first slot of each name, keyed by that slot's own text. A slot at
+  // position i has the key i + base_, so that prepending or removing a slot
+  // moves the others without visiting them all.
+  std::unordered_map<std::string_view, Named> byName_;
+  int base_ = 0;
+  // The slot last found by name: the veks connected to a slot ask for it
+  // time after time while a value passes.
+  mutable int lastIndex_ = -1;
 };

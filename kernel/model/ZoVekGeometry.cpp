@@ -15,6 +15,10 @@
 #include "kernel/model/ZoVekListWalk.h"
 #include "kernel/model/ZoVekManager.h"
 #include "kernel/model/ZoVekView.h"
+#include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoOptions.h"
+#include "platform/outside/Zokpress/Zokpress.h"
 #include "wrapper/NxBaseWindow.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxDraw.h"
@@ -351,6 +355,20 @@ char ZoSimpleVek::menu_action(int command) {
       return copied->menu_action(91);
     }
     case 35: delete_hide(); return 1;
+    case 27: {
+      // The list of a null vek prints the selection, else every vek.
+      ZoPrintInf *info = ZoDeskTop::get_printinfo();
+      if (!info) {
+        ZONotice("ZoPrintInf", 1);
+        return 0;
+      }
+      ZoPrintList list(nullptr);
+      NxPrintSetWindow window(info, &list);
+      if (!window.Open()) return 1;
+      ZoPrintExec run(info, &list);
+      run.print_execute();
+      return 1;
+    }
     case 47: group(); return 1;
     case 48: ungroup(); return 1;
     case 61: iconify(); return 1;
@@ -366,6 +384,12 @@ char ZoSimpleVek::menu_action(int command) {
     case 43:
     case 44:
     case 45: return ZoConnection::menu_command(this, command);
+    case 86:
+      if (!OpenVekManual(this)) ZONotice("manual", 1);
+      return 1;
+    case 88:
+      if (!OpenVekSample(this)) ZONotice("manual", 2);
+      return 1;
     case 46: return make_anchor("ZoAnchorVek");
     case 49: return make_anchor("ZoSysAnchorVek");
     case 63: raise(); return 1;

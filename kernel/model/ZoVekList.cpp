@@ -22,6 +22,7 @@ char ZoVekList::append(ZoSimpleVek *vek) {
 char ZoVekList::cons(ZoSimpleVek *vek) {
   if (!vek) return 0;
   auto *node = new ZoVekNode{vek, head_, nullptr};
+  atNode_ = nullptr;
   if (head_) head_->previous = node;
   else tail_ = node;
   head_ = node;
@@ -34,6 +35,7 @@ char ZoVekList::insert(ZoSimpleVek *newVek, ZoSimpleVek *after) {
   ZoVekNode *at = find(after);
   if (!at || at == tail_) return append(newVek);
   auto *node = new ZoVekNode{newVek, at->next, at};
+  atNode_ = nullptr;
   at->next->previous = node;
   at->next = node;
   ++count_;
@@ -51,6 +53,7 @@ char ZoVekList::remove(ZoSimpleVek *vek) {
   ZoVekNode *node = find(vek);
   if (!node) return 0;
   if (cursor_ == node) cursor_ = backward_ ? node->previous : node->next;
+  atNode_ = nullptr;
   if (node->previous) node->previous->next = node->next;
   else head_ = node->next;
   if (node->next) node->next->previous = node->previous;
@@ -90,9 +93,26 @@ ZoSimpleVek *ZoVekList::before() {
 
 ZoSimpleVek *ZoVekList::at(int index) const {
   if (index < 0) return head_ ? head_->vek : nullptr;
-  if (static_cast<unsigned>(index) >= count_) return nullptr;
+  const unsigned want = static_cast<unsigned>(index);
+  if (want >= count_) return nullptr;
+  // From the nearest of the head, the tail and the node reached last.
   ZoVekNode *n = head_;
-  while (index-- > 0) n = n->next;
+  unsigned i = 0;
+  if (count_ - 1 - want < want) {
+    n = tail_;
+    i = count_ - 1;
+  }
+  if (atNode_) {
+    const unsigned fromLast = atIndex_ > want ? atIndex_ - want : want - atIndex_;
+    if (fromLast < (i > want ? i - want : want - i)) {
+      n = atNode_;
+      i = atIndex_;
+    }
+  }
+  for (; i < want; ++i) n = n->next;
+  for (; i > want; --i) n = n->previous;
+  atNode_ = n;
+  atIndex_ = want;
   return n->vek;
 }
 
@@ -110,7 +130,7 @@ char ZoVekList::clear() {
     delete n;
     n = next;
   }
-  head_ = tail_ = cursor_ = nullptr;
+  head_ = tail_ = cursor_ = atNode_ = nullptr;
   count_ = 0;
   return 1;
 }

@@ -35,4 +35,7 @@ class ZoVekList {
   // The direction of the running walk, so that removing the node under the
   // cursor moves the cursor on in that direction.
   bool backward_;
+  // The node last reached by position, so that a walk by position is linear.
+  mutable ZoVekNode *atNode_ = nullptr;
+  mutable unsigned atIndex_ = 0;
 };

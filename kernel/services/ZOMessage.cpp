@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -263,7 +264,17 @@ char *ZOMessage::getMessage(const char *section, int n, const char *a1, const ch
     }
   } else if (section) {
     char key[256];
-    std::snprintf(key, sizeof key, "%s:%d", section, n);
+    // "<section>:<n>", made without the formatter: vek names are looked up
+    // for every vek a file holds.
+    const std::size_t sectionLength = std::strlen(section);
+    if (sectionLength < sizeof key - 16) {
+      std::memcpy(key, section, sectionLength);
+      key[sectionLength] = ':';
+      char *end = std::to_chars(key + sectionLength + 1, key + sizeof key - 1, n).ptr;
+      *end = 0;
+    } else {
+      std::snprintf(key, sizeof key, "%s:%d", section, n);
+    }
     for (int f = 0; f < d->used && !found; ++f) {
       const std::vector<const char *> &index = d->files[f].index;
       auto it = std::lower_bound(index.begin(), index.end(), key, keyLess);
@@ -277,6 +288,7 @@ char *ZOMessage::getMessage(const char *section, int n, const char *a1, const ch
 
   std::string text;
   const std::size_t length = std::strlen(found);
+  text.reserve(length);
   for (std::size_t i = 0; i < length;) {
     if (found[i] == '\\' && found[i + 1] == 'n') {
       text += "\r\n";
@@ -298,7 +310,8 @@ char *ZOMessage::getMessage(const char *section, int n, const char *a1, const ch
       text = replaceAtBoundaries(text, holders[k], args[k], &replaced);
     }
   }
-  SetNewString(&d->current, text.c_str());
+  // The same text asked for again keeps its copy.
+  if (!d->current || std::strcmp(d->current, text.c_str()) != 0) SetNewString(&d->current, text.c_str());
   return d->current;
 }
 

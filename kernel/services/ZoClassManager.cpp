@@ -1,7 +1,8 @@
 #include "kernel/services/ZoClassManager.h"
 
 #include "desktop/VekDictionary.h"
-
+#include "kernel/model/ZoAnchorVek.h"
+#include "kernel/model/ZoDynamicLoadVek.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoString.h"
 #include "kernel/services/ZoEnvironment.h"
@@ -136,17 +137,36 @@ void *ZoClass::callFactory(const char *format) {
 ZoVekClass::ZoVekClass(const char *className, const char *library, std::int32_t builtin)
     : ZoClass(className, library), builtin_(builtin) {}
 
-void *ZoVekClass::CreateInstance() {
-  switch (builtin_) {
-    case 1:
-      return new ZoSimpleVek;
-    case 2:
-    case 3:
-      // The anchor veks are not part of the kernel yet.
-      return nullptr;
-    default:
-      return callFactory("%s_CREATE_VEK@0");
+namespace {
+// The kernel's own classes in the order the manager lists them.
+const struct {
+  const char *name;
+  std::int32_t type;
+} kKernelClasses[] = {{"ZoAnchorVek", 2}, {"ZoSimpleVek", 1},       {"ZoSysAnchorVek", 3},
+                      {"ZoInkeyVek", 4},  {"ZoIconVek", 5},         {"ZoDynamicLoadVek", 6}};
+
+ZoSimpleVek *newBuiltin(std::int32_t type) {
+  switch (type) {
+    case 1: return new ZoSimpleVek;
+    case 2: return new ZoAnchorVek;
+    case 3: return new ZoSysAnchorVek;
+    case 4: return new ZoInkeyVek;
+    case 5: return new ZoIconVek;
+    case 6: return new ZoDynamicLoadVek;
+    default: return nullptr;
   }
+}
+}  // namespace
+
+ZoSimpleVek *ZoNewKernelVek(const char *className) {
+  for (const auto &k : kKernelClasses)
+    if (className && !std::strcmp(className, k.name)) return newBuiltin(k.type);
+  return nullptr;
+}
+
+void *ZoVekClass::CreateInstance() {
+  if (builtin_) return newBuiltin(builtin_);
+  return callFactory("%s_CREATE_VEK@0");
 }
 
 ZoDataClass::ZoDataClass(const char *className, const char *library) : ZoClass(className, library) {}
@@ -154,9 +174,7 @@ ZoDataClass::ZoDataClass(const char *className, const char *library) : ZoClass(c
 void *ZoDataClass::CreateInstance() { return callFactory("%s_CREATE_DATA@0"); }
 
 ZoClassManager::ZoClassManager() {
-  append(new ZoVekClass("ZoAnchorVek", nullptr, 2));
-  append(new ZoVekClass("ZoSimpleVek", nullptr, 1));
-  append(new ZoVekClass("ZoSysAnchorVek", nullptr, 3));
+  for (const auto &k : kKernelClasses) append(new ZoVekClass(k.name, nullptr, k.type));
 }
 
 ZoClassManager::~ZoClassManager() {

@@ -1,10 +1,11 @@
 #pragma once
-// Classes of veks and of data objects. The three built-in vek classes are
+// Classes of veks and of data objects. The kernel's own vek classes are
 // always known; any other class is found in the name table and served by a
 // plug-in library loaded from the vek library path.
 #include "platform/base/types.h"
 
 class NxLibrary;
+class ZoSimpleVek;
 
 enum ZOCLASSTYPE : int {
   ZO_VEKCLASS = 0,
@@ -17,6 +18,9 @@ const char *ZoExternalName(const char *className);
 // The class of the first entry whose library matches without regard to
 // case, or null. Same buffer rule.
 const char *ZoLibraryName(const char *library);
+
+// A new vek of one of the kernel's own classes, or null for any other name.
+ZoSimpleVek *ZoNewKernelVek(const char *className);
 
 class ZoClass {
  public:
@@ -43,8 +47,8 @@ class ZoClass {
 
 class ZoVekClass : public ZoClass {
  public:
-  // Built-in types: 1 ZoSimpleVek, 2 ZoAnchorVek, 3 ZoSysAnchorVek, 0 a
-  // plug-in class.
+  // Built-in types: 1 ZoSimpleVek, 2 ZoAnchorVek, 3 ZoSysAnchorVek,
+  // 4 ZoInkeyVek, 5 ZoIconVek, 6 ZoDynamicLoadVek; 0 a plug-in class.
   ZoVekClass(const char *className, const char *library, std::int32_t builtin = 0);
   void *CreateInstance() override;
   std::int32_t GetBuiltinType() const { return builtin_; }

@@ -586,6 +586,12 @@ char ZoSave::commonTagRead(int *tag) {
     if (std::strncmp(text, impl->tag_class, n) == 0 && text[n] == ':') {
       *tag = impl->tag_list->at(text + n + 1, impl->tag_class);
       ok = *tag != 0;
+    } else if (char *colon = std::strchr(text, ':')) {
+      // A subclass's record goes on after its base class's fields, which
+      // carry their own class in their labels.
+      *colon = 0;
+      *tag = impl->tag_list->at(colon + 1, text);
+      ok = *tag != 0;
     }
   }
   FreeString(&text);
@@ -877,7 +883,7 @@ char common_header_read(ZoSave *save, std::uint32_t *vekCount, char *version) {
   char *text = nullptr;
   char quoted = 0;
   if (!read_common_string(save, &text, &quoted)) {
-    ZONotice("NxFile", 23);
+    ZONotice("NxFile", 23, name);
     return 0;
   }
   const bool same = quoted && std::strcmp(text, magic()) == 0;

@@ -1,6 +1,7 @@
 #include "kernel/services/ZoDeskTop.h"
 
 #include "desktop/DesktopGlobals.h"
+#include "kernel/services/ZoOptions.h"
 #include "desktop/ToolsFacade.h"
 #include "kernel/model/UndoBuffer.h"
 #include "kernel/model/ZoUtility.h"
@@ -223,6 +224,16 @@ long ZoDeskTop::DefaultEventHandler(NxEvent *e) {
         return 0;
       }
       if (HWND w = NxGWrap::GetBaseWindowHandle()) pf::updateWindow(w);
+      int index = 0, kind = 0;
+      if (const char *option = ZoOptionOfCommand(static_cast<unsigned>(command), &index, &kind)) {
+        switch (kind) {
+          case -1: load_option_toolbox(option); break;
+          case 0: open_help_window(option, nullptr); break;
+          case 1: open_help_window(option, ""); break;
+          default: NxAboutBox(index); break;
+        }
+        return 0;
+      }
       pulldown_menu_action(static_cast<int>(command));
       return 0;
     }
@@ -323,6 +334,9 @@ void ZoDeskTop::pulldown_menu_action(int command) {
     case 85:
       NxPopupOnlineHelp(nullptr, nullptr);
       return;
+    case 87:
+      NxAboutBox(-1);
+      return;
     default:
       return;
   }
@@ -376,7 +390,5 @@ void ZoDeskTop::DestroyView() {
   print_ = nullptr;
 }
 
-void ZoDeskTop::open_help_window(int, int) {}
-char ZoDeskTop::load_option_toolbox(int) { return 0; }
 
 

@@ -51,8 +51,10 @@ class ZoDeskTop : public NxBaseWindow {
   void pulldown_menu_action(int command);
   int QuitDesktop(char ask);
   void DestroyView();
-  void open_help_window(int option, int kind);
-  char load_option_toolbox(int option);
+  // The option's help file on its contents (null keyword) or its keyword
+  // search (empty keyword); the option's tool box.
+  void open_help_window(const char *option, const char *keyword);
+  char load_option_toolbox(const char *option);
 
   // Direct manipulation for the desktop view: the rubber band, the outlines
   // of selected veks being moved or copied, and what ends them.

@@ -1,6 +1,7 @@
 // The desk top's direct manipulation: rubber band, move and copy outlines,
 // the searches under a point and in an area, clearing, vek loaders and
 // creating a vek by class name.
+#include "kernel/model/ZoAnchorVek.h"
 #include "kernel/model/UndoBuffer.h"
 #include "desktop/DesktopGlobals.h"
 #include "wrapper/NxEvent.h"
@@ -431,6 +432,7 @@ void ZoDeskTop::CreateVekLoader(char *path) {
     return;
   }
   delete area;
+  if (auto *sys = dynamic_cast<ZoSysAnchorVek *>(anchor)) sys->set_target(&file);
   anchor->show();
 }
 

@@ -4,6 +4,7 @@
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoEnvironment.h"
+#include "kernel/services/ZoOptions.h"
 #include "kernel/services/ZoStrings.h"
 #include "wrapper/NxBaseWindow.h"
 #include "wrapper/NxCursor.h"
@@ -98,6 +99,7 @@ int ZOMain(int, char **) {
 }
 
 char ZOInitialize() {
+  ZoBuildOptionMenus();
   vekViewDraw = new NxDraw(nullptr, nullptr);
   feedbackGC = nullptr;
   ZoSharedFileSelect();
@@ -112,6 +114,7 @@ char ZORelease() {
   delete vekViewDraw;
   vekViewDraw = nullptr;
   ZoReleaseSharedFileSelect();
+  ZoReleaseOptions();
   return 1;
 }
 

@@ -125,10 +125,27 @@ char ZoSaveErrorAction::Execute(void *) {
   return 1;
 }
 
+namespace {
+// The buffer of the stream closed last, kept for the next one: a buffer this
+// large taken from the heap right after a composition was freed makes the
+// allocator sort all the freed pieces first.
+unsigned char *spareBuffer = nullptr;
+unsigned char *takeBuffer(std::uint32_t size) {
+  unsigned char *b = spareBuffer;
+  spareBuffer = nullptr;
+  return b ? b : new unsigned char[size];
+}
+void giveBackBuffer(unsigned char *b) {
+  if (!b) return;
+  if (spareBuffer) delete[] b;
+  else spareBuffer = b;
+}
+}  // namespace
+
 ZoSaveImpl::ZoSaveImpl(ZoSave *o, ZOSAVEMODE mode) : owner(o), save_mode(mode) {}
 
 ZoSaveImpl::~ZoSaveImpl() {
-  delete[] buffer;
+  giveBackBuffer(buffer);
   FreeString(&save_version);
   FreeString(&load_version);
   delete names;
@@ -183,7 +200,7 @@ char ZoSave::Open() {
     else if (action.code == 13019) deviceNotice(18);
     return fail(0, "ZoSave::Open()");
   }
-  if (!impl->buffer) impl->buffer = new unsigned char[kBufferSize];
+  if (!impl->buffer) impl->buffer = takeBuffer(kBufferSize);
   impl->buffer_position = impl->buffer_end = impl->bytes_consumed = 0;
   impl->reading_started = false;
   return 1;
@@ -256,6 +273,12 @@ char ZoSave::ResetTagTable() {
 char ZoSave::Write10(const void *bytes, ULONG n) {
   if (n == 0) return 1;
   if (!bytes || !impl->buffer) return fail(0, "ZoSave::Write10(2)");
+  // Most items are a few bytes that fit in the buffer with room left.
+  if (n < kBufferSize - impl->buffer_position) {
+    std::memcpy(impl->buffer + impl->buffer_position, bytes, n);
+    impl->buffer_position += n;
+    return 1;
+  }
   const auto *from = static_cast<const unsigned char *>(bytes);
   while (n > 0) {
     const std::uint32_t room = kBufferSize - impl->buffer_position;
@@ -351,7 +374,12 @@ char ZoSave::writeWord(std::int32_t v) {
 
 char ZoSave::readWord(std::int32_t *v, bool unsignedValue) { return Read10Int(v, unsignedValue ? 1 : 0); }
 
-char ZoSave::writeHeader(int tag, int type) { return writeWord(tag) && writeWord(type); }
+char ZoSave::writeHeader(int tag, int type) {
+  unsigned char bytes[8];
+  putLE(bytes, static_cast<std::uint32_t>(tag), 4);
+  putLE(bytes + 4, static_cast<std::uint32_t>(type), 4);
+  return Write10(bytes, 8);
+}
 
 char ZoSave::DtypeRead() {
   if (impl->save_mode == ZO_COMMON_READ) return 1;

@@ -2,6 +2,7 @@
 // it in one native file, and vek trees saved into and loaded from memory.
 #include "desktop/DesktopGlobals.h"
 #include "kernel/model/ZoDeskAccess.h"
+#include "kernel/model/ZoDynamicLoadVek.h"
 #include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoOperation.h"
 #include "kernel/model/ZoString.h"
@@ -251,6 +252,10 @@ char ZoDeskTop::snapshot(char *name) {
   path->SetType("snp");
   ChangeCursor(15);
   currentMode_ |= kWritingSnapshot;
+  // Content files go beside the snapshot and take their names only when the
+  // snapshot itself is in place.
+  zodl::hold();
+  zodl::set_main_file(path->GetNamestring());
   // Written whole into memory first: the previous snapshot stays as it was
   // until the new one is complete, and is replaced only then.
   char ok = 0;
@@ -270,6 +275,8 @@ char ZoDeskTop::snapshot(char *name) {
     }
   }
   if (!ok) ZONotice("NxFile", 10, name);
+  zodl::set_main_file(nullptr);
+  zodl::release(ok != 0);
   ResetCursorEx();
   currentMode_ &= ~kWritingSnapshot;
   delete path;
@@ -301,21 +308,38 @@ char ZoDeskTop::Save(NxStorage *storage) {
        byteRecord(save, 13, IsStatusBar()) && record(save, 14, ::GetScrollMode()) && record(save, 15, show) &&
        record(save, 16, GetInputMode()) && byteRecord(save, 17, unconnectMsgMode_) && byteRecord(save, 18, raiseMode_);
   if (!ok) return 0;
-  // Each chosen vek's saved set; a vek reached twice is written once.
-  ZoVekList listed;
-  for (ZoSimpleVek *vek : chosenVeks(this)) {
+  const std::vector<ZoSimpleVek *> chosen = chosenVeks(this);
+  // Dynamic-load content not yet loaded is read first (not shown: a
+  // snapshot is being written), so that it can be written again.
+  for (ZoSimpleVek *vek : chosen) {
     ZoVekList set;
-    const char collected = vek->saveBuffer(&set);
+    vek->saveBuffer(&set);
+    std::vector<ZoDynamicLoadVek *> closed;
+    for (ZoVekNode *n = ZoVekListWalk::first(&set); n; n = n->next) {
+      ZoVekFileAccess::state(n->vek)->copy_index = -1;
+      if (auto *d = dynamic_cast<ZoDynamicLoadVek *>(n->vek))
+        if (!d->get_vek() && d->get_view() && d->get_view()->Shown()) closed.push_back(d);
+    }
+    for (ZoDynamicLoadVek *d : closed)
+      if (!d->open_vek()) return 0;
+  }
+  // Each chosen vek's content files, then its saved set; a vek reached
+  // twice is written once.
+  if (!chosen.empty()) chosen.front()->save_tree(nullptr);
+  ZoVekList listed;
+  for (ZoSimpleVek *vek : chosen) {
+    if (!vek->save_tree(save)) {
+      currentMode_ &= ~kDynamicLoadSave;
+      return 0;
+    }
+    ZoVekList set;
+    vek->saveBuffer(&set);
     for (ZoVekNode *n = ZoVekListWalk::first(&set); n; n = n->next) {
       ZoSimpleVekImpl *s = ZoVekFileAccess::state(n->vek);
       s->copy_index = -1;
       if (listed.index(n->vek) >= 0) continue;
       listed.append(n->vek);
       if (!(currentMode_ & kDynamicLoadSave)) s->relation_index = -1;
-    }
-    if (!collected) {
-      ZONotice("NxFile", 16);
-      return 0;
     }
   }
   ShowProgress(1, GetZOMessage("ZoSimpleVek", 22), static_cast<int>(listed.length()));

@@ -11,6 +11,20 @@ struct Entry {
 };
 
 constexpr Entry kEntries[] = {
+    // The option submenus of the Help menu; 5 follows the option's title.
+    {3, "&Contents",
+     "\226\332\216\237(&C)"},
+    {4, "&About...",
+     "\312\336\260\274\336\256\335\217\356\225\361(&A)..."},
+    {5, "Help",
+     " \202\314\315\331\314\337"},
+    {6, "&Search keyword...",
+     "\267\260\334\260\304\336\202\314\214\237\215\365(&S)..."},
+    // The two lines of the start-up picture.
+    {13, "Vekmosaicworks 4.1",
+     "Vekmosaicworks 4.1"},
+    {14, "Starting...",
+     "\213N\223\256\202\265\202\304\202\242\202\334\202\267..."},
     {15, "System message file $arg1 was not read. \n\nDo you want to quit ZO?",
      "\203\126\203\130\203\145\203\200\203\201\203\142\203\132\201\133\203\127\203\164\203\100\203\103\203\213 $arg1 \202\252\223\307\202\335\215\236\202\337\202\334\202\271\202\361\202\305\202\265\202\275\201\102\n\nZO\202\360\217\111\227\271\202\265\202\334\202\267\202\251?"},
     {16, "Illegal assignment of parameter $arg1 as argument $arg2 .",

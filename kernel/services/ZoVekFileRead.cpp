@@ -5,6 +5,7 @@
 #include "kernel/services/ZoLoadTiming.h"
 #include "kernel/model/ZoDeskAccess.h"
 #include "kernel/model/ZoOperation.h"
+#include "kernel/model/ZoDynamicLoadVek.h"
 #include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoIdentify.h"
 #include "kernel/model/ZoSimpleController.h"
@@ -91,13 +92,16 @@ std::int32_t le(const unsigned char *p, int n) {
 ZoSimpleVek *makeVek(const char *name) {
   if (!name || !*name) return nullptr;
   if (!std::strcmp(name, "ZoIconVek")) return new ZoIconVek;
-  if (ZoDeskTop *desk = zodesk::get())
-    if (ZoClassManager *classes = desk->get_classmanager())
-      if (ZoClass *c = classes->ClassAt(name, ZO_VEKCLASS)) return static_cast<ZoSimpleVek *>(c->CreateInstance());
-  // The kernel's own classes, while the class manager does not know them.
-  if (!std::strcmp(name, "ZoSimpleVek")) return new ZoSimpleVek;
-  if (!std::strcmp(name, "ZoInkeyVek")) return new ZoInkeyVek;
-  return nullptr;
+  if (!std::strcmp(name, "ZoDynamicLoadVek")) return new ZoDynamicLoadVek;
+  ZoDeskTop *desk = zodesk::get();
+  ZoClassManager *classes = desk ? desk->get_classmanager() : nullptr;
+  if (classes) {
+    ZoClass *c = classes->ClassAt(name, ZO_VEKCLASS);
+    return c ? static_cast<ZoSimpleVek *>(c->CreateInstance()) : nullptr;
+  }
+  // Without a desk top (a tree read on its own) the kernel's own classes
+  // are still known.
+  return ZoNewKernelVek(name);
 }
 
 // An index read from a file names another vek of the load, or none.
@@ -214,6 +218,9 @@ ZoSimpleVek *linkAndShow(LoadState &state, ZoSave *save, char paste, bool common
   ZoSimpleVek *root = state.veks.front();
   if (!(deskMode() & (0x04 | 0x80)) && *streamName(save)) root->set_load_path(const_cast<char *>(streamName(save)));
   A::state(root)->common_format = common ? 1 : 0;
+  // A content file's veks, in file order, for the relations its dynamic-load
+  // vek records.
+  if (deskMode() & 0x80) zodl::set_loaded(state.veks.data(), n);
   if (!common) ZoLoadTimingMark("LOAD");
   ZoDeskTop::show_loadVek_array(state.veks.data(), static_cast<unsigned>(n), paste);
   return root;
@@ -258,7 +265,7 @@ ZoSimpleVek *loadCommon(ZoSave *save, char paste) {
       char quoted = 0;
       if (!read_common_string(save, &name, &quoted) || !quoted) {
         FreeString(&name);
-        ZONotice("NxFile", 23);
+        ZONotice("NxFile", 23, streamName(save));
         ok = false;
         break;
       }

@@ -1,7 +1,11 @@
 // Writing a vek tree: the named file with its temporary and backup names,
 // the tree writer, the order of the saved set and one vek's native record.
 #include "desktop/DesktopGlobals.h"
+#include "kernel/model/ZoDeskAccess.h"
+#include "kernel/model/ZoDynamicLoadVek.h"
 #include "kernel/model/ZoIconVek.h"
+#include "kernel/model/ZoSimpleVekImpl.h"
+#include "kernel/services/ZoDeskTop.h"
 #include "kernel/model/ZoOperation.h"
 #include "kernel/model/ZoIdentify.h"
 #include "kernel/model/ZoSimpleModel.h"
@@ -223,6 +227,11 @@ char save_vek_list(ZoVekList *list, ZoSave *save, const char *version) {
 
 char ZoSimpleVek::saveBuffer(ZoVekList *list) {
   if (!list) return 0;
+  // While dynamic-load content is saved, content that a dynamic-load vek
+  // stands for goes into its own file, not into the one being collected.
+  if (list->length() && (zodesk::currentMode() & 0x100) && impl->iconified && impl->icon &&
+      isClass(impl->icon, "ZoDynamicLoadVek"))
+    return 1;
   // Listed veks carry their index; everyone else -1.
   if (impl->copy_index != -1) return 1;
   impl->copy_index = static_cast<std::int32_t>(list->length());
@@ -237,9 +246,11 @@ char ZoSimpleVek::saveBuffer(ZoVekList *list) {
     if (notListedInside(top, icon->get_parent()) || icon->isAncestor(top)) return ok;
     if (!icon->saveBuffer(list)) ok = 0;
   }
-  // A shown dynamic-load vek needs the dynamic-load writer.
-  if (isClass(this, "ZoDynamicLoadVek")) return view && view->Shown() ? 0 : ok;
-  if (!isClass(this, "ZoIconVek")) return ok;
+  // A shown dynamic-load vek needs the dynamic-load writer; a hidden one
+  // is followed to its shown content as an icon is.
+  const bool dynamic = isClass(this, "ZoDynamicLoadVek");
+  if (dynamic && view && view->Shown()) return 0;
+  if (!dynamic && !isClass(this, "ZoIconVek")) return ok;
   ZoSimpleVek *stood = static_cast<ZoIconVek *>(this)->get_vek();
   if (!stood || stood->isAncestor(top) || notListedInside(top, stood->get_parent())) return ok;
   if (!stood->saveBuffer(list)) ok = 0;
@@ -260,14 +271,19 @@ char ZoSimpleVek::save(NxStorage *storage) {
   const char collected = saveBuffer(&list);
   ShowProgress(1, GetZOMessage("ZoSimpleVek", 22), static_cast<int>(list.length()));
   if (!collected) {
-    // A shown dynamic-load vek needs the dynamic-load writer, which comes
-    // with the dynamic-load vek.
+    // A shown dynamic-load vek needs the dynamic-load writer.
     resetIndexes(&list);
+    char written = 0;
+    if (save->GetSaveMode() == ZO_NATIVE_WRITE) written = save_tree(save);
+    else if (save->GetSaveMode() == ZO_COMMON_WRITE) ZONotice("NxFile", 16);
+    else ZONotice("NxFile", 10, fileNameOf(save));
     ShowProgress(0, nullptr, 0);
     ResetCursorEx();
-    if (save->GetSaveMode() == ZO_COMMON_WRITE) ZONotice("NxFile", 16);
-    else ZONotice("NxFile", 10, fileNameOf(save));
-    return 0;
+    if (written) {
+      post_userhooks(ZOOP_SAVE, nullptr);
+      if (parent) parent->operation_notification(this, ZOOP_SAVE);
+    }
+    return written;
   }
   const char *target = fileNameOf(save);
   if (impl->load_path && *target && !CompareStringA(impl->load_path, target)) drop_file_identity();
@@ -303,6 +319,83 @@ char ZoSimpleVek::save(NxStorage *storage) {
   ResetCursorEx();
   post_userhooks(ZOOP_SAVE, nullptr);
   if (parent) parent->operation_notification(this, ZOOP_SAVE);
+  return ok;
+}
+
+char ZoSimpleVek::save_tree(NxStorage *storage) {
+  auto *save = static_cast<ZoSave *>(storage);
+  const bool snapshot = (zodesk::currentMode() & 0x08) != 0;
+  if (!snapshot || !save) ZoDynamicLoadVek::reset_content_counter();
+  if (!save) return snapshot ? 1 : 0;
+  ZoDeskTop *desk = zodesk::get();
+  if (desk) desk->CurrentMode() |= 0x100;
+  auto endBit = [&] { zodesk::clearCurrentModeBits(0x100); };
+  // Every shown dynamic-load vek needs its content before it is written.
+  ZoVekList all;
+  saveBuffer(&all);
+  std::vector<ZoDynamicLoadVek *> dynamic;
+  const std::vector<ZoSimpleVek *> mainVeks = inOrder(&all);
+  for (ZoSimpleVek *v : mainVeks)
+    if (auto *d = dynamic_cast<ZoDynamicLoadVek *>(v))
+      if (d->get_view() && d->get_view()->Shown()) dynamic.push_back(d);
+  resetIndexes(&all);
+  // The main file's veks are numbered for the relations that content files
+  // record: the root 0, every other vek that is not a dynamic-load vek on.
+  std::int32_t relation = 1;
+  for (ZoSimpleVek *v : mainVeks)
+    A::state(v)->relation_index = v == this ? 0 : dynamic_cast<ZoDynamicLoadVek *>(v) ? -1 : relation++;
+  if (dynamic.empty()) {
+    endBit();
+    return 1;
+  }
+  if (!snapshot)
+    for (ZoDynamicLoadVek *d : dynamic)
+      if (!d->get_vek() && !d->open_vek()) {
+        ZONotice("NxFile", 10, fileNameOf(save));
+        endBit();
+        return 0;
+      }
+  const char *target = fileNameOf(save);
+  if (!snapshot && impl->load_path && *target && !CompareStringA(impl->load_path, target)) drop_file_identity();
+  if (ZoIdentify *id = file_identity()) {
+    delete impl->dl_identify;
+    impl->dl_identify = id->Copy();
+  }
+  delete impl->relation_group;
+  impl->relation_group = nullptr;
+  zodl::hold();
+  NxPath *directory = nullptr;
+  char ok = 1;
+  for (ZoDynamicLoadVek *d : dynamic) {
+    ZoSimpleVek *content = d->get_vek();
+    if (!content) continue;
+    if (!directory) directory = ZoDynamicLoadVek::make_dl_content_directory(save);
+    if (!directory || !d->save_dl_content(content, directory)) {
+      ok = 0;
+      break;
+    }
+  }
+  delete directory;
+  impl->relation_index = 0;
+  ZoVekList list;
+  if (ok && !snapshot) {
+    saveBuffer(&list);
+    for (ZoVekNode *n = ZoVekListWalk::first(&list); n; n = n->next) A::state(n->vek)->copy_index = -1;
+    ok = save_vek_list(&list, save, kVersion);
+    for (ZoVekNode *n = ZoVekListWalk::first(&list); n; n = n->next) {
+      ZoSimpleVekImpl *s = A::state(n->vek);
+      s->copy_index = s->parent_index = s->icon_index = s->shared_model_index = -1;
+    }
+    if (!ok) ZONotice("NxFile", 10, fileNameOf(save));
+    endBit();
+  } else if (!ok) {
+    if (!snapshot) ZONotice("NxFile", 10, fileNameOf(save));
+    endBit();
+  }
+  if (!snapshot)
+    for (ZoSimpleVek *v : mainVeks) A::state(v)->relation_index = -1;
+  zodl::release(ok);
+  for (ZoVekNode *n = ZoVekListWalk::first(&list); n; n = n->next) n->vek->post_userhooks(ZOOP_SAVED, nullptr);
   return ok;
 }
 
@@ -374,6 +467,7 @@ char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
   if (!path->GetType() || !*path->GetType()) path->SetType("vek");
   char *name = NewString(path->GetNamestring());
   bool existed = false;
+  bool held = false;
   char result = 0;
   {
     NxFile probe(path);
@@ -388,6 +482,8 @@ char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
       goto done;
     }
   }
+  zodl::hold();
+  held = true;
   {
     auto *save = new ZoSave(path, mode);
     char opened = 0;
@@ -440,6 +536,8 @@ char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
     }
   }
 done:
+  // The content files of dynamic-load veks follow the main file's fate.
+  if (held) zodl::release(result != 0);
   FreeString(&name);
   delete path;
   return result;

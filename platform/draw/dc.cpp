@@ -13,6 +13,8 @@ namespace pf {
 DC::Impl *&sharedOwner();
 namespace {
 QRegion effectiveClip(const DC::Impl &d);
+bool effectiveBox(const DC::Impl &d, QRect *box);
+void applyClip(const DC::Impl &d, QPainter &p);
 }
 
 // ---- raster combinations -----------------------------------------------------
@@ -115,7 +117,7 @@ QPainter &painterOf(DC::Impl &d) {
     // Qt ignores the next complex clip region.
     p.resetTransform();
     if (d.clipped || d.system)
-      p.setClipRegion(effectiveClip(d));
+      applyClip(d, p);
     else
       p.setClipRect(d.target->rect());
     p.translate(-d.origin.x, -d.origin.y);
@@ -193,27 +195,27 @@ void DC::setClipRect(const Rect *r) {
   d_->painterStale = true;
   if (!r) {
     d_->clipped = false;
-    d_->clip = QRegion();
+    d_->clip = Region{};
     return;
   }
   d_->clipped = true;
-  d_->clip = r->empty() ? QRegion() : QRegion(QRect(r->left, r->top, r->width(), r->height()));
+  d_->clip.assign(r->empty() ? QRect() : QRect(r->left, r->top, r->width(), r->height()));
 }
 
 void DC::selectClipRgn(const Region *r) {
   d_->painterStale = true;
   d_->clipped = r != nullptr;
-  d_->clip = r ? r->q : QRegion();
+  d_->clip = r ? *r : Region{};
 }
 
 void DC::offsetClipRgn(int dx, int dy) {
   d_->painterStale = true;
-  if (d_->clipped) d_->clip.translate(dx, dy);
+  if (d_->clipped) offsetRgn(&d_->clip, dx, dy);
 }
 
 bool DC::getClipRgn(Region *out) const {
   if (!d_->clipped || !out) return false;
-  out->q = d_->clip;
+  *out = d_->clip;
   return true;
 }
 
@@ -221,19 +223,34 @@ bool DC::hasClip() const { return d_->clipped || d_->system; }
 
 namespace {
 QRegion effectiveClip(const DC::Impl &d) {
-  if (d.clipped && d.system) return d.clip.intersected(d.systemClip);
-  return d.clipped ? d.clip : d.systemClip;
+  if (d.clipped && d.system) return d.clip.region().intersected(d.systemClip);
+  return d.clipped ? d.clip.region() : d.systemClip;
+}
+// The clip when it is one rectangle, found without making a region.
+bool effectiveBox(const DC::Impl &d, QRect *box) {
+  if (!d.clipped || d.system || !d.clip.simple) return false;
+  *box = d.clip.box;
+  return true;
+}
+QRect effectiveBounds(const DC::Impl &d) {
+  QRect box;
+  return effectiveBox(d, &box) ? box : effectiveClip(d).boundingRect();
+}
+void applyClip(const DC::Impl &d, QPainter &p) {
+  QRect box;
+  if (effectiveBox(d, &box) && !box.isEmpty()) p.setClipRect(box);
+  else p.setClipRegion(effectiveClip(d));
 }
 QRect targetRect(const DC::Impl &d) { return d.target ? d.target->rect() : QRect(); }
 }  // namespace
 
 Rect DC::clipBounds() const {
-  const QRect b = hasClip() ? effectiveClip(*d_).boundingRect() : targetRect(*d_);
+  const QRect b = hasClip() ? effectiveBounds(*d_) : targetRect(*d_);
   return Rect{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
 }
 
 void preparePainter(DC::Impl &d, QPainter &p) {
-  if (d.clipped || d.system) p.setClipRegion(effectiveClip(d));
+  if (d.clipped || d.system) applyClip(d, p);
   p.translate(-d.origin.x, -d.origin.y);
 }
 
@@ -309,7 +326,7 @@ void render(DC::Impl &d, QRect logicalBounds, const Fill &fillFn, const Stroke &
   const int margin = (d.pen ? std::max(1, d.pen->width) : 1) + 2;
   QRect dev = logicalBounds.adjusted(-margin, -margin, margin, margin).translated(-d.origin.x, -d.origin.y);
   dev &= targetRect(d);
-  if (d.clipped || d.system) dev &= effectiveClip(d).boundingRect();
+  if (d.clipped || d.system) dev &= effectiveBounds(d);
   if (dev.isEmpty()) return;
   const bool gaps = hasStroke && dashedStyle(d.pen) && d.bkMode == bk::Opaque;
 

@@ -1,6 +1,7 @@
 #pragma once
 // Private state of a device context; platform code only.
 #include "platform/draw/dc.h"
+#include "platform/draw/region_p.h"
 #include "platform/font/font_p.h"
 
 #include <QImage>
@@ -29,7 +30,7 @@ struct DC::Impl {
   Brush *brush = nullptr;
   Font *font = nullptr;
   bool clipped = false;
-  QRegion clip;        // device coordinates
+  Region clip;         // device coordinates
   bool system = false;  // a paint's invalid region, under the clip
   QRegion systemClip;
   QRect touched;  // device area drawn since the context was made

@@ -16,7 +16,7 @@ inline std::uint32_t applyRop3(unsigned code, std::uint32_t p, std::uint32_t s, 
 
 QRegion clipOf(const DC::Impl &d) {
   QRegion r(d.target->rect());
-  if (d.clipped) r &= d.clip;
+  if (d.clipped) r &= d.clip.region();
   if (d.system) r &= d.systemClip;
   return r;
 }

@@ -4,6 +4,31 @@ namespace pf {
 
 namespace {
 QRect qrect(int l, int t, int r, int b) { return (r > l && b > t) ? QRect(l, t, r - l, b - t) : QRect(); }
+
+int kindOf(const QRegion &q);
+int kindOfRegion(const Region &r) {
+  if (r.simple) return r.box.isEmpty() ? rgn::Null : rgn::Simple;
+  return pf::kindOf(r.q);
+}
+
+// The combinations of two rectangles that give one rectangle or none; false
+// when the result needs the general form.
+bool combineBoxes(const QRect &a, const QRect &b, int mode, QRect *out) {
+  switch (mode) {
+    case rgn::And: *out = a & b; return true;
+    case rgn::Diff:
+      if (b.isEmpty() || !a.intersects(b)) *out = a;
+      else if (b.contains(a)) *out = QRect();
+      else return false;
+      return true;
+    case rgn::Or:
+      if (b.isEmpty() || a.contains(b)) *out = a;
+      else if (a.isEmpty() || b.contains(a)) *out = b;
+      else return false;
+      return true;
+    default: return false;
+  }
+}
 }  // namespace
 
 int kindOf(const QRegion &q) {
@@ -13,57 +38,75 @@ int kindOf(const QRegion &q) {
 
 Region *createRectRgn(int left, int top, int right, int bottom) {
   auto *r = new Region;
-  r->q = QRegion(qrect(left, top, right, bottom));
+  r->assign(qrect(left, top, right, bottom));
   return r;
 }
 
 Region *createRgnCopy(const Region *r) {
   auto *c = new Region;
-  if (r) c->q = r->q;
+  if (r) *c = *r;
   return c;
 }
 
 void deleteRgn(Region *r) { delete r; }
 
 void setRectRgn(Region *r, int left, int top, int right, int bottom) {
-  if (r) r->q = QRegion(qrect(left, top, right, bottom));
+  if (r) r->assign(qrect(left, top, right, bottom));
 }
 
 int combineRgn(Region *dst, const Region *a, const Region *b, int mode) {
   if (!dst || !a || (mode != rgn::Copy && !b)) return rgn::Error;
-  switch (mode) {
-    case rgn::And: dst->q = a->q.intersected(b->q); break;
-    case rgn::Or: dst->q = a->q.united(b->q); break;
-    case rgn::Xor: dst->q = a->q.xored(b->q); break;
-    case rgn::Diff: dst->q = a->q.subtracted(b->q); break;
-    case rgn::Copy: dst->q = a->q; break;
-    default: return rgn::Error;
+  if (mode == rgn::Copy) {
+    if (dst != a) *dst = *a;
+    return kindOfRegion(*dst);
   }
-  return kindOf(dst->q);
+  if (mode != rgn::And && mode != rgn::Or && mode != rgn::Xor && mode != rgn::Diff) return rgn::Error;
+  QRect box;
+  if (a->simple && b->simple && combineBoxes(a->box, b->box, mode, &box)) {
+    dst->assign(box);
+    return kindOfRegion(*dst);
+  }
+  const QRegion qa = a->region(), qb = b->region();
+  switch (mode) {
+    case rgn::And: dst->assign(qa.intersected(qb)); break;
+    case rgn::Or: dst->assign(qa.united(qb)); break;
+    case rgn::Xor: dst->assign(qa.xored(qb)); break;
+    default: dst->assign(qa.subtracted(qb)); break;
+  }
+  return kindOfRegion(*dst);
 }
 
 int offsetRgn(Region *r, int dx, int dy) {
   if (!r) return rgn::Error;
-  r->q.translate(dx, dy);
-  return kindOf(r->q);
+  if (!r->simple) r->q.translate(dx, dy);
+  else if (!r->box.isEmpty()) r->box.translate(dx, dy);
+  return kindOfRegion(*r);
 }
 
-int regionKind(const Region *r) { return r ? kindOf(r->q) : rgn::Error; }
+int regionKind(const Region *r) { return r ? kindOfRegion(*r) : rgn::Error; }
 
 int getRgnBox(const Region *r, Rect *box) {
   if (!r || !box) return rgn::Error;
-  const QRect b = r->q.boundingRect();
+  const QRect b = r->simple ? r->box : r->q.boundingRect();
   *box = b.isEmpty() ? Rect{} : Rect{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
-  return kindOf(r->q);
+  return kindOfRegion(*r);
 }
 
-bool ptInRegion(const Region *r, int x, int y) { return r && r->q.contains(QPoint(x, y)); }
+bool ptInRegion(const Region *r, int x, int y) {
+  if (!r) return false;
+  return r->simple ? r->box.contains(QPoint(x, y)) : r->q.contains(QPoint(x, y));
+}
 
 bool rectInRegion(const Region *r, const Rect &rect) {
   const QRect q = qrect(rect.left, rect.top, rect.right, rect.bottom);
-  return r && !q.isEmpty() && r->q.intersects(q);
+  if (!r || q.isEmpty()) return false;
+  return r->simple ? r->box.intersects(q) : r->q.intersects(q);
 }
 
-bool equalRgn(const Region *a, const Region *b) { return a && b && a->q == b->q; }
+bool equalRgn(const Region *a, const Region *b) {
+  if (!a || !b) return false;
+  if (a->simple && b->simple) return a->box == b->box;
+  return a->region() == b->region();
+}
 
 }  // namespace pf

@@ -132,6 +132,41 @@ bool insertMenuItem(Menu *m, int position, unsigned id, const char *text) {
   return true;
 }
 
+bool insertSubMenu(Menu *m, int position, Menu *sub, const char *text) {
+  if (!isMenu(m) || !isMenu(sub) || sub == m) return false;
+  const QList<QAction *> actions = m->q->actions();
+  if (position < 0 || position > actions.size()) return false;
+  sub->q->setTitle(toQString(text));
+  QAction *entry = sub->q->menuAction();
+  m->q->insertAction(position < actions.size() ? actions[position] : nullptr, entry);
+  m->subs[entry] = sub;
+  return true;
+}
+
+bool insertSeparator(Menu *m, int position) {
+  if (!isMenu(m)) return false;
+  const QList<QAction *> actions = m->q->actions();
+  if (position < 0 || position > actions.size()) return false;
+  m->q->insertSeparator(position < actions.size() ? actions[position] : nullptr);
+  return true;
+}
+
+Menu *subMenuAt(Menu *m, int position) {
+  if (!isMenu(m)) return nullptr;
+  const QList<QAction *> actions = m->q->actions();
+  if (position < 0 || position >= actions.size()) return nullptr;
+  auto it = m->subs.find(actions[position]);
+  return it != m->subs.end() && isMenu(it->second) ? it->second : nullptr;
+}
+
+int menuItemPosition(Menu *m, unsigned id) {
+  if (!isMenu(m)) return -1;
+  const QList<QAction *> actions = m->q->actions();
+  for (qsizetype i = 0; i < actions.size(); ++i)
+    if (!actions[i]->isSeparator() && !actions[i]->menu() && actions[i]->data().toUInt() == id) return int(i);
+  return -1;
+}
+
 bool removeMenuItem(Menu *m, int position) {
   if (!isMenu(m)) return false;
   const QList<QAction *> actions = m->q->actions();

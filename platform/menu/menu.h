@@ -27,6 +27,13 @@ bool appendSubMenu(Menu *m, Menu *sub, const char *text);
 bool setSubMenuAt(Menu *m, int position, Menu *sub, const char *text);
 // A text item put in before the position (at the end for the item count).
 bool insertMenuItem(Menu *m, int position, unsigned id, const char *text);
+// A sub-menu entry or a separator put in before the position.
+bool insertSubMenu(Menu *m, int position, Menu *sub, const char *text);
+bool insertSeparator(Menu *m, int position);
+// The sub menu opened by the item at the position, null when it opens none.
+Menu *subMenuAt(Menu *m, int position);
+// The position of the item with the command in the menu itself, -1 for none.
+int menuItemPosition(Menu *m, unsigned id);
 // Takes the item out; a sub menu it opened is left alive.
 bool removeMenuItem(Menu *m, int position);
 int menuItemCount(Menu *m);

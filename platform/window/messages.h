@@ -27,6 +27,7 @@ inline constexpr unsigned SysChar = 0x0106;
 inline constexpr unsigned ImeStartComposition = 0x010D;
 inline constexpr unsigned ImeEndComposition = 0x010E;
 inline constexpr unsigned ImeComposition = 0x010F;
+inline constexpr unsigned InitDialog = 0x0110;
 inline constexpr unsigned Command = 0x0111;
 inline constexpr unsigned SysCommand = 0x0112;
 inline constexpr unsigned Timer = 0x0113;

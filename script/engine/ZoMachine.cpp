@@ -1,5 +1,7 @@
 #include "script/engine/ZoMachine.h"
 
+#include "script/engine/ZoCells.h"
+
 #include "kernel/model/ZoBasicObject.h"
 #include "kernel/model/ZoDictionary.h"
 #include "kernel/services/ZOMessage.h"
@@ -13,6 +15,16 @@
 #include <cstring>
 #include <limits>
 
+// BASIC's control instructions go on from where a nested run stopped; the
+// procedure language's returns set the continuation themselves.
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+#define ZO_VARIANT_LEAVE_AT(pc) (engine.pc = (pc))
+#define ZO_VARIANT_ASSIGNED(pc) (engine.lastAssign = (pc) - 1)
+#else
+#define ZO_VARIANT_LEAVE_AT(pc) ((void)0)
+#define ZO_VARIANT_ASSIGNED(pc) ((void)0)
+#endif
+
 namespace ZO_SCRIPT_NS {
 
 EngineState engine;
@@ -25,208 +37,6 @@ CellStore resultStore{};
 
 std::uint32_t stepSetting = 0;
 
-// --- cells and their own storage ---------------------------------------
-
-constexpr std::ptrdiff_t kStoreDistance = offsetof(RunStacks, store) - offsetof(RunStacks, stack);
-inline CellStore *storeOf(const Datum *p) {
-  return reinterpret_cast<CellStore *>(reinterpret_cast<char *>(const_cast<Datum *>(p)) + kStoreDistance);
-}
-inline bool ownsStore(const Datum *p) { return p->value == static_cast<void *>(storeOf(p)); }
-inline bool inStore(const void *v) {
-  const CellStore *s = engine.run ? engine.run->store : nullptr;
-  return s && v >= static_cast<const void *>(s) && v < static_cast<const void *>(s + kStackCells);
-}
-
-inline void need(int n) {
-  if (engine.sp - engine.run->stack < n) [[unlikely]]
-    raiseRunError(76);
-}
-
-inline Datum *newCell() {
-  if (engine.sp == engine.run->stack + kStackCells) [[unlikely]]
-    raiseRunError(34);
-  return engine.sp++;
-}
-
-inline void pushNumber(double v, int slot) {
-  Datum *d = newCell();
-  CellStore *s = storeOf(d);
-  s->num = v;
-  *d = Datum{IT_NUMBER, DF_TEMPORARY, 0, static_cast<std::int16_t>(slot), s, nullptr};
-}
-
-inline void pushByte(int type, unsigned char v, int slot) {
-  Datum *d = newCell();
-  CellStore *s = storeOf(d);
-  s->byte = v;
-  *d = Datum{static_cast<std::int16_t>(type), DF_TEMPORARY, 0, static_cast<std::int16_t>(slot), s, nullptr};
-}
-
-inline void pushBoolean(bool v, int slot) { pushByte(IT_BOOLEAN, v ? 1 : 0, slot); }
-
-// Takes ownership of chars (made with new[]).
-inline void pushString(char *chars, std::uint32_t len, int slot) {
-  Datum *d = newCell();
-  CellStore *s = storeOf(d);
-  s->str = chars;
-  s->len = len;
-  *d = Datum{IT_STRING, DF_TEMPORARY, 0, static_cast<std::int16_t>(slot), s, &s->len};
-}
-
-inline void pushPointer(int type, void *p, int slot) {
-  Datum *d = newCell();
-  CellStore *s = storeOf(d);
-  s->str = static_cast<char *>(p);
-  *d = Datum{static_cast<std::int16_t>(type), DF_TEMPORARY, 0, static_cast<std::int16_t>(slot), s, nullptr};
-}
-
-// Moves a cell lower on the stack, taking its own storage along. Copied
-// field by field: a cell was usually just written that way, and reading it
-// back in wider pieces would stall on the stores.
-inline void relocate(Datum *dst, const Datum *src) {
-  const std::int16_t type = src->type, flag = src->flag, slot = src->slot;
-  void *value = src->value;
-  std::uint32_t *length = src->length;
-  if (value == static_cast<void *>(storeOf(src))) {
-    CellStore *from = storeOf(src), *to = storeOf(dst);
-    to->str = from->str;
-    to->len = from->len;
-    value = to;
-    if (length == &from->len) length = &to->len;
-  }
-  dst->type = type;
-  dst->flag = flag;
-  dst->reserved = 0;
-  dst->slot = slot;
-  dst->value = value;
-  dst->length = length;
-}
-
-// Releases what a cell owns when it leaves the stack without being consumed
-// by an instruction: temporaries, argument copies, and the locals of frames.
-void dropCell(Datum *p) {
-  if (!ownsStore(p)) return;
-  CellStore *s = storeOf(p);
-  switch (p->type) {
-    case IT_STRING:
-      delete[] s->str;
-      s->str = nullptr;
-      break;
-    case IT_DICTIONARY:
-      if (p->flag == DF_LOCAL) delete s->dict;
-      break;
-    case IT_OBJECT:
-      if (p->flag == DF_LOCAL) delete s->obj;
-      break;
-    default: break;
-  }
-}
-
-inline void freeTemp(Datum *p) {
-  if (p->flag == DF_TEMPORARY) freeTemporary(p);
-}
-
-inline void dropTo(Datum *base) {
-  while (engine.sp > base) {
-    --engine.sp;
-    dropCell(engine.sp);
-  }
-}
-
-// --- operand classes ------------------------------------------------------
-
-inline bool numberOf(const Datum *d, double &out) {
-  switch (d->type) {
-    case IT_INTLIT:
-    case IT_REALLIT:
-    case IT_NUMBER: out = *static_cast<const double *>(d->value); return true;
-    case IT_CHAR:
-    case IT_BOOLEAN: out = static_cast<signed char>(*static_cast<const unsigned char *>(d->value)); return true;
-    default: return false;
-  }
-}
-
-inline bool truthOperand(const Datum *d, bool &out) {
-  switch (d->type) {
-    case IT_INTLIT:
-    case IT_REALLIT:
-    case IT_NUMBER: out = truthOf(*static_cast<const double *>(d->value)); return true;
-    case IT_CHAR:
-    case IT_BOOLEAN: out = *static_cast<const unsigned char *>(d->value) != 0; return true;
-    default: return false;
-  }
-}
-
-inline bool stringOf(const Datum *d, const char *&s, std::uint32_t &n) {
-  if (d->type == IT_STRLIT) {
-    s = static_cast<const char *>(d->value);
-    if (!s) s = "";
-    n = static_cast<std::uint32_t>(std::strlen(s));
-    return true;
-  }
-  if (d->type == IT_STRING) {
-    s = d->value ? *static_cast<char *const *>(d->value) : nullptr;
-    if (!s) {
-      s = "";
-      n = 0;
-    } else {
-      n = d->length ? *d->length : static_cast<std::uint32_t>(std::strlen(s));
-    }
-    return true;
-  }
-  return false;
-}
-
-inline ZoDictionary *dictOf(const Datum *d) {
-  if (d->type != IT_DICTIONARY) raiseRunError(49);
-  return d->value ? *static_cast<ZoDictionary *const *>(d->value) : nullptr;
-}
-
-inline ZoBasicObject *objectOf(const Datum *d) {
-  return d->value ? *static_cast<ZoBasicObject *const *>(d->value) : nullptr;
-}
-
-inline char *copyChars(const char *s, std::uint32_t n) {
-  char *c = new char[static_cast<std::size_t>(n) + 1];
-  if (n) std::memcpy(c, s, n);
-  c[n] = 0;
-  return c;
-}
-
-// A floating result is a fault when it is not finite although its operands
-// were (overflow), or NaN although neither operand was (invalid operation).
-inline double checked(double r, double a, double b) {
-  if (!std::isfinite(r)) [[unlikely]] {
-    const bool fault = std::isnan(r) ? !(std::isnan(a) || std::isnan(b)) : (std::isfinite(a) && std::isfinite(b));
-    if (fault) raiseRunError(88);
-  }
-  return r;
-}
-
-// The key of a dictionary instruction; the dictionary lies below it.
-inline char *keyOf(const Datum *k, char *&scratch) {
-  const char *s;
-  std::uint32_t n;
-  if (!stringOf(k, s, n)) raiseRunError(37);
-  (void)n;
-  scratch = const_cast<char *>(s);
-  return scratch;
-}
-
-int dictTypeOf(int interType) {
-  switch (interType) {
-    case IT_INTLIT:
-    case IT_REALLIT:
-    case IT_NUMBER: return 3;
-    case IT_STRLIT:
-    case IT_STRING: return 4;
-    case IT_BOOLEAN: return 2;
-    case IT_DICTIONARY: return 1;
-    case IT_OBJECT: return 10;
-    default: return 0;
-  }
-}
-
 inline void notify(Symtab *ownerEntry, int slot) {
   if (engine.notifier) engine.notifier->slotChanged(ownerEntry->owner, slot);
 }
@@ -238,39 +48,6 @@ bool popCondition() {
   if (!truthOperand(d, t)) raiseRunError(42);
   --engine.sp;
   return t;
-}
-
-// A copy with its own storage in cell d, as argument copies and returned
-// values are made.
-void copyInPlace(Datum *d, std::int16_t flag) {
-  CellStore *s = storeOf(d);
-  const bool own = ownsStore(d);
-  switch (d->type) {
-    case IT_INTLIT:
-    case IT_REALLIT:
-    case IT_NUMBER: s->num = *static_cast<const double *>(d->value); d->type = IT_NUMBER; break;
-    case IT_CHAR:
-    case IT_BOOLEAN: s->byte = *static_cast<const unsigned char *>(d->value); break;
-    case IT_STRLIT:
-    case IT_STRING: {
-      if (own && d->type == IT_STRING && d->flag == DF_TEMPORARY) break;  // already its own
-      const char *c;
-      std::uint32_t n;
-      stringOf(d, c, n);
-      char *copy = copyChars(c, n);
-      if (own && d->type == IT_STRING) delete[] s->str;
-      s->str = copy;
-      s->len = n;
-      d->type = IT_STRING;
-      d->length = &s->len;
-      break;
-    }
-    case IT_DICTIONARY:
-    case IT_OBJECT: s->dict = d->value ? *static_cast<ZoDictionary *const *>(d->value) : nullptr; break;
-    default: raiseRunError(37);
-  }
-  d->value = s;
-  d->flag = flag;
 }
 
 void releaseFrame(Frame &f) {
@@ -311,12 +88,30 @@ void callBuiltin(Symtab *b, int count) {
   *blk = Datum{IT_NONE, DF_REFERENCE, 0, 0, cs, nullptr};
   const bool member = b->owner != nullptr;
   if (!member && !b->bltin.any) {
-    runWarning(102, b->name);
+    runWarning(ZO_MSG_NO_BUILTIN, b->name);
     raisePendingError();
   }
   void *self = b->owner;
   int type = b->type;
   CellStore r{};
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+  // A plain builtin is written for the four-word cell of the procedure
+  // language: it gets copies of the count cell and the arguments in that layout.
+  struct PlainCell {
+    std::int16_t type, flag, reserved, slot;
+    void *value;
+    std::uint32_t *length;
+  } plain[11];
+  Datum *const stackBlk = blk;
+  if (!member) {
+    const int n = count < 10 ? count : 10;
+    for (int i = 0; i <= n; ++i) {
+      const Datum *from = stackBlk - n + i;
+      plain[i] = PlainCell{from->type, from->flag, 0, from->slot, from->value, from->length};
+    }
+    blk = reinterpret_cast<Datum *>(&plain[n]);
+  }
+#endif
   switch (type) {
     case IT_VOID: member ? b->bltin.voidMember(self, blk) : b->bltin.voidFn(blk); break;
     case IT_CHAR:
@@ -328,7 +123,7 @@ void callBuiltin(Symtab *b, int count) {
       const char *t = member ? b->bltin.stringMember(self, blk) : b->bltin.stringFn(blk);
       const std::size_t n = t ? std::strlen(t) : 0;
       if (n >= std::numeric_limits<std::uint32_t>::max()) {
-        ZONotice(ZO_SCRIPT_SECTION, 92);
+        ZONotice(ZO_SCRIPT_SECTION, ZO_MSG_TEXT_TOO_LONG);
         r.str = copyChars("", 0);
         r.len = 0;
       } else {
@@ -339,6 +134,9 @@ void callBuiltin(Symtab *b, int count) {
     }
     default: raiseRunError(50);
   }
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+  blk = stackBlk;
+#endif
   // The count cell and the arguments below it.
   dropTo(blk - count);
   switch (type) {
@@ -362,7 +160,7 @@ int compareStrings(const Datum *a, const Datum *b) {
 }
 
 bool objectsEqual(const Datum *a, const Datum *b) {
-  if (a->type != IT_OBJECT || b->type != IT_OBJECT) raiseRunError(96);
+  if (a->type != IT_OBJECT || b->type != IT_OBJECT) raiseRunError(ZO_MSG_NOT_OBJECTS);
   ZoBasicObject *x = objectOf(a), *y = objectOf(b);
   if (!x && !y) return true;
   if (!x || !y) return false;
@@ -372,6 +170,39 @@ bool objectsEqual(const Datum *a, const Datum *b) {
 }
 
 }  // namespace
+
+// A copy with its own storage in cell d, as argument copies and returned
+// values are made.
+void copyInPlace(Datum *d, std::int16_t flag) {
+  CellStore *s = storeOf(d);
+  const bool own = ownsStore(d);
+  switch (d->type) {
+    case IT_INTLIT:
+    case IT_REALLIT:
+    case IT_NUMBER: s->num = *static_cast<const double *>(d->value); d->type = IT_NUMBER; break;
+    case IT_CHAR:
+    case IT_BOOLEAN: s->byte = *static_cast<const unsigned char *>(d->value); break;
+    case IT_STRLIT:
+    case IT_STRING: {
+      if (own && d->type == IT_STRING && d->flag == DF_TEMPORARY) break;  // already its own
+      const char *c;
+      std::uint32_t n;
+      stringOf(d, c, n);
+      char *copy = copyChars(c, n);
+      if (own && d->type == IT_STRING) delete[] s->str;
+      s->str = copy;
+      s->len = n;
+      d->type = IT_STRING;
+      d->length = &s->len;
+      break;
+    }
+    case IT_DICTIONARY:
+    case IT_OBJECT: s->dict = d->value ? *static_cast<ZoDictionary *const *>(d->value) : nullptr; break;
+    default: raiseRunError(37);
+  }
+  d->value = s;
+  d->flag = flag;
+}
 
 Program::~Program() { delete[] cells; }
 
@@ -421,6 +252,11 @@ void raiseRunError(int n) {
   throw ScriptAbort{n};
 }
 
+void abandonRun(int n) {
+  lastError = n;
+  throw ScriptAbort{n};
+}
+
 void runWarning(int n, const char *name) {
   lastError = n;
   ZONotice(ZO_SCRIPT_SECTION, n, name ? name : "");
@@ -447,8 +283,8 @@ std::uint32_t emit(std::uint32_t cell) {
   if (p->used >= p->allocated) {
     const std::uint64_t grown = static_cast<std::uint64_t>(p->allocated) + programStep();
     if (grown > kProgramLimit) {
-      report(93);
-      raiseRunError(93);
+      report(ZO_MSG_PROGRAM_TOO_LARGE);
+      raiseRunError(ZO_MSG_PROGRAM_TOO_LARGE);
     }
     auto *cells = new std::uint32_t[grown];
     if (p->used) std::memcpy(cells, p->cells, p->used * sizeof(std::uint32_t));
@@ -561,9 +397,15 @@ void execute(std::uint32_t start) {
   // instructions that hand control elsewhere (calls and returns).
   std::uint32_t pc = start;
   for (;;) {
-    if (e.returning | e.breaking | e.continuing) return;
+    if (e.returning | e.breaking | e.continuing | e.ended) {
+      ZO_VARIANT_LEAVE_AT(pc);
+      return;
+    }
     const std::uint32_t op = cells[pc];
-    if (op == OP_STOP) return;
+    if (op == OP_STOP) {
+      ZO_VARIANT_LEAVE_AT(pc);
+      return;
+    }
     ++pc;
     switch (op) {
       case op_push_var: {
@@ -572,6 +414,10 @@ void execute(std::uint32_t start) {
         std::int16_t type = s->type;
         if (type == IT_STRLIT) type = IT_STRING;
         *d = Datum{type, DF_REFERENCE, 0, s->slot, s->value, &s->length};
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+        d->mark = s->type == IT_STRLIT;
+        d->oleTemp = s->type == 335;
+#endif
         break;
       }
       case op_push_arg: {
@@ -618,6 +464,7 @@ void execute(std::uint32_t start) {
       }
       case op_assign_number:
       case op_assign_number_slot: {
+        ZO_VARIANT_ASSIGNED(pc);
         need(2);
         Datum *dst = e.sp - 2, *v = e.sp - 1;
         if (dst->flag == DF_TEMPORARY) raiseRunError(58);
@@ -637,6 +484,7 @@ void execute(std::uint32_t start) {
       }
       case op_assign_string:
       case op_assign_string_slot: {
+        ZO_VARIANT_ASSIGNED(pc);
         need(2);
         Datum *dst = e.sp - 2, *v = e.sp - 1;
         if (dst->flag == DF_TEMPORARY) raiseRunError(58);
@@ -646,7 +494,7 @@ void execute(std::uint32_t start) {
         if (dst->type != IT_STRING) raiseRunError(36);
         char **target = static_cast<char **>(dst->value);
         if (*target != c) {
-          if (op == op_assign_string_slot && n == std::numeric_limits<std::uint32_t>::max()) raiseRunError(92);
+          if (op == op_assign_string_slot && n == std::numeric_limits<std::uint32_t>::max()) raiseRunError(ZO_MSG_TEXT_TOO_LONG);
           char *copy = copyChars(c, n);
           delete[] *target;
           *target = copy;
@@ -660,6 +508,7 @@ void execute(std::uint32_t start) {
       }
       case op_assign_dictionary:
       case op_assign_dictionary_slot: {
+        ZO_VARIANT_ASSIGNED(pc);
         need(2);
         Datum *dst = e.sp - 2, *v = e.sp - 1;
         if (dst->flag == DF_TEMPORARY) raiseRunError(58);
@@ -675,6 +524,7 @@ void execute(std::uint32_t start) {
       }
       case op_assign_object:
       case op_assign_object_slot: {
+        ZO_VARIANT_ASSIGNED(pc);
         need(2);
         Datum *dst = e.sp - 2, *v = e.sp - 1;
         if (dst->flag == DF_TEMPORARY) raiseRunError(58);
@@ -753,7 +603,7 @@ void execute(std::uint32_t start) {
                                                           : static_cast<char>(low8(x));
           t = &c;
         }
-        if (static_cast<std::uint64_t>(m) + n >= std::numeric_limits<std::uint32_t>::max()) raiseRunError(92);
+        if (static_cast<std::uint64_t>(m) + n >= std::numeric_limits<std::uint32_t>::max()) raiseRunError(ZO_MSG_TEXT_TOO_LONG);
         char *r = new char[static_cast<std::size_t>(m) + n + 1];
         std::memcpy(r, s, m);
         std::memcpy(r + m, t, n);
@@ -1112,7 +962,10 @@ void execute(std::uint32_t start) {
         callBuiltin(b, count);
         break;
       }
-      default: variantInstruction(op);
+      default:
+        e.pc = pc;
+        variantInstruction(op);
+        pc = e.pc;
     }
   }
 }

@@ -90,7 +90,7 @@ enum Op : std::uint32_t {
 
 constexpr int kStackCells = 256;
 constexpr int kFrames = 100;
-constexpr std::uint32_t kProgramLimit = 536870000u;
+constexpr std::uint32_t kProgramLimit = ZO_SCRIPT_PROGRAM_LIMIT;
 
 // A compiled program: instruction and operand cells, and the symbols its
 // symbol operands name (an operand is an index into refs).
@@ -176,6 +176,10 @@ struct EngineState {
   bool breaking = false;
   bool continuing = false;
   bool warningPending = false;
+  bool ended = false;  // a Sub or Function is being left (BASIC)
+  // Position of the last assignment instruction run (BASIC's For loop
+  // repeats it for each step).
+  std::uint32_t lastAssign = 0;
   int depth = 0;  // nested parses and runs; 0 means no error return point
   ZoSlotNotifier *notifier = nullptr;
   CompileState *compile = nullptr;
@@ -216,6 +220,8 @@ void resetProgramStep();  // read the variable again
 // Shows message n and abandons the current parse or run.
 [[noreturn]] void raiseRunError(int n);
 void runWarning(int n, const char *name);
+// Abandons the current run after the caller showed its own message.
+[[noreturn]] void abandonRun(int n);
 void raisePendingError();
 
 // Program building.
@@ -241,7 +247,8 @@ void endRun();
 // The caller owns a guard and catches ScriptAbort.
 Datum *callFunction(Symtab *function, int argc, const Datum *args);
 
-// An instruction of the variant's own range.
+// An instruction of the variant's own range; engine.pc is the cell after
+// the instruction on entry and where the run goes on when it returns.
 void variantInstruction(std::uint32_t op);
 
 // The process's keyword list (keywords, constants, global builtins, types).

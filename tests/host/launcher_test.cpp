@@ -62,6 +62,9 @@ struct Launchers : ::testing::Test {
   zotest::EnvScope machine{"ZO_MACHINE_REGISTRY", dir.file("machine.reg").c_str()};
   zotest::EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
   std::string home = dir.file("home");
+  // The command line lives as long as the host, which may keep and change it.
+  std::string words[3] = {"zo", "-ZODIR", home};
+  char *argv[3] = {words[0].data(), words[1].data(), words[2].data()};
   zohost::Host host;
   CZOView *view = nullptr;
 
@@ -74,10 +77,6 @@ struct Launchers : ::testing::Test {
               readText(home + "/nametab.lst") + ";;;[user]Mine;\r\nZoMine \"Zokheart\" \"Mine\"\r\n"
                                                 ";;;[option]Extras;\r\nZoExtra \"Zokheart\" \"Extra\"\r\n");
     pf::registryReload();
-    static char program[] = "zo", option[] = "-ZODIR";
-    static std::string where;
-    where = home;
-    static char *argv[] = {program, option, where.data()};
     ASSERT_TRUE(host.Start(3, argv));
     view = TheZOView();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(host.Frame()));
@@ -93,10 +92,15 @@ struct Launchers : ::testing::Test {
   template <typename Dialog>
   void whenOpen(std::function<void(Dialog *)> act) {
     QTimer::singleShot(0, [act] {
-      ASSERT_TRUE(zotest::waitUntil([] { return dynamic_cast<Dialog *>(QApplication::activeModalWidget()) != nullptr; }));
+      const bool open = zotest::waitUntil([] { return dynamic_cast<Dialog *>(QApplication::activeModalWidget()); });
       Dialog *dialog = dynamic_cast<Dialog *>(QApplication::activeModalWidget());
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-      act(dialog);
+      if (open && QTest::qWaitForWindowExposed(dialog)) {
+        act(dialog);
+        return;
+      }
+      ADD_FAILURE() << "the dialog did not open";
+      // Whatever is open is closed, so that the test ends.
+      if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget())) other->reject();
     });
   }
   static void press(QDialog *dialog, QDialogButtonBox::StandardButton which) {
@@ -123,7 +127,7 @@ TEST_F(Launchers, ToolboxSelectionCancelledChangesNothing) {
   EXPECT_EQ(SelectToolbox(view), 0);
   EXPECT_EQ(titles, (std::vector<std::string>{"User", "System", "Option"}));
   EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"), before);
-  EXPECT_EQ(paletteTips(), std::vector<std::string>{"Text Entry"});
+  EXPECT_EQ(paletteTips(), (std::vector<std::string>{"Text Entry", "Procedure"}));
 }
 
 // OK writes the three sections in their order and rebuilds the palette with
@@ -142,7 +146,7 @@ TEST_F(Launchers, ToolboxSelectionWrittenAndThePaletteRebuilt) {
   });
   EXPECT_EQ(SelectToolbox(view), 1);
   EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"),
-            "[system]\r\nStandard=UNCHECKED\r\n[user]\r\nMine=CHECKED\r\n[option]\r\nExtras=UNCHECKED\r\n");
+            "[system]\r\nSystem=UNCHECKED\r\n[user]\r\nMine=CHECKED\r\n[option]\r\nExtras=UNCHECKED\r\n");
   EXPECT_EQ(paletteTips(), std::vector<std::string>{"Mine"});
 }
 

@@ -163,6 +163,70 @@ TEST_F(PropertyPages, TheOutputSlotAndBreaksChosenOnThePage) {
   EXPECT_STREQ(top->values()->text, "sent");
 }
 
+// A vek whose one slot holds a dictionary with a nested one.
+class LedgerModel : public ZoSimpleModel {
+ public:
+  ZoDictionary *table = new ZoDictionary;
+  LedgerModel() {
+    ZoDictionary inner;
+    inner.atPut(N("deep"), N("x"));
+    table->atPut(N("name"), N("abc"));
+    table->atPut(N("inner"), &inner);
+  }
+  ~LedgerModel() override { delete table; }
+  void set_table(void *v) {
+    table->set_dict(*static_cast<ZoDictionary **>(v));
+    update_slot(N("table"));
+  }
+  std::string deep() {
+    ZoDictionary *inner = *static_cast<ZoDictionary **>(table->at("inner")->get_value());
+    return *static_cast<char **>(inner->at("deep")->get_value());
+  }
+
+ protected:
+  void init_slots() override {
+    add_slot(new ZoSlot(N("table"), ZO_DICTIONARY, &table, static_cast<ZoSlotAction>(&LedgerModel::set_table)));
+  }
+};
+
+class Ledger : public ZoSimpleVek {
+ protected:
+  ZoSimpleModel *default_model() override { return new LedgerModel; }
+};
+
+TEST_F(PropertyPages, ANestedDictionaryEntryEditedInItsEditorIsInTheSlotAfterApply) {
+  auto *ledger = new Ledger;
+  NxRectangle area(0, 0, 120, 80);
+  ASSERT_TRUE(ledger->create(nullptr, &area, 1, NXBORDER_SOLID));
+  ledger->show();
+  ASSERT_TRUE(ledger->paste(top, 20, 150));
+  auto *model = static_cast<LedgerModel *>(ledger->get_model());
+  clickAt(QPoint(60, 200));  // inside the ledger
+  ASSERT_TRUE(ledger->isSelected());
+  VekPropertySheet();
+  ASSERT_NE(window(), nullptr);
+  clickTab("Slot");
+  EXPECT_EQ(rowValue(0), "Unprintable");
+  pickRow(0);
+  whenModal([](QWidget *d) {
+    auto *tree = qobject_cast<QTreeWidget *>(GetDlgItem(d, 36136));
+    QTreeWidgetItem *inner = tree->topLevelItem(0)->child(1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "table");
+    inner->setExpanded(true);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(inner->child(0)).center());
+    auto *edit = qobject_cast<QLineEdit *>(GetDlgItem(d, 36072));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "typed");
+    QTest::mouseClick(qobject_cast<QPushButton *>(GetDlgItem(d, 36009)), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QPushButton *>(GetDlgItem(d, IDOK)), Qt::LeftButton);
+  });
+  QTest::mouseClick(control<QPushButton>(36017), Qt::LeftButton);
+  EXPECT_EQ(model->deep(), "x");  // nothing before Apply
+  apply();
+  EXPECT_EQ(model->deep(), "typed");
+}
+
 TEST_F(PropertyPages, InvalidNumbersAreRefusedWithTheirMessages) {
   openOnLeft();
   clickTab("Slot");

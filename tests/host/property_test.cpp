@@ -35,6 +35,31 @@ TEST_F(PropertyWindow, LabelChangedOnItsPageIsAppliedInsideTheHooks) {
   EXPECT_EQ(ReturnPropertyVek(), left);
 }
 
+// The page as the user sees it: after Apply it paints the label the vek now
+// holds, pixel for pixel as it painted what was typed.
+TEST_F(PropertyWindow, TheLabelPagePaintsTheAppliedLabel) {
+  openOnLeft();
+  clickTab("Label");
+  auto *label = control<QLineEdit>(36084);
+  auto look = [&] {
+    tabs()->tabBar()->setFocus();  // no text cursor in the picture
+    QApplication::processEvents();
+    return label->grab().toImage();
+  };
+  const QImage loaded = look();
+  label->setFocus();
+  label->selectAll();
+  QTest::keyClicks(label, "gauge");
+  const QImage typed = look();
+  EXPECT_NE(typed, loaded);
+  apply();
+  ASSERT_STREQ(left->get_own_name(), "gauge");
+  EXPECT_EQ(look(), typed);
+  left->set_own_name(N("left"));
+  ChangeVekProperty();
+  EXPECT_EQ(look(), loaded);
+}
+
 TEST_F(PropertyWindow, ARefusingHookCancelsTheWholeApply) {
   openOnLeft();
   left->refuse = true;

@@ -11,6 +11,7 @@
 #include "platform/qt/qtstring.h"
 #include "platform/qt/windowwidget.h"
 #include "platform/registry/registry.h"
+#include "tests/host/start_support.h"
 #include "tests/support/test_util.h"
 
 #include <QAbstractButton>
@@ -27,60 +28,10 @@
 
 namespace {
 
-std::string installation() {
-  const char *home = std::getenv("ZO_HOME_DIR");
-  return home ? home : "";
-}
-
-// Every modal box that opens while it lives is recorded and answered with its
-// escape button (No to "quit?"), so that a start that shows one goes on.
-class BoxWatch {
- public:
-  BoxWatch() {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      QWidget *modal = QApplication::activeModalWidget();
-      if (!modal) return;
-      auto *box = qobject_cast<QMessageBox *>(modal);
-      texts.push_back(box ? box->text() : modal->windowTitle());
-      QAbstractButton *button = box ? box->escapeButton() : nullptr;
-      if (button)
-        button->click();
-      else
-        modal->close();
-    });
-    timer_.start();
-  }
-  std::vector<QString> texts;
-
- private:
-  QTimer timer_;
-};
-
-// A registry store of its own for one start, as on a fresh machine; the
-// test's own store is read again afterwards.
-struct FreshStore {
-  struct Reload {
-    ~Reload() { pf::registryReload(); }
-  } last;
-  zotest::TempDir dir;
-  zotest::EnvScope machine{"ZO_MACHINE_REGISTRY", dir.file("machine.reg").c_str()};
-  zotest::EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
-  FreshStore() { pf::registryReload(); }
-};
-
-// A copy of the installation's own files (not the program) in a folder.
-void copyTree(const QString &from, const QString &to) {
-  QDir().mkpath(to);
-  const QDir source(from);
-  for (const QString &name : source.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-    const QString path = from + "/" + name;
-    if (QFileInfo(path).isDir())
-      copyTree(path, to + "/" + name);
-    else if (!name.endsWith(".so") && name != "zo")
-      QFile::copy(path, to + "/" + name);
-  }
-}
+using zotest::BoxWatch;
+using zotest::copyTree;
+using zotest::FreshStore;
+using zotest::installation;
 
 struct Started {
   bool started = false;
@@ -212,6 +163,34 @@ TEST(FirstStart, AnInstallationDirectoryThatIsNoneEndsWithTheNotice) {
   ASSERT_EQ(s.boxes.size(), 1u);
   EXPECT_TRUE(s.boxes[0].startsWith("Could not find an environment variable for ZO :")) << s.boxes[0].toStdString();
   EXPECT_TRUE(s.boxes[0].contains(QString::fromStdString(pf::toSystemPath(place.file("missing")))));
+}
+
+}  // namespace
+
+namespace {
+
+// One store across starts, as on a user's machine: each start takes the
+// installation its command line names, whatever the store learnt before.
+TEST(FirstStart, EachStartTakesTheInstallationItsCommandLineNames) {
+  const std::string home = installation();
+  zotest::TempDir place;
+  const std::string first = place.file("first"), second = place.file("second");
+  copyTree(QString::fromStdString(home), QString::fromStdString(first));
+  copyTree(QString::fromStdString(home), QString::fromStdString(second));
+  FreshStore store;
+  const Started a = startWith({"-ZODIR", first});
+  EXPECT_EQ(a.zodir, pf::toSystemPath(first) + "\\");
+  const Started b = startWith({"-ZODIR", second});
+  EXPECT_TRUE(b.started);
+  EXPECT_EQ(b.zodir, pf::toSystemPath(second) + "\\");
+  EXPECT_TRUE(b.boxes.empty()) << b.boxes.front().toStdString();
+  EXPECT_TRUE(a.boxes.empty()) << a.boxes.front().toStdString();
+  // The installation the store learnt first is gone.
+  QDir(QString::fromStdString(first)).removeRecursively();
+  const Started c = startWith({"-ZODIR", second});
+  EXPECT_TRUE(c.started);
+  EXPECT_EQ(c.zodir, pf::toSystemPath(second) + "\\");
+  EXPECT_TRUE(c.boxes.empty()) << c.boxes.front().toStdString();
 }
 
 }  // namespace

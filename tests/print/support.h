@@ -6,7 +6,10 @@
 #include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoMain.h"
 #include "kernel/services/ZoNotification.h"
+#include "platform/qt/windowwidget.h"
+#include "tests/support/desk_window.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxDraw.h"
 #include "wrapper/NxFont.h"
@@ -15,6 +18,9 @@
 #include "wrapper/NxLineAttr.h"
 #include "wrapper/NxPath.h"
 #include "wrapper/NxRectangle.h"
+
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <string>
@@ -123,5 +129,44 @@ inline FigureVek *makeVek(FigureVek::Kind kind, int x, int y, unsigned w, unsign
   v->get_view()->Show();
   return v;
 }
+
+// A desk top in its window with the notices caught, and its files in a
+// temporary folder: what every printing test prints from.
+struct PrintDesk {
+  QTemporaryDir dir;
+  NoticeCatcher notices;
+  ZoDeskTop *desk;
+  HWND window;
+
+  PrintDesk() {
+    SetCommon(new ZoCommon);
+    SetErrMsg(new ZOMessage);
+    Get_ErrMsg()->attach(&notices);
+    char title[] = "desk";
+    desk = new ZoDeskTop(nullptr, title, 0);
+    window = zotest::openDeskWindow("desk", 640, 480);
+    displays = 0;
+    onDisplay = nullptr;
+  }
+  ~PrintDesk() {
+    onDisplay = nullptr;
+    desk->DestroyView();
+    pf::processPendingMessages();
+    NxGWrap::SetBaseWindowHandle(nullptr);
+    delete desk;
+    delete Get_ErrMsg();
+    SetErrMsg(nullptr);
+    delete GetCommon();
+    SetCommon(nullptr);
+  }
+  PrintDesk(const PrintDesk &) = delete;
+  PrintDesk &operator=(const PrintDesk &) = delete;
+
+  QImage screen() {
+    pf::updateWindow(window);
+    pf::processPendingMessages();
+    return *pf::backingImage(window);
+  }
+};
 
 }  // namespace zoprint

@@ -31,6 +31,7 @@ void SetStatusPoint(int, int) {}
 void SetStatusSize(int, int, int, int) {}
 char SetVekOperationMessage(OperateModeType) { return 0; }
 int SetModalOpen(char) { return 0; }
+void AboutDialog() {}
 HCURSOR LoadMfcCursor(int kind) { return kind >= 1 && kind <= 16 ? pf::loadCursor(pf::idc::Arrow) : nullptr; }
 void OnFileAppExit(char) {}
 const char *GetINIOption(const char *, const char *) { return nullptr; }

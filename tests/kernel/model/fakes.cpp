@@ -28,7 +28,6 @@ char *DefaultVekEnableMenu() { return zotest::DesktopTable::vekMenuDefaults; }
 void SetStatusPoint(int, int) {}
 void SetStatusSize(int, int, int, int) {}
 char SetVekOperationMessage(OperateModeType) { return 0; }
-int SetModalOpen(char) { return 0; }
 HCURSOR LoadMfcCursor(int kind) { return kind >= 1 && kind <= 16 ? pf::loadCursor(pf::idc::Arrow) : nullptr; }
 char &IsDeskTopCall() { return zotest::DesktopTable::deskTopCall; }
 
@@ -84,6 +83,17 @@ const char *GetZODirectory() { return zotest::FrameCalls::installDirectory.c_str
 
 zotest::FrameCalls::Attributes zotest::FrameCalls::attributes;
 int zotest::FrameCalls::fileDialogs;
+int zotest::FrameCalls::modalLevel;
+int zotest::FrameCalls::modalDeepest;
+int zotest::FrameCalls::aboutBoxes;
+
+int SetModalOpen(char open) {
+  auto &level = zotest::FrameCalls::modalLevel;
+  level += open ? 1 : -1;
+  if (level > zotest::FrameCalls::modalDeepest) zotest::FrameCalls::modalDeepest = level;
+  return level;
+}
+void AboutDialog() { ++zotest::FrameCalls::aboutBoxes; }
 std::string zotest::FrameCalls::fileChosen;
 
 char IsToolBar() { return zotest::FrameCalls::attributes.toolbar; }

@@ -27,6 +27,11 @@ struct FrameCalls {
   // File dialogs shown, and the system path the next one answers with
   // (cancelled when empty).
   static int fileDialogs;
+  // The modal nesting the desktop was told of, and its deepest level.
+  static int modalLevel;
+  static int modalDeepest;
+  // Calls of the desktop's own about box.
+  static int aboutBoxes;
   static std::string fileChosen;
 };
 

@@ -44,47 +44,18 @@ namespace {
 
 using namespace zoprint;
 
-struct PrintFixture {
-  QTemporaryDir dir;
-  NoticeCatcher notices;
-  ZoDeskTop *desk;
-  HWND window;
+struct PrintFixture : PrintDesk {
   std::string pdf;
 
   PrintFixture() {
-    SetCommon(new ZoCommon);
-    SetErrMsg(new ZOMessage);
-    Get_ErrMsg()->attach(&notices);
-    char title[] = "desk";
-    desk = new ZoDeskTop(nullptr, title, 0);
-    window = zotest::openDeskWindow("desk", 640, 480);
     pdf = dir.filePath("out.pdf").toStdString();
     pf::registryWriteString(pf::RegistryRoot::CurrentUser, "Profile\\windows", "device",
                             "PDF,PDF," + pf::toSystemPath(pdf));
     ZoPrintInf *info = ZoDeskTop::get_printinfo();
     info->set_color(3);
     info->set_margin(0, 0, 0, 0, 0);
-    displays = 0;
-    onDisplay = nullptr;
   }
-  ~PrintFixture() {
-    onDisplay = nullptr;
-    pf::registryDeleteValue(pf::RegistryRoot::CurrentUser, "Profile\\windows", "device");
-    desk->DestroyView();
-    pf::processPendingMessages();
-    NxGWrap::SetBaseWindowHandle(nullptr);
-    delete desk;
-    delete Get_ErrMsg();
-    SetErrMsg(nullptr);
-    delete GetCommon();
-    SetCommon(nullptr);
-  }
-
-  QImage screen() {
-    pf::updateWindow(window);
-    pf::processPendingMessages();
-    return *pf::backingImage(window);
-  }
+  ~PrintFixture() { pf::registryDeleteValue(pf::RegistryRoot::CurrentUser, "Profile\\windows", "device"); }
 
   // The printed pages at 96 dots an inch: one pixel a desktop pixel.
   std::vector<QImage> pages() {

@@ -2,6 +2,7 @@
 // the file, Ghostscript runs it and renders it, and the picture is compared
 // with the same veks on the screen.
 #include "kernel/services/ZoMain.h"
+#include "platform/base/text.h"
 #include "platform/file/pathmap.h"
 #include "platform/outside/Zokpress/Zokpress.h"
 #include "platform/qt/windowwidget.h"
@@ -44,20 +45,10 @@ std::vector<std::uint8_t> iconFile() {
   return b;
 }
 
-struct PSFixture {
-  QTemporaryDir dir;
-  NoticeCatcher notices;
-  ZoDeskTop *desk;
-  HWND window;
+struct PSFixture : PrintDesk {
   std::string ps, icon;
 
   PSFixture() {
-    SetCommon(new ZoCommon);
-    SetErrMsg(new ZOMessage);
-    Get_ErrMsg()->attach(&notices);
-    char title[] = "desk";
-    desk = new ZoDeskTop(nullptr, title, 0);
-    window = zotest::openDeskWindow("desk", 640, 480);
     ps = dir.filePath("out.ps").toStdString();
     ZoPrintInf *info = ZoDeskTop::get_printinfo();
     info->set_type(2);
@@ -68,24 +59,6 @@ struct PSFixture {
     icon = dir.filePath("mark.ico").toStdString();
     const auto bytes = iconFile();
     std::ofstream(icon, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    displays = 0;
-    onDisplay = nullptr;
-  }
-  ~PSFixture() {
-    desk->DestroyView();
-    pf::processPendingMessages();
-    NxGWrap::SetBaseWindowHandle(nullptr);
-    delete desk;
-    delete Get_ErrMsg();
-    SetErrMsg(nullptr);
-    delete GetCommon();
-    SetCommon(nullptr);
-  }
-
-  QImage screen() {
-    pf::updateWindow(window);
-    pf::processPendingMessages();
-    return *pf::backingImage(window);
   }
 
   char print() {
@@ -114,7 +87,15 @@ struct PSFixture {
            << QStringLiteral("-sOutputFile=") + png;
     else
       args << QStringLiteral("-sDEVICE=nullpage");
-    args << QString::fromStdString(ps);
+    // A printer of Japanese text holds the Shift-JIS composite fonts the
+    // file names; Ghostscript knows their encodings under the RKSJ names.
+    const QString fonts = dir.filePath(QStringLiteral("sjfonts.ps"));
+    {
+      std::ofstream out(fonts.toStdString(), std::ios::binary);
+      out << "/SJ-H /RKSJ-H /CMap findresource /CMap defineresource pop\n"
+             "/SJ-V /RKSJ-V /CMap findresource /CMap defineresource pop\n";
+    }
+    args << fonts << QString::fromStdString(ps);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("gs"), args);
     EXPECT_TRUE(p.waitForFinished(60000));
@@ -145,6 +126,26 @@ double agreement(const QImage &screen, const QImage &page, QRect r, const PageMa
       if (!page.rect().contains(q)) continue;
       ++all;
       if (std::abs(qGray(screen.pixel(x, y)) - qGray(page.pixel(q))) < 40) ++same;
+    }
+  return all ? double(same) / all : 0;
+}
+
+// The share of the screen's ink inside the vek that the picture inks too,
+// a pixel either way: the same glyphs, not just any marks.
+double inkAgreement(const QImage &screen, const QImage &page, QRect r, const PageMap &m) {
+  int same = 0, all = 0;
+  for (int y = r.top() + 3; y <= r.bottom() - 3; ++y)
+    for (int x = r.left() + 3; x <= r.right() - 3; ++x) {
+      if (qGray(screen.pixel(x, y)) >= 100) continue;
+      ++all;
+      const QPoint q = m.at(x + 0.5, y + 0.5);
+      bool ink = false;
+      for (int dy = -2; dy <= 2 && !ink; ++dy)
+        for (int dx = -2; dx <= 2 && !ink; ++dx) {
+          const QPoint p(q.x() + dx, q.y() + dy);
+          ink = page.rect().contains(p) && qGray(page.pixel(p)) < 128;
+        }
+      if (ink) ++same;
     }
   return all ? double(same) / all : 0;
 }
@@ -222,6 +223,24 @@ TEST(PostScriptPrint, CompositionRunsInGhostscriptAndLooksAsOnScreen) {
   EXPECT_LT(qGray(page.pixel(m.at(381 + 4 + 8, 31 + 4 + 16))), 200);
   EXPECT_GT(qGray(page.pixel(m.at(381 + 4 + 24, 31 + 4 + 16))), 200);
   EXPECT_TRUE(f.notices.texts.size() <= 1u);  // the completion notice
+}
+
+TEST(PostScriptPrint, JapaneseTextPrintsAsTheGlyphsOnScreen) {
+  // Text is Shift-JIS only where the system language is Japanese.
+  struct Japanese {
+    Japanese() { setenv("ZO_LANGUAGE", "jpn", 1), pf::resetLanguage(); }
+    ~Japanese() { unsetenv("ZO_LANGUAGE"), pf::resetLanguage(); }
+  } language;
+  PSFixture f;
+  makeVek(FigureVek::Japanese, 40, 30, 160, 50, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
+  const QImage screen = f.screen();
+  ASSERT_TRUE(f.print());
+  QImage page;
+  const std::string out = f.ghostscript(144, &page);
+  EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+  ASSERT_FALSE(page.isNull());
+  // Substitute glyphs of a Latin font share about a fifth of the ink.
+  EXPECT_GT(inkAgreement(screen, page, QRect(40, 30, 160, 50), PageMap{144, 40, 30}), 0.6);
 }
 
 TEST(PostScriptPrint, LandscapeRotatesEveryPageAndTwoPagesCount) {

@@ -81,6 +81,27 @@ const RunCase kRuns[] = {
      "f", {}, 0, "ktrue", 0},
     {"clear", "Number f() { Dictionary d; put(d, \"k\", 1); clear(d); return length(d); }", "f", {}, 0, nullptr, 0},
     {"vtoaEmpty", "String f() { Dictionary d; return vtoa(d); }", "f", {}, 0, "Dictionary(none)", 0},
+    {"vtoaFirstEntry", "String f() { Dictionary d; put(d, \"k\", 1); put(d, \"z\", 2); return vtoa(d); }", "f", {}, 0,
+     "Dictionary((\"k\",1.000),...)", 0},
+    {"vtoaNested", "String f() { Dictionary d, e; put(e, \"i\", \"v\"); put(d, \"o\", e); return vtoa(d); }", "f", {}, 0,
+     "Dictionary((\"o\",Dictionary((\"i\",\"v\"),...)),...)", 0},
+    // getType: 3 number, 4 string, 1 dictionary, 2 boolean, -1 absent.
+    {"getTypes",
+     "Number f() { Dictionary d, e; put(d, \"n\", 1); put(d, \"s\", \"x\"); put(d, \"d\", e); put(d, \"b\", FALSE);\n"
+     "  return getType(d, \"n\") * 1000 + getType(d, \"s\") * 100 + getType(d, \"d\") * 10 + getType(d, \"b\")"
+     " + getType(d, \"none\") * 10000; }",
+     "f", {}, 3000 + 400 + 10 + 2 - 10000, nullptr, 0},
+    // A getter of another type than the entry's gives that type's missing value.
+    {"getOtherType",
+     "String f() { Dictionary d; put(d, \"n\", 7); put(d, \"s\", \"x\");\n"
+     "  return getString(d, \"n\") + ftoa(getNumber(d, \"s\")) + vtoa(getBoolean(d, \"n\")) + ngetKey(d, 5) + \"|\"; }",
+     "f", {}, 0, "0.000false|", 0},
+    {"getDictionary",
+     "Number f() { Dictionary d, e; put(e, \"i\", 4); put(d, \"o\", e); put(e, \"j\", 5);\n"
+     "  return getNumber(getDictionary(d, \"o\"), \"i\") + length(getDictionary(d, \"o\")) * 10; }",
+     "f", {}, 14, nullptr, 0},
+    {"keyAtIndex", "String f() { Dictionary d; put(d, \"a\", 1); put(d, \"b\", 2); return ngetKey(d, 1) + ngetKey(d, 0); }",
+     "f", {}, 0, "ba", 0},
     {"charReturn", "Char c() { return 321; } Number f() { return c(); }", "f", {}, 65, nullptr, 0},
     {"booleanReturn", "Boolean b(Number x) { return x; } Number f() { if (b(256)) return 1; return 0; }", "f", {}, 0, nullptr, 0},
     {"initializers",

@@ -1,0 +1,239 @@
+// BASIC programs compiled by the interpreter class against the same programs
+// in yabasic and bwbasic (Debian packages), in the same run: a counting loop,
+// arithmetic in a loop, recursive calls and string building. Each program is
+// timed in processor time per step of its loop (per call for the
+// recursion), so that other load on the machine does not count; the others
+// run as processes, their start-up measured on an empty program and taken
+// off. The ratios are printed after the table.
+#include "script/basic/Tolvbasrun.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace zobasic;
+
+constexpr double kSteps = 200000;
+constexpr int kFib = 20;
+constexpr double kFibCalls = 21891;  // calls of fib(20)
+
+const char *kProgram = R"(Function loop(Dim n As Number) As Number
+Dim i As Number, s As Number
+Do While i < n
+i = i + 1
+s = s + i
+Loop
+loop = s
+End Function
+
+Function arith(Dim n As Number) As Number
+Dim i As Number, s As Number
+For i = 1 To n
+s = s + (i * 2.5 - i / 3) Mod 7
+Next
+arith = s
+End Function
+
+Function fib(Dim n As Number) As Number
+If n < 2 Then
+fib = n
+Else
+fib = fib(n - 1) + fib(n - 2)
+End If
+End Function
+
+Function strings(Dim n As Number) As Number
+Dim i As Number, s As String
+For i = 1 To n
+s = s & "ab"
+If i Mod 32 = 0 Then s = ""
+Next
+strings = i
+End Function
+)";
+
+struct Basic {
+  BasicLanguage b;
+  Basic() {
+    b._init();
+    char *errors = nullptr;
+    if (b._parse(kProgram, &errors, nullptr, 0) < 0) std::fprintf(stderr, "compile: %s\n", errors);
+    delete[] errors;
+  }
+  double run(const char *name, double n) {
+    Datum arg{};
+    arg.type = IT_NUMBER;
+    arg.value = &n;
+    Datum *r = b._run(0, name, 1, &arg);
+    return r ? *static_cast<double *>(r->value) : -1;
+  }
+};
+
+Basic &basic() {
+  static Basic b;
+  return b;
+}
+
+// Processor time of the finished child processes, and of this thread.
+double childSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// One program for an outside interpreter, run as a process.
+struct Outside {
+  const char *command;
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zobench-basic-" + std::to_string(getpid()));
+  double startup = -1;
+
+  explicit Outside(const char *c) : command(c) { std::filesystem::create_directories(dir); }
+  ~Outside() { std::filesystem::remove_all(dir); }
+
+  bool available() const {
+    const std::string probe = std::string("command -v ") + command + " >/dev/null 2>&1";
+    return std::system(probe.c_str()) == 0;
+  }
+  double seconds(const std::string &source) const {
+    const std::filesystem::path file = dir / "program.bas";
+    std::ofstream(file) << source;
+    const std::string line = std::string(command) + " " + file.string() + " </dev/null >/dev/null 2>&1";
+    const double before = childSeconds();
+    const int status = std::system(line.c_str());
+    return status == 0 ? childSeconds() - before : -1;
+  }
+  double run(const std::string &source, const std::string &empty) {
+    if (startup < 0) startup = seconds(empty);
+    const double t = seconds(source);
+    return t < 0 ? -1 : std::max(t - startup, 1e-9);
+  }
+};
+
+std::string yabasicProgram(const char *kind, double n) {
+  char buf[2048];
+  const std::string kinds = kind;
+  if (kinds == "loop")
+    std::snprintf(buf, sizeof buf, "i = 0 : s = 0\nwhile (i < %.0f)\ni = i + 1 : s = s + i\nwend\nprint s\n", n);
+  else if (kinds == "arith")
+    std::snprintf(buf, sizeof buf, "s = 0\nfor i = 1 to %.0f\ns = s + mod(i * 2.5 - i / 3, 7)\nnext i\nprint s\n", n);
+  else if (kinds == "fib")
+    std::snprintf(buf, sizeof buf,
+                  "sub fib(n)\nif n < 2 return n\nreturn fib(n - 1) + fib(n - 2)\nend sub\nprint fib(%.0f)\n", n);
+  else
+    std::snprintf(buf, sizeof buf,
+                  "s$ = \"\"\nfor i = 1 to %.0f\ns$ = s$ + \"ab\"\nif mod(i, 32) = 0 s$ = \"\"\nnext i\nprint i\n", n);
+  return buf;
+}
+
+std::string bwbasicProgram(const char *kind, double n) {
+  char buf[2048];
+  const std::string kinds = kind;
+  if (kinds == "loop")
+    std::snprintf(buf, sizeof buf, "i = 0\ns = 0\nDO WHILE i < %.0f\ni = i + 1\ns = s + i\nLOOP\nSYSTEM\n", n);
+  else if (kinds == "arith")
+    std::snprintf(buf, sizeof buf,
+                  "s = 0\nFOR i = 1 TO %.0f\nx = i * 2.5 - i / 3\ns = s + x - 7 * INT(x / 7)\nNEXT i\nSYSTEM\n", n);
+  else
+    std::snprintf(buf, sizeof buf,
+                  "s$ = \"\"\nFOR i = 1 TO %.0f\ns$ = s$ + \"ab\"\nIF i MOD 32 = 0 THEN s$ = \"\"\nNEXT i\nSYSTEM\n", n);
+  return buf;
+}
+
+// Time per step, so that interpreters run with different counts compare.
+void BM_Basic(benchmark::State &state, const char *kind) {
+  const bool fib = std::string(kind) == "fib";
+  const double n = fib ? kFib : kSteps, steps = fib ? kFibCalls : kSteps;
+  double r = 0;
+  for (auto _ : state) {
+    const double start = threadSeconds();
+    benchmark::DoNotOptimize(r = basic().run(kind, n));
+    state.SetIterationTime((threadSeconds() - start) / steps);
+  }
+  state.counters["result"] = r;
+}
+
+void BM_Outside(benchmark::State &state, const char *command, const char *kind) {
+  static std::map<std::string, Outside *> interpreters;
+  Outside *&o = interpreters[command];
+  if (!o) o = new Outside(command);
+  if (!o->available()) {
+    state.SkipWithError("interpreter not installed");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  const bool yab = std::string(command) == "yabasic";
+  const bool fib = std::string(kind) == "fib";
+  // bwbasic is slow: it runs fewer steps.
+  const double n = fib ? kFib : (yab ? kSteps : kSteps / 10), steps = fib ? kFibCalls : n;
+  const std::string source = yab ? yabasicProgram(kind, n) : bwbasicProgram(kind, n);
+  const std::string empty = yab ? "print 1\n" : "SYSTEM\n";
+  for (auto _ : state) {
+    const double t = o->run(source, empty);
+    if (t < 0) {
+      state.SkipWithError("interpreter failed");
+      break;
+    }
+    state.SetIterationTime(t / steps);
+  }
+}
+
+BENCHMARK_CAPTURE(BM_Basic, Loop, "loop")->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Outside, Loop_yabasic, "yabasic", "loop")->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Outside, Loop_bwbasic, "bwbasic", "loop")->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_Basic, Arithmetic, "arith")->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Outside, Arithmetic_yabasic, "yabasic", "arith")->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Outside, Arithmetic_bwbasic, "bwbasic", "arith")->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_Basic, Call, "fib")->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Outside, Call_yabasic, "yabasic", "fib")->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Basic, String, "strings")->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Outside, String_yabasic, "yabasic", "strings")->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Outside, String_bwbasic, "bwbasic", "strings")->UseManualTime()->Iterations(1);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> ns;
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &r : runs)
+      if (!r.error_occurred) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n");
+  for (const auto &[basicName, kind] : {std::pair{"BM_Basic/Loop", "Loop"}, std::pair{"BM_Basic/Arithmetic", "Arithmetic"},
+                                         std::pair{"BM_Basic/Call", "Call"}, std::pair{"BM_Basic/String", "String"}}) {
+    const double e = reporter.ns[std::string(basicName) + "/iterations:5/manual_time"];
+    for (const char *other : {"yabasic", "bwbasic"}) {
+      const std::string name = std::string("BM_Outside/") + kind + "_" + other + "/iterations:" +
+                               (std::string(other) == "yabasic" ? "3" : "1") + "/manual_time";
+      const double o = reporter.ns[name];
+      if (e > 0 && o > 0) std::printf("%-10s BASIC/%s %.2fx\n", kind, other, e / o);
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}

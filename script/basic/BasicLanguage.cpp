@@ -1,0 +1,307 @@
+#include "script/basic/BasicLanguage.h"
+
+#include "script/basic/ZoBasicGrammar.h"
+#include "script/engine/ZoCells.h"
+#include "script/ole/ZoOleBridge.h"
+#include "wrapper/NxMessage.h"
+
+#include <cstdarg>
+#include <cstring>
+
+namespace ZO_SCRIPT_NS {
+
+namespace {
+
+int instances = 0;
+
+char *newText(const std::string &s) {
+  char *c = new char[s.size() + 1];
+  std::memcpy(c, s.c_str(), s.size() + 1);
+  return c;
+}
+
+// The argument check of a call, with the argument's type first.
+int argumentCheck(int argType, int paramType) {
+  const bool number = argType == IT_NUMBER || argType == IT_INTLIT || argType == IT_REALLIT;
+  switch (paramType) {
+    case IT_NUMBER: return number || argType == IT_OLE_TEMP ? 0 : 23;
+    case IT_STRING: return argType == IT_STRING || argType == IT_STRLIT ? 0 : 23;
+    case IT_CHAR: return argType == IT_CHAR || argType == IT_INTLIT ? 0 : 23;
+    case IT_BOOLEAN: return argType == IT_BOOLEAN ? 0 : 23;
+    case IT_DICTIONARY: return argType == IT_DICTIONARY ? 0 : 23;
+    case IT_OBJECT: return argType == IT_OBJECT ? 0 : 23;
+    default: return 24;
+  }
+}
+
+bool knownArgType(int t, bool member) {
+  return t == IT_CHAR || t == IT_BOOLEAN || t == IT_NUMBER || t == IT_DICTIONARY || t == IT_STRING ||
+         (member && t == IT_OBJECT);
+}
+
+}  // namespace
+
+bool compileBasic(const char *text, std::size_t length, Program *program, Symtab **symbols, std::string &errors,
+                  std::vector<int> *numbers) {
+  EngineGuard guard;
+  CompileState state;
+  state.symbols = *symbols;
+  engine.compile = &state;
+  startProgram(program);
+  bool aborted = false;
+  try {
+    BasicLexer lexer(text, length);
+    grammar::begin(&lexer);
+    BasicParser parser{&lexer};
+    for (;;) {
+      const std::size_t before = lexer.position();
+      if (basicParse(&parser) == 0 || lexer.atEnd() || lexer.position() == before) break;
+      parser.exhausted = false;
+    }
+    if (state.errors.empty()) checkBodies(state.symbols);
+  } catch (const ScriptAbort &) {
+    // A run error ends the compile, which then fails whether or not it left a line.
+    aborted = true;
+  }
+  *symbols = state.symbols;
+  errors = state.errors;
+  if (numbers) *numbers = state.numbers;
+  const bool ok = !aborted && errors.empty();
+  if (ok) program->shrink();
+  return ok;
+}
+
+BasicLanguage::BasicLanguage() {
+  if (instances++ == 0) basicStartUp();
+}
+
+BasicLanguage::~BasicLanguage() {
+  freeList(&current_);
+  freeList(&previous_);
+  program_.reset();
+  previousProgram_.reset();
+  delete[] text_;
+  if (--instances == 0) basicRelease();
+}
+
+char BasicLanguage::_init() {
+  freeList(&previous_);
+  previous_ = current_;
+  current_ = nullptr;
+  previousProgram_ = std::move(program_);
+  _registerBltin();
+  return 1;
+}
+
+void BasicLanguage::_registerBltin() { registerBasicBuiltins(this); }
+
+char *BasicLanguage::setTextBuffer(const char *text, std::size_t n) {
+  char *t = new char[n + 1];
+  if (n) std::memcpy(t, text, n);
+  t[n] = 0;
+  delete[] text_;
+  text_ = t;
+  return text_;
+}
+
+char BasicLanguage::_slotInstall(const char *name, int kind, void *value, void *owner, int slot) {
+  return static_cast<char>(installHostSlot(&current_, name, kind, value, owner, slot));
+}
+
+Symtab *BasicLanguage::_slotFieldInstall(Symtab *entry, void *value, int slot) {
+  rebindSlotVariable(entry, value, slot, this);
+  return entry;
+}
+
+char BasicLanguage::registerBuiltin(const char *name, void *function, void *owner, int resultType, const int *types,
+                                    int count) {
+  Symtab *s = install(name, resultType == IT_VOID ? TK_BLTIN_VOID : TK_BLTIN, 0, &current_);
+  s->type = static_cast<std::int16_t>(resultType);
+  s->bltin.any = function;
+  s->owner = owner;
+  s->argtypes = new std::int16_t[count + 1];
+  s->argtypes[0] = static_cast<std::int16_t>(count);
+  for (int i = 1; i <= count; ++i) s->argtypes[i] = static_cast<std::int16_t>(types[i - 1]);
+  return 1;
+}
+
+#define ZO_READ_TYPES(MEMBER)                                                   \
+  switch (resultType) {                                                         \
+    case IT_VOID:                                                               \
+    case IT_CHAR:                                                               \
+    case IT_BOOLEAN:                                                            \
+    case IT_NUMBER:                                                             \
+    case IT_DICTIONARY:                                                         \
+    case IT_STRING:                                                             \
+    case IT_OBJECT: break;                                                      \
+    default: return 0;                                                          \
+  }                                                                             \
+  int types[10];                                                                \
+  int count = 0;                                                                \
+  va_list ap;                                                                   \
+  va_start(ap, resultType);                                                     \
+  for (int i = 0;; ++i) {                                                       \
+    const int t = va_arg(ap, int);                                              \
+    if (i == 0 && t == 1) break;                                                \
+    if (t == 100) break;                                                        \
+    if (!knownArgType(t, MEMBER) || count == 10) {                              \
+      count = -1;                                                               \
+      break;                                                                    \
+    }                                                                           \
+    types[count++] = t;                                                         \
+  }                                                                             \
+  va_end(ap);                                                                   \
+  if (count < 0) return 0;
+
+char BasicLanguage::_regBltin(const char *name, void *function, int resultType, ...) {
+  ZO_READ_TYPES(false)
+  return registerBuiltin(name, function, nullptr, resultType, types, count);
+}
+
+char BasicLanguage::_regBltinMember(const char *name, void *function, int resultType, ...) {
+  ZO_READ_TYPES(true)
+  return registerBuiltin(name, function, this, resultType, types, count);
+}
+
+#undef ZO_READ_TYPES
+
+int BasicLanguage::_parse(const char *text, char **errors, void *, int instance) {
+  if (!text) {
+    // Lets a host release the last error text it was handed.
+    if (errors) {
+      delete[] *errors;
+      *errors = nullptr;
+    }
+    return -1;
+  }
+  setInstance(instance);
+  auto program = std::make_unique<Program>();
+  std::string errorText;
+  const bool ok = compileBasic(text, std::strlen(text), program.get(), &current_, errorText, &errorNumbers_);
+  if (errors) {
+    delete[] *errors;
+    *errors = newText(errorText);
+  }
+  if (!ok) {
+    freeList(&current_);
+    current_ = previous_;
+    previous_ = nullptr;
+    program_ = std::move(previousProgram_);
+    return -1;
+  }
+  program_ = std::move(program);
+  return static_cast<int>(program_->used);
+}
+
+Datum *BasicLanguage::_run(int instance, const char *name, int argc, Datum *args) {
+  setInstance(instance);
+  if (!name || !program_) return nullptr;
+  Symtab *f = lookup(current_, name);
+  if (!f || (f->token != TK_FUNCTION && f->token != TK_PROCEDURE) || f->position == 0) return nullptr;
+  if (argc != countParams(f->locals) || (argc && !args)) return nullptr;
+  int i = 0;
+  for (SymLocal *l = f->locals; l && i < argc; l = l->next) {
+    if (l->token != TK_PARAM) continue;
+    if (const int refused = argumentCheck(args[i++].type, l->type)) {
+      errorNumbers_.assign(1, refused);
+      return nullptr;
+    }
+  }
+  EngineGuard guard;
+  Datum *result = nullptr;
+  startRun();
+  engine.program = program_.get();
+  engine.notifier = notifier_;
+  engine.ended = false;
+  BasicRegisters &r = basicRegisters();
+  r.oleErrorVariable = lookup(current_, "OleRunTimeErrorMessage");
+  resetScopes();
+  try {
+    // Copies of the arguments: the host's cells may live anywhere.
+    for (int k = 0; k < argc; ++k) {
+      Datum *d = newCell();  // a full stack ends the run with its error
+      *d = args[k];
+      d->flag = DF_REFERENCE;
+      if (d->type == IT_STRING) d->length = nullptr;  // counted from the text
+      copyInPlace(d, DF_REFERENCE);
+    }
+    ole_execute_statement("", nullptr, OLE_MODE_RUN_START, nullptr);
+    basicCall(f, 0);
+    engine.ended = engine.returning = false;
+    if (f->token == TK_FUNCTION) {
+      Datum *top = engine.sp - 1;
+      const bool own = ownsStore(top);
+      setResult(*top, own ? storeOf(top) : nullptr);
+      if (own) storeOf(top)->str = nullptr;  // the result cell owns it now
+      --engine.sp;
+      result = resultCell();
+    }
+  } catch (const ScriptAbort &) {
+    result = nullptr;
+  }
+  resetScopes();
+  r.oleErrorVariable = nullptr;
+  endRun();
+  return result;
+}
+
+int BasicLanguage::_setArg(Datum *args, ...) {
+  va_list ap;
+  va_start(ap, args);
+  int filled = 0;
+  int result = 1;
+  for (;; ++filled) {
+    const int type = va_arg(ap, int);
+    if (filled == 0 && type == IT_VOID) break;
+    if (type == 100 && filled > 0) break;
+    Datum &d = args[filled];
+    d.slot = 0;
+    d.length = nullptr;
+    d.type = static_cast<std::int16_t>(type);
+    switch (type) {
+      case IT_CHAR:
+      case IT_BOOLEAN: d.value = new unsigned char(static_cast<unsigned char>(va_arg(ap, int))); break;
+      case IT_NUMBER: d.value = new double(va_arg(ap, double)); break;
+      case IT_DICTIONARY:
+      case IT_STRING:
+      case IT_OBJECT: d.value = new void *(va_arg(ap, void *)); break;
+      default: result = 0; break;
+    }
+    if (!result) break;
+  }
+  va_end(ap);
+  if (!result) {
+    for (int i = 0; i < filled; ++i) {
+      switch (args[i].type) {
+        case IT_CHAR:
+        case IT_BOOLEAN: delete static_cast<unsigned char *>(args[i].value); break;
+        case IT_NUMBER: delete static_cast<double *>(args[i].value); break;
+        default: delete static_cast<void **>(args[i].value); break;
+      }
+      args[i].value = nullptr;
+    }
+  }
+  return result;
+}
+
+char BasicLanguage::is_defSlot() {
+  for (Symtab *s = firstSlotEntry(current_); s; s = firstSlotEntry(s->next))
+    if (!s->host_slot || s->type == IT_OBJECT) return 1;
+  return 0;
+}
+
+int basicMessageBox(const char *prompt, int flags, const char *title) {
+  static constexpr int kButtons[16] = {8, 12, 0, 7, 3, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const int icon = flags & 240;
+  const unsigned style = icon == 16 || icon == 32 || icon == 48 || icon == 64 ? static_cast<unsigned>(icon) : 0u;
+  NxMessage box;
+  switch (box.Message(prompt, title, kButtons[flags & 15], style)) {
+    case 1: return 6;
+    case 2: return 7;
+    case 4: return 2;
+    case 16: return 4;
+    default: return 1;
+  }
+}
+
+}  // namespace ZO_SCRIPT_NS

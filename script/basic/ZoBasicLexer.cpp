@@ -1,0 +1,564 @@
+#include "script/basic/ZoBasicLexer.h"
+
+#include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoEnvironment.h"
+#include "kernel/services/ZoMain.h"
+#include "platform/base/text.h"
+#include "script/basic/basic.tab.h"
+#include "script/ole/ZoOleBridge.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace ZO_SCRIPT_NS {
+
+namespace {
+
+constexpr std::size_t kNameMax = 40;
+constexpr std::size_t kDoubleByteNameMax = 39;
+constexpr std::size_t kNumberMax = 100;
+constexpr std::size_t kStringMax = 510;
+constexpr std::size_t kTokenShown = 64;
+
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+struct Keyword {
+  const char *name;
+  int token;
+  int type;
+};
+
+// Matched exactly, with case.
+constexpr Keyword kKeywords[] = {
+    {"Open", KW_OPEN, 0},          {"Read", KW_READ, 0},
+    {"Write", KW_WRITE, 0},        {"MsgBox", KW_MSGBOX, 0},
+    {"Input", KW_INPUT, 0},        {"Print", KW_PRINT, 0},
+    {"Close", KW_CLOSE, 0},        {"Access", KW_ACCESS, 0},
+    {"If", KW_IF, 0},              {"Select", KW_SELECT, 0},
+    {"Case", KW_CASE, 0},          {"Else", KW_ELSE, 0},
+    {"ElseIf", KW_ELSEIF, 0},      {"While", KW_WHILE, 0},
+    {"Until", KW_UNTIL, 0},        {"For", KW_FOR, 0},
+    {"Then", KW_THEN, 0},          {"Do", KW_DO, 0},
+    {"Dictionary", KW_DICTIONARY, IT_DICTIONARY}, {"Command", KW_COMMAND, IT_COMMAND},
+    {"End", KW_END, 0},            {"Exit", KW_EXIT, 0},
+    {"Loop", KW_LOOP, 0},          {"\\update", KW_UPDATE, 0},
+    {"To", KW_TO, 0},              {"Step", KW_STEP, 0},
+    {"Next", KW_NEXT, 0},          {"Not", KW_NOT, 0},
+    {"And", KW_AND, 0},            {"Or", KW_OR, 0},
+    {"Xor", KW_XOR, 0},            {"Mod", KW_MOD, 0},
+    {"Dim", KW_DIM, 0},            {"As", KW_AS, 0},
+    {"FreeFile", KW_FREEFILE, 0},  {"Object", KW_OBJECT, IT_OLE_OBJECT},
+    {"action", KW_ACTION, IT_ACTION}, {"Declare", KW_DECLARE, 0},
+    {"getDictionary", KW_GETDICTIONARY, 0}, {"getUserObject", KW_GETUSEROBJECT, 0},
+    {"getType", KW_GETTYPE, 0},    {"put", KW_PUT, 0},
+    {"clear", KW_CLEAR, 0},        {"remove", KW_REMOVE, 0},
+    {"length", KW_LENGTH, 0},      {"vtoa", KW_VTOA, 0},
+    {"CreateObject", KW_CREATEOBJECT, 0}, {"GetObject", KW_GETOBJECT, 0},
+    {"Set", KW_SET, 0},            {"LBound", KW_LBOUND, 0},
+    {"UBound", KW_UBOUND, 0},      {"slot", KW_SLOT, IT_SLOT},
+    {"String", KW_STRING, IT_STRING}, {"Char", KW_CHAR, IT_CHAR},
+    {"Boolean", KW_BOOLEAN, IT_BOOLEAN}, {"Number", KW_NUMBER, IT_NUMBER},
+    {"Sub", KW_SUB, IT_VOID},      {"Function", KW_FUNCTION, 0},
+    {"Procedure", KW_PROCEDURE, 0}, {"ngetKey", KW_NGETKEY, 0},
+    {"getNumber", KW_GETNUMBER, 0}, {"getString", KW_GETSTRING, 0},
+    {"getBoolean", KW_GETBOOLEAN, 0},
+};
+static_assert(sizeof kKeywords / sizeof kKeywords[0] == 63);
+
+struct NamedConstant {
+  const char *name;
+  double value;
+};
+
+constexpr NamedConstant kConstants[] = {
+    {"PI", 3.141592653589793}, {"E", 2.718281828459045}, {"_T_NUMBER", 3},      {"_T_STRING", 4},
+    {"_T_BOOLEAN", 2},         {"_T_DICTIONARY", 1},     {"_T_OBJECT", 10},     {"MB_OK", 0},
+    {"MB_OKCANCEL", 1},        {"MB_YESNOCANCEL", 3},    {"MB_YESNO", 4},       {"MB_RETRYCANCEL", 5},
+    {"MB_ICONSTOP", 16},       {"MB_ICONQUESTION", 32},  {"MB_ICONEXCLAMATION", 48},
+    {"MB_ICONINFORMATION", 64}, {"IDYES", 6},            {"IDNO", 7},           {"IDCANCEL", 2},
+    {"IDOK", 1},               {"IDRETRY", 4},
+};
+static_assert(sizeof kConstants / sizeof kConstants[0] == 21);
+
+bool isTypeWord(int token) {
+  switch (token) {
+    case KW_NUMBER:
+    case KW_BOOLEAN:
+    case KW_CHAR:
+    case KW_STRING:
+    case KW_OBJECT:
+    case KW_DICTIONARY:
+    case KW_SLOT: return true;
+    default: return false;
+  }
+}
+
+bool oleDriverOpen = false;
+std::string *generatedNames = nullptr;  // Var$0 .. Var$253, Set$_, Nothing
+
+void copyClassName(SymLocal *l, const char *cls) {
+  if (!cls || l->class_name) return;
+  const std::size_t n = std::strlen(cls) + 1;
+  l->class_name = new char[n];
+  std::memcpy(l->class_name, cls, n);
+}
+
+// Once per compilation: the driver, the generated names and the error
+// text variable; the instance's earlier object names are released.
+void startCompilation() {
+  CompileState *c = engine.compile;
+  if (!oleDriverOpen) {
+    std::string trace;
+    if (GetCommon() && GetCommon()->GetEnv()) {
+      const char *home = GetCommon()->GetEnv()->GetZODIR();
+      trace = std::string(home ? home : "") + "bin\\ZVEK-OLE.TRC";
+    }
+    ole_driver_open(trace.c_str());
+    oleDriverOpen = true;
+    generatedNames = new std::string[256];
+    for (int i = 0; i < 254; ++i) generatedNames[i] = "Var$" + std::to_string(i);
+    generatedNames[254] = "Set$_";
+    generatedNames[255] = "Nothing";
+  }
+  for (int i = 0; i < 255; ++i) {
+    Symtab *s = install(generatedNames[i].c_str(), TK_OLE_TEMP, 0, &c->symbols);
+    s->type = IT_OLE_TEMP;
+  }
+  Symtab *nothing = install(generatedNames[255].c_str(), TK_VAR_OLE, 0, &c->symbols);
+  nothing->type = IT_OLE_OBJECT;
+  nothing->value = &nothing->name;
+  Symtab *err = install("OleRunTimeErrorMessage", TK_UNDEF, 0, &c->symbols);
+  err->token = TK_VAR_STRING;
+  err->type = IT_STRING;
+  err->value = newStorage(IT_STRING);
+  err->own_storage = err->value;
+  const std::string all = std::string("A") + instanceText() + "*";
+  const OleStatus st = ole_execute_statement(all.c_str(), nullptr, OLE_MODE_RELEASE, nullptr);
+  if (st.code && st.text && *st.text) reportText(st.text);
+}
+
+}  // namespace
+
+void buildBasicKeywords() {
+  Symtab *&list = keywordList();
+  for (const NamedConstant &k : kConstants) install(k.name, TK_CONST, k.value, &list)->type = IT_REALLIT;
+  for (const auto &[name, byte] : {std::pair{"True", 1}, std::pair{"False", 0}}) {
+    Symtab *s = install(name, TK_UNDEF, 0, &list);
+    s->token = TK_CONST;
+    s->type = IT_BOOLEAN;
+    auto *b = new unsigned char(static_cast<unsigned char>(byte));
+    s->value = b;
+    s->own_storage = b;
+  }
+  for (const Keyword &k : kKeywords) {
+    Symtab *s = install(k.name, TK_KEYWORD, 0, &list);
+    s->type = static_cast<std::int16_t>(k.type);
+    s->slot = static_cast<std::int16_t>(k.token);
+  }
+}
+
+void freeBasicKeywords() { freeList(&keywordList()); }
+
+void closeBasicOleDriver() {
+  if (!oleDriverOpen) return;
+  ole_driver_close();
+  oleDriverOpen = false;
+  delete[] generatedNames;
+  generatedNames = nullptr;
+}
+
+int tokenOfSymbol(const Symtab *s, bool inBody) {
+  switch (s->token) {
+    case TK_KEYWORD: return s->slot;
+    case TK_UNDEF: return T_NEWNAME;
+    case TK_SLOT_BOOLEAN: return T_SLOT_BOOLEAN;
+    case TK_SLOT_NUMBER: return T_SLOT_NUMBER;
+    case TK_SLOT_STRING: return T_SLOT_STRING;
+    case TK_SLOT_COMMAND: return T_SLOT_COMMAND;
+    case TK_SLOT_DICTIONARY: return T_SLOT_DICTIONARY;
+    case TK_SLOT_OBJECT: return T_SLOT_OBJECT;
+    case TK_CONST: return T_CONST;
+    case TK_VAR_NUMBER: return T_VAR_NUMBER;
+    case TK_VAR_STRING: return T_VAR_STRING;
+    case TK_VAR_COMMAND: return T_VAR_COMMAND;
+    case TK_VAR_DICTIONARY: return T_VAR_DICTIONARY;
+    case TK_VAR_CHAR: return T_VAR_CHAR;
+    case TK_VAR_BOOLEAN: return T_VAR_BOOLEAN;
+    case TK_VAR_OBJECT: return T_VAR_OBJECT;
+    case TK_VAR_OLE: return T_VAR_OLE;
+    case TK_OLE_TEMP: return T_OLE_TEMP;
+    case TK_USER_TYPE: return T_USERTYPE;
+    case TK_BLTIN: return T_BLTIN;
+    case TK_BLTIN_VOID: return T_BLTIN_VOID;
+    case TK_FUNCTION: return T_FUNCTION;
+    case TK_PROCEDURE: return T_SUB;
+    default: (void)inBody; return T_NEWNAME;
+  }
+}
+
+BasicLexer::BasicLexer(const char *text, std::size_t length) : text_(text, length) {
+  if (engine.compile) startCompilation();
+}
+
+void BasicLexer::setToken(const char *s, std::size_t n) {
+  if (!engine.compile) return;
+  engine.compile->token.assign(s, n < kTokenShown ? n : kTokenShown);
+}
+
+void BasicLexer::skipLine() {
+  while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r') ++pos_;
+}
+
+// One character of the text: line ends become one line feed; an apostrophe
+// starts a comment anywhere, also inside a string literal.
+int BasicLexer::getc() {
+  int c = getRaw();
+  if (c == '\r') {
+    if (peekRaw() == '\n') ++pos_;
+    ++line_;
+    return '\n';
+  }
+  if (c == '\n') {
+    ++line_;
+    return '\n';
+  }
+  if (c == '\'') {
+    skipLine();
+    if (pos_ >= text_.size()) return 0;
+    return getc();
+  }
+  return c;
+}
+
+// Lines inside bodies are offered to the bridge; a line it takes as an
+// object statement and cannot rewrite is refused.
+void BasicLexer::checkLine() {
+  std::size_t end = pos_;
+  while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+  const std::string line = text_.substr(pos_, end - pos_);
+  if (!ole_check_line(line.c_str())) {
+    ole_statement_free();
+    return;
+  }
+  std::string buffer = line;
+  const int r = ole_preprocess(line.c_str(), &buffer);
+  ole_statement_free();
+  if (r == 10) report(70);
+}
+
+int BasicLexer::next(BasValue *value) {
+  *value = BasValue{};
+  if (state.oleRequest) {
+    state.oleRequest = false;
+    oleStatement();
+  }
+  if (!pending_.empty()) {
+    Pending p = pending_.front();
+    pending_.pop_front();
+    if (p.entry) {
+      value->entry = p.entry;
+      value->type = p.entry->type;
+      setToken("\"\"", 2);
+      return p.token;
+    }
+    setToken(p.name);
+    return resolve(p.name, value);
+  }
+  for (;;) {
+    const int t = scan(value);
+    if (t >= 0) return t;
+  }
+}
+
+// One token, or -1 to scan again (a continued line).
+int BasicLexer::scan(BasValue *value) {
+  if (lineStart_ && state.oleLines && pos_ < text_.size()) checkLine();
+  lineStart_ = false;
+  int c;
+  do {
+    c = getc();
+  } while (c == ' ' || c == '\t' || c == 26);
+  if (engine.compile) engine.compile->line = line_;
+  if (c == 0) {
+    setToken("", 0);
+    pos_ = text_.size();
+    return 0;
+  }
+  if (c == '\n') {
+    if (engine.compile) engine.compile->line = line_ - 1;
+    setToken("", 0);
+    state.assignSeen = false;
+    state.setStatement = false;
+    lineStart_ = true;
+    return '\n';
+  }
+  if (isDigit(c) || c == '.') return number(c, value);
+  if (isLetter(c) || c == '_' || c == '\\') return name(c, value);
+  if (pf::isLeadByte(static_cast<unsigned char>(c))) return doubleByteName(c, value);
+  if (c == '"') return stringLiteral(value);
+  const char one[2] = {static_cast<char>(c), 0};
+  const int n = peekRaw();
+  auto two = [&](int code, const char *text) {
+    ++pos_;
+    setToken(text, 2);
+    return code;
+  };
+  switch (c) {
+    case '<':
+      if (n == '=') return two(T_LE, "<=");
+      if (n == '>') return two(T_NE, "<>");
+      setToken(one, 1);
+      return T_LT;
+    case '>':
+      if (n == '=') return two(T_GE, ">=");
+      setToken(one, 1);
+      return T_GT;
+    case '=':
+      setToken(one, 1);
+      if (state.condition || state.assignSeen) return T_EQ;
+      state.assignSeen = true;
+      return '=';
+    case ',':
+      if (inputDollar_ == 1) inputDollar_ = 2;
+      break;
+    case ')': inputDollar_ = 0; break;
+    case '#':
+      if (inputDollar_ == 2 && n != ' ' && n != '\t' && n != 0) {
+        inputDollar_ = 0;
+        return -1;
+      }
+      break;
+    default: break;
+  }
+  setToken(one, 1);
+  return c;
+}
+
+int BasicLexer::number(int first, BasValue *value) {
+  std::string text(1, static_cast<char>(first));
+  int points = first == '.' ? 1 : 0;
+  bool twoPoints = false;
+  for (int c = peekRaw(); isDigit(c) || c == '.'; c = peekRaw()) {
+    ++pos_;
+    if (c == '.' && ++points > 1) twoPoints = true;
+    if (text.size() <= kNumberMax) text += static_cast<char>(c);
+  }
+  setToken(text);
+  if (text.size() > kNumberMax) {
+    report(63);
+    return T_LEXERR;
+  }
+  if (twoPoints || text == ".") {
+    report(62);
+    return T_LEXERR;
+  }
+  double v = 0;
+  std::string digits = text[0] == '.' ? "0" + text : text;
+  if (digits.back() == '.') digits.pop_back();
+  std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  Symtab *s = install("", TK_CONST, v, &engine.compile->symbols);
+  s->type = points ? IT_REALLIT : IT_INTLIT;
+  value->entry = s;
+  value->type = s->type;
+  return T_CONST;
+}
+
+int BasicLexer::name(int first, BasValue *value) {
+  const std::size_t start = pos_ - 1;
+  if (first == '\\') {
+    static constexpr char kUpdate[] = "update";
+    const std::size_t n = sizeof kUpdate - 1;
+    const auto at = [&](std::size_t i) { return i < text_.size() ? static_cast<unsigned char>(text_[i]) : 0; };
+    const bool isUpdate = text_.compare(pos_, n, kUpdate) == 0 &&
+                          !(isLetter(at(pos_ + n)) || isDigit(at(pos_ + n)) || at(pos_ + n) == '_' || at(pos_ + n) == '$');
+    if (!isUpdate) {
+      setToken("\\", 1);
+      return '\\';
+    }
+    pos_ += n;
+    setToken("\\update", 7);
+    return resolve("\\update", value);
+  }
+  std::string text(1, static_cast<char>(first));
+  bool tooLong = false;
+  for (int c = peekRaw(); isLetter(c) || isDigit(c) || c == '_' || c == '$'; c = peekRaw()) {
+    ++pos_;
+    if (text.size() < kNameMax)
+      text += static_cast<char>(c);
+    else
+      tooLong = true;
+  }
+  setToken(text);
+  if (tooLong) {
+    report(61);
+    return T_LEXERR;
+  }
+  if (text == "_") {
+    // A continued line: the rest of this line and its end are skipped.
+    skipLine();
+    getc();
+    return -1;
+  }
+  if (text == "Input$") inputDollar_ = 1;
+  previousNameStart_ = nameStart_;
+  nameStart_ = start;
+  return resolve(text, value);
+}
+
+int BasicLexer::doubleByteName(int first, BasValue *value) {
+  const std::size_t start = pos_ - 1;
+  std::string text(1, static_cast<char>(first));
+  bool tooLong = false;
+  if (peekRaw()) text += static_cast<char>(getRaw());
+  while (pf::isLeadByte(static_cast<unsigned char>(peekRaw())) && pos_ + 1 < text_.size()) {
+    const char a = text_[pos_], b = text_[pos_ + 1];
+    pos_ += 2;
+    if (text.size() + 2 <= kDoubleByteNameMax) {
+      text += a;
+      text += b;
+    } else {
+      tooLong = true;
+    }
+  }
+  setToken(text);
+  if (tooLong) {
+    report(61);
+    return T_LEXERR;
+  }
+  previousNameStart_ = nameStart_;
+  nameStart_ = start;
+  return resolve(text, value);
+}
+
+int BasicLexer::stringLiteral(BasValue *value) {
+  std::string text;
+  for (;;) {
+    const int c = getc();
+    if (c == 0 || c == '\n') {
+      if (c == '\n') {
+        // The line end stays for the statement's end.
+        --line_;
+        --pos_;
+        if (pos_ > 0 && text_[pos_] == '\n' && text_[pos_ - 1] == '\r') --pos_;
+      }
+      setToken(text);
+      report(62);
+      return T_LEXERR;
+    }
+    if (c == '"') {
+      if (peekRaw() == '"') {
+        ++pos_;
+        text += '"';
+        continue;
+      }
+      break;
+    }
+    text += static_cast<char>(c);
+    // A double-byte character is copied whole.
+    if (pf::isLeadByte(static_cast<unsigned char>(c)) && pos_ < text_.size() && text_[pos_] != '\n' &&
+        text_[pos_] != '\r')
+      text += text_[pos_++];
+    if (text.size() > kStringMax) {
+      while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\n' && text_[pos_] != '\r') ++pos_;
+      if (peekRaw() == '"') ++pos_;
+      setToken(text);
+      report(63);
+      return T_LEXERR;
+    }
+  }
+  setToken(text);
+  Symtab *s = installString("", text.data(), static_cast<std::uint32_t>(text.size()), &engine.compile->symbols);
+  value->entry = s;
+  value->type = IT_STRLIT;
+  return T_CONST;
+}
+
+int BasicLexer::resolve(const std::string &name, BasValue *value) {
+  CompileState *c = engine.compile;
+  Symtab *s = lookup(keywordList(), name.c_str());
+  if (s) {
+    if (c->decl == DeclState::Body && (s->token == TK_USER_TYPE || (s->token == TK_KEYWORD && isTypeWord(s->slot))))
+      state.declaring = true;
+  } else if (c->decl == DeclState::Params && c->function) {
+    value->local = addLocal(c->function, name.c_str());
+    return T_PARAM_NAME;
+  } else if (c->decl == DeclState::Body && c->function) {
+    if (SymLocal *l = lookupLocal(c->function, name.c_str()); l && (l->token == TK_PARAM || l->token == TK_LOCAL)) {
+      value->local = l;
+      value->type = l->type;
+      if (l->type == IT_OLE_OBJECT) return T_LOCAL_OLE;
+      return l->token == TK_PARAM ? T_PARAM : T_LOCAL;
+    }
+    Symtab *g = lookup(c->symbols, name.c_str());
+    if (g && (g->token == TK_BLTIN || g->token == TK_FUNCTION || g->token == TK_PROCEDURE || g->token == TK_BLTIN_VOID)) {
+      s = g;
+    } else if (state.declaring) {
+      SymLocal *l = addLocal(c->function, name.c_str());
+      copyClassName(l, c->className);
+      value->local = l;
+      return T_LOCAL_NAME;
+    }
+  }
+  if (!s) {
+    s = lookup(c->symbols, name.c_str());
+    if (!s) s = install(name.c_str(), TK_UNDEF, 0, &c->symbols);
+  }
+  if (s->class_name) c->className = s->class_name;
+  value->entry = s;
+  value->type = s->type;
+  return tokenOfSymbol(s, c->decl == DeclState::Body);
+}
+
+// The rest of an object statement goes to the bridge, which gives back a
+// template (a 0x7f byte for each value it needs) and the names of the values.
+void BasicLexer::oleStatement() {
+  CompileState *c = engine.compile;
+  const std::size_t from = (state.setStatement || state.assignSeen) ? previousNameStart_ : nameStart_;
+  std::size_t end = pos_;
+  while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+  // The object's own name gets the prefix the bridge knows it by.
+  std::string objectName;
+  {
+    std::size_t i = nameStart_;
+    while (i < text_.size() && (isLetter(static_cast<unsigned char>(text_[i])) || isDigit(static_cast<unsigned char>(text_[i])) ||
+                                text_[i] == '_' || text_[i] == '$' || static_cast<unsigned char>(text_[i]) >= 0x80))
+      ++i;
+    objectName = text_.substr(nameStart_, i - nameStart_);
+  }
+  std::string prefix;
+  if (objectName != "Nothing") {
+    if (c->function && lookupLocal(c->function, objectName.c_str()))
+      prefix = std::string("A") + instanceText() + "A" + c->function->name + "$";
+    else
+      prefix = std::string("A") + instanceText() + "$";
+  }
+  std::string text = text_.substr(from, nameStart_ - from) + prefix + text_.substr(nameStart_, end - nameStart_);
+  pos_ = end;
+  OleRewrite out;
+  const OleStatus st = ole_execute_statement(text.c_str(), nullptr, OLE_MODE_REWRITE, &out);
+  if (st.code) {
+    if (st.code >= 100) {
+      const char *m = GetZOMessage(ZO_SCRIPT_SECTION, st.code);
+      reportText((std::string(m ? m : "") + " , " + (st.text ? st.text : "")).c_str());
+    } else {
+      reportText(st.text ? st.text : "");
+    }
+    return;
+  }
+  std::string tmpl = out.steps >= 1 ? std::string("\x7f=") + out.templateText : out.templateText;
+  Symtab *t = installString("", tmpl.data(), static_cast<std::uint32_t>(tmpl.size()), &c->symbols);
+  pending_.push_back(Pending{T_CONST, t, ""});
+  std::size_t i = 0;
+  const std::string &names = out.names;
+  while (i < names.size()) {
+    while (i < names.size() && names[i] == ' ') ++i;
+    std::size_t j = i;
+    while (j < names.size() && names[j] != ' ') ++j;
+    if (j > i) pending_.push_back(Pending{0, nullptr, names.substr(i, j - i)});
+    i = j;
+  }
+}
+
+}  // namespace ZO_SCRIPT_NS

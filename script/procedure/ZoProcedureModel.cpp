@@ -1,0 +1,519 @@
+#include "script/procedure/ZoProcedureVek.h"
+
+#include "kernel/model/ZoBasicObject.h"
+#include "kernel/model/ZoDictionary.h"
+#include "kernel/model/ZoString.h"
+#include "kernel/model/ZoValue.h"
+#include "kernel/model/ZoVekList.h"
+#include "kernel/services/ZOMessage.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using namespace zoproc;
+
+namespace {
+
+char *const kProgram = const_cast<char *>("program");
+char *const kErrmsg = const_cast<char *>("errmsg");
+char *const kErrno = const_cast<char *>("errno");
+
+// Texts longer than a 32-bit length can say are refused.
+constexpr std::size_t kTextLimit = 0x7ffffffe;
+
+// The slot type of a script variable's type; 0 for types that are never slots.
+int slotType(int type) {
+  switch (type) {
+    case IT_BOOLEAN: return ZO_BOOLEAN;
+    case IT_NUMBER: return ZO_NUMBER;
+    case IT_DICTIONARY: return ZO_DICTIONARY;
+    case IT_COMMAND: return ZO_COMMAND;
+    case IT_STRING: return ZO_STRING;
+    case IT_OBJECT: return ZO_OBJECT;
+    default: return 0;
+  }
+}
+
+// Storage of a script slot, in the layout the engine reads a variable of
+// that type from; the model owns it.
+void *newSlotStorage(int slotType) {
+  switch (slotType) {
+    case ZO_DICTIONARY: return new ZoDictionary *(new ZoDictionary);
+    case ZO_BOOLEAN: return new unsigned char(0);
+    case ZO_NUMBER: return new double(0);
+    case ZO_STRING: return new char *(NewString(""));
+    case ZO_OBJECT: return new ZoBasicObject *(nullptr);
+    default: return nullptr;
+  }
+}
+
+void freeSlotStorage(void *value, int slotType) {
+  if (!value) return;
+  switch (slotType) {
+    case ZO_DICTIONARY: {
+      auto **cell = static_cast<ZoDictionary **>(value);
+      delete *cell;
+      delete cell;
+      break;
+    }
+    case ZO_BOOLEAN: delete static_cast<unsigned char *>(value); break;
+    case ZO_NUMBER: delete static_cast<double *>(value); break;
+    case ZO_STRING: {
+      auto **cell = static_cast<char **>(value);
+      FreeString(cell);
+      delete cell;
+      break;
+    }
+    case ZO_OBJECT: {
+      auto **cell = static_cast<ZoBasicObject **>(value);
+      delete *cell;
+      delete cell;
+      break;
+    }
+    default: break;
+  }
+}
+
+// A copy of the text; the empty text and message 92 when it is too long.
+char *copyText(const char *text) {
+  if (!text) return NewString("");
+  if (std::strlen(text) > kTextLimit) {
+    ZONotice("ZoProcedure", 92);
+    return NewString("");
+  }
+  return NewString(text);
+}
+
+bool isFixedName(const char *name) {
+  return std::strcmp(name, kProgram) == 0 || std::strcmp(name, kErrmsg) == 0 || std::strcmp(name, kErrno) == 0;
+}
+
+Symtab *functionNamed(Procedure *p, const char *name) {
+  if (!p) return nullptr;
+  Symtab *f = lookup(p->symbols(), name);
+  return f && (f->token == TK_FUNCTION || f->token == TK_PROCEDURE) && f->position ? f : nullptr;
+}
+
+}  // namespace
+
+// The interpreter.
+
+ZoProcedure::ZoProcedure(ZoProcedureModel *model) : model_(model) { setNotifier(this); }
+
+void ZoProcedure::updating(int slot) {
+  if (model_) model_->Updating(slot);
+}
+
+void ZoProcedure::slotChanged(void *owner, int slot) {
+  // Host slots of another owner are not this model's.
+  if (owner == this) updating(slot);
+}
+
+// The model.
+
+ZoProcedureModel::ZoProcedureModel() = default;
+
+ZoProcedureModel::~ZoProcedureModel() { release(); }
+
+void ZoProcedureModel::init_slots() {
+  if (slots_made_) return;
+  slots_made_ = 1;
+  add_slot(new ZoSlot(kProgram, ZO_STRING, &program_, static_cast<ZoSlotAction>(&ZoProcedureModel::set_program)));
+  add_slot(new ZoSlot(kErrmsg, ZO_STRING, &errmsg_, static_cast<ZoSlotAction>(&ZoProcedureModel::set_errmsg)));
+  add_slot(new ZoSlot(kErrno, ZO_NUMBER, &errno_, static_cast<ZoSlotAction>(&ZoProcedureModel::set_errno)));
+}
+
+void ZoProcedureModel::clear_texts() {
+  SetNewString(&program_, "");
+  SetNewString(&errmsg_, "");
+  FreeString(&backup_);
+  backup_ = NewString("");
+  errno_ = 0;
+}
+
+char ZoProcedureModel::initialize() {
+  if (!interpreter_) interpreter_ = new ZoProcedure(this);
+  clear_texts();
+  load_done_ = 0;
+  evaluate();
+  return 1;
+}
+
+char ZoProcedureModel::release() {
+  if (released_) return 1;
+  released_ = true;
+  FreeString(&program_);
+  FreeString(&errmsg_);
+  errno_ = 0;
+  for (unsigned i = kFixedSlots; i < get_slotsize(); ++i) {
+    ZoSlot *slot = get_slot_at(i);
+    freeSlotStorage(slot->get_value(), slot->get_type());
+    char *name = slot->get_name();
+    FreeString(&name);
+  }
+  delete interpreter_;
+  interpreter_ = nullptr;
+  FreeString(&backup_);
+  return 1;
+}
+
+// The fixed slots' setters.
+
+void ZoProcedureModel::set_program(void *value) {
+  char *text = copyText(value ? *static_cast<char **>(value) : nullptr);
+  FreeString(&program_);
+  program_ = text;
+  evaluate();
+  update_slot(kProgram);
+  update_slot(kErrmsg);
+  update_slot(kErrno);
+  set_len();
+}
+
+void ZoProcedureModel::set_errmsg(void *value) {
+  char *text = copyText(value ? *static_cast<char **>(value) : nullptr);
+  FreeString(&errmsg_);
+  errmsg_ = text;
+  update_slot(kErrmsg);
+}
+
+void ZoProcedureModel::set_errno(void *value) {
+  if (value) errno_ = *static_cast<double *>(value);
+  update_slot(kErrno);
+}
+
+void ZoProcedureModel::set_run(void *) {}
+
+// Compiling.
+
+void ZoProcedureModel::install_fixed() {
+  interpreter_->_init();
+  interpreter_->_slotInstall(kErrno, ZO_NUMBER, &errno_, interpreter_, 2);
+  interpreter_->_slotInstall(kErrmsg, ZO_STRING, &errmsg_, interpreter_, 1);
+  interpreter_->_slotInstall(kProgram, ZO_STRING, &program_, interpreter_, 0);
+}
+
+void ZoProcedureModel::evaluate() {
+  if (!interpreter_) interpreter_ = new ZoProcedure(this);
+  install_fixed();
+  errno_ = 0;
+  if (program_) {
+    SetNewString(&errmsg_, "");
+    char *errors = nullptr;
+    const int cells = interpreter_->_parse(program_, &errors);
+    FreeString(&errmsg_);
+    errmsg_ = errors ? errors : NewString("");
+    if (cells >= 0) {
+      append_slot();
+      erase_slot();
+      link_slot();
+    }
+  }
+  if (errmsg_ && *errmsg_) errno_ = 4;
+  if (errno_ == 0) SetNewString(&backup_, program_ ? program_ : "");
+}
+
+void ZoProcedureModel::evaluate2(ZoProcedureModel *source) {
+  if (!interpreter_) interpreter_ = new ZoProcedure(this);
+  install_fixed();
+  errno_ = 0;
+  if (program_) {
+    char *errors = nullptr;
+    const int cells = interpreter_->_parse(program_, &errors);
+    FreeString(&errmsg_);
+    errmsg_ = errors ? errors : NewString("");
+    if (cells >= 0) {
+      append_slot2(source);
+      link_slot();
+    }
+  }
+  if (errmsg_ && *errmsg_) errno_ = 4;
+  if (errno_ == 0) SetNewString(&backup_, program_ ? program_ : "");
+}
+
+int ZoProcedureModel::find_slot(const char *name) {
+  return name ? get_slot_index(const_cast<char *>(name)) : -1;
+}
+
+void ZoProcedureModel::append_slot() {
+  iter it(interpreter_);
+  for (Symtab *e = it.search_new(); e; e = it.search_new()) {
+    if (e->host_slot) continue;
+    const int type = slotType(e->type);
+    if (!type) continue;
+    const int i = find_slot(e->name);
+    if (i >= 0) {
+      ZoSlot *slot = get_slot_at(static_cast<unsigned>(i));
+      const bool sameClass = type != ZO_OBJECT || object_classes_[e->name] == (e->class_name ? e->class_name : "");
+      if (slot->get_type() == type && sameClass) continue;  // link_slot binds it
+      if (static_cast<unsigned>(i) < kFixedSlots) continue;
+      remove_slot_at(i, e->name);
+    }
+    grow_slot(e->name, type, e);
+  }
+}
+
+void ZoProcedureModel::append_slot2(ZoProcedureModel *source) {
+  for (unsigned i = kFixedSlots; i < source->get_slotsize(); ++i) {
+    ZoSlot *from = source->get_slot_at(i);
+    Symtab *e = lookup(interpreter_->symbols(), from->get_name());
+    if (!e || e->storage != SC_SLOT || e->host_slot || find_slot(from->get_name()) >= 0) continue;
+    grow_slot(from->get_name(), from->get_type(), e);
+  }
+}
+
+void ZoProcedureModel::erase_slot() {
+  iter it(interpreter_);
+  for (Symtab *old = it.search_old(); old; old = it.search_old()) {
+    if (old->host_slot || isFixedName(old->name)) continue;
+    Symtab *now = lookup(interpreter_->symbols(), old->name);
+    if (now && now->storage == SC_SLOT) continue;
+    const int i = find_slot(old->name);
+    if (i >= static_cast<int>(kFixedSlots)) remove_slot_at(i, old->name);
+  }
+}
+
+void ZoProcedureModel::link_slot() {
+  iter it(interpreter_);
+  for (Symtab *e = it.search_new(); e; e = it.search_new()) {
+    if (e->host_slot) continue;
+    const int i = find_slot(e->name);
+    if (i < 0) continue;
+    ZoSlot *slot = get_slot_at(static_cast<unsigned>(i));
+    // The variable reads and writes the model's storage, whatever its type.
+    e->value = slot->get_value();
+    interpreter_->_slotFieldInstall(e, slot->get_value(), i);
+  }
+}
+
+void ZoProcedureModel::grow_slot(const char *name, int type, Symtab *entry) {
+  if (type == ZO_OBJECT) object_classes_[name] = entry && entry->class_name ? entry->class_name : "";
+  add_slot(new ZoSlot(NewString(name), type, newSlotStorage(type), nullptr));
+}
+
+void ZoProcedureModel::remove_slot_at(int index, const char *name) {
+  ZoSlot *slot = get_slot_at(static_cast<unsigned>(index));
+  if (!slot || static_cast<unsigned>(index) < kFixedSlots) return;
+  std::string text = name;
+  char *key = const_cast<char *>(text.c_str());
+  bool connected = false;
+  for (unsigned k = 0; k < get_dependents()->length(); ++k) {
+    ZoSimpleVek *vek = get_dependents()->at(static_cast<int>(k));
+    ZoVekList *children = vek->get_datalink_children(key);
+    if (children && children->length()) connected = true;
+    ZoSlot *output = vek->get_output();
+    if (output == slot && vek->get_slotname() && !CompareStringA(vek->get_slotname(), ZO_NOTCONNECT)) connected = true;
+  }
+  void *value = slot->get_value();
+  const int type = slot->get_type();
+  char *ownName = slot->get_name();
+  remove_slot(key);
+  freeSlotStorage(value, type);
+  FreeString(&ownName);
+  object_classes_.erase(text);
+  if (connected) ZONotice("ZoProcedure", 91, text.c_str());
+}
+
+void ZoProcedureModel::set_len() {
+  if (!interpreter_) return;
+  iter it(interpreter_);
+  for (Symtab *e = it.search_new(); e; e = it.search_new())
+    if (e->type == IT_STRING && e->value) {
+      const char *t = *static_cast<char **>(e->value);
+      e->length = t ? static_cast<std::uint32_t>(std::strlen(t)) : 0;
+    }
+}
+
+// Values from outside.
+
+bool ZoProcedureModel::copy_value_into(ZoSlot *to, void *value, bool replaceDictionary) {
+  void *holder = to->get_value();
+  switch (to->get_type()) {
+    case ZO_DICTIONARY: {
+      ZoDictionary *from = value ? *static_cast<ZoDictionary **>(value) : nullptr;
+      auto **cell = static_cast<ZoDictionary **>(holder);
+      if (!from || !cell || !*cell) return false;
+      if (from != *cell) {
+        if (replaceDictionary) (*cell)->clear();
+        (*cell)->set_dict(from);
+      }
+      return true;
+    }
+    case ZO_BOOLEAN:
+      if (!value) return false;
+      *static_cast<unsigned char *>(holder) = *static_cast<unsigned char *>(value);
+      return true;
+    case ZO_NUMBER:
+      if (!value) return false;
+      *static_cast<double *>(holder) = *static_cast<double *>(value);
+      return true;
+    case ZO_STRING: {
+      const char *from = value ? *static_cast<char **>(value) : nullptr;
+      if (!from) return false;
+      char *text = copyText(from);
+      auto **cell = static_cast<char **>(holder);
+      FreeString(cell);
+      *cell = text;
+      return true;
+    }
+    case ZO_OBJECT: {
+      ZoBasicObject *from = value ? *static_cast<ZoBasicObject **>(value) : nullptr;
+      auto **cell = static_cast<ZoBasicObject **>(holder);
+      if (!from || !cell) return false;
+      if (*cell == from) return true;
+      if (*cell)
+        (*cell)->assign(from);
+      else
+        *cell = from->copy();
+      return true;
+    }
+    default: return false;
+  }
+}
+
+char ZoProcedureModel::set_slot_at(unsigned i, void *value) {
+  ZoSlot *slot = get_slot_at(i);
+  if (!slot) return 0;
+  if (i < kFixedSlots) return ZoSimpleModel::set_slot_at(i, value);
+  if (slot->get_type() == ZO_COMMAND) {
+    ZoSimpleModel::set_slot_at(i, value);
+    run_program(static_cast<int>(i));
+    return 1;
+  }
+  if (!copy_value_into(slot, value, true)) return 1;
+  update_slot(slot->get_name());
+  run_program(static_cast<int>(i));
+  return 1;
+}
+
+bool ZoProcedureModel::setValueAt(unsigned i, void *value) {
+  ZoSlot *slot = get_slot_at(i);
+  return slot && copy_value_into(slot, value, true);
+}
+
+bool ZoProcedureModel::set_load_slot(const char *name, int type, void *value) {
+  const int i = find_slot(name);
+  if (i < 0) return false;
+  ZoSlot *slot = get_slot_at(static_cast<unsigned>(i));
+  if (slot->get_type() != type) return false;
+  return copy_value_into(slot, value, true);
+}
+
+void ZoProcedureModel::run_program(int index) {
+  if (!interpreter_) return;
+  // Built in place: this runs for every value that arrives.
+  char name[128] = "s_dictionary";
+  ZoSlot *slot = nullptr;
+  if (index >= 0) {
+    slot = get_slot_at(static_cast<unsigned>(index));
+    if (!slot) return;
+    const int n = std::snprintf(name, sizeof name, "__Action__%s", slot->get_name());
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof name) return;  // longer than any script name
+  }
+  if (!functionNamed(interpreter_, name)) return;
+  if (slot && slot->get_type() == ZO_STRING)
+    if (Symtab *e = lookup(interpreter_->symbols(), slot->get_name()); e && e->type == IT_STRING) {
+      const char *t = *static_cast<char **>(slot->get_value());
+      e->length = t ? static_cast<std::uint32_t>(std::strlen(t)) : 0;
+    }
+  interpreter_->_run(name, 0, nullptr);
+}
+
+void ZoProcedureModel::run_p(const char *hook) {
+  if (functionNamed(interpreter_, hook)) interpreter_->_run(hook, 0, nullptr);
+}
+
+void ZoProcedureModel::run_load_hook() {
+  if (load_done_ || !functionNamed(interpreter_, "_load_procedure")) return;
+  load_done_ = 1;
+  interpreter_->_run("_load_procedure", 0, nullptr);
+}
+
+void ZoProcedureModel::Updating(int slot) {
+  if (slot < 0) return;
+  if (ZoSlot *s = get_slot_at(static_cast<unsigned>(slot))) update(s->get_name());
+}
+
+char *ZoProcedureModel::errcm(const char *text) {
+  if (!text || !*text) return NewString("");
+  int lines = 0;
+  for (const char *p = text; *p; ++p) {
+    const bool end = *p == '\n' || *p == '\r';
+    if (!end) continue;
+    if (*p == '\r' && p[1] == '\n') ++p;
+    if (++lines == 10) {
+      std::string cut(text, static_cast<std::size_t>(p + 1 - text));
+      cut += "...\n";
+      return NewString(cut.c_str());
+    }
+  }
+  return NewString(text);
+}
+
+// Copies.
+
+ZoSimpleModel *ZoProcedureModel::copy() {
+  auto *m = new ZoProcedureModel;
+  m->program_ = NewString(backup_ ? backup_ : "");
+  m->errmsg_ = NewString(errmsg_ ? errmsg_ : "");
+  m->errno_ = errno_;
+  m->backup_ = NewString(backup_ ? backup_ : "");
+  m->interpreter_ = new ZoProcedure(m);
+  m->init_slots();
+  m->evaluate2(this);
+  SetNewString(&m->program_, program_ ? program_ : "");
+  SetNewString(&m->errmsg_, errmsg_ ? errmsg_ : "");
+  m->errno_ = errno_;
+  for (unsigned i = kFixedSlots; i < get_slotsize(); ++i) {
+    ZoSlot *from = get_slot_at(i);
+    const int j = m->find_slot(from->get_name());
+    if (j < 0) break;
+    if (from->get_type() != ZO_COMMAND) m->copy_value_into(m->get_slot_at(static_cast<unsigned>(j)), from->get_value(), true);
+  }
+  m->set_len();
+  return m;
+}
+
+// Loading the compiled program.
+
+bool ZoProcedureModel::loadeval(ZoDictionary *saved, bool useCurrent) {
+  char *current = useCurrent ? program_ : nullptr;
+  if (useCurrent) program_ = NewString(backup_ ? backup_ : "");
+  else SetNewString(&program_, backup_ ? backup_ : "");
+  install_fixed();
+  char *errors = nullptr;
+  const int cells = interpreter_->_parse(program_, &errors);
+  FreeString(&errmsg_);
+  errmsg_ = errors ? errors : NewString("");
+  if (cells >= 0) {
+    append_slot();
+    link_slot();
+    if (saved)
+      for (unsigned i = kFixedSlots; i < get_slotsize(); ++i) {
+        ZoSlot *slot = get_slot_at(i);
+        ZoDictionaryValue *v = saved->at(slot->get_name());
+        if (v && v->get_type() == slot->get_type()) copy_value_into(slot, v->get_value(), true);
+      }
+  }
+  if (*errmsg_) {
+    char *cut = errcm(errmsg_);
+    ZONotice("ZoProcedure", 95, cut);
+    FreeString(&cut);
+    FreeString(&current);
+    errno_ = 4;
+    return false;
+  }
+  if (current) {
+    // The text that did not compile when saved is compiled again, so the
+    // vek shows the same errors; the good one stays in force.
+    SetNewString(&backup_, program_);
+    FreeString(&program_);
+    program_ = current;
+    evaluate();
+  } else {
+    SetNewString(&backup_, program_);
+  }
+  set_len();
+  return true;
+}

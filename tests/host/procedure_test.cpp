@@ -1,0 +1,371 @@
+// The procedure vek in the running product: made from its class in the
+// shipped name table, two number entries pasted on it and connected to its
+// script's slot variables, typing into one runs the script's action and the
+// other shows the result; saved and loaded in both formats it still does.
+#include "host/host.h"
+#include "kernel/Zokheart.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoVekFile.h"
+#include "platform/file/pathmap.h"
+#include "platform/library/library.h"
+#include "platform/qt/windowwidget.h"
+#include "tests/host/start_support.h"
+#include "tests/kernel/save/save_support.h"
+#include "tests/support/mouse_drag.h"
+#include "wrapper/NxRectangle.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <string>
+
+namespace {
+
+char *N(const char *s) { return const_cast<char *>(s); }
+
+constexpr const char *kScript =
+    "slot Number x; slot Number y;\n"
+    "action x() { y = 2 * x; }\n";
+
+struct ProcedureDesktop : ::testing::Test {
+  zotest::FreshStore store;
+  zotest::BoxWatch boxes;
+  // One copy of the installation for the suite: a later start in the same
+  // process keeps the installation directory of the first.
+  static inline zotest::TempDir *place = nullptr;
+  static inline std::string home;
+  zohost::Host host;
+  ZoDeskTop *desk = nullptr;
+  QWidget *widget = nullptr;
+
+  // The installation as built, with the number entry added to its name table.
+  static void SetUpTestSuite() {
+    place = new zotest::TempDir;
+    home = place->file("zo-home");
+    zotest::copyTree(QString::fromStdString(zotest::installation()), QString::fromStdString(home), true);
+    std::ofstream(home + "/nametab.lst", std::ios::app) << "ZoTestNumberEntry   \"TestEntry\" \"Number\"\r\n"
+                                                         << ";;;DATATYPES;\r\nTestPoint           \"TestMeter\"\r\n";
+    for (const char *lib : {"libTestEntry.so", "libTestMeter.so"})
+      QFile::copy(QString(ZO_TEST_PLUGIN_DIR "/") + lib, QString::fromStdString(home + "/system/veklib/") + lib);
+  }
+  static void TearDownTestSuite() {
+    delete place;
+    place = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(home + "/system/veklib/libTestEntry.so")));
+    std::vector<std::string> words{"zo", "-ZODIR", home};
+    std::vector<char *> argv;
+    for (std::string &w : words) argv.push_back(w.data());
+    ASSERT_TRUE(host.Start(static_cast<int>(argv.size()), argv.data()));
+    desk = host.Desk();
+    widget = pf::widgetOf(host.View());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+    desk->PasteMode() = 2;  // paste without asking for the connection
+  }
+  void TearDown() override {
+    SetCreateVekName(nullptr);
+    OpMode() = -1;
+    const char notice = ZOSetExitNotify(0);
+    QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
+    host.Run();
+    ZOSetExitNotify(notice);
+    host.Release();
+  }
+
+  // Arms the class as the toolbox does and drags its rectangle.
+  ZoSimpleVek *create(const char *cls, QPoint from, QPoint to) {
+    SetCreateVekName(N(cls));
+    OpMode() = 0;
+    zotest::mouseDrag(widget, from, to);
+    ZoSimpleVek *v = desk->FindVekByPoint(desk, (from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
+    EXPECT_NE(v, nullptr) << cls;
+    if (v) {
+      EXPECT_STREQ(v->get_class_name(), cls);
+    }
+    return v;
+  }
+
+  // Selects the entry with a click on its frame, erases its text with Backspace and
+  // types the text and Enter.
+  void type(ZoSimpleVek *entry, const char *text) {
+    const QPoint at = root(entry);
+    // The frame is the view's outermost pixel.
+    for (int dx = 0; dx < 3 && !entry->isSelected(); ++dx)
+      QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(at.x() + dx, at.y() + 10));
+    ASSERT_TRUE(entry->isSelected());
+    for (std::size_t n = std::strlen(ProcedureDesktop::text(entry)); n > 0; --n) QTest::keyClick(widget, Qt::Key_Backspace);
+    QTest::keyClicks(widget, text);
+    QTest::keyClick(widget, Qt::Key_Return);
+    pf::processPendingMessages();
+  }
+
+  // Where the vek lies on the desktop window.
+  static QPoint root(ZoSimpleVek *vek) {
+    QPoint at;
+    for (ZoSimpleVek *v = vek; v; v = v->get_parent()) at += QPoint(v->get_position().X(), v->get_position().Y());
+    return at;
+  }
+
+  // Dark pixels drawn inside the vek's view.
+  int inked(ZoSimpleVek *vek) {
+    const QImage &image = pf::widgetOf(host.View())->backing();
+    const QPoint at = root(vek);
+    int n = 0;
+    for (int y = at.y() + 3; y < at.y() + 27; ++y)
+      for (int x = at.x() + 3; x < at.x() + 100; ++x)
+        if (qGray(image.pixel(x, y)) < 100) ++n;
+    return n;
+  }
+
+  static const char *text(ZoSimpleVek *entry) { return static_cast<ZoInkeyVek *>(entry)->get_string(); }
+  static double number(ZoSimpleVek *vek, const char *slot) {
+    void *v = vek->get_model()->get_value(N(slot));
+    return v ? *static_cast<double *>(v) : -1;
+  }
+};
+
+TEST_F(ProcedureDesktop, TypingRunsTheActionAndTheCompositionSavesAndLoads) {
+  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(proc, nullptr);
+  char *script = N(kScript);
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &script));
+  EXPECT_EQ(number(proc, "errno"), 0);
+  ASSERT_NE(proc->get_model()->get_slot(N("x")), nullptr);
+  ASSERT_NE(proc->get_model()->get_slot(N("y")), nullptr);
+
+  ZoSimpleVek *in = create("ZoTestNumberEntry", QPoint(60, 60), QPoint(260, 92));
+  ZoSimpleVek *out = create("ZoTestNumberEntry", QPoint(60, 140), QPoint(260, 172));
+  ASSERT_TRUE(in && out);
+  ASSERT_EQ(in->get_parent(), proc);
+  ASSERT_EQ(out->get_parent(), proc);
+  ASSERT_TRUE(in->connect(proc, N("x")));
+  ASSERT_TRUE(out->connect(proc, N("y")));
+  const int blank = inked(out);
+
+  type(in, "21");
+  EXPECT_EQ(number(proc, "x"), 21);
+  EXPECT_EQ(number(proc, "y"), 42);
+  EXPECT_STREQ(text(out), "42");
+  pf::processPendingMessages();
+  EXPECT_GT(inked(out), blank);
+
+  // A text that does not compile shows its error; the last good program runs on.
+  char *broken = N("slot Number x; slot Number y;\naction x() { y = 3 * ; }\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &broken));
+  EXPECT_EQ(number(proc, "errno"), 4);
+  const char *errmsg = *static_cast<char **>(proc->get_model()->get_value(N("errmsg")));
+  ASSERT_NE(errmsg, nullptr);
+  EXPECT_NE(std::string(errmsg).find("2 "), std::string::npos) << errmsg;
+  type(in, "7");
+  EXPECT_STREQ(text(out), "14");
+
+  // Saved in either format and loaded, with the text that does not compile
+  // kept and the values of the last good script's slots.
+  for (ZOSAVEMODE mode : {ZO_NATIVE_WRITE, ZO_COMMON_WRITE}) {
+    SCOPED_TRACE(mode);
+    std::string file = pf::toSystemPath(place->file(mode == ZO_NATIVE_WRITE ? "calc.vek" : "calc.pcf"));
+    ASSERT_TRUE(proc->save(file.data(), 1, mode));
+    ZoSimpleVek *back = load(file.data(), 0);
+    ASSERT_NE(back, nullptr);
+    ASSERT_STREQ(back->get_class_name(), "ZoProcedureVek");
+    EXPECT_EQ(number(back, "x"), 7);
+    EXPECT_EQ(number(back, "y"), 14);
+    EXPECT_EQ(number(back, "errno"), 4);
+    EXPECT_STREQ(*static_cast<char **>(back->get_model()->get_value(N("program"))), broken);
+    ASSERT_EQ(back->get_children()->length(), 2u);
+    ZoSimpleVek *in2 = back->get_children()->at(0), *out2 = back->get_children()->at(1);
+    if (std::string(in2->get_slotname()) != "x") std::swap(in2, out2);
+    EXPECT_STREQ(in2->get_slotname(), "x");
+    EXPECT_STREQ(out2->get_slotname(), "y");
+    // Moved aside so that it can be typed into on its own.
+    back->move(480, 40, 0);
+    pf::processPendingMessages();
+    type(in2, "5");
+    EXPECT_EQ(number(back, "y"), 10);
+    EXPECT_STREQ(text(out2), "10");
+    EXPECT_STREQ(text(out), "14");  // the original is not touched
+    back->destroy();
+    pf::processPendingMessages();
+  }
+  EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front().toStdString();
+}
+
+// The script's hooks run when the vek is shown; a slot whose type the script
+// changes is replaced, its connection cut with the notice; a copy runs the
+// last good script while it shows the current text.
+TEST_F(ProcedureDesktop, HooksSlotChangesAndCopies) {
+  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(proc, nullptr);
+  char *script = N(
+      "slot Number loads; slot Number shows; slot Number x;\n"
+      "Void _load_procedure() { loads = loads + 1; }\n"
+      "Void _postload_procedure() { shows = shows + 1; }\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &script));
+  for (int i = 0; i < 3; ++i) {
+    proc->hide();
+    proc->show();
+  }
+  EXPECT_EQ(number(proc, "loads"), 1);
+  EXPECT_EQ(number(proc, "shows"), 3);
+
+  // Writing into a slot without an action stores and broadcasts it.
+  ZoSimpleVek *in = create("ZoTestNumberEntry", QPoint(60, 60), QPoint(260, 92));
+  ASSERT_TRUE(in && in->connect(proc, N("x")));
+  type(in, "8");
+  EXPECT_EQ(number(proc, "x"), 8);
+  // A value for a slot the model does not have changes nothing.
+  double nine = 9;
+  proc->get_model()->set_value(N("nothing"), &nine);
+  EXPECT_EQ(number(proc, "x"), 8);
+
+  // x becomes a string: the number slot goes, with its connection.
+  ASSERT_TRUE(boxes.texts.empty());
+  char *changed = N("slot String x;\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &changed));
+  pf::processPendingMessages();
+  ZoSlot *x = proc->get_model()->get_slot(N("x"));
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->get_type(), ZO_STRING);
+  EXPECT_EQ(proc->get_model()->get_slot(N("loads")), nullptr);
+  EXPECT_STREQ(in->get_slotname(), "NOTCONNECT");
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_TRUE(boxes.texts[0].contains("x")) << boxes.texts[0].toStdString();
+
+  // A copy of a vek whose text does not compile.
+  char *good = N("slot Number n;\naction n() { n = n; }\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &good));
+  double three = 3;
+  proc->get_model()->set_value(N("n"), &three);
+  char *bad = N("slot Number n; slot Number m;\naction n() { n = ; }\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &bad));
+  ZoSimpleVek *copy = proc->copy();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(*static_cast<char **>(copy->get_model()->get_value(N("program"))), bad);
+  EXPECT_EQ(number(copy, "errno"), 4);
+  EXPECT_EQ(number(copy, "n"), 3);
+  EXPECT_EQ(copy->get_model()->get_slot(N("m")), nullptr);
+  copy->destroy();
+}
+
+// The library's entry points: the handle stays the same whatever is made,
+// and the kernel's memory-error handler is installed once.
+TEST_F(ProcedureDesktop, LibraryEntryPoints) {
+  void *lib = pf::loadLibrary(pf::toSystemPath(home) + "\\system\\veklib\\TOLVROUTINE.DLL");
+  ASSERT_NE(lib, nullptr);
+  using Make = ZoSimpleVek *(*)();
+  using Handle = void *(*)();
+  using Install = void (*)();
+  auto make = reinterpret_cast<Make>(pf::libraryExport(lib, "_ZoProcedureVek_CREATE_VEK@0"));
+  auto handle = reinterpret_cast<Handle>(pf::libraryExport(lib, "_ZoProcedureVek_GET_APPLICATION_HANDLE@0"));
+  auto install = reinterpret_cast<Install>(pf::libraryExport(lib, "_DLLSetMemoryErrorHandle@0"));
+  ASSERT_TRUE(make && handle && install);
+  void *first = handle();
+  EXPECT_NE(first, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    ZoSimpleVek *v = make();
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(v->get_class_name(), "ZoProcedureVek");
+    delete v;
+  }
+  EXPECT_EQ(handle(), first);
+  // Already installed by the factory: a later call leaves the handler alone.
+  std::new_handler kernel = std::get_new_handler();
+  EXPECT_NE(kernel, nullptr);
+  std::new_handler mine = [] {};
+  std::set_new_handler(mine);
+  install();
+  EXPECT_EQ(std::get_new_handler(), mine);
+  std::set_new_handler(kernel);
+  pf::freeLibrary(lib);
+}
+
+// The user's type list, read when the first interpreter starts: a type
+// whose class a data library serves is a type scripts declare; one whose
+// class cannot be made is told and left out, and the lines after it count.
+TEST_F(ProcedureDesktop, UserTypesAreKnownToScripts) {
+  const std::string list = home + "/userdef.lst";
+  std::ofstream(list, std::ios::binary) << "POINT\tTestPoint\r\nNOPE NoSuchClass\nPLACE  TestPoint\n";
+  struct Remove {
+    std::string file;
+    ~Remove() { std::remove(file.c_str()); }
+  } removed{list};
+  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(proc, nullptr);
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "No object can be made for the type NOPE.");
+  char *script = N("slot POINT p; PLACE q;\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &script));
+  EXPECT_EQ(number(proc, "errno"), 0);
+  ZoSlot *p = proc->get_model()->get_slot(N("p"));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->get_type(), ZO_OBJECT);
+  char *unknown = N("slot NOPE n;\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &unknown));
+  EXPECT_EQ(number(proc, "errno"), 4);
+  boxes.texts.clear();
+}
+
+// A text longer than one item goes on in a second item, whose first part
+// must be exactly one item long; anything else fails the load with 92.
+TEST_F(ProcedureDesktop, LongProgramsContinueInASecondItem) {
+  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(proc, nullptr);
+  auto record = [](const std::string &first, const std::string &second) {
+    return zotest::writtenBy([&](ZoSave &s) {
+      std::int32_t count = 5;
+      ZoDictionary values;
+      values.atPut(N("y"), 6.0);
+      return s.VekWrite(nullptr, 2, 0) && s.VekWrite(&count, 1001, ZO_INT) &&
+             s.VekWrite(N(first.c_str()), 1011, ZO_STRING) && s.VekWrite(N(second.c_str()), 2011, ZO_STRING) &&
+             s.VekWrite(&values, 3001, ZO_DICTIONARY) && s.ClassEndWrite(-4) && s.ClassEndWrite(-3);
+    });
+  };
+  std::string first = "slot Number x;";
+  first.resize(32766, ' ');
+  const std::string second = "\nslot Number y;\n";
+  {
+    zotest::ReadStream r(record(first, second));
+    ASSERT_TRUE(proc->get_model()->load(&r.in));
+    EXPECT_EQ(*static_cast<char **>(proc->get_model()->get_value(N("program"))), first + second);
+    EXPECT_NE(proc->get_model()->get_slot(N("x")), nullptr);
+    EXPECT_EQ(number(proc, "y"), 6);
+    EXPECT_EQ(number(proc, "errno"), 0);
+  }
+  ASSERT_TRUE(boxes.texts.empty());
+  {
+    zotest::ReadStream r(record("slot Number x;", second));
+    EXPECT_FALSE(proc->get_model()->load(&r.in));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "The string is too long.");
+    boxes.texts.clear();
+  }
+}
+
+// The older record: four-byte tags, the program as a length-prefixed text,
+// then each further slot's name, type and value.
+TEST_F(ProcedureDesktop, OlderRecordsLoad) {
+  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(proc, nullptr);
+  using zotest::le32;
+  using zotest::str32;
+  const double six = 6;
+  std::string raw(8, '\0');
+  std::memcpy(raw.data(), &six, 8);
+  const std::string bytes = zotest::writtenBy([](ZoSave &s) { return s.VekWrite(nullptr, 2, 0); }) + le32(2001) +
+                            le32(4) + str32("slot Number y;\n") + str32("y") + le32(ZO_NUMBER) + raw +
+                            le32(0xFFFFFFFCu) + zotest::writtenBy([](ZoSave &s) { return s.ClassEndWrite(-3); });
+  zotest::ReadStream r(bytes);
+  r.in.GetSaveImpl()->SetVersion(nullptr, "V00 L20");
+  ASSERT_TRUE(proc->get_model()->load(&r.in));
+  EXPECT_STREQ(*static_cast<char **>(proc->get_model()->get_value(N("program"))), "slot Number y;\n");
+  EXPECT_EQ(number(proc, "errno"), 0);
+  EXPECT_EQ(number(proc, "y"), 6);
+}
+
+}  // namespace

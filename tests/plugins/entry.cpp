@@ -1,0 +1,92 @@
+// A number entry for the tests: the kernel's text vek with a number slot as
+// its output. Enter takes the typed text as the number and sends it to the
+// parent; a number that arrives by update is shown as text.
+#include "kernel/Zokheart.h"
+#include "wrapper/Zokloom.h"
+
+#include <charconv>
+#include <cstring>
+#include <new>
+
+namespace {
+
+class EntryModel : public ZoSimpleModel {
+ public:
+  double value = 0;
+  void set_value_slot(void *v) {
+    value = *static_cast<double *>(v);
+    update_slot(const_cast<char *>("value"));
+    changed();
+  }
+
+ protected:
+  void init_slots() override {
+    add_slot(new ZoSlot(const_cast<char *>("value"), ZO_NUMBER, &value,
+                        static_cast<ZoSlotAction>(&EntryModel::set_value_slot)));
+  }
+};
+
+class ZoTestNumberEntry : public ZoInkeyVek {
+ public:
+  const char *get_class_name() override { return "ZoTestNumberEntry"; }
+  // The typed text as the number of the output slot.
+  void commit() {
+    const char *t = get_string();
+    double d = 0;
+    if (t) std::from_chars(t, t + std::strlen(t), d);
+    get_model()->set_value(const_cast<char *>("value"), &d);
+  }
+
+ protected:
+  ZoSimpleVek *basic_copy() override { return new ZoTestNumberEntry; }
+  ZoSimpleModel *default_model() override { return new EntryModel; }
+  ZoSimpleController *default_controller() override;
+  char initialize() override {
+    ZoInkeyVek::initialize();
+    init_vek(32, 0, 0, 0, 0, nullptr);
+    return set_output(const_cast<char *>("value"));
+  }
+  void update_view() override {
+    char text[32];
+    const double v = static_cast<EntryModel *>(get_model())->value;
+    auto r = std::to_chars(text, text + sizeof text - 1, v);
+    *r.ptr = 0;
+    if (!get_string() || std::strcmp(get_string(), text) != 0) set_string(text);
+    updateView(0);
+  }
+  char local_save(NxStorage *storage) override {
+    auto *s = static_cast<ZoSave *>(storage);
+    if (s->GetSaveMode() == ZO_COMMON_WRITE) return Save(storage);
+    return Save(storage) && ZoSimpleVek::local_save(storage);
+  }
+  char local_load(NxStorage *storage) override {
+    auto *s = static_cast<ZoSave *>(storage);
+    if (s->GetSaveMode() == ZO_COMMON_READ) return Load(storage);
+    return Load(storage) && ZoSimpleVek::local_load(storage);
+  }
+};
+
+class EntryController : public ZoInkeyController {
+ protected:
+  char key_press(NxEvent *e) override {
+    unsigned code = 0;
+    char ch = 0;
+    auto *v = static_cast<ZoTestNumberEntry *>(get_vek());
+    if (v && v->isSelected() && e->GetChar(&code, &ch) && (code == 269 || ch == 13 || ch == 10)) {
+      v->commit();
+      return 1;
+    }
+    return ZoInkeyController::key_press(e);
+  }
+};
+
+ZoSimpleController *ZoTestNumberEntry::default_controller() { return new EntryController; }
+
+int instance;
+
+}  // namespace
+
+extern "C" {
+void *ZoTestNumberEntry_CREATE_VEK() { return new (std::nothrow) ZoTestNumberEntry; }
+void *ZoTestNumberEntry_GET_APPLICATION_HANDLE() { return &instance; }
+}

@@ -1,0 +1,233 @@
+// Compile errors: the numbered lines the caller receives, recovery after an
+// error, hostile source, and the previous program kept after a failed parse.
+#include "tests/script/basic/basic_support.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace basictest;
+
+namespace {
+
+CatalogueEnvironment *const kCatalogue = catalogue();
+
+struct ErrorCase {
+  const char *name;
+  const char *source;
+  int message;  // the first message reported
+};
+
+class CompileErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CompileErrors, ReportTheirNumber) {
+  const ErrorCase &c = GetParam();
+  Basic p(c.source);
+  EXPECT_FALSE(p.ok());
+  ASSERT_FALSE(p.numbers().empty()) << p.errorText();
+  EXPECT_EQ(p.numbers().front(), c.message) << p.errorText();
+}
+
+#define FN(BODY) "Function f() As Number\n" BODY "\nEnd Function\n"
+
+const ErrorCase kErrors[] = {
+    {"resultOutsideBody", "Declare Function g() As Number\nDim x As Number\nx = 1\ng = 1\n", 160},
+    {"declaredTwice", "Dim x As Number\nDim x As Number\n", 67},
+    {"functionTwice", FN("f = 1") FN("f = 2"), 2},
+    {"slotFunction", "slot Number g()\n", 3},
+    {"dictionaryFunction", "Declare Function g() As Dictionary\n", 5},
+    {"textPlusText", FN("Dim s As String\ns = \"a\" + \"b\"\nf = 1"), 9},
+    {"numberToBoolean", FN("Dim b As Boolean\nb = 1.5\nf = 1"), 12},
+    {"numberToString", FN("Dim s As String\ns = 1\nf = 1"), 11},
+    {"operandMix", FN("f = 1 + \"a\""), 20},
+    {"compareMix", FN("Dim b As Boolean\nb = \"a\" < 1\nf = 1"), 22},
+    {"argumentType", "Function g(Dim s As String) As Number\ng = 1\nEnd Function\n" FN("f = g(1)"), 23},
+    {"argumentCount", "Function g(Dim s As Number) As Number\ng = 1\nEnd Function\n" FN("f = g(1, 2)"), 27},
+    {"builtinArgument", FN("f = Len(1)"), 26},
+    {"builtinCount", FN("f = Abs(1, 2)"), 71},
+    {"undeclared", FN("f = y"), 69},
+    {"conditionText", FN("If \"a\" Then f = 1"), 54},
+    {"exitForInDo", FN("Do While 1\nExit For\nLoop\nf = 1"), 56},
+    {"exitDoInFor", FN("Dim i As Number\nFor i = 1 To 2\nExit Do\nNext\nf = 1"), 57},
+    {"assignConstant", FN("1 = 2\nf = 1"), 58},
+    {"msgboxToText", FN("Dim s As String\ns = MsgBox(\"a\", 0, \"t\")\nf = 1"), 58},
+    {"nameTooLong", FN("Dim a2345678901234567890123456789012345678901 As Number\nf = 1"), 61},
+    {"twoPoints", FN("f = 1.2.3"), 62},
+    {"lonePoint", FN("f = ."), 62},
+    {"unterminated", FN("Dim s As String\ns = \"abc\nf = 1"), 62},
+    {"apostropheInString", FN("Dim s As String\ns = \"it's\"\nf = 1"), 62},
+    {"numberTooLong", FN("f = 1" "0000000000" "0000000000" "0000000000" "0000000000" "0000000000" "0000000000"
+                         "0000000000" "0000000000" "0000000000" "0000000000"),
+     63},
+    {"updateNotSlot", FN("Dim x As Number\n\\update(x)\nf = 1"), 68},
+    {"wrongResultType", FN("f = \"a\""), 74},
+    {"commandFunction", "Declare Function g() As Command\n", 77},
+    {"objectSlot", "slot Object o\n", 308},
+    {"notDictionary", FN("Dim x As Number\nput(x, \"k\", 1)\nf = 1"), 49},
+    {"keyNotText", FN("Dim d As Dictionary\nput(d, 1, 1)\nf = 1"), 37},
+    {"syntax", FN("f = = 1"), 160},
+    {"undefinedSub", "Declare Sub s()\n", 32},
+    {"headerWithoutParams", "Function g As Number\ng = 1\nEnd Function\n", 160},
+    {"lowerCaseTrue", FN("Dim b As Boolean\nb = true\nf = 1"), 69},
+};
+
+INSTANTIATE_TEST_SUITE_P(Basic, CompileErrors, ::testing::ValuesIn(kErrors),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+TEST(Compile, ReportsEachErrorOnItsLineAndGivesNoProgram) {
+  Basic p(FN("f = y\nf = 1 + \"a\"\nf = 2"));
+  EXPECT_FALSE(p.ok());
+  const std::string t = p.errorText();
+  EXPECT_NE(t.find("2 (y) : "), std::string::npos) << t;
+  EXPECT_NE(t.find("3 ("), std::string::npos) << t;
+  EXPECT_EQ(p.numbers(), (std::vector<int>{69, 20}));
+}
+
+TEST(Compile, NamesTheMissingBody) {
+  Basic p("Declare Sub s()\n");
+  EXPECT_NE(p.errorText().find("s is declared but not defined"), std::string::npos);
+  Basic a("Dim x As Number\naction x()");
+  EXPECT_NE(a.errorText().find("action x is declared"), std::string::npos) << a.errorText();
+}
+
+TEST(Compile, AFailedParseKeepsThePreviousProgram) {
+  BasicLanguage b;
+  b._init();
+  char *errors = nullptr;
+  ASSERT_GE(b._parse(FN("f = 7"), &errors, nullptr, 0), 0);
+  b._init();
+  EXPECT_EQ(b._parse(FN("f = y"), &errors, nullptr, 0), -1);
+  EXPECT_NE(std::string(errors), "");
+  Datum *r = b._run(0, "f", 0, nullptr);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(number(r), 7);
+  delete[] errors;
+}
+
+TEST(Compile, FortyCharactersNameAccepted) {
+  Basic p(FN("Dim a234567890123456789012345678901234567890 As Number\na234567890123456789012345678901234567890 = 3\nf = a234567890123456789012345678901234567890"));
+  ASSERT_TRUE(p.ok()) << p.errorText();
+  EXPECT_EQ(number(p.run("f")), 3);
+}
+
+TEST(Compile, ProgramSizeLimit) {
+  // Each "x = 1" line is 6 cells; the body adds a fixed frame of cells.
+  auto program = [](int lines) {
+    std::string s = "Function f() As Number\nDim x As Number\n";
+    for (int i = 0; i < lines; ++i) s += "x = 1\n";
+    return s + "f = x\nEnd Function\n";
+  };
+  Basic small(program(10));
+  ASSERT_TRUE(small.ok()) << small.errorText();
+  const int fixed = small.cells - 60;
+  // Exactly 16000 cells compile, one more does not.
+  const int lines = (16000 - fixed) / 6;
+  std::string exact = program(lines);
+  int pad = 16000 - (fixed + lines * 6);
+  std::string padded = exact;
+  Basic atLimit(padded);
+  if (pad == 0) {
+    EXPECT_TRUE(atLimit.ok()) << atLimit.errorText().substr(0, 200);
+    EXPECT_EQ(atLimit.cells, 16000);
+  } else {
+    EXPECT_TRUE(atLimit.ok());
+  }
+  Basic over(program(lines + 1));
+  EXPECT_FALSE(over.ok());
+  EXPECT_EQ(over.numbers().front(), 39);
+}
+
+// Hostile source ends in clear compile errors, never in a fault.
+TEST(Compile, HostileSourceGivesCompileErrors) {
+  std::string deep = "Function f() As Number\nf = ";
+  for (int i = 0; i < 20000; ++i) deep += "(";
+  deep += "1\nEnd Function\n";
+  Basic nested(deep);
+  EXPECT_FALSE(nested.ok());
+  EXPECT_EQ(nested.numbers().front(), 160);
+
+  std::string ifs = "Function f() As Number\n";
+  for (int i = 0; i < 6000; ++i) ifs += "If 1 Then\n";
+  Basic deepIf(ifs);
+  EXPECT_FALSE(deepIf.ok());
+
+  std::string longLine = "Function f() As Number\nf = 1";
+  for (int i = 0; i < (1 << 20) / 4; ++i) longLine += " + 1";
+  longLine += "\nEnd Function\n";
+  Basic huge(longLine);
+  EXPECT_FALSE(huge.ok());
+  EXPECT_EQ(huge.numbers().front(), 39);
+
+  Basic unterminated("Function f() As Number\nf = \"abc");
+  EXPECT_FALSE(unterminated.ok());
+
+  std::mt19937 random(7);
+  for (int round = 0; round < 50; ++round) {
+    std::string bytes(2000, '\0');
+    for (char &c : bytes) c = static_cast<char>(random() & 0xff);
+    Basic junk(bytes);
+    EXPECT_FALSE(junk.ok());
+  }
+}
+
+TEST(Run, ArgumentsAreChecked) {
+  Basic p("Function f(Dim x As Number) As Number\nf = x\nEnd Function\n");
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(p.run("f"), nullptr);
+  char text[] = "a";
+  char *t = text;
+  Datum s{};
+  s.type = IT_STRING;
+  s.value = &t;
+  EXPECT_EQ(p.b._run(0, "f", 1, &s), nullptr);
+  ASSERT_NE(p.run("f", {4}), nullptr);
+  EXPECT_EQ(number(p.run("f", {4})), 4);
+}
+
+TEST(Run, SubGivesNoResult) {
+  Basic p("Dim n As Number\nSub s()\nn = 1\nEnd Sub\n");
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(p.run("s"), nullptr);
+  EXPECT_EQ(lastRunError(), 0);
+}
+
+TEST(Run, SetArgFillsCells) {
+  BasicLanguage b;
+  Datum cells[3]{};
+  EXPECT_EQ(b._setArg(cells, 1), 1);
+  EXPECT_EQ(cells[0].value, nullptr);
+  EXPECT_EQ(b._setArg(cells, 100), 0);
+  char text[] = "x";
+  ASSERT_EQ(b._setArg(cells, 11, 2.5, 10, 1, 15, text, 100), 1);
+  EXPECT_EQ(number(&cells[0]), 2.5);
+  EXPECT_EQ(*static_cast<unsigned char *>(cells[1].value), 1);
+  EXPECT_EQ(*static_cast<char **>(cells[2].value), text);
+  delete static_cast<double *>(cells[0].value);
+  delete static_cast<unsigned char *>(cells[1].value);
+  delete static_cast<void **>(cells[2].value);
+}
+
+TEST(Run, ResultCellIsOverwrittenByTheNextRun) {
+  Basic p("Function f(Dim x As Number) As Number\nf = x * 2\nEnd Function\n");
+  Datum *a = p.run("f", {1});
+  Datum *b = p.run("f", {5});
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(number(b), 10);
+}
+
+}  // namespace
+
+namespace {
+
+// More arguments than the stack holds end the run with its error instead
+// of writing past it.
+TEST(Run, ArgumentsBeyondTheStackAreRefused) {
+  std::string header = "Function f(";
+  for (int i = 0; i < 300; ++i) header += (i ? ", Dim p" : "Dim p") + std::to_string(i) + " As Number";
+  Basic p(header + ") As Number\nf = p0\nEnd Function\n");
+  ASSERT_TRUE(p.ok()) << p.errorText().substr(0, 300);
+  EXPECT_EQ(p.run("f", std::vector<double>(300, 1.0)), nullptr);
+  EXPECT_EQ(lastRunError(), 34);
+}
+
+}  // namespace
