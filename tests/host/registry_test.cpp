@@ -241,7 +241,7 @@ TEST_F(Registries, PluginClassRegisteredAndMadeFromThePalette) {
     EXPECT_FALSE(GetDlgItem(d, 36093)->isEnabled());
     EXPECT_FALSE(GetDlgItem(d, 36078)->isEnabled());
     EXPECT_TRUE(QFile::exists(QString::fromStdString(home + "/system/toolbox/toolbox.bak")));
-    pick(tree, "Standard");
+    pick(tree, "System");
     next<ZONewEditVek>([&](ZONewEditVek *v) {
       EXPECT_EQ(v->windowTitle(), QStringLiteral("New Vek Details"));
       type(v, 36095, "Meter");
@@ -250,13 +250,13 @@ TEST_F(Registries, PluginClassRegisteredAndMadeFromThePalette) {
       click(v, IDOK);
     });
     click(d, 36093);
-    EXPECT_TRUE(children(tree->findItems("Standard", Qt::MatchExactly | Qt::MatchRecursive).value(0)).contains("Meter"));
+    EXPECT_TRUE(children(tree->findItems("System", Qt::MatchExactly | Qt::MatchRecursive).value(0)).contains("Meter"));
     click(d, IDOK);
   });
   EXPECT_FALSE(QFile::exists(QString::fromStdString(home + "/system/toolbox/toolbox.bak")));
   EXPECT_EQ(readText(home + "/system/veklib/libTestMeter.so"), readText(ZO_TEST_PLUGIN_DIR "/libTestMeter.so"));
   const std::string table = readText(home + "/nametab.lst");
-  EXPECT_NE(table.find(";;;[system]Standard;\r\nZoTestMeter         \"TestMeter\" \"Meter\"\r\n"), std::string::npos)
+  EXPECT_NE(table.find(";;;[system]System;\r\nZoTestMeter         \"TestMeter\" \"Meter\"\r\n"), std::string::npos)
       << table;
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].startsWith("Are you sure you want to copy")) << messages[0].toStdString();
@@ -306,7 +306,7 @@ TEST_F(Registries, VekDraggedToAnotherToolboxStaysThereAfterARestart) {
     ZOTreeCtrl *tree = d->Tree();
     EXPECT_EQ(children(tree->findItems("Mine", Qt::MatchExactly | Qt::MatchRecursive).value(0)),
               QStringList({"Mine Vek", "Text Entry"}));
-    EXPECT_FALSE(children(tree->findItems("Standard", Qt::MatchExactly | Qt::MatchRecursive).value(0)).contains("Text Entry"));
+    EXPECT_FALSE(children(tree->findItems("System", Qt::MatchExactly | Qt::MatchRecursive).value(0)).contains("Text Entry"));
     click(d, IDCANCEL);
   });
 }
