@@ -33,6 +33,7 @@ class ZoSlot {
   friend class ZoSave;
   // A dynamic-load vek's content moves the veks connected to its slots.
   friend class ZoDynamicLoadVek;
+  friend class ZoIconVek;
   ZoVekList *get_veks() const { return veks_; }
   char Save(NxStorage *storage);
   char Load(NxStorage *storage);
@@ -78,7 +79,8 @@ class ZoSlotList {
   // moves the others without visiting them all.
   std::unordered_map<std::string_view, Named> byName_;
   int base_ = 0;
-  // The slot last found by name: the veks connected to a slot ask for it
-  // time after time while a value passes.
+  // The slot last found by name, with its own text: the veks connected to a
+  // slot ask for it time after time while a value passes.
   mutable int lastIndex_ = -1;
+  mutable std::string_view lastName_;
 };

@@ -56,6 +56,7 @@ enum BasicOp : std::uint32_t {
   opb_ole_set,
   opb_ole_expr,
   opb_nop,
+  opb_for_prelude,
   OPB_END
 };
 

@@ -384,11 +384,16 @@ double stepValue(std::uint32_t step, bool empty) {
   return s;
 }
 
-void forOp() {
+// The For loop; with a prelude (the statements that prepare the values the
+// loop reads) the prelude runs before the start value and after each step.
+void forOp(bool prelude) {
   const std::uint32_t at = engine.pc, *c = cells();
   const std::uint32_t init = c[at], limit = c[at + 1], step = c[at + 2], end = c[at + 4];
   const bool emptyStep = c[step] == OP_STOP;
   const std::uint32_t body = emptyStep ? step + 1 : c[at + 3];
+  const std::uint32_t preludeAt = at + 6;
+  const bool hasPrelude = prelude && c[preludeAt] != OP_STOP;
+  if (hasPrelude) execute(preludeAt);
   engine.lastAssign = 0;
   execute(init);
   const std::uint32_t assign = engine.lastAssign;
@@ -409,6 +414,7 @@ void forOp() {
     pushNumber(sum, 0);
     execute(assign);
     popAndFree();
+    if (hasPrelude) execute(preludeAt);
     go = forTest(init, limit, s < 0);
   }
   engine.breaking = engine.continuing = false;
@@ -755,7 +761,8 @@ void variantInstruction(std::uint32_t op) {
     case opb_case: caseOp(); break;
     case opb_while: loopOp(false); break;
     case opb_until: loopOp(true); break;
-    case opb_for: forOp(); break;
+    case opb_for: forOp(false); break;
+    case opb_for_prelude: forOp(true); break;
     case opb_set_result: setResult(); break;
     case opb_end_function: endFunction(true); break;
     case opb_end_sub: endFunction(false); break;

@@ -32,3 +32,23 @@ TEST(IconPropagation, UpdateFromTheIconsParentReachesTheVekItStandsFor) {
   zotest::paste(empty, parent);
   EXPECT_FALSE(empty->connect(parent, N("number")));
 }
+
+TEST(IconPropagation, LoopsAreThoseOfTheVekTheIconStandsFor) {
+  Tree t;
+  Vek *stood = t.make();
+  Vek *sharing = t.make(nullptr, stood);
+  Vek *other = t.make();
+  auto *icon = new zotest::TestIcon;
+  icon->set_model(new Model);
+  t.adopt(icon);
+  icon->standFor(stood);
+  // Feeding a slot of its own vek's model closes a loop, as it does for
+  // that vek.
+  EXPECT_TRUE(icon->checkConnectLoop(sharing, N("number")));
+  EXPECT_TRUE(icon->checkConnectLoop(sharing, N("text")));
+  EXPECT_FALSE(icon->checkConnectLoop(other, N("number")));
+  EXPECT_TRUE(icon->checkConnectLoop(sharing, 2));
+  EXPECT_FALSE(icon->checkConnectLoop(other, 2));
+  icon->standFor(nullptr);
+  EXPECT_FALSE(icon->checkConnectLoop(sharing, N("number")));
+}
