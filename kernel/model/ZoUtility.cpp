@@ -5,6 +5,8 @@
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekListWalk.h"
 
+#include <unordered_set>
+
 ZoSimpleVek *represented_vek(ZoSimpleVek *vek) {
   if (!vek) return nullptr;
   const char *name = vek->get_class_name();
@@ -15,12 +17,23 @@ ZoSimpleVek *represented_vek(ZoSimpleVek *vek) {
   return static_cast<ZoIconVek *>(vek)->get_vek();
 }
 
-void collect_subtree(ZoSimpleVek *vek, ZoVekList *list) {
-  if (!vek || !list || list->index(vek) >= 0) return;
+namespace {
+// The veks already listed are kept in a set beside the list, so a large
+// subtree is collected in time linear in its size.
+void collectInto(ZoSimpleVek *vek, ZoVekList *list, std::unordered_set<ZoSimpleVek *> &listed) {
+  if (!vek || !listed.insert(vek).second) return;
   list->append(vek);
-  for (ZoVekNode *n = ZoVekListWalk::first(vek->get_children()); n; n = n->next) collect_subtree(n->vek, list);
-  collect_subtree(vek->get_icon(), list);
-  collect_subtree(represented_vek(vek), list);
+  for (ZoVekNode *n = ZoVekListWalk::first(vek->get_children()); n; n = n->next) collectInto(n->vek, list, listed);
+  collectInto(vek->get_icon(), list, listed);
+  collectInto(represented_vek(vek), list, listed);
+}
+}  // namespace
+
+void collect_subtree(ZoSimpleVek *vek, ZoVekList *list) {
+  if (!vek || !list) return;
+  std::unordered_set<ZoSimpleVek *> listed;
+  for (ZoVekNode *n = ZoVekListWalk::first(list); n; n = n->next) listed.insert(n->vek);
+  collectInto(vek, list, listed);
 }
 
 void collect_ancestors(ZoSimpleVek *vek, ZoVekList *list) {
