@@ -1,6 +1,7 @@
 #include "desktop/CZOMainFrame.h"
 
 #include "desktop/CZOView.h"
+#include "desktop/Generators.h"
 #include "desktop/CZODoc.h"
 #include "desktop/CommandEnable.h"
 #include "desktop/DesktopGlobals.h"
@@ -114,16 +115,6 @@ Qt::ToolBarArea areaOf(int dockBar) {
     case kDockBottom: return Qt::BottomToolBarArea;
     default: return Qt::TopToolBarArea;
   }
-}
-
-// The generator programs lie beside the host in the installation directory.
-bool generatorPresent(const char *program) {
-  const char *dir = GetZODirectory();
-  if (!dir || !*dir) return false;
-  std::string path = std::string(dir);
-  if (path.back() != '\\') path += '\\';
-  path += program;
-  return ::access(pf::mapPath(path).c_str(), F_OK) == 0;
 }
 
 }  // namespace
@@ -372,8 +363,8 @@ int CZOMainFrame::InitMenuForConverter() {
   QMenu *file = bar->actions().first()->menu();
   for (QAction *a : file->actions()) {
     const UINT id = a->data().toUInt();
-    if ((id == kGenerateOcx && !generatorPresent("Zoaxforge")) ||
-        (id == kGenerateExe && !generatorPresent("Zoexeforge")))
+    if ((id == kGenerateOcx && !GeneratorPresent("Zoaxforge.exe")) ||
+        (id == kGenerateExe && !GeneratorPresent("Zoexeforge.exe")))
       file->removeAction(a);
   }
   bool lastSeparator = false;

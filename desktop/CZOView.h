@@ -20,6 +20,9 @@ class ZoDeskTop;
 class ZoSimpleVek;
 class ZoVekList;
 class NxView;
+namespace pf {
+struct DropRecord;
+}
 
 class CZOView : public pf::WindowWidget {
  public:
@@ -132,6 +135,18 @@ class CZOView : public pf::WindowWidget {
   int SaveOnDesktop();
   void MakeDesktopTitle(const std::string &name);
   std::string &SnapshotFileName() { return snapshotFile_; }
+  // Takes the kernel's name of the snapshot last loaded as the view's.
+  std::string GetRealSnapName();
+
+  // Vek files: the chosen system path, empty when cancelled; 1 when done.
+  std::string VekFileSelect();
+  std::string VekLoaderFileSelect();
+  int FileOpenVek();
+  int FileSaveVek(ZoSimpleVek *vek);
+  int FileSaveVekAs(ZoSimpleVek *vek);
+
+  // Files dropped on the view (the drop message's record).
+  void OnDropFiles(pf::DropRecord *drop);
 
   // The context menus' kind while one is tracked (-1 none).
   static int &ContextPopupKind();

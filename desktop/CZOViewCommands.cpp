@@ -4,6 +4,7 @@
 #include "desktop/CZOView.h"
 #include "desktop/CommandEnable.h"
 #include "desktop/DesktopGlobals.h"
+#include "desktop/Generators.h"
 #include "desktop/ToolsFacade.h"
 #include "desktop/ZoBenchResource.h"
 #include "desktop/ZoLaunchers.h"
@@ -24,7 +25,6 @@
 #include "wrapper/NxEvent.h"
 #include "wrapper/NxTimer.h"
 
-#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -62,35 +62,6 @@ bool hasVisibleVeks(const CZOView *view) { return view->GetVekCount() > 0; }
 ZoSimpleVek *firstSelected(const CZOView *view) {
   ZoVekList *list = view->GetSelectedVekList();
   return list && list->length() ? list->at(0) : nullptr;
-}
-
-// The remembered snapshot directory.
-std::string snapshotDirectory;
-
-QString dialogDirectory() {
-  if (snapshotDirectory.empty()) return {};
-  return pf::toQString(pf::mapPath(snapshotDirectory));
-}
-
-void rememberDirectory(const std::string &file) {
-  const std::size_t slash = file.find_last_of('\\');
-  if (slash != std::string::npos) snapshotDirectory = file.substr(0, slash);
-}
-
-std::string askSnapshotFile(QWidget *owner, bool save, const std::string &name) {
-  QFileDialog dialog(owner, pf::toQString(GetResourceString(save ? 35139 : 35122)), dialogDirectory());
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(QStringLiteral("snp"));
-  std::string filter = GetResourceString(35150);
-  dialog.setNameFilter(pf::toQString(filter.substr(0, filter.find('|'))));
-  if (!name.empty()) dialog.selectFile(pf::toQString(name));
-  SetModalOpen(1);
-  const int accepted = dialog.exec();
-  SetModalOpen(0);
-  if (accepted != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return pf::toSystemPath(pf::fromQString(dialog.selectedFiles().first()));
 }
 
 }  // namespace
@@ -149,6 +120,18 @@ void CZOView::OnCommand(UINT id) {
       else FileSaveDesktopAs();
       return;
     case 35329: FileSaveDesktopAs(); return;
+    case 35326: FileOpenVek(); SetScroll(); return;
+    case 35330:
+      if (ZoSimpleVek *first = firstSelected(this)) {
+        if (!GetFileName().empty()) FileSaveVek(first);
+        else FileSaveVekAs(first);
+      }
+      return;
+    case 35331:
+      if (ZoSimpleVek *first = firstSelected(this)) FileSaveVekAs(first);
+      return;
+    case 35320: ZoOCXConverter(GetSelectedVekList()); return;
+    case 35322: ZoEXEConverter(GetSelectedVekList()); return;
     case 57606: return;  // the print core's page setup comes with printing
     case 35327: d->pulldown_menu_action(27); return;
     case 57643: d->pulldown_menu_action(31); SetScroll(); return;
@@ -205,7 +188,11 @@ void CZOView::OnCommand(UINT id) {
       if (hasVisibleVeks(this) && GetSelectedVekCount() == 0) TOOLSOpenDocumentor(Window(), nullptr);
       else d->pulldown_menu_action(80);
       return;
-    case 35369: return;  // the vek loader's file dialog comes with the vek file commands
+    case 35369: {
+      std::string library = VekLoaderFileSelect();
+      if (!library.empty()) d->CreateVekLoader(library.data());
+      return;
+    }
     case 35370: SelectToolbox(this); return;
     case 35360: SelectCompToolbox(this); return;
     case 35367: SetVekRegister(this); return;
@@ -364,50 +351,4 @@ void CZOView::ContextPopupMenu(QPoint point) {
   if (selection && selection->index(vek) >= 0 && KeepSelection() == 0) vek->deselect();
   if (KeepSelection() == 1) KeepSelection() = 0;
   else ChangeVekProperty();
-}
-
-// ---- desktop snapshots ------------------------------------------------------------
-
-int CZOView::FileSaveDesktopAs() {
-  ZoDeskTop *d = TheDeskTop();
-  CZOMainFrame *f = Frame();
-  if (!d || !f) return 0;
-  std::string name = pf::fromQString(f->windowTitle());
-  const std::string suffix = std::string(" - ") + (DefaultTitleName() ? DefaultTitleName() : "");
-  if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-    name.resize(name.size() - suffix.size());
-  std::string file = askSnapshotFile(f, true, name);
-  if (file.empty() || !d->snapshot(file.data())) return 0;
-  snapshotFile_ = file;
-  rememberDirectory(file);
-  MakeDesktopTitle(file);
-  return 1;
-}
-
-int CZOView::FileOpenDesktop() {
-  ZoDeskTop *d = TheDeskTop();
-  CZOMainFrame *f = Frame();
-  if (!d || !f) return 0;
-  std::string file = askSnapshotFile(f, false, {});
-  if (file.empty()) return 0;
-  pf::updateWindow(Window());
-  if (!d->Load(file.data())) return 0;
-  snapshotFile_ = file;
-  rememberDirectory(file);
-  MakeDesktopTitle(file);
-  return 1;
-}
-
-int CZOView::SaveOnDesktop() {
-  if (GetVekCount() == 0) return 1;
-  const char stopped = NxSetTimerStop(1);
-  TOOLSDeactivate();
-  const std::string text = GetResourceString(35138), caption = GetResourceString(35118);
-  SetModalOpen(1);
-  const int answer = pf::messageBox(Window(), text.c_str(), caption.c_str(), pf::mb::YesNoCancel | pf::mb::IconQuestion);
-  SetModalOpen(0);
-  TOOLSActivate();
-  NxSetTimerStop(stopped);
-  if (answer == pf::answer::Yes) return FileSaveDesktopAs();
-  return answer == pf::answer::No ? 1 : 0;
 }

@@ -37,7 +37,7 @@ class FileSelectDialog : public QFileDialog {
   void accept() override {
     const QStringList chosen = selectedFiles();
     if (chosen.isEmpty()) return;
-    const std::string name = pf::toSystemPath(pf::fromQString(chosen.front()));
+    const std::string name = pf::toSystemPath(chosen.front().toUtf8().toStdString());
     std::string base = name;
     const std::size_t slash = base.find_last_of('\\');
     if (slash != std::string::npos) base = base.substr(slash + 1);

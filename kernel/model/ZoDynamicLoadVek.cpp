@@ -5,11 +5,14 @@
 #include "kernel/model/ZoFileFind.h"
 #include "kernel/model/ZoIdentify.h"
 #include "kernel/model/ZoOperation.h"
+#include "kernel/model/ZoSimpleModel.h"
+#include "kernel/model/ZoSlot.h"
 #include "kernel/model/ZoSimpleVekImpl.h"
 #include "kernel/model/ZoString.h"
 #include "kernel/model/ZoValue.h"
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekListWalk.h"
+#include "kernel/model/ZoVekManager.h"
 #include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoDeskTop.h"
@@ -23,6 +26,7 @@
 #include "wrapper/NxPath.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +70,7 @@ void removeFile(const std::string &name) {
 struct Pending {
   int holds = 0;
   std::string mainFile;
+  std::vector<ZoSimpleVek *> loaded;
   std::vector<std::pair<std::string, std::string>> files;
 } pending;
 
@@ -108,6 +113,8 @@ void release(bool commit) {
 void written(const std::string &temporary, const std::string &final) { pending.files.emplace_back(temporary, final); }
 
 void set_main_file(const char *name) { pending.mainFile = name ? name : ""; }
+
+void set_loaded(ZoSimpleVek *const *veks, std::size_t count) { pending.loaded.assign(veks, veks + count); }
 }  // namespace zodl
 
 ZoDynamicLoadVek::ZoDynamicLoadVek() = default;
@@ -234,7 +241,7 @@ char ZoDynamicLoadVek::local_load(NxStorage *storage) {
       case 7: ok = word(&time); break;
       case 8: {
         ZoDictionary *read = nullptr;
-        ok = common ? save->VekRead(&read, ZO_DICTIONARY) : save->VekReadField(&read, ZO_DICTIONARY, sizeof read);
+        ok = save->VekRead(&read, ZO_DICTIONARY);
         delete relationInfo_;
         relationInfo_ = read ? read->copy() : nullptr;
         delete read;
@@ -285,8 +292,11 @@ char ZoDynamicLoadVek::open_vek() {
     return 0;
   }
   setDeskBits(kContentLoad);
+  pending.loaded.clear();
   ZoSimpleVek *root = ::load(found.data());
   zodesk::clearCurrentModeBits(kContentLoad);
+  const std::vector<ZoSimpleVek *> loaded = std::move(pending.loaded);
+  pending.loaded.clear();
   if (!root) return 0;
   // The file's own copy of this vek stands as the root's icon: this vek
   // takes its place.
@@ -304,7 +314,10 @@ char ZoDynamicLoadVek::open_vek() {
       const std::string keep = slot;
       connect(linked, const_cast<char *>(keep.c_str()));
     }
-  if (copy && copy != this) copy->destroy();
+  if (copy && copy != this) {
+    if (auto *own = dynamic_cast<ZoDynamicLoadVek *>(copy)) restore_dl_relations(own, loaded);
+    copy->destroy();
+  }
   if (deskMode() & (kChangingKind | kSnapshotSave | kDynamicLoadSave)) return 1;
   return ZoIconVek::open_vek();
 }
@@ -395,7 +408,8 @@ char ZoDynamicLoadVek::save_dl_content(ZoSimpleVek *contentRoot, NxPath *directo
     ZONotice("NxFile", 10, final.c_str());
     return 0;
   }
-  // The copy of this vek in the content file knows the main file's root.
+  // The copy of this vek in the content file knows the main file's root
+  // and which content veks share a model with a vek of the main file.
   ZoSimpleVek *mainRoot = get_root();
   clear_relation_data();
   if (mainRoot && mainRoot->impl->file_identify) relationId_ = mainRoot->impl->file_identify->Copy();
@@ -404,6 +418,14 @@ char ZoDynamicLoadVek::save_dl_content(ZoSimpleVek *contentRoot, NxPath *directo
   contentRoot->saveBuffer(&ordered);
   resetIndexes();
   for (ZoVekNode *n = ZoVekListWalk::first(&ordered); n; n = n->next) n->vek->impl->copy_index = -1;
+  int position = 0;
+  for (ZoVekNode *n = ZoVekListWalk::first(&ordered); n; n = n->next, ++position) {
+    ZoSimpleModel *model = n->vek->get_model();
+    ZoVekList *deps = model ? model->get_dependents() : nullptr;
+    for (ZoVekNode *d = deps ? ZoVekListWalk::first(deps) : nullptr; d; d = d->next)
+      if (ordered.index(d->vek) < 0 && d->vek->impl->relation_index > 0 && !dynamic_cast<ZoDynamicLoadVek *>(d->vek))
+        record_dl_relation(d->vek, n->vek, "shared", position);
+  }
   char ok = save_vek_list(&ordered, save, "V41 L10S");
   clear_relation_data();
   for (ZoVekNode *n = ZoVekListWalk::first(&ordered); n; n = n->next) {
@@ -420,5 +442,112 @@ char ZoDynamicLoadVek::save_dl_content(ZoSimpleVek *contentRoot, NxPath *directo
     return 0;
   }
   zodl::written(temp, final);
+  return 1;
+}
+
+void ZoDynamicLoadVek::record_dl_relation(ZoSimpleVek *other, ZoSimpleVek *content, const char *kind, int position) {
+  if (!other || !content || other->impl->relation_index == -1) return;
+  if (!relationInfo_) relationInfo_ = new ZoDictionary;
+  char key[16];
+  std::snprintf(key, sizeof key, "%d", position);
+  ZoDictionary relation;
+  relation.atPut(const_cast<char *>("vekid"), static_cast<int>(other->impl->relation_index));
+  ZoDictionary kinds;
+  if (ZoDictionaryValue *entry = relationInfo_->at(key))
+    if (entry->get_type() == ZO_DICTIONARY && entry->get_value())
+      if (ZoDictionary *held = *static_cast<ZoDictionary **>(entry->get_value())) kinds.set_dict(held);
+  kinds.removeKey(const_cast<char *>(kind));
+  kinds.atPut(const_cast<char *>(kind), &relation);
+  relationInfo_->removeKey(key);
+  relationInfo_->atPut(key, &kinds);
+}
+
+namespace {
+// The veks of a tree, also through icons and what icons stand for.
+void treeOf(ZoSimpleVek *vek, std::vector<ZoSimpleVek *> &out, int depth = 0) {
+  if (!vek || depth > 64) return;
+  for (ZoSimpleVek *v : out)
+    if (v == vek) return;
+  out.push_back(vek);
+  for (ZoVekNode *n = ZoVekListWalk::first(vek->get_children()); n; n = n->next) treeOf(n->vek, out, depth + 1);
+  if (auto *icon = dynamic_cast<ZoIconVek *>(vek)) treeOf(icon->get_vek(), out, depth + 1);
+  treeOf(vek->get_icon(), out, depth + 1);
+}
+
+ZoDictionary *dictionaryAt(ZoDictionary *in, const char *key) {
+  ZoDictionaryValue *entry = in ? in->at(key) : nullptr;
+  if (!entry || entry->get_type() != ZO_DICTIONARY || !entry->get_value()) return nullptr;
+  return *static_cast<ZoDictionary **>(entry->get_value());
+}
+
+}  // namespace
+
+// The content vek gives up its own model for the shared one; the veks
+// connected to its slots move to the same slots of the shared model.
+void ZoDynamicLoadVek::take_model(ZoSimpleVek *content, ZoSimpleModel *shared) {
+  ZoSimpleModel *own = content->get_model();
+  if (own == shared) return;
+  if (own) {
+    for (unsigned i = own->get_slotsize(); i-- > 0;) {
+      ZoSlot *from = own->get_slot_at(i);
+      ZoSlot *to = from && from->get_name() ? shared->get_slot(from->get_name()) : nullptr;
+      if (!to || !from->get_veks() || !to->get_veks()) continue;
+      for (ZoVekNode *n = ZoVekListWalk::first(from->get_veks()); n; n = n->next)
+        if (to->get_veks()->index(n->vek) < 0) to->get_veks()->cons(n->vek);
+    }
+    own->get_dependents()->remove(content);
+    if (!own->get_dependents()->length()) delete own;
+  }
+  content->set_model(shared);
+}
+
+ZoSimpleVek *ZoDynamicLoadVek::find_relation_head(ZoDynamicLoadVek *copy) {
+  if (!copy || !copy->relationId_) return nullptr;
+  // The main file's root, known by its identity; the nearest such vek on the
+  // way up from this vek.
+  for (ZoSimpleVek *v = this; v; v = v->get_parent()) {
+    ZoIdentify *id = v->impl->dl_identify ? v->impl->dl_identify : v->impl->file_identify;
+    if (id && id->Compare(copy->relationId_)) return v;
+  }
+  ZoVekManager *manager = zodesk::vekManager();
+  for (ZoVekNode *n = manager && manager->managedVeks() ? ZoVekListWalk::first(manager->managedVeks()) : nullptr; n;
+       n = n->next) {
+    ZoSimpleVek *v = n->vek;
+    if (v->impl->destroyed || v->isDeleteHide()) continue;
+    ZoIdentify *id = v->impl->dl_identify ? v->impl->dl_identify : v->impl->file_identify;
+    if (id && id->Compare(copy->relationId_)) return v;
+  }
+  return nullptr;
+}
+
+char ZoDynamicLoadVek::restore_dl_relations(ZoDynamicLoadVek *copy, const std::vector<ZoSimpleVek *> &loaded) {
+  ZoSimpleVek *head = find_relation_head(copy);
+  if (!head || !copy->relationInfo_) return 0;
+  std::vector<ZoSimpleVek *> group;
+  treeOf(head, group);
+  for (unsigned i = 0; i < copy->relationInfo_->length(); ++i) {
+    ZoDictionaryValue *entry = copy->relationInfo_->at(i);
+    const char *key = entry ? entry->get_key() : nullptr;
+    char *end = nullptr;
+    const long at = key ? std::strtol(key, &end, 10) : -1;
+    // A position from the file names one of the veks read, or nothing.
+    if (!key || end == key || *end || at < 0 || static_cast<std::size_t>(at) >= loaded.size()) return 0;
+    ZoSimpleVek *content = loaded[static_cast<std::size_t>(at)];
+    ZoDictionary *kinds = entry->get_type() == ZO_DICTIONARY && entry->get_value()
+                              ? *static_cast<ZoDictionary **>(entry->get_value())
+                              : nullptr;
+    ZoDictionary *shared = dictionaryAt(kinds, "shared");
+    ZoDictionaryValue *id = shared ? shared->at("vekid") : nullptr;
+    if (!shared) continue;
+    if (!id || id->get_type() != ZO_INT || !id->get_value()) return 0;
+    const std::int32_t vekid = *static_cast<std::int32_t *>(id->get_value());
+    ZoSimpleVek *partner = nullptr;
+    for (ZoSimpleVek *v : group)
+      if (v != content && v->impl->relation_index == vekid && vekid > 0 &&
+          CompareStringA(v->get_class_name(), content->get_class_name()))
+        partner = v;
+    if (!partner || !partner->get_model()) return 0;
+    take_model(content, partner->get_model());
+  }
   return 1;
 }

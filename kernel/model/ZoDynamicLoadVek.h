@@ -4,13 +4,16 @@
 // and is loaded only when the vek is opened.
 #include "kernel/model/ZoIconVek.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 class NxPath;
 class NxFile;
 class ZoDictionary;
 class ZoIdentify;
 class ZoVekList;
+class ZoSimpleModel;
 
 class ZoDynamicLoadVek : public ZoIconVek {
  public:
@@ -38,6 +41,9 @@ class ZoDynamicLoadVek : public ZoIconVek {
   // The next content file in the directory.
   static NxPath *new_dl_content_path(NxPath *directory);
   static void reset_content_counter();
+  // Records that the content vek shares its model with the other vek of the
+  // main file (kind "shared").
+  void record_dl_relation(ZoSimpleVek *other, ZoSimpleVek *content, const char *kind, int position);
 
  protected:
   ZoSimpleVek *basic_copy() override;
@@ -55,6 +61,12 @@ class ZoDynamicLoadVek : public ZoIconVek {
   ZoIdentify *relationId_ = nullptr;
   ZoDictionary *relationInfo_ = nullptr;
   char snapshot_ = 0;
+
+  // The content read from a file joins the models it shared with the veks of
+  // the main file again; false when a relation cannot be restored.
+  char restore_dl_relations(ZoDynamicLoadVek *copy, const std::vector<ZoSimpleVek *> &loaded);
+  ZoSimpleVek *find_relation_head(ZoDynamicLoadVek *copy);
+  static void take_model(ZoSimpleVek *content, ZoSimpleModel *shared);
 };
 
 // The content files of a save are written under temporary names and put in
@@ -70,4 +82,7 @@ void written(const std::string &temporary, const std::string &final);
 // The file beside which content goes when the stream written is in memory
 // (a snapshot is written whole into memory first); null clears it.
 void set_main_file(const char *name);
+// The veks read from a content file, in file order (the reader hands them
+// over while a content file loads).
+void set_loaded(ZoSimpleVek *const *veks, std::size_t count);
 }  // namespace zodl

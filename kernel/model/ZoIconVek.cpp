@@ -15,6 +15,9 @@
 #include "wrapper/NxBaseWindow.h"
 #include "kernel/model/ZoDeskAccess.h"
 #include "kernel/model/ZoSimpleVekImpl.h"
+#include "kernel/model/ZoSimpleModel.h"
+#include "kernel/model/ZoSlot.h"
+#include "kernel/model/ZoVekListWalk.h"
 #include "kernel/model/ZoString.h"
 #include "kernel/model/ZoValue.h"
 #include "kernel/model/ZoVekDrag.h"
@@ -184,6 +187,48 @@ char ZoIconVek::set_image(const char *name) {
 
 char ZoIconVek::connect(ZoSimpleVek *p, char *slot) { return vek ? ZoSimpleVek::connect(p, slot) : 0; }
 ZoSlot *ZoIconVek::get_output() { return vek ? vek->get_output() : nullptr; }
+
+char ZoIconVek::checkConnectLoop(ZoSimpleVek *x, int kind) {
+  return kind == 2 && vek && x && vek->model == x->model;
+}
+
+char ZoIconVek::checkConnectLoop(ZoSimpleVek *p, char *slot) {
+  ZoSlot *output = vek ? vek->get_output() : nullptr;
+  if (!output || !p || !slot) return 0;
+  auto loop = [](const char *section, int n) {
+    ZONotice(section, n);
+    return char(1);
+  };
+  if (vek->model == p->model && CompareStringA(output->get_name(), slot)) return loop("ZoSimpleVek", 4);
+  if (ZoSlot *target = p->model ? p->model->get_slot(slot) : nullptr)
+    for (ZoVekNode *n = target->get_veks() ? ZoVekListWalk::first(target->get_veks()) : nullptr; n; n = n->next)
+      if (n->vek->model == vek->model && n->vek->get_datalink_parent() == p) return loop("ZoSimpleModel", 2);
+  ZoSlot *partnerOutput = p->get_output();
+  if (p->model == vek->model && partnerOutput && CompareStringA(partnerOutput->get_name(), slot))
+    for (ZoVekNode *n = output->get_veks() ? ZoVekListWalk::first(output->get_veks()) : nullptr; n; n = n->next)
+      if (n->vek->impl->horizon_vek == p) return loop("ZoSimpleVek", 4);
+  if (ZoVekList *deps = p->model ? p->model->get_dependents() : nullptr)
+    for (ZoVekNode *n = ZoVekListWalk::first(deps); n; n = n->next)
+      if (vek->checkConnectLoop(n->vek, 3)) return loop("ZoSimpleVek", 4);
+  return 0;
+}
+
+void ZoIconVek::update() {
+  if (!vek || isDeleteHide() || !(vek->impl->propagation_flags & 0x08)) return;
+  ZoSimpleVek *p = impl->link_level == 0 ? parent : find_datalink_parent();
+  if (!p) {
+    impl->link_level = 0;
+    return;
+  }
+  if (!(p->impl->propagation_flags & 0x04)) return;
+  void *value = vek->impl->propagation_flags & 0x10 ? p->gimme(impl->slot_name) : nullptr;
+  ZoSlot *output = vek->get_output();
+  if (!output || (output->get_type() != ZO_COMMAND && !value)) return;
+  if (!update_criterion(value, output->get_value(), output->get_type())) return;
+  impl->propagating = 1;
+  vek->set_output_value(value);
+  impl->propagating = 0;
+}
 
 char ZoIconVek::menu_action(int command) {
   switch (command) {

@@ -27,6 +27,11 @@ class ZoIconVek : public ZoInkeyVek {
   void set_display_mode(int mode);
   char menu_action(int command) override;
   char connect(ZoSimpleVek *vek, char *slot) override;
+  // An update from the icon's datalink parent goes to the vek it stands for.
+  void update() override;
+  // Loops are those the vek it stands for would close.
+  char checkConnectLoop(ZoSimpleVek *vek, char *slot) override;
+  char checkConnectLoop(ZoSimpleVek *vek, int kind) override;
   ZoSlot *get_output() override;
   // The picture: an icon file found along the icon or bitmap path, or an
   // image loaded from there; false (with a notice) when neither is found.

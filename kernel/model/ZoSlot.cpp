@@ -66,13 +66,14 @@ int ZoSlotList::index(const char *name) const {
   // The list has not changed since, so that slot is still the first of its
   // name. Names are short: compared here rather than through the library.
   if (lastIndex_ >= 0) {
-    const char *a = slots_[static_cast<unsigned>(lastIndex_)]->get_name(), *b = name;
+    const char *a = lastName_, *b = name;
     while (*a && *a == *b) ++a, ++b;
     if (*a == *b) return lastIndex_;
   }
   auto it = byName_.find(name);
   if (it == byName_.end()) return -1;
   lastIndex_ = it->second.key - base_;
+  lastName_ = it->first.data();
   return lastIndex_;
 }
 

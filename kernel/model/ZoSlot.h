@@ -31,6 +31,9 @@ class ZoSlot {
   friend class ZoSimpleModel;
   friend class ZoSimpleVek;
   friend class ZoSave;
+  // A dynamic-load vek's content moves the veks connected to its slots.
+  friend class ZoDynamicLoadVek;
+  friend class ZoIconVek;
   ZoVekList *get_veks() const { return veks_; }
   char Save(NxStorage *storage);
   char Load(NxStorage *storage);
@@ -76,7 +79,8 @@ class ZoSlotList {
   // moves the others without visiting them all.
   std::unordered_map<std::string_view, Named> byName_;
   int base_ = 0;
-  // The slot last found by name: the veks connected to a slot ask for it
-  // time after time while a value passes.
+  // The slot last found by name, with its own text: the veks connected to a
+  // slot ask for it time after time while a value passes.
   mutable int lastIndex_ = -1;
+  mutable const char *lastName_ = nullptr;
 };

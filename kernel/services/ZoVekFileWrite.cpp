@@ -334,10 +334,16 @@ char ZoSimpleVek::save_tree(NxStorage *storage) {
   ZoVekList all;
   saveBuffer(&all);
   std::vector<ZoDynamicLoadVek *> dynamic;
-  for (ZoSimpleVek *v : inOrder(&all))
+  const std::vector<ZoSimpleVek *> mainVeks = inOrder(&all);
+  for (ZoSimpleVek *v : mainVeks)
     if (auto *d = dynamic_cast<ZoDynamicLoadVek *>(v))
       if (d->get_view() && d->get_view()->Shown()) dynamic.push_back(d);
   resetIndexes(&all);
+  // The main file's veks are numbered for the relations that content files
+  // record: the root 0, every other vek that is not a dynamic-load vek on.
+  std::int32_t relation = 1;
+  for (ZoSimpleVek *v : mainVeks)
+    A::state(v)->relation_index = v == this ? 0 : dynamic_cast<ZoDynamicLoadVek *>(v) ? -1 : relation++;
   if (dynamic.empty()) {
     endBit();
     return 1;
@@ -386,7 +392,8 @@ char ZoSimpleVek::save_tree(NxStorage *storage) {
     if (!snapshot) ZONotice("NxFile", 10, fileNameOf(save));
     endBit();
   }
-  if (!snapshot) impl->relation_index = -1;
+  if (!snapshot)
+    for (ZoSimpleVek *v : mainVeks) A::state(v)->relation_index = -1;
   zodl::release(ok);
   for (ZoVekNode *n = ZoVekListWalk::first(&list); n; n = n->next) n->vek->post_userhooks(ZOOP_SAVED, nullptr);
   return ok;

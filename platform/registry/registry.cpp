@@ -8,7 +8,13 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -43,9 +49,34 @@ struct Key {
   }
 };
 
+// What tells whether another process has replaced a store file since this
+// one read or wrote it: saving renames a new file over it.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t seconds = 0, nanoseconds = 0;
+  bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp stampOf(const std::string &file) {
+  FileStamp st;
+  struct stat info;
+  if (::stat(file.c_str(), &info) != 0) return st;
+  st.exists = true;
+  st.device = info.st_dev;
+  st.inode = info.st_ino;
+  st.size = info.st_size;
+  st.seconds = info.st_mtim.tv_sec;
+  st.nanoseconds = info.st_mtim.tv_nsec;
+  return st;
+}
+
 struct Store {
   bool loaded = false;
   std::string file;
+  FileStamp stamp;
   Key root;
 };
 
@@ -220,17 +251,47 @@ void parse(Store &s, RegistryRoot root, const QByteArray &text) {
   }
 }
 
+// Several running instances share the stores: a store is read again when
+// another process has replaced its file, so that no change of theirs is
+// overwritten from an old copy.
 Store &store(RegistryRoot root) {
   Store &s = stores[root == RegistryRoot::LocalMachine ? 0 : 1];
-  if (!s.loaded) {
+  if (!s.loaded) s.file = storeFile(root);
+  const FileStamp now = stampOf(s.file);
+  if (!s.loaded || now != s.stamp) {
     s.loaded = true;
-    s.file = storeFile(root);
+    s.stamp = now;
     s.root = Key();
     QFile f(QString::fromStdString(s.file));
     if (f.open(QIODevice::ReadOnly)) parse(s, root, f.readAll());
   }
   return s;
 }
+
+// Held while a change is read, made and saved, so that the changes of two
+// processes to one store follow one another. The lock is the store's
+// directory itself, which outlives every renamed store file and leaves
+// nothing behind.
+class ChangeLock {
+ public:
+  explicit ChangeLock(RegistryRoot root) {
+    const Store &s = stores[root == RegistryRoot::LocalMachine ? 0 : 1];
+    const QString dir = QFileInfo(QString::fromStdString(s.loaded ? s.file : storeFile(root))).absolutePath();
+    QDir().mkpath(dir);
+    fd_ = ::open(dir.toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0)
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~ChangeLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ChangeLock(const ChangeLock &) = delete;
+  ChangeLock &operator=(const ChangeLock &) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 void writeKey(std::string &out, const Key &k, const std::string &path) {
   out += '[';
@@ -280,7 +341,9 @@ bool save(RegistryRoot root) {
     f.cancelWriting();
     return false;
   }
-  return f.commit();
+  if (!f.commit()) return false;
+  s.stamp = stampOf(s.file);
+  return true;
 }
 
 Key *findKey(RegistryRoot root, std::string_view path, bool create) {
@@ -299,12 +362,14 @@ Key *findKey(RegistryRoot root, std::string_view path, bool create) {
 bool registryOpenKey(RegistryRoot root, std::string_view key) { return findKey(root, key, false) != nullptr; }
 
 bool registryCreateKey(RegistryRoot root, std::string_view key) {
+  ChangeLock lock(root);
   if (findKey(root, key, false)) return true;
   if (!findKey(root, key, true)) return false;
   return save(root);
 }
 
 bool registryDeleteKey(RegistryRoot root, std::string_view key) {
+  ChangeLock lock(root);
   std::vector<std::string> parts;
   if (!splitKey(key, &parts) || parts.empty()) return false;
   Key *parent = &store(root).root;
@@ -328,6 +393,7 @@ bool registryReadValue(RegistryRoot root, std::string_view key, std::string_view
 }
 
 bool registryWriteValue(RegistryRoot root, std::string_view key, std::string_view name, const RegistryValue &value) {
+  ChangeLock lock(root);
   Key *k = findKey(root, key, true);
   if (!k) return false;
   const std::string f = fold(name);
@@ -363,6 +429,7 @@ bool registryWriteBinary(RegistryRoot root, std::string_view key, std::string_vi
 }
 
 bool registryDeleteValue(RegistryRoot root, std::string_view key, std::string_view name) {
+  ChangeLock lock(root);
   Key *k = findKey(root, key, false);
   if (!k) return false;
   const std::string f = fold(name);
@@ -391,6 +458,7 @@ std::string registryFile(RegistryRoot root) { return storeFile(root); }
 void registryReload() {
   for (Store &s : stores) {
     s.loaded = false;
+    s.stamp = FileStamp();
     s.root = Key();
   }
 }

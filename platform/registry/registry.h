@@ -12,10 +12,12 @@
 // Stores: HKEY_LOCAL_MACHINE in $ZO_MACHINE_REGISTRY, else
 // $XDG_CONFIG_HOME/vekmosaicworks/machine.reg (XDG_CONFIG_HOME defaulting to
 // ~/.config); HKEY_CURRENT_USER in $ZO_USER_REGISTRY, else .../user.reg.
-// Each store is read on first use and kept for the process; every change is
-// saved at once, through a temporary file renamed over the store. A store
-// that cannot be read is empty; one that cannot be saved keeps the change in
-// memory and the changing call answers false.
+// Each store is read on first use and read again whenever another process
+// has replaced its file; every change is made under a lock on the store's
+// directory and saved at once, through a temporary file renamed over the
+// store, so that running instances sharing a store keep each other's
+// changes. A store that cannot be read is empty; one that cannot be saved
+// keeps the change in memory and the changing call answers false.
 //
 // File format (text, LF line ends; CR LF accepted): a first line
 // "; vekmosaicworks registry 1", then for each key in tree order a line

@@ -219,7 +219,7 @@ Datum *BasicLanguage::_run(int instance, const char *name, int argc, Datum *args
   try {
     // Copies of the arguments: the host's cells may live anywhere.
     for (int k = 0; k < argc; ++k) {
-      Datum *d = engine.sp++;
+      Datum *d = newCell();  // a full stack ends the run with its error
       *d = args[k];
       d->flag = DF_REFERENCE;
       if (d->type == IT_STRING) d->length = nullptr;  // counted from the text

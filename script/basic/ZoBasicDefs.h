@@ -56,8 +56,12 @@ enum BasicOp : std::uint32_t {
   opb_ole_set,
   opb_ole_expr,
   opb_nop,
+  opb_for_prelude,
   OPB_END
 };
+
+// The operand of an Input target that is not a slot variable.
+constexpr std::uint32_t kNoOwner = 0xffffffffu;
 
 // The instance number of the last parse or run, as decimal text.
 const char *instanceText();

@@ -230,10 +230,11 @@ void inputRecord() {
   const int fd = basicfiles::descriptor(count > 0 ? numberOperand(first) : -1);
   struct stat st {};
   const off_t start = fd >= 0 ? ::lseek(fd, 0, SEEK_CUR) : -1;
+  const std::uint32_t operands = static_cast<std::uint32_t>(count > 0 ? count : 1);
   if (fd < 0 || start < 0 || ::fstat(fd, &st) != 0) {
     ZONotice(ZO_SCRIPT_SECTION, 30);
     dropTo(first);
-    ++engine.pc;
+    engine.pc += operands;
     return;
   }
   // From a position past the end there is nothing left to read.
@@ -246,7 +247,7 @@ void inputRecord() {
     if (r < 0) {
       ZONotice(ZO_SCRIPT_SECTION, 30);
       dropTo(first);
-      ++engine.pc;
+      engine.pc += operands;
       return;
     }
     if (r == 0) break;
@@ -255,17 +256,22 @@ void inputRecord() {
   buf.resize(got);
   std::size_t at = 0;
   std::string token;
+  const std::uint32_t owners = engine.pc + 1;  // one operand cell per target
   for (int i = 1; i < count; ++i) {
     if (!nextToken(buf, at, token)) {
       ::lseek(fd, start, SEEK_SET);
       raiseRunError(96);
     }
-    storeToken(first + i, token);
+    Datum *target = first + i;
+    storeToken(target, token);
+    const std::uint32_t owner = cells()[owners + i - 1];
+    if (owner != kNoOwner && engine.notifier)
+      if (Symtab *s = engine.program->refs[owner]) engine.notifier->slotChanged(s->owner, target->slot);
   }
   // Past the last token and one separator (which may lie past the end).
   ::lseek(fd, start + static_cast<off_t>(at) + 1, SEEK_SET);
   dropTo(first);
-  ++engine.pc;
+  engine.pc += static_cast<std::uint32_t>(count > 0 ? count : 1);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ BasicLexer *lexer = nullptr;
 int doDepth = 0;
 int forDepth = 0;
 std::vector<std::uint32_t> forStack;
+// The targets of the Input statement being read, for their write-back.
+std::vector<BasValue> inputTargets;
 
 CompileState &cs() { return *engine.compile; }
 
@@ -331,9 +333,27 @@ void fileRecord(std::uint32_t op, const BasValue &list) {
   emit(op);
   emit(static_cast<std::uint32_t>(items.size() + (op == opb_print_file ? 1 : 0)));
   (void)list;
+  if (op != opb_input_file) return;
+  // Each target after the file number: its owner cell when it is a slot
+  // variable, so that the value read reaches the host.
+  // The targets are the last of the values read (calls inside the file
+  // number add values of their own before them).
+  const std::size_t targets = items.empty() ? 0 : items.size() - 1;
+  for (std::size_t i = 0; i < targets; ++i) {
+    const std::size_t at = inputTargets.size() - targets + i;
+    const BasValue *t = at < inputTargets.size() ? &inputTargets[at] : nullptr;
+    if (t && isSlot(*t) && t->entry)
+      emitSymbol(t->entry);
+    else
+      emit(kNoOwner);
+  }
+  inputTargets.clear();
 }
 
-void inputOpen() { lexer->state.noCopy = true; }
+void inputOpen() {
+  lexer->state.noCopy = true;
+  inputTargets.clear();
+}
 void inputClose() { lexer->state.noCopy = false; }
 
 void subCall(Symtab *entry) {
@@ -666,7 +686,7 @@ void arithmetic(int op, const BasValue &l, const BasValue &r, BasValue &out) {
   out = result(IT_NUMBER, l.position);
   if (l.type == IT_NONE || r.type == IT_NONE) return void(out.type = IT_NONE);
   if (op == '+' || op == '-' || op == '&') {
-    out.type = op == '-' ? IT_NUMBER : l.type;
+    out.type = op == '-' ? static_cast<std::int16_t>(IT_NUMBER) : l.type;
     if (isNumber(l.type) && isNumber(r.type)) {
       if (op == '&') return fail(out, 9);
       emit(op == '+' ? op_add : op_sub);
@@ -727,7 +747,8 @@ void comparison(int op, const BasValue &l, const BasValue &r, BasValue &out) {
 void logic(int op, const BasValue &l, const BasValue &r, BasValue &out) {
   out = result(IT_BOOLEAN, l.position);
   if (l.type == IT_NONE || r.type == IT_NONE) return void(out.type = IT_NONE);
-  if (truthPair(l.type, r.type)) return void(emit(op == KW_AND ? op_and : op == KW_OR ? op_or : opb_xor));
+  if (truthPair(l.type, r.type))
+    return void(emit(op == KW_AND ? std::uint32_t{op_and} : op == KW_OR ? std::uint32_t{op_or} : std::uint32_t{opb_xor}));
   if ((isNumber(l.type) && isNumber(r.type)) || (isText(l.type) && isText(r.type)) ||
       (l.type == IT_OBJECT && r.type == IT_OBJECT))
     return fail(out, 21);
@@ -781,7 +802,10 @@ void argumentsStart(BasValue &out) {
 }
 
 void argument(const BasValue &e, bool first, bool marked, BasValue &out) {
-  if (!lexer->state.noCopy) emit(marked ? opb_copy_arg_marked : op_copy_arg);
+  if (!lexer->state.noCopy)
+    emit(marked ? std::uint32_t{opb_copy_arg_marked} : std::uint32_t{op_copy_arg});
+  else
+    inputTargets.push_back(e);
   if (first) {
     pushArg(0, 0);
     pushArg(1, e.type);

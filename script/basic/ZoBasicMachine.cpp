@@ -384,11 +384,16 @@ double stepValue(std::uint32_t step, bool empty) {
   return s;
 }
 
-void forOp() {
+// The For loop; with a prelude (the statements that prepare the values the
+// loop reads) the prelude runs before the start value and after each step.
+void forOp(bool prelude) {
   const std::uint32_t at = engine.pc, *c = cells();
   const std::uint32_t init = c[at], limit = c[at + 1], step = c[at + 2], end = c[at + 4];
   const bool emptyStep = c[step] == OP_STOP;
   const std::uint32_t body = emptyStep ? step + 1 : c[at + 3];
+  const std::uint32_t preludeAt = at + 6;
+  const bool hasPrelude = prelude && c[preludeAt] != OP_STOP;
+  if (hasPrelude) execute(preludeAt);
   engine.lastAssign = 0;
   execute(init);
   const std::uint32_t assign = engine.lastAssign;
@@ -409,6 +414,7 @@ void forOp() {
     pushNumber(sum, 0);
     execute(assign);
     popAndFree();
+    if (hasPrelude) execute(preludeAt);
     go = forTest(init, limit, s < 0);
   }
   engine.breaking = engine.continuing = false;
@@ -495,7 +501,12 @@ void enter() {
   const int params = countParams(f->locals);
   need(params);
   int count = 0;
-  const std::string prefix = std::string("A") + instance + "A" + f->name + "$";
+  // The scope prefix of the function's objects, made only when it has some.
+  std::string prefix;
+  const auto scope = [&]() -> const std::string & {
+    if (prefix.empty()) prefix = std::string("A") + instance + "A" + f->name + "$";
+    return prefix;
+  };
   for (SymLocal *l = f->locals; l; l = l->next) {
     ++count;
     if (l->token == TK_PARAM || l->token == TK_PARAM_NAME) {
@@ -527,11 +538,11 @@ void enter() {
         break;
       case IT_OBJECT: s->obj = createUserObject(l->class_name); break;
       case IT_OLE_OBJECT: {
-        const std::string full = prefix + l->name;
+        const std::string full = scope() + l->name;
         s->str = newText(full);
         s->len = static_cast<std::uint32_t>(std::strlen(l->name));
         d->length = &s->len;
-        pushScope(prefix);
+        pushScope(scope());
         const OleStatus st = ole_execute_statement(full.c_str(), nullptr, OLE_MODE_REGISTER, nullptr);
         if (st.code) showAndAbort(st.text ? st.text : "", 161);
         break;
@@ -553,12 +564,12 @@ void enter() {
     if (l->token != TK_PARAM && l->token != TK_PARAM_NAME) continue;
     Datum *arg = fr->last - fr->count + 1 + i++;
     if (l->type != IT_OLE_OBJECT || arg->type != IT_STRING) continue;
-    pushScope(prefix);
+    pushScope(scope());
     const char *name;
     std::uint32_t n;
     stringOf(arg, name, n);
     const std::string first = std::string("Set$_=") + std::string(name, n);
-    const std::string second = "Set " + prefix + l->name + "=Set$_";
+    const std::string second = "Set " + scope() + l->name + "=Set$_";
     for (const std::string &stmt : {first, second}) {
       const OleStatus st = ole_execute_statement(stmt.c_str(), nullptr, OLE_MODE_EXECUTE, nullptr);
       if (st.code) oleFailure(st);
@@ -750,7 +761,8 @@ void variantInstruction(std::uint32_t op) {
     case opb_case: caseOp(); break;
     case opb_while: loopOp(false); break;
     case opb_until: loopOp(true); break;
-    case opb_for: forOp(); break;
+    case opb_for: forOp(false); break;
+    case opb_for_prelude: forOp(true); break;
     case opb_set_result: setResult(); break;
     case opb_end_function: endFunction(true); break;
     case opb_end_sub: endFunction(false); break;

@@ -96,11 +96,11 @@ type_name
   | KW_COMMAND    { $$ = BasValue{}; $$.type = IT_COMMAND; }
   ;
 
-sub_spec
+sub_type
   : KW_SUB { $$ = BasValue{}; $$.type = IT_VOID; }
   ;
 
-slot_spec
+slot_type
   : slot_word type_name { $$ = $2; $$.storageClass = SC_SLOT; }
   ;
 
@@ -110,9 +110,9 @@ declaration
   ;
 
 declarator_list
-  : slot_spec declarator                                 { declare($1, $2); $$ = $1; }
+  : slot_type declarator                                 { declare($1, $2); $$ = $1; }
   | KW_DECLARE function_word prototype KW_AS type_name   { declare($5, $3); $$ = $5; }
-  | KW_DECLARE sub_spec prototype                        { declare($2, $3); $$ = $2; }
+  | KW_DECLARE sub_type prototype                        { declare($2, $3); $$ = $2; }
   | declarator_list ',' declarator                       { declare($1, $3); $$ = $1; }
   | KW_DIM declarator KW_AS type_name                    { declare($4, $2); $$ = $4; }
   | declarator_list ',' declarator KW_AS type_name       { declare($5, $3); $$ = $5; }
@@ -192,7 +192,7 @@ function_definition
       { bodyEnter(); }
     statement_list KW_END KW_FUNCTION blank_lines
       { functionEnd(true); }
-  | sub_spec prototype '\n'
+  | sub_type prototype '\n'
       { bodyOpen($2, $1, true); }
     blank_lines local_declarations
       { bodyEnter(); }

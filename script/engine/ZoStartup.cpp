@@ -260,7 +260,10 @@ void readUserTypeList() {
       if (cls.size() >= kClassNameMax) return notice(81);
       cls += text[pos++];
     }
+#ifndef ZO_SCRIPT_VARIANT_BASIC
+    // BASIC's list takes nothing after the class name, not even a blank.
     while (at(pos) == ' ' || at(pos) == '\t') ++pos;
+#endif
     if (!lineEnd(at(pos))) return notice(ZO_MSG_TYPE_TRAILING);
     if (lookup(keywordList(), type.c_str())) {
       notice(67);

@@ -55,10 +55,18 @@ enum SymToken : std::int16_t {
   TK_VAR_CHAR = 305,
   TK_VAR_BOOLEAN = 306,
   TK_VAR_OBJECT = 307,
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+  // BASIC hosts find a program's Functions and Subs by these numbers.
+  TK_BLTIN = 344,
+  TK_FUNCTION = 345,
+  TK_PROCEDURE = 346,
+  TK_BLTIN_VOID = 347,
+#else
   TK_BLTIN = 310,
   TK_FUNCTION = 311,
   TK_PROCEDURE = 312,
   TK_BLTIN_VOID = 313,
+#endif
   TK_PARAM = 314,
   TK_LOCAL = 315,
 };

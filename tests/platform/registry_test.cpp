@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -162,6 +164,34 @@ TEST_F(Registry, StoreLocationFollowsTheEnvironment) {
   EnvScope noXdg("XDG_CONFIG_HOME", nullptr);
   EnvScope home("HOME", tmp.path().c_str());
   EXPECT_EQ(pf::registryFile(RegistryRoot::CurrentUser), tmp.file(".config/vekmosaicworks/user.reg"));
+}
+
+// Running instances share a store: a change made by another process after
+// this one read the store is neither missed by its reads nor lost by its
+// next write.
+TEST_F(Registry, AnotherProcessesChangesAreKept) {
+  ASSERT_TRUE(pf::registryWriteString(RegistryRoot::CurrentUser, "K", "first", "1"));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The other instance read the store before this one's next change.
+    const bool ok = pf::registryOpenKey(RegistryRoot::CurrentUser, "K");
+    for (int i = 0; i < 200 && !pf::registryReadValue(RegistryRoot::CurrentUser, "K", "second", nullptr); ++i)
+      usleep(5000);
+    const bool wrote = pf::registryWriteString(RegistryRoot::CurrentUser, "K", "third", "3");
+    _exit(ok && wrote ? 0 : 1);
+  }
+  ASSERT_TRUE(pf::registryWriteString(RegistryRoot::CurrentUser, "K", "second", "2"));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  RegistryValue v;
+  ASSERT_TRUE(pf::registryReadValue(RegistryRoot::CurrentUser, "K", "third", &v));
+  EXPECT_EQ(v.bytes, "3");
+  ASSERT_TRUE(pf::registryWriteString(RegistryRoot::CurrentUser, "K", "fourth", "4"));
+  pf::registryReload();
+  EXPECT_EQ(pf::registryValueNames(RegistryRoot::CurrentUser, "K"),
+            (std::vector<std::string>{"first", "second", "third", "fourth"}));
 }
 
 }  // namespace

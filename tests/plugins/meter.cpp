@@ -25,12 +25,45 @@ class MeterModel : public ZoSimpleModel {
 };
 
 // Drawn as a plain green face, so that it can be told apart on the desk.
+// Its level is one field of its own, in both formats.
 class ZoTestMeter : public ZoSimpleVek {
  public:
   const char *get_class_name() override { return "ZoTestMeter"; }
 
  protected:
   ZoSimpleModel *default_model() override { return new MeterModel; }
+  double *level() {
+    auto *m = static_cast<MeterModel *>(get_model());
+    return m ? &m->level : nullptr;
+  }
+  char tag_entry(ZoTagList *tags) override {
+    return ZoSimpleVek::tag_entry(tags) &&
+           tags->entry(1, const_cast<char *>("Level"), const_cast<char *>("ZoTestMeter"));
+  }
+  char local_save(NxStorage *storage) override {
+    auto *o = static_cast<ZoSave *>(storage);
+    double value = level() ? *level() : 0;
+    if (o->GetSaveMode() != ZO_COMMON_WRITE) return o->VekWrite(&value, 1, ZO_NUMBER) && ZoSimpleVek::local_save(storage);
+    return ZoSimpleVek::local_save(storage) && o->ClassEndWrite(-6) &&
+           o->SetTagTable(const_cast<char *>("ZoTestMeter")) && o->VekWrite(&value, 1, ZO_NUMBER) &&
+           o->ClassEndWrite(-2);
+  }
+  char local_load(NxStorage *storage) override {
+    auto *in = static_cast<ZoSave *>(storage);
+    const bool common = in->GetSaveMode() == ZO_COMMON_READ;
+    if (common && (!ZoSimpleVek::local_load(storage) || !in->SetTagTable(const_cast<char *>("ZoTestMeter"))))
+      return 0;
+    for (;;) {
+      int tag = 0;
+      if (!in->ClassTagRead(&tag)) return 0;
+      if (tag == -6) continue;
+      if (tag == -2) return in->ClassEndRead();
+      if (tag != 1) return 0;
+      double value = 0;
+      if (!in->VekRead(&value, ZO_NUMBER)) return 0;
+      if (level()) *level() = value;
+    }
+  }
   char initialize() override {
     NxColor green(0, 200, 0);
     set_background(&green);

@@ -26,6 +26,6 @@ char ZoCommonDialogConnect::Popup(HWND) {
 }
 
 extern "C" {
-__attribute__((weak)) void TOOLSChangedOutput(ZoSimpleVek *) {}
-__attribute__((weak)) void TOOLSChangedLine(ZoSimpleVek *) {}
+void TOOLSChangedOutput(ZoSimpleVek *) {}
+void TOOLSChangedLine(ZoSimpleVek *) {}
 }

@@ -465,3 +465,37 @@ TEST(KernelVeks, VekLoaderPlacesASystemAnchorForTheFile) {
   EXPECT_STREQ(anchor->get_file_name(), name.c_str());
   EXPECT_TRUE(anchor->get_view()->Shown());
 }
+
+TEST(KernelVeks, ContentSharingAModelWithTheMainFileSharesItAgainWhenOpened) {
+  KernelVekFixture f;
+  Composition c = withDynamicLoad(f.desk, "Content");
+  ASSERT_NE(c.dl, nullptr);
+  ZoSimpleVek *inner = c.content->get_children()->head();
+  ZoSimpleVek *partner = makeVek(150, 100, 40, 30, "Partner");
+  ASSERT_TRUE(partner->paste(c.root, 150, 100));
+  ZoSimpleModel *own = inner->get_model();
+  own->get_dependents()->remove(inner);
+  delete own;
+  inner->set_model(partner->get_model());
+  ASSERT_TRUE(saveFile(c.root, f.dir + "/shared.vek"));
+
+  c.root->destroy();
+  c.content->destroy();
+  f.settle();
+  ZoSimpleVek *main = loadFile(f.dir + "/shared.vek");
+  ASSERT_NE(main, nullptr);
+  ZoDynamicLoadVek *dl = nullptr;
+  ZoSimpleVek *mainPartner = nullptr;
+  for (ZoVekNode *n = ZoVekListWalk::first(main->get_children()); n; n = n->next) {
+    if (auto *d = dynamic_cast<ZoDynamicLoadVek *>(n->vek)) dl = d;
+    if (CompareStringA(n->vek->get_own_name(), const_cast<char *>("Partner"))) mainPartner = n->vek;
+  }
+  ASSERT_NE(dl, nullptr);
+  ASSERT_NE(mainPartner, nullptr);
+  ASSERT_TRUE(dl->open_vek());
+  ASSERT_NE(dl->get_vek(), nullptr);
+  ZoSimpleVek *innerAgain = dl->get_vek()->get_children()->head();
+  ASSERT_NE(innerAgain, nullptr);
+  EXPECT_EQ(innerAgain->get_model(), mainPartner->get_model());
+  EXPECT_EQ(mainPartner->get_model()->get_dependents()->length(), 2u);
+}

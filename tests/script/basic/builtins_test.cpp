@@ -332,3 +332,34 @@ TEST_F(Files, ScriptsNeverReachTheProcessDescriptors) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SlotRecorder : ZoSlotNotifier {
+  std::vector<int> changed;
+  void slotChanged(void *, int slot) override { changed.push_back(slot); }
+};
+
+// A slot variable that Input fills reaches the host like an assignment.
+TEST(FileSlots, InputWritesBackSlotTargets) {
+  zotest::TempDir dir;
+  std::ofstream(dir.file("v.txt"), std::ios::binary) << "7 8";
+  double level = 0;
+  BasicLanguage b;
+  SlotRecorder recorder;
+  b.setNotifier(&recorder);
+  b._init();
+  ASSERT_EQ(b._slotInstall("level", 3, &level, nullptr, 6), 1);
+  char *errors = nullptr;
+  const std::string source = "slot Number level\nDim other As Number\nSub s()\nOpen \"" + dir.file("v.txt") +
+                             "\" Access Read As #7\nInput #7, other, level\nClose #7\nEnd Sub\n";
+  ASSERT_GE(b._parse(source.c_str(), &errors, nullptr, 0), 0) << errors;
+  delete[] errors;
+  resetLastError();
+  b._run(0, "s", 0, nullptr);
+  EXPECT_EQ(lastRunError(), 0);
+  EXPECT_EQ(level, 8);
+  EXPECT_EQ(recorder.changed, (std::vector<int>{6}));
+}
+
+}  // namespace

@@ -216,3 +216,18 @@ TEST(Run, ResultCellIsOverwrittenByTheNextRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// More arguments than the stack holds end the run with its error instead
+// of writing past it.
+TEST(Run, ArgumentsBeyondTheStackAreRefused) {
+  std::string header = "Function f(";
+  for (int i = 0; i < 300; ++i) header += (i ? ", Dim p" : "Dim p") + std::to_string(i) + " As Number";
+  Basic p(header + ") As Number\nf = p0\nEnd Function\n");
+  ASSERT_TRUE(p.ok()) << p.errorText().substr(0, 300);
+  EXPECT_EQ(p.run("f", std::vector<double>(300, 1.0)), nullptr);
+  EXPECT_EQ(lastRunError(), 34);
+}
+
+}  // namespace

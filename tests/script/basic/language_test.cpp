@@ -162,6 +162,7 @@ TEST(Slots, AssignmentsAndUpdateReachTheHost) {
             0)
       << errors;
   delete[] errors;
+  resetLastError();
   EXPECT_EQ(b._run(0, "s", 0, nullptr), nullptr);
   EXPECT_EQ(lastRunError(), 0);
   EXPECT_EQ(level, 12);

@@ -73,3 +73,33 @@ TEST(StartUp, UserBuiltinTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// The type list is read from the installation directory: a process whose
+// installation directory holds the list.
+TEST(StartUp, TypeListStopsAtABadLine) {
+  for (const auto &[content, message] :
+       {std::pair{std::string("Point PointData \r\nOther OtherData\r\n"), "has text after the class name"},
+        std::pair{std::string("Lonely\nOther OtherData\n"), "has only one field"}}) {
+    TempDir dir;
+    std::ofstream(dir.file("userdef.lst"), std::ios::binary) << content;
+    ZoCommon *installed = GetCommon();
+    SetCommon(new ZoCommon);
+    std::vector<std::string> words{"-ZODIR", systemPath(dir.path())};
+    std::vector<char *> argv;
+    for (std::string &w : words) argv.push_back(w.data());
+    GetCommon()->GetEnv()->SetZoEnvironment(static_cast<int>(argv.size()), argv.data());
+    catalogue()->silent.texts.clear();
+    {
+      // Reading stopped at the bad line, so the next line's type is no keyword.
+      Basic p("Dim Other As Number\n");
+      EXPECT_TRUE(p.ok()) << p.errorText();
+    }
+    delete GetCommon();
+    SetCommon(installed);
+    EXPECT_TRUE(shown(message)) << message;
+  }
+}
+
+}  // namespace

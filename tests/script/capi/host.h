@@ -18,6 +18,7 @@ struct CapiHost {
 };
 
 int capiScenario(struct CapiHost *host);
+int basicCapiScenario(struct CapiHost *host);
 
 #ifdef __cplusplus
 }
