@@ -282,12 +282,10 @@ void CZOView::SwitchOperationalMode() {
     AppNeedExitNotify() = 1;
   }
   char flag = d->IsRuntime();
-  ZoVekList *all = nullptr;
+  ZoVekList *all = new ZoVekList;
   d->GetAllVekList(&all, nullptr);
-  if (all) {
-    for (unsigned i = 0; i < all->length(); ++i) all->at(static_cast<int>(i))->post_userhooks(ZOOPERATIONTYPE(32), &flag);
-    delete all;
-  }
+  for (unsigned i = 0; i < all->length(); ++i) all->at(static_cast<int>(i))->post_userhooks(ZOOPERATIONTYPE(32), &flag);
+  delete all;
   if (ZoEnvironment *env = GetCommon() ? GetCommon()->GetEnv() : nullptr) env->SetRunTimeMode(flag);
 }
 

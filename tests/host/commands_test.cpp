@@ -95,6 +95,29 @@ TEST_F(Commands, OperationalModeGreysTheMenuBarAndTheSwitchBack) {
   EXPECT_EQ(AppNeedExitNotify(), 0);
 }
 
+// A vek that keeps the mode each switch tells it.
+struct ModeVek : ZoSimpleVek {
+  std::vector<int> modes;
+  char post_userhooks(ZOOPERATIONTYPE code, void *argument) override {
+    if (code == ZOOPERATIONTYPE(32)) modes.push_back(*static_cast<char *>(argument));
+    return ZoSimpleVek::post_userhooks(code, argument);
+  }
+};
+
+TEST_F(Commands, EveryVekHearsTheSwitchOfTheMode) {
+  auto *top = new ModeVek, *child = new ModeVek;
+  NxRectangle a(20, 20, 200, 150), b(10, 10, 50, 40);
+  ASSERT_TRUE(top->create(nullptr, &a, 1, NXBORDER_SOLID));
+  ASSERT_TRUE(child->create(nullptr, &b, 1, NXBORDER_SOLID));
+  top->show();
+  child->show();
+  ASSERT_TRUE(child->paste(top, 10, 10));
+  QTest::keyClick(frame, Qt::Key_M, Qt::ControlModifier);
+  QTest::keyClick(frame, Qt::Key_M, Qt::ControlModifier);
+  EXPECT_EQ(top->modes, std::vector<int>({1, 0}));
+  EXPECT_EQ(child->modes, std::vector<int>({1, 0}));
+}
+
 TEST_F(Commands, ContextMenusShowTheirItemsAndRunThem) {
   ZoSimpleVek *vek = make(40, 40, 120, 80);
   // The desktop's menu, away from every vek: select all.
