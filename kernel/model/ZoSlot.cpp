@@ -64,16 +64,13 @@ void ZoSlotList::shift(unsigned from, unsigned to, int by) {
 int ZoSlotList::index(const char *name) const {
   if (!name) return -1;
   // The list has not changed since, so that slot is still the first of its
-  // name. Names are short: compared here rather than through the library.
-  if (lastIndex_ >= 0) {
-    const char *a = lastName_, *b = name;
-    while (*a && *a == *b) ++a, ++b;
-    if (*a == *b) return lastIndex_;
-  }
-  auto it = byName_.find(name);
+  // name.
+  const std::string_view wanted(name);
+  if (lastIndex_ >= 0 && wanted == lastName_) return lastIndex_;
+  auto it = byName_.find(wanted);
   if (it == byName_.end()) return -1;
   lastIndex_ = it->second.key - base_;
-  lastName_ = it->first.data();
+  lastName_ = it->first;
   return lastIndex_;
 }
 

@@ -82,5 +82,5 @@ class ZoSlotList {
   // The slot last found by name, with its own text: the veks connected to a
   // slot ask for it time after time while a value passes.
   mutable int lastIndex_ = -1;
-  mutable const char *lastName_ = nullptr;
+  mutable std::string_view lastName_;
 };

@@ -6,6 +6,7 @@
 #include "kernel/model/ZoValue.h"
 #include "kernel/model/ZoVekList.h"
 #include "kernel/services/ZOMessage.h"
+#include "script/engine/ZoSlotStorage.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,71 +20,8 @@ char *const kProgram = const_cast<char *>("program");
 char *const kErrmsg = const_cast<char *>("errmsg");
 char *const kErrno = const_cast<char *>("errno");
 
-// Texts longer than a 32-bit length can say are refused.
-constexpr std::size_t kTextLimit = 0x7ffffffe;
-
-// The slot type of a script variable's type; 0 for types that are never slots.
-int slotType(int type) {
-  switch (type) {
-    case IT_BOOLEAN: return ZO_BOOLEAN;
-    case IT_NUMBER: return ZO_NUMBER;
-    case IT_DICTIONARY: return ZO_DICTIONARY;
-    case IT_COMMAND: return ZO_COMMAND;
-    case IT_STRING: return ZO_STRING;
-    case IT_OBJECT: return ZO_OBJECT;
-    default: return 0;
-  }
-}
-
-// Storage of a script slot, in the layout the engine reads a variable of
-// that type from; the model owns it.
-void *newSlotStorage(int slotType) {
-  switch (slotType) {
-    case ZO_DICTIONARY: return new ZoDictionary *(new ZoDictionary);
-    case ZO_BOOLEAN: return new unsigned char(0);
-    case ZO_NUMBER: return new double(0);
-    case ZO_STRING: return new char *(NewString(""));
-    case ZO_OBJECT: return new ZoBasicObject *(nullptr);
-    default: return nullptr;
-  }
-}
-
-void freeSlotStorage(void *value, int slotType) {
-  if (!value) return;
-  switch (slotType) {
-    case ZO_DICTIONARY: {
-      auto **cell = static_cast<ZoDictionary **>(value);
-      delete *cell;
-      delete cell;
-      break;
-    }
-    case ZO_BOOLEAN: delete static_cast<unsigned char *>(value); break;
-    case ZO_NUMBER: delete static_cast<double *>(value); break;
-    case ZO_STRING: {
-      auto **cell = static_cast<char **>(value);
-      FreeString(cell);
-      delete cell;
-      break;
-    }
-    case ZO_OBJECT: {
-      auto **cell = static_cast<ZoBasicObject **>(value);
-      delete *cell;
-      delete cell;
-      break;
-    }
-    default: break;
-  }
-}
-
 // A copy of the text; the empty text and message 92 when it is too long.
-char *copyText(const char *text) {
-  if (!text) return NewString("");
-  if (std::strlen(text) > kTextLimit) {
-    ZONotice("ZoProcedure", 92);
-    return NewString("");
-  }
-  return NewString(text);
-}
+char *copyText(const char *text) { return copySlotText(text, "ZoProcedure", 92); }
 
 bool isFixedName(const char *name) {
   return std::strcmp(name, kProgram) == 0 || std::strcmp(name, kErrmsg) == 0 || std::strcmp(name, kErrno) == 0;
@@ -240,7 +178,7 @@ void ZoProcedureModel::append_slot() {
   iter it(interpreter_);
   for (Symtab *e = it.search_new(); e; e = it.search_new()) {
     if (e->host_slot) continue;
-    const int type = slotType(e->type);
+    const int type = slotTypeOf(e->type);
     if (!type) continue;
     const int i = find_slot(e->name);
     if (i >= 0) {
@@ -328,48 +266,7 @@ void ZoProcedureModel::set_len() {
 // Values from outside.
 
 bool ZoProcedureModel::copy_value_into(ZoSlot *to, void *value, bool replaceDictionary) {
-  void *holder = to->get_value();
-  switch (to->get_type()) {
-    case ZO_DICTIONARY: {
-      ZoDictionary *from = value ? *static_cast<ZoDictionary **>(value) : nullptr;
-      auto **cell = static_cast<ZoDictionary **>(holder);
-      if (!from || !cell || !*cell) return false;
-      if (from != *cell) {
-        if (replaceDictionary) (*cell)->clear();
-        (*cell)->set_dict(from);
-      }
-      return true;
-    }
-    case ZO_BOOLEAN:
-      if (!value) return false;
-      *static_cast<unsigned char *>(holder) = *static_cast<unsigned char *>(value);
-      return true;
-    case ZO_NUMBER:
-      if (!value) return false;
-      *static_cast<double *>(holder) = *static_cast<double *>(value);
-      return true;
-    case ZO_STRING: {
-      const char *from = value ? *static_cast<char **>(value) : nullptr;
-      if (!from) return false;
-      char *text = copyText(from);
-      auto **cell = static_cast<char **>(holder);
-      FreeString(cell);
-      *cell = text;
-      return true;
-    }
-    case ZO_OBJECT: {
-      ZoBasicObject *from = value ? *static_cast<ZoBasicObject **>(value) : nullptr;
-      auto **cell = static_cast<ZoBasicObject **>(holder);
-      if (!from || !cell) return false;
-      if (*cell == from) return true;
-      if (*cell)
-        (*cell)->assign(from);
-      else
-        *cell = from->copy();
-      return true;
-    }
-    default: return false;
-  }
+  return zoproc::copy_value_into(to, value, replaceDictionary, "ZoProcedure", 92);
 }
 
 char ZoProcedureModel::set_slot_at(unsigned i, void *value) {

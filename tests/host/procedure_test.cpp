@@ -9,6 +9,7 @@
 #include "platform/file/pathmap.h"
 #include "platform/library/library.h"
 #include "platform/qt/windowwidget.h"
+#include "tests/host/script_desktop.h"
 #include "tests/host/start_support.h"
 #include "tests/kernel/save/save_support.h"
 #include "tests/support/mouse_drag.h"
@@ -25,110 +26,13 @@
 
 namespace {
 
-char *N(const char *s) { return const_cast<char *>(s); }
+using zotest::N;
 
 constexpr const char *kScript =
     "slot Number x; slot Number y;\n"
     "action x() { y = 2 * x; }\n";
 
-struct ProcedureDesktop : ::testing::Test {
-  zotest::FreshStore store;
-  zotest::BoxWatch boxes;
-  // One copy of the installation for the suite: a later start in the same
-  // process keeps the installation directory of the first.
-  static inline zotest::TempDir *place = nullptr;
-  static inline std::string home;
-  zohost::Host host;
-  ZoDeskTop *desk = nullptr;
-  QWidget *widget = nullptr;
-
-  // The installation as built, with the number entry added to its name table.
-  static void SetUpTestSuite() {
-    place = new zotest::TempDir;
-    home = place->file("zo-home");
-    zotest::copyTree(QString::fromStdString(zotest::installation()), QString::fromStdString(home), true);
-    std::ofstream(home + "/nametab.lst", std::ios::app) << "ZoTestNumberEntry   \"TestEntry\" \"Number\"\r\n"
-                                                         << ";;;DATATYPES;\r\nTestPoint           \"TestMeter\"\r\n";
-    for (const char *lib : {"libTestEntry.so", "libTestMeter.so"})
-      QFile::copy(QString(ZO_TEST_PLUGIN_DIR "/") + lib, QString::fromStdString(home + "/system/veklib/") + lib);
-  }
-  static void TearDownTestSuite() {
-    delete place;
-    place = nullptr;
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(QFile::exists(QString::fromStdString(home + "/system/veklib/libTestEntry.so")));
-    std::vector<std::string> words{"zo", "-ZODIR", home};
-    std::vector<char *> argv;
-    for (std::string &w : words) argv.push_back(w.data());
-    ASSERT_TRUE(host.Start(static_cast<int>(argv.size()), argv.data()));
-    desk = host.Desk();
-    widget = pf::widgetOf(host.View());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
-    desk->PasteMode() = 2;  // paste without asking for the connection
-  }
-  void TearDown() override {
-    SetCreateVekName(nullptr);
-    OpMode() = -1;
-    const char notice = ZOSetExitNotify(0);
-    QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
-    host.Run();
-    ZOSetExitNotify(notice);
-    host.Release();
-  }
-
-  // Arms the class as the toolbox does and drags its rectangle.
-  ZoSimpleVek *create(const char *cls, QPoint from, QPoint to) {
-    SetCreateVekName(N(cls));
-    OpMode() = 0;
-    zotest::mouseDrag(widget, from, to);
-    ZoSimpleVek *v = desk->FindVekByPoint(desk, (from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
-    EXPECT_NE(v, nullptr) << cls;
-    if (v) {
-      EXPECT_STREQ(v->get_class_name(), cls);
-    }
-    return v;
-  }
-
-  // Selects the entry with a click on its frame, erases its text with Backspace and
-  // types the text and Enter.
-  void type(ZoSimpleVek *entry, const char *text) {
-    const QPoint at = root(entry);
-    // The frame is the view's outermost pixel.
-    for (int dx = 0; dx < 3 && !entry->isSelected(); ++dx)
-      QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(at.x() + dx, at.y() + 10));
-    ASSERT_TRUE(entry->isSelected());
-    for (std::size_t n = std::strlen(ProcedureDesktop::text(entry)); n > 0; --n) QTest::keyClick(widget, Qt::Key_Backspace);
-    QTest::keyClicks(widget, text);
-    QTest::keyClick(widget, Qt::Key_Return);
-    pf::processPendingMessages();
-  }
-
-  // Where the vek lies on the desktop window.
-  static QPoint root(ZoSimpleVek *vek) {
-    QPoint at;
-    for (ZoSimpleVek *v = vek; v; v = v->get_parent()) at += QPoint(v->get_position().X(), v->get_position().Y());
-    return at;
-  }
-
-  // Dark pixels drawn inside the vek's view.
-  int inked(ZoSimpleVek *vek) {
-    const QImage &image = pf::widgetOf(host.View())->backing();
-    const QPoint at = root(vek);
-    int n = 0;
-    for (int y = at.y() + 3; y < at.y() + 27; ++y)
-      for (int x = at.x() + 3; x < at.x() + 100; ++x)
-        if (qGray(image.pixel(x, y)) < 100) ++n;
-    return n;
-  }
-
-  static const char *text(ZoSimpleVek *entry) { return static_cast<ZoInkeyVek *>(entry)->get_string(); }
-  static double number(ZoSimpleVek *vek, const char *slot) {
-    void *v = vek->get_model()->get_value(N(slot));
-    return v ? *static_cast<double *>(v) : -1;
-  }
-};
+struct ProcedureDesktop : zotest::ScriptDesktop {};
 
 TEST_F(ProcedureDesktop, TypingRunsTheActionAndTheCompositionSavesAndLoads) {
   ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
