@@ -3,6 +3,7 @@
 #include "desktop/CZOView.h"
 #include "desktop/Generators.h"
 #include "desktop/CZODoc.h"
+#include "desktop/BitmapUtilities.h"
 #include "desktop/CommandEnable.h"
 #include "desktop/DesktopGlobals.h"
 #include "desktop/DesktopSettings.h"
@@ -266,8 +267,13 @@ int CZOMainFrame::ToolBarDockBar() const {
 
 int CZOMainFrame::CreateToolBox(int kind) {
   ZoToolBox *&box = kind == 8 ? compToolBox_ : toolBox_;
+  const std::string data = GetEnvString("ZODIR") + "system\\toolbox\\toolbox.dat";
+  GetToolboxSelection(data, 2, &UserToolboxInfo());
+  GetToolboxSelection(data, 1, &SysToolboxInfo());
+  GetToolboxSelection(data, 4, &OptToolboxInfo());
   if (!box) {
-    box = new ZoToolBox(kind, this);
+    box = new ZoToolBox(this);
+    box->setObjectName(kind == 8 ? QStringLiteral("comptoolbox") : QStringLiteral("toolbox"));
     box->setWindowTitle(pf::toQString(GetResourceString(kind == 8 ? 35111 : 35158)));
     box->setAllowedAreas(Qt::LeftToolBarArea | Qt::RightToolBarArea);
   }
@@ -291,7 +297,7 @@ int CZOMainFrame::CreateToolBox(int kind) {
 int CZOMainFrame::SetToolBox(int kind, int width) {
   ZoToolBox *box = kind == 8 ? compToolBox_ : toolBox_;
   if (!box) return 0;
-  if (!box->SetToolBox(kind, width)) {
+  if (!box->SetToolBox(this, kind)) {
     box->hide();
     return 0;
   }
@@ -300,7 +306,7 @@ int CZOMainFrame::SetToolBox(int kind, int width) {
   if (width < 1) width = stored ? p.right - p.left : 115;
   width = std::max(width, 115);
   box->setOrientation(Qt::Horizontal);
-  box->resize(width, box->sizeHint().height());
+  box->resize(std::max(width, box->sizeHint().width()), box->sizeHint().height());
   FloatToolBox(box, stored ? QPoint(p.left, p.top) : box->pos());
   box->show();
   return 1;
@@ -320,7 +326,8 @@ int CZOMainFrame::ReplaceToolBox(int kind) {
   }
   if (target_ == box) target_ = nullptr;
   delete box;
-  box = new ZoToolBox(kind, this);
+  box = new ZoToolBox(this);
+  box->setObjectName(kind == 8 ? QStringLiteral("comptoolbox") : QStringLiteral("toolbox"));
   box->setWindowTitle(pf::toQString(GetResourceString(kind == 8 ? 35111 : 35158)));
   FloatToolBox(box, at);
   const int result = SetToolBox(kind, width);
@@ -335,7 +342,9 @@ ZoToolBox *CZOMainFrame::GetToolBox(int kind) const {
   return box && box->PageCount() > 0 ? box : nullptr;
 }
 
-LRESULT CZOMainFrame::OnTBXSelect(WPARAM item) { return target_ ? target_->OnTBXSelect(item) : 0; }
+LRESULT CZOMainFrame::OnTBXSelect(WPARAM item) {
+  return target_ ? target_->OnTBXSelect(static_cast<UINT>(item), this) : 0;
+}
 
 LRESULT CZOMainFrame::OnTBXCancel() {
   if (OpMode() == 0) {

@@ -242,10 +242,9 @@ void CZOView::OnLButtonUp(UINT flags, QPoint p) {
     pf::releaseCapture();
     SetStatusBarText(57345);
     const int mode = OpMode();
-    if (d) {
-      if (mode == 0 || mode == 1 || mode == 20) d->EndDrawRect();
-      else if (mode == 11 || mode == 12) d->EndMoveDrawRects();
-    }
+    // As an unfinished drawing ends at a press: the armed toolbox button
+    // is released as well.
+    endDrawing(mode);
     drawing = false;
     ResetCursorEx();
     if (mode == 10 || mode == 11 || mode == 12) {

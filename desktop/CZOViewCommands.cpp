@@ -19,6 +19,7 @@
 #include "kernel/services/ZoMain.h"
 #include "kernel/services/ZOMessage.h"
 #include "platform/dialog/dialog.h"
+#include "platform/outside/Zokpress/Zokpress.h"
 #include "platform/file/pathmap.h"
 #include "platform/qt/menuqt.h"
 #include "platform/qt/qtstring.h"
@@ -132,7 +133,12 @@ void CZOView::OnCommand(UINT id) {
       return;
     case 35320: ZoOCXConverter(GetSelectedVekList()); return;
     case 35322: ZoEXEConverter(GetSelectedVekList()); return;
-    case 57606: return;  // the print core's page setup comes with printing
+    case 57606:
+      if (ZoPrintInf *info = ZoDeskTop::get_printinfo()) {
+        NxPageSetWindow window(info);
+        window.Open(nullptr);
+      }
+      return;
     case 35327: d->pulldown_menu_action(27); return;
     case 57643: d->pulldown_menu_action(31); SetScroll(); return;
     case 57644: d->pulldown_menu_action(32); SetScroll(); return;

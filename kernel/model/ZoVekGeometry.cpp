@@ -16,7 +16,9 @@
 #include "kernel/model/ZoVekManager.h"
 #include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoOptions.h"
+#include "platform/outside/Zokpress/Zokpress.h"
 #include "wrapper/NxBaseWindow.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxDraw.h"
@@ -353,6 +355,20 @@ char ZoSimpleVek::menu_action(int command) {
       return copied->menu_action(91);
     }
     case 35: delete_hide(); return 1;
+    case 27: {
+      // The list of a null vek prints the selection, else every vek.
+      ZoPrintInf *info = ZoDeskTop::get_printinfo();
+      if (!info) {
+        ZONotice("ZoPrintInf", 1);
+        return 0;
+      }
+      ZoPrintList list(nullptr);
+      NxPrintSetWindow window(info, &list);
+      if (!window.Open()) return 1;
+      ZoPrintExec run(info, &list);
+      run.print_execute();
+      return 1;
+    }
     case 47: group(); return 1;
     case 48: ungroup(); return 1;
     case 61: iconify(); return 1;

@@ -1,5 +1,6 @@
 #include "kernel/services/ZoClassManager.h"
 
+#include "desktop/VekDictionary.h"
 #include "kernel/model/ZoAnchorVek.h"
 #include "kernel/model/ZoDynamicLoadVek.h"
 #include "kernel/model/ZoSimpleVek.h"
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 #include <strings.h>
 
 namespace {
@@ -32,44 +35,22 @@ struct Entry {
   std::string library;
 };
 
-// One line of the name table; false for comments and lines without a
-// quoted library name.
-bool parseLine(const char *line, Entry *entry) {
-  if (line[0] == ';') return false;
-  const char *p = line;
-  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
-  const char *nameStart = p;
-  while (*p && !std::isspace(static_cast<unsigned char>(*p))) ++p;
-  const std::size_t nameLength = static_cast<std::size_t>(p - nameStart);
-  if (nameLength == 0 || nameLength > kNameLimit) return false;
-  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
-  if (*p != '"') return false;
-  const char *libStart = ++p;
-  const char *close = std::strchr(libStart, '"');
-  if (!close) return false;
-  const std::size_t libLength = static_cast<std::size_t>(close - libStart);
-  if (libLength >= kNameLimit) return false;
-  entry->className.assign(nameStart, nameLength);
-  entry->library.assign(libStart, libLength);
-  return true;
-}
-
 // Calls match for each entry of the name table until it answers true.
 template <typename Match>
 bool walkNameTable(Match match) {
   ZoEnvironment *env = environment();
   const char *dir = env ? env->GetZODIR() : nullptr;
   if (!dir) return false;
-  const std::string file = pf::mapPath(std::string(dir) + "nametab.lst");
-  std::FILE *f = std::fopen(file.c_str(), "r");
-  if (!f) return false;
-  char line[1024];
-  bool found = false;
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (!ReadNameTableLibraries(std::string(dir) + "nametab.lst", &entries)) return false;
   Entry entry;
-  while (!found && std::fgets(line, sizeof line, f))
-    if (parseLine(line, &entry)) found = match(entry);
-  std::fclose(f);
-  return found;
+  for (auto &[className, library] : entries) {
+    if (className.size() > kNameLimit || library.size() >= kNameLimit) continue;
+    entry.className = std::move(className);
+    entry.library = std::move(library);
+    if (match(entry)) return true;
+  }
+  return false;
 }
 
 // The library file for the base name in one directory, as a full system

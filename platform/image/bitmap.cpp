@@ -253,3 +253,9 @@ int paletteEntries(const Palette *p, RgbQuad *out, int max) {
 }
 
 }  // namespace pf
+
+#include "platform/qt/qtbitmap.h"
+
+namespace pf {
+QImage bitmapImage(const Bitmap *b) { return validBitmap(b) ? b->image.copy() : QImage(); }
+}  // namespace pf

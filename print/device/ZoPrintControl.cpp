@@ -94,10 +94,9 @@ bool envIs(const char *key, const char *value) {
 }
 
 std::string catalogue(const char *section, int n, const char *a1 = nullptr, const char *a2 = nullptr) {
-  char *text = GetZOMessage(section, n, a1, a2);
-  std::string s = text ? text : "";
-  FreeString(&text);
-  return s;
+  // The catalogue keeps its current message; the copy is ours.
+  const char *text = a2 ? GetZOMessage(section, n, a1, a2) : a1 ? GetZOMessage(section, n, a1) : GetZOMessage(section, n);
+  return text ? text : "";
 }
 
 // At most n bytes of the text, never half a double-byte character.

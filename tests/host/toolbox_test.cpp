@@ -1,0 +1,316 @@
+// The vek palette of the running host: built from the installation
+// directory's name table and toolbox files, a press arms the creation of its
+// class and a rectangle dragged on the desktop makes the vek.
+#include "host/host.h"
+
+#include "desktop/BitmapUtilities.h"
+#include "desktop/VekDictionary.h"
+#include "desktop/Zobench.h"
+#include "kernel/model/ZoOperation.h"
+#include "kernel/model/ZoSimpleVek.h"
+#include "kernel/model/ZoVekView.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "platform/qt/qtbitmap.h"
+#include "platform/qt/windowwidget.h"
+#include "platform/registry/registry.h"
+#include "tests/support/mouse_drag.h"
+#include "tests/support/test_util.h"
+#include "wrapper/NxRectangle.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Palette : ::testing::Test {
+  zotest::TempDir dir;
+  zotest::EnvScope machine{"ZO_MACHINE_REGISTRY", dir.file("machine.reg").c_str()};
+  zotest::EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
+  zohost::Host host;
+  CZOMainFrame *frame = nullptr;
+  QWidget *desk = nullptr;
+
+  void SetUp() override {
+    pf::registryReload();
+    start();
+  }
+  void start() {
+    static char program[] = "zo";
+    static char *argv[] = {program};
+    ASSERT_TRUE(host.Start(1, argv));
+    frame = host.Frame();
+    desk = pf::widgetOf(host.View());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  }
+  void stop() {
+    QTimer::singleShot(0, [] { OnFileAppExit(0); });
+    host.Run();
+    host.Release();
+  }
+  void TearDown() override {
+    stop();
+    pf::registryReload();
+  }
+
+  ZoToolBox *palette() const { return frame->GetToolBox(-1); }
+  QToolButton *button(int position) const {
+    return qobject_cast<QToolButton *>(palette()->widgetForAction(palette()->ButtonAt(position)));
+  }
+};
+
+// The buttons of the normal toolbox are the named entries of the shipped
+// name table's selected toolboxes, in table order, with their nick names.
+TEST_F(Palette, PagesAndButtonsFollowTheShippedNameTable) {
+  CVekDictAll table;
+  ASSERT_EQ(table.ReadNameTable(GetEnvString("ZODIR") + "nametab.lst"), 1);
+  ToolboxSelection selected;
+  GetDATInfo(GetEnvString("ZODIR") + "system\\toolbox\\toolbox.dat", "[system]", selected);
+  std::vector<std::string> classes, tips;
+  for (std::size_t i = 0; i < table.FirstNames().size(); ++i) {
+    int kind = 0;
+    const std::string toolbox = GetPagename(table[table.FirstNames()[i]], &kind);
+    if (kind == 1 && selected.count(toolbox) && selected[toolbox] != "UNCHECKED") {
+      classes.push_back(table.FirstNames()[i]);
+      tips.push_back(table.ThirdNames()[i]);
+    }
+  }
+  ASSERT_FALSE(classes.empty());
+  EXPECT_NE(std::find(classes.begin(), classes.end(), "ZoInkeyVek"), classes.end());
+
+  ZoToolBox *box = palette();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  ASSERT_EQ(box->GetAllPageNum(), 1);
+  EXPECT_EQ(box->PageButtonCount(), 0);  // one page: no page-turning buttons
+  tagToolPage *page = box->GetCurrentPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->name, "Toolbox");
+  EXPECT_EQ(page->classNames, classes);
+  EXPECT_EQ(page->tips, tips);
+  // The vek buttons and a trailing separator.
+  ASSERT_EQ(box->actions().size(), qsizetype(classes.size() + 1));
+  for (std::size_t i = 0; i < classes.size(); ++i) {
+    QAction *a = box->ButtonAt(int(i));
+    EXPECT_EQ(ZoToolBar::CommandId(a), ZoToolBox::kVekButton);
+    EXPECT_EQ(a->toolTip().toStdString(), tips[i]);
+    EXPECT_EQ(a->statusTip().toStdString(), "Inserts a " + tips[i] + " vek.");
+    EXPECT_EQ(button(int(i))->size(), QSize(16 + 7, 16 + 7));
+  }
+  EXPECT_TRUE(box->ButtonAt(int(classes.size()))->isSeparator());
+  EXPECT_EQ(box->height(), 16 + 16);
+
+  // The text-entry button shows the text-entry icon: its black frame and
+  // white field, on light grey where the icon is transparent.
+  const QImage picture = button(0)->icon().pixmap(16, 16).toImage();
+  EXPECT_EQ(QColor(picture.pixel(0, 0)), QColor(192, 192, 192));
+  EXPECT_EQ(QColor(picture.pixel(0, 2)), QColor(0, 0, 0));
+  EXPECT_EQ(QColor(picture.pixel(2, 4)), QColor(255, 255, 255));
+  EXPECT_EQ(QColor(picture.pixel(12, 6)), QColor(0, 0, 255));  // the text cursor
+
+  // No composite vek is shipped: the composite toolbox has no page.
+  EXPECT_EQ(frame->GetToolBox(8), nullptr);
+}
+
+// A click on the text-entry button and a rectangle dragged on the desktop
+// make a text-entry vek there; the button is released afterwards.
+TEST_F(Palette, PressAndDragCreatesTheVekOfTheButton) {
+  ZoToolBox *box = palette();
+  ASSERT_NE(box, nullptr);
+  QToolButton *entry = button(0);
+  ASSERT_NE(entry, nullptr);
+  QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+  EXPECT_TRUE(entry->isChecked());
+  EXPECT_EQ(OpMode(), 0);
+  ASSERT_NE(GetCreateVekName(), nullptr);
+  EXPECT_STREQ(GetCreateVekName(), "ZoInkeyVek");
+
+  zotest::mouseDrag(desk, QPoint(60, 50), QPoint(220, 80));
+  ZoSimpleVek *vek = host.Desk()->FindVekByPoint(host.Desk(), 100, 60);
+  ASSERT_NE(vek, nullptr);
+  EXPECT_STREQ(vek->get_class_name(), "ZoInkeyVek");
+  NxRectangle *r = vek->get_view()->GetRegion();
+  EXPECT_EQ(r->X(), 60);
+  EXPECT_EQ(r->Y(), 50);
+  EXPECT_EQ(r->Width(), 160u);
+  EXPECT_EQ(r->Height(), 30u);
+  EXPECT_FALSE(entry->isChecked());
+  EXPECT_EQ(OpMode(), -1);
+
+  // In the view: the vek's face differs from the desktop beside it, and its
+  // inside is drawn in one colour.
+  ASSERT_TRUE(zotest::waitUntil([&] {
+    const QImage shown = desk->grab().toImage();
+    return shown.pixel(140, 65) != shown.pixel(300, 200);
+  }));
+  const QImage shown = desk->grab().toImage();
+  EXPECT_EQ(shown.pixel(140, 65), shown.pixel(200, 70));
+}
+
+// Pressing a pressed button again releases it and arms nothing; hiding the
+// palette with a button down releases it too.
+TEST_F(Palette, SecondPressAndHidingRelease) {
+  ZoToolBox *box = palette();
+  ASSERT_NE(box, nullptr);
+  QToolButton *entry = button(0);
+  QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+  ASSERT_EQ(OpMode(), 0);
+  QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+  EXPECT_FALSE(entry->isChecked());
+  EXPECT_EQ(OpMode(), -1);
+  EXPECT_STREQ(GetCreateVekName(), "ZoInkeyVek");  // left as it was
+
+  QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+  ASSERT_TRUE(entry->isChecked());
+  box->hide();
+  EXPECT_FALSE(entry->isChecked());
+  EXPECT_EQ(OpMode(), -1);
+  // A click on the desktop then creates nothing.
+  zotest::mouseDrag(desk, QPoint(60, 50), QPoint(220, 80));
+  EXPECT_EQ(host.Desk()->FindVekByPoint(host.Desk(), 100, 60), nullptr);
+}
+
+// The configured picture size: 17 to 64 taken, anything else 16.
+TEST_F(Palette, ToolBoxSizeSetsPicturesButtonsAndBar) {
+  const struct {
+    const char *value;
+    int size;
+  } cases[] = {{"12", 16}, {"17", 17}, {"32", 32}, {"64", 64}, {"65", 16}, {"big", 16}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    const char *section = "Software\\Korvalt\\Vekmosaicworks\\4.1\\INI\\Vekmosaicworks";
+    ASSERT_TRUE(pf::registryCreateKey(pf::RegistryRoot::LocalMachine, section));
+    ASSERT_TRUE(pf::registryWriteString(pf::RegistryRoot::LocalMachine, section, "ToolBoxSize", c.value));
+    ASSERT_EQ(frame->ReplaceToolBox(-1), 1);
+    ZoToolBox *box = palette();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->ImageSize(), c.size);
+    EXPECT_EQ(button(0)->size(), QSize(c.size + 7, c.size + 7));
+    EXPECT_EQ(box->height(), c.size + 16);
+    // 32 and more take the icon's 32-pixel picture: its frame is two pixels wide.
+    const QImage picture = pf::bitmapImage(box->GetCurrentPage()->strip);
+    ASSERT_EQ(picture.height(), c.size);
+    if (c.size == 32) EXPECT_EQ(QColor(picture.pixel(0, 5)), QColor(0, 0, 0));
+  }
+}
+
+// A palette of three pages: the page-turning buttons, their prompts, the
+// wrap-around and the removal of pages.
+TEST_F(Palette, PagesTurnWrapAndGo) {
+  HBITMAP cell = CreateBitmapFromICOFile(GetEnvString("ZODIR") + "usr\\icon\\Zokheart.ico", 16);
+  ASSERT_NE(cell, nullptr);
+  ZoToolBox box(frame);
+  box.SetToolBoxOption(frame, "Paged", 16, 1);
+  EXPECT_EQ(box.CreatePage("none", nullptr, nullptr, nullptr, 0), 6);
+  const std::vector<std::string> one = {"ZoInkeyVek"}, tips = {"Text Entry"};
+  HBITMAP two = AddBitmap(cell, cell, 0);
+  const std::vector<std::string> twoClasses = {"A", "B"}, twoTips = {"First", "Second"};
+  ASSERT_EQ(box.CreatePage("Alpha", cell, &one, &tips, 1), 1);
+  ASSERT_EQ(box.CreatePage("Beta", two, &twoClasses, &twoTips, 2), 1);
+  ASSERT_EQ(box.CreatePage("Gamma", cell, &one, &tips, 1), 1);
+  pf::deleteBitmap(two);
+  pf::deleteBitmap(cell);
+
+  EXPECT_EQ(box.GetPage(0)->name, "Gamma");
+  EXPECT_EQ(box.GetPage(4)->name, "Alpha");
+  ASSERT_NE(box.SetCurrentPage(0), nullptr);
+  EXPECT_EQ(box.GetCurrentPageNumber(), 1);
+  EXPECT_EQ(box.PageButtonCount(), 3);
+  // Previous, next, a separator, the vek button, a separator.
+  ASSERT_EQ(box.actions().size(), 5);
+  EXPECT_EQ(ZoToolBar::CommandId(box.ButtonAt(0)), ZoToolBox::kBeforeButton);
+  EXPECT_EQ(ZoToolBar::CommandId(box.ButtonAt(1)), ZoToolBox::kNextButton);
+  EXPECT_TRUE(box.ButtonAt(2)->isSeparator());
+  EXPECT_EQ(ZoToolBar::CommandId(box.ButtonAt(3)), ZoToolBox::kVekButton);
+  EXPECT_TRUE(box.ButtonAt(4)->isSeparator());
+  std::string text;
+  ASSERT_TRUE(box.GetTBXMessageString(1, text));
+  EXPECT_EQ(text, "Inserts a Gamma vek.");  // the page before the first is the last
+  ASSERT_TRUE(box.GetTBXMessageString(2, text));
+  EXPECT_EQ(text, "Inserts a Beta vek.");
+  EXPECT_FALSE(box.GetTBXMessageString(5, text));
+  EXPECT_EQ(box.ButtonAt(0)->toolTip(), QStringLiteral("Previous page"));
+
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  auto click = [&](int position) {
+    auto *b = qobject_cast<QToolButton *>(box.widgetForAction(box.ButtonAt(position)));
+    ASSERT_NE(b, nullptr);
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  };
+  click(1);
+  EXPECT_EQ(box.GetCurrentPageNumber(), 2);
+  EXPECT_EQ(box.actions().size(), 6);
+  click(1);
+  click(1);
+  EXPECT_EQ(box.GetCurrentPageNumber(), 1);  // next on the last page shows the first
+  click(0);
+  EXPECT_EQ(box.GetCurrentPageNumber(), 3);
+  EXPECT_EQ(OpMode(), -1);
+  EXPECT_EQ(box.SetCurrentPage(9)->name, "Gamma");
+
+  // Removing a page before the current one renumbers it; removing the
+  // current one shows the next under its number.
+  EXPECT_EQ(box.RemovePage(0), 7);
+  EXPECT_EQ(box.RemovePage(4), 7);
+  box.SetCurrentPage(2);
+  EXPECT_EQ(box.RemovePage(1), 1);
+  EXPECT_EQ(box.GetCurrentPageNumber(), 1);
+  EXPECT_EQ(box.GetCurrentPage()->name, "Beta");
+  EXPECT_EQ(box.RemovePage(1), 1);
+  EXPECT_EQ(box.GetCurrentPage()->name, "Gamma");
+  EXPECT_EQ(box.RemoveToolBox(), 1);
+  EXPECT_EQ(box.GetAllPageNum(), 0);
+  EXPECT_EQ(box.SetCurrentPage(1), nullptr);
+}
+
+// A tool tip keeps at most 79 bytes and never splits a double-byte character.
+TEST_F(Palette, LongTipsAreCutTo79Bytes) {
+  HBITMAP cell = CreateBitmapFromICOFile(GetEnvString("ZODIR") + "usr\\icon\\Zokheart.ico", 16);
+  ASSERT_NE(cell, nullptr);
+  ZoToolBox box(frame);
+  box.SetToolBoxOption(frame, "Tips", 16, 1);
+  const std::string latin(100, 'x');
+  const std::vector<std::string> classes = {"ZoInkeyVek"}, tips = {latin};
+  ASSERT_EQ(box.CreatePage("Tips", cell, &classes, &tips, 1), 1);
+  pf::deleteBitmap(cell);
+  ASSERT_NE(box.SetCurrentPage(1), nullptr);
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  const QPoint at = box.actionGeometry(box.ButtonAt(0)).center();
+  EXPECT_EQ(box.ToolHitTest(at), 1);
+  EXPECT_EQ(frame->GetTargetTBX(), &box);
+  EXPECT_EQ(box.ToolTipText(), std::string(79, 'x'));
+  EXPECT_EQ(box.GetItemClassName(at), "ZoInkeyVek");
+  EXPECT_EQ(box.ToolHitTest(QPoint(-5, -5)), -1);
+  EXPECT_EQ(box.ToolTipText(), "");
+  frame->SetTargetTBX(nullptr);
+}
+
+// The command toolbar: a picture and a tool tip on every button.
+TEST_F(Palette, ToolbarButtonsShowTheirPicturesAndTips) {
+  ZoToolBar *bar = frame->GetToolBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  int buttons = 0;
+  for (QAction *a : bar->actions()) {
+    if (a->isSeparator()) continue;
+    ++buttons;
+    EXPECT_FALSE(a->icon().isNull()) << a->toolTip().toStdString();
+    EXPECT_FALSE(a->toolTip().isEmpty());
+  }
+  EXPECT_EQ(buttons, 13);
+  QAction *remove = bar->Button(35308);
+  ASSERT_NE(remove, nullptr);
+  EXPECT_EQ(remove->toolTip(), QStringLiteral("Delete"));
+  const QImage cross = remove->icon().pixmap(16, 16).toImage();
+  EXPECT_EQ(QColor(cross.pixel(2, 2)), QColor(255, 0, 0));
+  EXPECT_EQ(QColor(cross.pixel(7, 2)), QColor(192, 192, 192));
+}
+
+}  // namespace
