@@ -345,6 +345,7 @@ int StartProfile() {
     profileFont = nullptr;
     return 0;
   }
+  pf::setWindowTopMost(profileWindow, true);
   pf::showWindow(profileWindow, 5);
   pf::invalidateRect(profileWindow, nullptr, false);
   pf::updateWindow(profileWindow);

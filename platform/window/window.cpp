@@ -581,6 +581,20 @@ void showWindow(Window *w, int command) {
   }
 }
 
+void setWindowTopMost(Window *w, bool on) {
+  WindowWidget *ww = widgetOf(w);
+  if (!ww || !ww->isWindow()) return;
+  const bool shown = ww->isVisible();
+  ww->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+  // Changing a window's flags hides it.
+  if (shown) ww->show();
+}
+
+bool isWindowTopMost(Window *w) {
+  WindowWidget *ww = widgetOf(w);
+  return ww && (ww->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
 bool isWindowVisible(Window *w) {
   WindowWidget *ww = widgetOf(w);
   return ww && ww->isVisible();

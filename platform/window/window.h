@@ -108,6 +108,9 @@ namespace sw {
 inline constexpr int Hide = 0, ShowNormal = 1, ShowMinimized = 2, ShowMaximized = 3, Show = 5, Restore = 9;
 }
 void showWindow(Window *w, int command);
+// Keeps a top-level window above the others (or no longer).
+void setWindowTopMost(Window *w, bool on);
+bool isWindowTopMost(Window *w);
 bool isWindowVisible(Window *w);
 void setWindowText(Window *w, const char *text);
 std::string windowText(Window *w);

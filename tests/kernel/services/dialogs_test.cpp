@@ -2,6 +2,7 @@
 // commands, the about boxes, the start-up picture, and manuals and samples.
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/services/NxInputDialog.h"
+#include "kernel/services/NxToolBox.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoOptions.h"
 #include "kernel/services/ZoSave.h"
@@ -142,6 +143,15 @@ TEST(NxInputDialog, TypedNamesAreTrimmedCutAndCheckedWithTheTimersStopped) {
   // Escape is a cancel too.
   whenModal([](QWidget *d) { QTest::keyClick(d, Qt::Key_Escape); });
   EXPECT_FALSE(input.Popup());
+}
+
+TEST(NxToolBox, WithoutTheHostsDialogThereIsNoChoice) {
+  ServiceFixture k;
+  NxPath directory(k.homeDir().c_str());
+  NxToolBox choice(&directory);
+  EXPECT_FALSE(choice.Popup());
+  EXPECT_EQ(choice.GetToolBoxName(), nullptr);
+  EXPECT_EQ(FrameCalls::modalLevel, 0);
 }
 
 // A desk top on a window whose menu bar is laid out as the frame's: the Help
@@ -344,6 +354,7 @@ TEST(StartupPicture, ShowsTheBitmapWithItsTwoLinesCentredUntilItEnds) {
   for (QWidget *w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->size() == QSize(320, 320)) picture = w;
   ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(picture->windowFlags() & Qt::WindowStaysOnTopHint);
   const QRect screen = picture->screen()->geometry();
   EXPECT_EQ(picture->geometry().center(), screen.center());
   QTest::qWait(20);
