@@ -8,6 +8,8 @@
 #include "desktop/ZoBenchResource.h"
 #include "dialogs/ZoFormsSupport.h"
 #include "dialogs/ZODtpProperty.h"
+#include "dialogs/registry/ZODataTypes.h"
+#include "dialogs/registry/ZORegistry.h"
 #include "dialogs/select/ZOSelectDialogs.h"
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"

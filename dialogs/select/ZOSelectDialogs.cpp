@@ -13,8 +13,7 @@
 
 namespace {
 
-constexpr UINT kLoadManual = 3640, kSelectToolboxes = 3641, kVekRegistry = 3642, kCompVekRegistry = 3643,
-               kDataTypeRegistry = 3644;
+constexpr UINT kLoadManual = 3640, kSelectToolboxes = 3641;
 
 QDialogButtonBox *okCancel(QDialog *dialog) {
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
@@ -137,37 +136,4 @@ int ZOSelectToolboxes::DoModal() {
 void ZOSelectToolboxes::accept() {
   for (ZOSelectToolboxPage *page : pages_) page->OnOK();
   ZODialog::accept();
-}
-
-// ---- registries -------------------------------------------------------------------------
-
-ZOVekRegistry::ZOVekRegistry(UINT templateId, QWidget *parent) : ZODialog(templateId, parent) {
-  auto *layout = new QVBoxLayout(this);
-  list_ = new QListWidget(this);
-  layout->addWidget(list_);
-  layout->addWidget(okCancel(this));
-}
-
-ZOVekRegistry::ZOVekRegistry(const std::string &nameTableFile, QWidget *parent) : ZOVekRegistry(kVekRegistry, parent) {
-  CVekDictAll dict;
-  dict.ReadNameTable(nameTableFile);
-  for (std::size_t i = 0; i < dict.FirstNames().size(); ++i)
-    list_->addItem(pf::toQString(dict.ThirdNames()[i] + "  (" + dict.FirstNames()[i] + ", " + dict.SecondNames()[i] +
-                                 ")"));
-}
-
-ZOCompVekRegistry::ZOCompVekRegistry(const std::string &compositeNameTableFile, QWidget *parent)
-    : ZOVekRegistry(kCompVekRegistry, parent) {
-  CCompVekDict dict;
-  dict.ReadNameTable(compositeNameTableFile);
-  for (std::size_t i = 0; i < dict.FirstNames().size(); ++i)
-    list_->addItem(pf::toQString(dict.FirstNames()[i] + "  " + dict.ThirdNames()[i]));
-}
-
-CDataTypeRegistry::CDataTypeRegistry(const std::string &nameTableFile, QWidget *parent)
-    : ZOVekRegistry(kDataTypeRegistry, parent) {
-  CDataDict dict;
-  dict.ReadNameTable(nameTableFile);
-  for (std::size_t i = 0; i < dict.FirstNames().size(); ++i)
-    list_->addItem(pf::toQString(dict.FirstNames()[i] + "  (" + dict.SecondNames()[i] + ")"));
 }

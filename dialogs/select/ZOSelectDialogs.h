@@ -67,25 +67,3 @@ class ZOSelectToolboxes : public ZODialog {
   UINT first_;
   std::vector<ZOSelectToolboxPage *> pages_;
 };
-
-// The registries. Each lists its table's entries; they are shown, not yet
-// edited, so OK changes no file.
-class ZOVekRegistry : public ZODialog {
- public:
-  ZOVekRegistry(const std::string &nameTableFile, QWidget *parent);
-  QListWidget *List() const { return list_; }
-
- protected:
-  ZOVekRegistry(UINT templateId, QWidget *parent);
-  QListWidget *list_ = nullptr;
-};
-
-class ZOCompVekRegistry : public ZOVekRegistry {
- public:
-  ZOCompVekRegistry(const std::string &compositeNameTableFile, QWidget *parent);
-};
-
-class CDataTypeRegistry : public ZOVekRegistry {
- public:
-  CDataTypeRegistry(const std::string &nameTableFile, QWidget *parent);
-};

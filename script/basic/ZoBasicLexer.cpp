@@ -169,6 +169,8 @@ void closeBasicOleDriver() {
   generatedNames = nullptr;
 }
 
+bool basicOleDriverOpen() { return oleDriverOpen; }
+
 int tokenOfSymbol(const Symtab *s, bool inBody) {
   switch (s->token) {
     case TK_KEYWORD: return s->slot;

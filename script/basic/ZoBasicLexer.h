@@ -85,5 +85,6 @@ int tokenOfSymbol(const Symtab *s, bool inBody);
 
 // The OLE driver is opened by the first compilation after it was closed.
 void closeBasicOleDriver();
+bool basicOleDriverOpen();
 
 }  // namespace ZO_SCRIPT_NS

@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace ZO_SCRIPT_NS {
@@ -51,8 +52,18 @@ struct Node {
 class Registry {
  public:
   explicit Registry(const char *library) : writeBack_(library) {}
+  // A creation that fails registers nothing, so the key stays unknown and
+  // every later call with it is refused.
   void add(void *key) {
-    auto *n = new Node{key, std::make_unique<BasicLanguage>(), nextInstance++, head_};
+    std::unique_ptr<BasicLanguage> instance;
+    try {
+      instance = std::make_unique<BasicLanguage>();
+    } catch (const std::bad_alloc &) {
+      return;
+    }
+    auto *n = new (std::nothrow) Node{key, std::move(instance), nextInstance, head_};
+    if (!n) return;
+    ++nextInstance;
     n->instance->setNotifier(&writeBack_);
     head_ = n;
     current_ = n;

@@ -10,6 +10,9 @@
 #include "kernel/services/ZoVekFile.h"
 #include "platform/file/pathmap.h"
 #include "platform/library/library.h"
+#include "tests/kernel/save/save_support.h"
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +172,72 @@ TEST_F(BasicDesktop, LibraryEntryPoints) {
   delete v;
   EXPECT_EQ(handle(), first);
   pf::freeLibrary(lib);
+}
+
+// The OLE driver, opened by the first compilation, stays open while any
+// BASIC model lives and closes with the last one.
+TEST_F(BasicDesktop, TheLastModelReleasedClosesTheOleDriver) {
+  void *lib = pf::loadLibrary(pf::toSystemPath(home) + "\\system\\veklib\\TOLVBASIC.DLL");
+  ASSERT_NE(lib, nullptr);
+  auto open = reinterpret_cast<bool (*)()>(::dlsym(lib, "_ZN7zobasic18basicOleDriverOpenEv"));
+  auto live = reinterpret_cast<std::uint32_t (*)()>(::dlsym(lib, "_ZN20ZoBasicLanguageModel11live_modelsEv"));
+  ASSERT_TRUE(open && live);
+  ASSERT_EQ(live(), 0u);
+  ZoSimpleVek *a = create("ZoBasicLanguageVek", QPoint(40, 40), QPoint(240, 100));
+  ZoSimpleVek *b = create("ZoBasicLanguageVek", QPoint(40, 140), QPoint(240, 200));
+  ASSERT_TRUE(a && b);
+  char *good = N(kProgram);
+  ASSERT_TRUE(a->get_model()->set_value(N("program"), &good));
+  EXPECT_EQ(live(), 2u);
+  EXPECT_TRUE(open());
+  a->destroy();
+  pf::processPendingMessages();
+  EXPECT_EQ(live(), 1u);
+  EXPECT_TRUE(open());
+  b->destroy();
+  pf::processPendingMessages();
+  EXPECT_EQ(live(), 0u);
+  EXPECT_FALSE(open());
+  // A later vek's compilation opens it again.
+  ZoSimpleVek *c = create("ZoBasicLanguageVek", QPoint(40, 40), QPoint(240, 100));
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(open());
+  pf::freeLibrary(lib);
+}
+
+// A slot whose type the program changes is replaced, its connection cut
+// with the notice; a loaded record whose program does not compile fails
+// with the first lines of its errors.
+TEST_F(BasicDesktop, SlotChangesAndRecordsThatDoNotCompile) {
+  ZoSimpleVek *basic = create("ZoBasicLanguageVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(basic, nullptr);
+  char *good = N(kProgram);
+  ASSERT_TRUE(basic->get_model()->set_value(N("program"), &good));
+  ZoSimpleVek *in = create("ZoTestNumberEntry", QPoint(60, 60), QPoint(260, 92));
+  ASSERT_TRUE(in && in->connect(basic, N("x")));
+  char *changed = N("slot String x\n");
+  ASSERT_TRUE(basic->get_model()->set_value(N("program"), &changed));
+  pf::processPendingMessages();
+  ZoSlot *x = basic->get_model()->get_slot(N("x"));
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->get_type(), ZO_STRING);
+  EXPECT_EQ(basic->get_model()->get_slot(N("y")), nullptr);
+  EXPECT_STREQ(in->get_slotname(), "NOTCONNECT");
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "The slot x was removed while veks were connected to it.");
+  boxes.texts.clear();
+
+  const std::string bytes = zotest::writtenBy([](ZoSave &s) {
+    std::int32_t count = 3;
+    return s.VekWrite(nullptr, 2, 0) && s.VekWrite(&count, 1001, ZO_INT) &&
+           s.VekWrite(N("action x()\nEnd action\n"), 1011, ZO_STRING) && s.ClassEndWrite(-4) && s.ClassEndWrite(-3);
+  });
+  zotest::ReadStream r(bytes);
+  EXPECT_FALSE(basic->get_model()->load(&r.in));
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_TRUE(boxes.texts[0].startsWith("The loaded program does not compile:")) << boxes.texts[0].toStdString();
+  EXPECT_TRUE(boxes.texts[0].contains("1 (x) : Syntax error.")) << boxes.texts[0].toStdString();
+  boxes.texts.clear();
 }
 
 }  // namespace

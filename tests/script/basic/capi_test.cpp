@@ -1,6 +1,7 @@
 // The library's C interface driven by a host written in C, with the slot
 // write-back reaching the SetSlot export of the host's vek library.
 #include "tests/script/basic/basic_support.h"
+#include "script/basic/ZoBasicLexer.h"
 #include "tests/script/capi/host.h"
 
 #include <QDir>
@@ -54,6 +55,62 @@ TEST(CInterface, HostDrivesTheInterpreterAndReceivesSlotChanges) {
   // A deleted interpreter's key reaches nothing.
   EXPECT_FALSE(host.afterDelete);
   EXPECT_EQ(host.resultBAfter, -20);
+}
+
+// A key never registered reaches no interpreter: every call is refused.
+TEST(CInterface, UnknownKeysAreRefused) {
+  int known = 0, unknown = 0;
+  NewBasicLanguage(&known);
+  char *errors = nullptr;
+  double x = 0;
+  EXPECT_EQ(BaslWrapper_init(&unknown), 0);
+  EXPECT_EQ(BaslWrapper_slotInstall("x", 3, &x, nullptr, 1, &unknown), 0);
+  EXPECT_EQ(BaslWrapper_parse("Function f() As Number\nf = 1\nEnd Function\n", &errors, nullptr, &unknown), -1);
+  EXPECT_EQ(BaslWrapper_run("f", 0, nullptr, &unknown), nullptr);
+  EXPECT_EQ(BaslWrapper_get_new_sym(&unknown), nullptr);
+  EXPECT_EQ(ScreenTransBaslWrapper_init(&known), 0);  // the other set's registry
+  // The known key still finds its own after the misses.
+  EXPECT_EQ(BaslWrapper_init(&known), 1);
+  EXPECT_GE(BaslWrapper_parse("Function f() As Number\nf = 1\nEnd Function\n", &errors, nullptr, &known), 0);
+  ZoBasicDatum *r = BaslWrapper_run("f", 0, nullptr, &known);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(*static_cast<double *>(r->value), 1);
+  BaslWrapper_parse(nullptr, &errors, nullptr, &known);
+  DeleteBasicLanguage(&known);
+}
+
+// Automation ends only when the set's instance is the last of the library,
+// in both sets; a later compilation opens the driver again.
+TEST(CInterface, OleAutoTermEndsAutomationForTheLastInstanceOnly) {
+  int a = 0, b = 0, screen = 0;
+  char *errors = nullptr;
+  NewBasicLanguage(&a);
+  NewBasicLanguage(&b);
+  BaslWrapper_init(&a);
+  ASSERT_GE(BaslWrapper_parse("Dim o As Object\n", &errors, nullptr, &a), 0) << errors;
+  ASSERT_TRUE(basicOleDriverOpen());
+  BaslWrapper_OleAutoTerm();  // two instances live
+  EXPECT_TRUE(basicOleDriverOpen());
+  DeleteBasicLanguage(&b);
+  ScreenTransNewBasicLanguage(&screen);
+  BaslWrapper_OleAutoTerm();  // one here, one in the other set
+  EXPECT_TRUE(basicOleDriverOpen());
+  ScreenTransBaslWrapper_OleAutoTerm();
+  EXPECT_TRUE(basicOleDriverOpen());
+  ScreenTransDeleteBasicLanguage(&screen);
+  ScreenTransBaslWrapper_OleAutoTerm();  // its set is empty
+  EXPECT_TRUE(basicOleDriverOpen());
+  BaslWrapper_OleAutoTerm();
+  EXPECT_FALSE(basicOleDriverOpen());
+  BaslWrapper_init(&a);
+  EXPECT_GE(BaslWrapper_parse("Dim o As Object\nFunction f() As Number\nf = 3\nEnd Function\n", &errors, nullptr, &a), 0)
+      << errors;
+  EXPECT_TRUE(basicOleDriverOpen());
+  ZoBasicDatum *r = BaslWrapper_run("f", 0, nullptr, &a);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(*static_cast<double *>(r->value), 3);
+  BaslWrapper_parse(nullptr, &errors, nullptr, &a);
+  DeleteBasicLanguage(&a);
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#include "dialogs/registry/ZORegistryFiles.h"
+
+#include "platform/file/file.h"
+#include "platform/file/pathmap.h"
+
+#include <cstdio>
+#include <strings.h>
+
+namespace {
+
+constexpr const char *kStagedSuffix = ".zonew";
+
+std::string directoryOf(const std::string &systemPath, std::string *name) {
+  const std::size_t slash = systemPath.find_last_of("\\/");
+  if (slash == std::string::npos) {
+    if (name) *name = systemPath;
+    return {};
+  }
+  if (name) *name = systemPath.substr(slash + 1);
+  return systemPath.substr(0, slash);
+}
+
+}  // namespace
+
+bool ZOWriteWholeFile(const std::string &systemPath, const std::string &text) {
+  pf::File out;
+  if (out.open(systemPath, pf::FileAccess::Create) != pf::FileError::None) return false;
+  pf::FileError err = pf::FileError::None;
+  const std::int64_t written = out.write(text.data(), text.size(), &err);
+  const bool closed = out.close() == pf::FileError::None;
+  return closed && err == pf::FileError::None && written == static_cast<std::int64_t>(text.size());
+}
+
+bool ZOReadWholeFile(const std::string &systemPath, std::string *text) {
+  std::FILE *f = std::fopen(pf::mapPath(systemPath).c_str(), "rb");
+  if (!f) return false;
+  text->clear();
+  char chunk[8192];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+void ZORemoveOtherSpellings(const std::string &systemPath) {
+  std::string name;
+  const std::string dir = directoryOf(systemPath, &name);
+  const std::string exact = pf::mapPath(systemPath);
+  std::vector<pf::DirectoryEntry> entries;
+  if (pf::listDirectory(dir.empty() ? std::string(".") : dir, &entries) != pf::FileError::None) return;
+  for (const pf::DirectoryEntry &e : entries) {
+    if (e.directory || ::strcasecmp(e.name.c_str(), name.c_str()) != 0) continue;
+    const std::string other = pf::mapPathLiteral(dir + "\\" + e.name);
+    if (other != exact) std::remove(other.c_str());
+  }
+}
+
+ZOFileSet::~ZOFileSet() {
+  for (const Staged &s : staged_) std::remove(pf::mapPath(s.temporary).c_str());
+}
+
+bool ZOFileSet::Stage(const std::string &target, const std::function<bool(const std::string &)> &writer) {
+  const std::string temporary = target + kStagedSuffix;
+  if (!writer(temporary)) {
+    std::remove(pf::mapPath(temporary).c_str());
+    failed_ = target;
+    return false;
+  }
+  staged_.push_back({target, temporary});
+  return true;
+}
+
+bool ZOFileSet::StageText(const std::string &target, const std::string &text) {
+  return Stage(target, [&](const std::string &path) { return ZOWriteWholeFile(path, text); });
+}
+
+bool ZOFileSet::Commit(std::string *failed) {
+  // Renames within one directory, each of which replaces its file whole.
+  for (std::size_t i = 0; i < staged_.size(); ++i) {
+    const Staged &s = staged_[i];
+    if (std::rename(pf::mapPath(s.temporary).c_str(), pf::mapPath(s.target).c_str()) != 0) {
+      if (failed) *failed = s.target;
+      staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(i));
+      return false;
+    }
+  }
+  staged_.clear();
+  return true;
+}
