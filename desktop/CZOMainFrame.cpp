@@ -35,6 +35,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 #include <unistd.h>
@@ -285,6 +286,7 @@ int CZOMainFrame::CreateToolBox(int kind) {
     at = QPoint(p.left, p.top);
   } else if (view_) {
     at = view_->mapToGlobal(QPoint(0, 0));
+    if (!isVisible()) placeToolBoxes_ = true;
   }
   FloatToolBox(box, at);
   // Once floated the toolbox stays floating.
@@ -596,5 +598,17 @@ void CZOMainFrame::moveEvent(QMoveEvent *e) {
 
 bool CZOMainFrame::event(QEvent *e) {
   if (e->type() == QEvent::StatusTip) return true;  // the message pane is the frame's own
+  if (e->type() == QEvent::Show && placeToolBoxes_) {
+    // A toolbox made before the frame first showed was floated at a view
+    // that had no place on the screen yet: it goes to the view's corner
+    // once the frame is laid out.
+    placeToolBoxes_ = false;
+    QTimer::singleShot(0, this, [this] {
+      if (!view_) return;
+      const QPoint corner = view_->mapToGlobal(QPoint(0, 0));
+      for (ZoToolBox *box : {toolBox_, compToolBox_})
+        if (box && box->isWindow()) box->move(corner);
+    });
+  }
   return QMainWindow::event(e);
 }

@@ -127,6 +127,8 @@ class CZOMainFrame : public QMainWindow {
   bool hasMenu_ = false;
   bool minimized_ = false;
   bool closed_ = false;
+  // Toolboxes without a stored place wait for the frame's first showing.
+  bool placeToolBoxes_ = false;
   // Progress: nesting, range, step, position and count of step calls.
   QProgressBar *progress_ = nullptr;
   int progressNesting_ = 0;

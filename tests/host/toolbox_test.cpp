@@ -86,6 +86,8 @@ TEST_F(Palette, PagesAndButtonsFollowTheShippedNameTable) {
   ZoToolBox *box = palette();
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible());
+  // Without a stored place it floats at the desktop's top-left corner.
+  EXPECT_TRUE(zotest::waitUntil([&] { return box->pos() == frame->GetView()->mapToGlobal(QPoint(0, 0)); }));
   ASSERT_EQ(box->GetAllPageNum(), 1);
   EXPECT_EQ(box->PageButtonCount(), 0);  // one page: no page-turning buttons
   tagToolPage *page = box->GetCurrentPage();
