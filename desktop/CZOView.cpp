@@ -748,3 +748,26 @@ void CZOView::UserHooksToPasted(ZoSimpleVek *vek, int hooks) {
     UserHooksToPasted(child, hooks);
   }
 }
+
+// The icon vek's state for the Option page.
+
+int CZOView::GetIconState(ZoSimpleVek *icon) const {
+  auto *i = dynamic_cast<ZoIconVek *>(icon);
+  return i ? i->get_display_mode() : 0;
+}
+
+void CZOView::SetIconState(ZoSimpleVek *icon, int state) {
+  if (auto *i = dynamic_cast<ZoIconVek *>(icon)) i->set_display_mode(state);
+}
+
+const char *CZOView::GetIconPictureName(ZoSimpleVek *icon) const {
+  auto *i = dynamic_cast<ZoIconVek *>(icon);
+  return i ? i->get_picture_name() : nullptr;
+}
+
+int CZOView::SetIconPictureName(ZoSimpleVek *icon, const std::string &file) {
+  auto *i = dynamic_cast<ZoIconVek *>(icon);
+  return i && i->set_image(file.c_str()) ? 1 : 0;
+}
+
+int CZOView::IconMenuAction(ZoSimpleVek *icon, int action) { return icon ? icon->menu_action(action) : 0; }

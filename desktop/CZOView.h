@@ -117,6 +117,16 @@ class CZOView : public pf::WindowWidget {
   int GetInputMode() const;
   int SetInputMode(int mode);
 
+  // The icon vek's display state (0 class icon, 1 caption, 2 picture), its
+  // picture file and its menu commands, for the property window's Option
+  // page. A vek that is no icon has state 0 and no picture.
+  int GetIconState(ZoSimpleVek *icon) const;
+  void SetIconState(ZoSimpleVek *icon, int state);
+  const char *GetIconPictureName(ZoSimpleVek *icon) const;
+  // FALSE when the picture cannot be loaded.
+  int SetIconPictureName(ZoSimpleVek *icon, const std::string &file);
+  int IconMenuAction(ZoSimpleVek *icon, int action);
+
   // Drag detector.
   static void StartDrag(QPoint p);
   static void EndDrag(QPoint p);

@@ -697,14 +697,16 @@ char ZoToolHelp::set_slotvalue(ZoSimpleModel *newModel, ZoSimpleModel *oldModel,
       continue;
     }
     const int index = newModel->get_slot_index(name);
+    bool carried;
     if (quiet) {
       void *holder = to->get_value();
-      SetValue(&holder, from->get_value(), to->get_type(), 0);
+      carried = SetValue(&holder, from->get_value(), to->get_type(), 0);
       newModel->changed(0);
       TOOLSChangedSlotValue(newModel, index);
     } else {
-      newModel->set_slot_at(unsigned(index), from->get_value());
+      carried = newModel->set_slot_at(unsigned(index), from->get_value());
     }
+    if (!carried) skipped("value of slot " + quoted(from->get_name()));
   }
   return 1;
 }
