@@ -35,6 +35,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
@@ -597,7 +598,12 @@ void CZOMainFrame::moveEvent(QMoveEvent *e) {
 }
 
 bool CZOMainFrame::event(QEvent *e) {
-  if (e->type() == QEvent::StatusTip) return true;  // the message pane is the frame's own
+  // The prompt of the button or item under the pointer goes to the frame's
+  // own message pane; none puts the idle message back.
+  if (e->type() == QEvent::StatusTip) {
+    SetStatusBarText(pf::fromQString(static_cast<QStatusTipEvent *>(e)->tip()));
+    return true;
+  }
   if (e->type() == QEvent::Show && placeToolBoxes_) {
     // A toolbox made before the frame first showed was floated at a view
     // that had no place on the screen yet: it goes to the view's corner

@@ -18,6 +18,7 @@
 #include "wrapper/NxSystem.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QPixmap>
@@ -502,6 +503,11 @@ void ZoToolBox::buttonUp(QAction *action) {
 }
 
 bool ZoToolBox::event(QEvent *e) {
+  // Floating, the palette is a window of its own: its prompts would stop
+  // here instead of reaching the frame.
+  if (e->type() == QEvent::StatusTip && isWindow()) {
+    if (CZOMainFrame *frame = TheMainFrame()) return QApplication::sendEvent(frame, e);
+  }
   if (e->type() == QEvent::ToolTip) {
     auto *help = static_cast<QHelpEvent *>(e);
     ToolHitTest(help->pos());

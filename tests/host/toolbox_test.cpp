@@ -295,6 +295,28 @@ TEST_F(Palette, LongTipsAreCutTo79Bytes) {
 }
 
 // The command toolbar: a picture and a tool tip on every button.
+// The pointer over a palette or toolbar button shows its prompt in the
+// frame's message pane; off the button the idle message comes back.
+TEST_F(Palette, ButtonPromptsShowInTheStatusBar) {
+  auto message = [&] {
+    std::string text;
+    frame->GetStatusBarText(text);
+    return text;
+  };
+  const std::string idle = message();
+  QToolButton *entry = button(0);
+  ASSERT_NE(entry, nullptr);
+  QTest::mouseMove(entry, entry->rect().center());
+  EXPECT_TRUE(zotest::waitUntil([&] { return message() == "Inserts a Text Entry vek."; })) << message();
+  QTest::mouseMove(frame->GetView(), QPoint(400, 300));
+  EXPECT_TRUE(zotest::waitUntil([&] { return message() == idle; })) << message();
+
+  QAction *remove = frame->GetToolBar()->Button(35308);
+  QWidget *w = frame->GetToolBar()->widgetForAction(remove);
+  QTest::mouseMove(w, w->rect().center());
+  EXPECT_TRUE(zotest::waitUntil([&] { return message() == "Delete"; })) << message();
+}
+
 TEST_F(Palette, ToolbarButtonsShowTheirPicturesAndTips) {
   ZoToolBar *bar = frame->GetToolBar();
   ASSERT_NE(bar, nullptr);
