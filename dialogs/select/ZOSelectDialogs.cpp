@@ -1,19 +1,28 @@
 #include "dialogs/select/ZOSelectDialogs.h"
 
 #include "desktop/VekDictionary.h"
+#include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoEnvironment.h"
+#include "kernel/services/ZoMain.h"
+#include "wrapper/NxFile.h"
+#include "wrapper/NxPath.h"
+#include "wrapper/NxSystem.h"
 #include "platform/qt/qtstring.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace {
 
-constexpr UINT kLoadManual = 3640, kSelectToolboxes = 3641;
+constexpr UINT kLoadManual = 3622, kSelectToolboxes = 3641;
 
 QDialogButtonBox *okCancel(QDialog *dialog) {
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
@@ -33,50 +42,132 @@ std::string lookup(const ZOStringMap &map, const std::string &key, std::string &
 
 // ---- vek selector ---------------------------------------------------------------------
 
+namespace {
+
+enum : int { IDC_VEKLIST = 36091, IDC_TARGET = 36118, IDC_VEK = 36101, IDC_SAMPLE = 36102 };
+// clang-format off
+const DWORD kLoadManualHelp[] = {IDC_VEKLIST, 0x8D0B, IDC_TARGET, 0x8D16, IDC_VEK, 0x8D05, IDC_SAMPLE, 0x8D06, 0, 0};
+// clang-format on
+
+}  // namespace
+
 ZOLoadManual::ZOLoadManual(const std::string &nameTableFile, const std::string &title, QWidget *parent)
-    : ZODialog(kLoadManual, parent) {
-  setWindowTitle(pf::toQString(title));
-  CVekDict classes;
-  classes.ReadNameTable(nameTableFile);
-  CVekDictDll libraries;
-  libraries.ReadNameTable(nameTableFile);
-  classes_.insert(classes.begin(), classes.end());
-  libraries_.insert(libraries.begin(), libraries.end());
+    : ZODialog(kLoadManual, parent), nameTable_(nameTableFile), title_(title) {
   auto *layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(FormsText("dlg3640.list"), this));
+  auto *label = new QLabel(FormsText("dlg3622.label"), this);
+  layout->addWidget(label);
   list_ = new QListWidget(this);
-  for (const auto &[nick, cls] : classes_) list_->addItem(pf::toQString(nick));
-  if (list_->count()) list_->setCurrentRow(0);
-  connect(list_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+  list_->setSortingEnabled(true);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  SetControlId(list_, IDC_VEKLIST);
+  label->setBuddy(list_);
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this] { OnDblclkVeklist(); });
   layout->addWidget(list_);
+  auto *group = new QGroupBox(FormsText("dlg3622.36118"), this);
+  SetControlId(group, IDC_TARGET);
+  auto *radios = new QVBoxLayout(group);
   target_ = new QButtonGroup(this);
+  const int ids[] = {IDC_VEK, IDC_SAMPLE};
   for (int i = 0; i < 2; ++i) {
-    auto *radio = new QRadioButton(FormsText("dlg3640.target" + std::to_string(i)), this);
+    auto *radio = new QRadioButton(FormsText("dlg3622." + std::to_string(ids[i])), group);
+    SetControlId(radio, ids[i]);
     target_->addButton(radio, i);
-    layout->addWidget(radio);
+    radios->addWidget(radio);
   }
   target_->button(0)->setChecked(true);
+  group_ = group;
+  layout->addWidget(group);
   layout->addWidget(okCancel(this));
 }
+
+bool ZOLoadManual::IsManualUse() const {
+  std::string manual;
+  return LoadDialogString(36297, manual) && title_ == manual;
+}
+
+bool ZOLoadManual::OnInitDialog() {
+  setWindowTitle(pf::toQString(title_));
+  if (IsManualUse()) {
+    group_->setEnabled(false);
+    group_->hide();
+    m_nLoadTarget = 1;
+  }
+  ZODialog::OnInitDialog();
+  CVekDictDll libraries;
+  libraries.ReadNameTable(nameTable_);
+  libraries_.clear();
+  libraries_.insert(libraries.begin(), libraries.end());
+  FillListBox();
+  if (list_->count()) list_->setCurrentRow(0);
+  return true;
+}
+
+// The list keeps the names sorted and its horizontal scroll bar reaches the
+// widest of them by itself.
+void ZOLoadManual::FillListBox() {
+  for (const auto &[nick, dll] : libraries_) list_->addItem(pf::toQString(nick));
+}
+
+void ZOLoadManual::DoDataExchange(ZODataExchange *dx) {
+  if (dx->m_bSaveAndValidate) {
+    selected_ = SelectedNickName();
+    if (!IsManualUse()) m_nLoadTarget = target_->checkedId() == 1 ? 1 : 0;
+  } else if (!IsManualUse()) {
+    target_->button(m_nLoadTarget == 1 ? 1 : 0)->setChecked(true);
+  }
+}
+
+const DWORD *ZOLoadManual::GetHelpIDs() { return kLoadManualHelp; }
 
 std::string ZOLoadManual::SelectedNickName() const {
   QListWidgetItem *item = list_->currentItem();
   return item ? pf::fromQString(item->text()) : std::string();
 }
 
-int ZOLoadManual::ClassNameFromNickName(const std::string &nick, std::string &out) const {
-  return lookup(classes_, nick, out).empty() ? 0 : 1;
+int ZOLoadManual::ClassNameFromNickName(const std::string &, std::string &out) {
+  if (!classesRead_) {
+    CVekDict classes;
+    classes.ReadNameTable(nameTable_);
+    classes_.insert(classes.begin(), classes.end());
+    classesRead_ = true;
+  }
+  return lookup(classes_, selected_, out).empty() ? 0 : 1;
 }
 
-int ZOLoadManual::DllNameFromNickName(const std::string &nick, std::string &out) const {
-  return lookup(libraries_, nick, out).empty() ? 0 : 1;
+int ZOLoadManual::DllNameFromNickName(const std::string &, std::string &out) {
+  return lookup(libraries_, selected_, out).empty() ? 0 : 1;
+}
+
+int ZOLoadManual::CheckLoadFile() {
+  std::string dll;
+  if (!DllNameFromNickName(selected_, dll) || dll.empty()) return 0;
+  ZoEnvironment *env = GetCommon() ? GetCommon()->GetEnv() : nullptr;
+  NxPath **directories = env ? env->GetZOMANPATH() : nullptr;
+  if (!directories || !*directories) return 0;
+  const bool manual = IsManualUse();
+  char name[300];
+  std::snprintf(name, sizeof name, manual ? "%s.hlp" : "%s.spl", dll.c_str());
+  NxPath wanted(name);
+  bool found = false;
+  if (NxPath *resolved = NxMakeSearchName(&wanted, directories)) {
+    NxFile file(resolved);
+    found = file.IsExist();
+    delete resolved;
+  }
+  if (found) return 1;
+  ZONotice("manual", manual ? 1 : 2);
+  return 0;
 }
 
 void ZOLoadManual::accept() {
-  if (SelectedNickName().empty()) return;
-  m_nLoadTarget = target_->checkedId() == 1 ? 1 : 0;
-  ZODialog::accept();
+  if (!UpdateData(true)) return;
+  if (selected_.empty()) return;
+  if (m_nLoadTarget != 0 && CheckLoadFile() != 1) return;
+  done(IDOK);
 }
+
+void ZOLoadManual::OnDblclkVeklist() { accept(); }
 
 // ---- toolbox selection ----------------------------------------------------------------
 

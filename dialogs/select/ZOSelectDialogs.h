@@ -13,23 +13,40 @@ class QTabWidget;
 
 using ZOStringMap = std::map<std::string, std::string>;
 
-// The vek selector: the nick names of the name table; the load target is 0
-// for making the vek, 1 for its sample.
+// The vek chooser: the nick names of the name table; the load target is 0
+// for making the vek, 1 for its sample. Titled with string 36297 it chooses
+// a vek's manual and has no target to choose.
 class ZOLoadManual : public ZODialog {
  public:
   ZOLoadManual(const std::string &nameTableFile, const std::string &title, QWidget *parent);
-  int ClassNameFromNickName(const std::string &nick, std::string &out) const;
-  int DllNameFromNickName(const std::string &nick, std::string &out) const;
+  // The look-ups answer for the selected nick name whatever nick is given.
+  int ClassNameFromNickName(const std::string &nick, std::string &out);
+  int DllNameFromNickName(const std::string &nick, std::string &out);
+  // 1 when the manual (or the sample) of the selected vek is on the manual
+  // path; else tells so (but not for a vek without library) and gives 0.
+  int CheckLoadFile();
+  void FillListBox();
   // The nick name chosen, empty for none.
   std::string SelectedNickName() const;
   QListWidget *List() const { return list_; }
+  bool IsManualUse() const;
   void accept() override;
+  const DWORD *GetHelpIDs() override;
 
   int m_nLoadTarget = 0;
 
+ protected:
+  bool OnInitDialog() override;
+  void DoDataExchange(ZODataExchange *dx) override;
+
  private:
+  void OnDblclkVeklist();
+
   ZOStringMap classes_, libraries_;
+  bool classesRead_ = false;
+  std::string selected_, nameTable_, title_;
   QListWidget *list_ = nullptr;
+  QWidget *group_ = nullptr;
   QButtonGroup *target_ = nullptr;
 };
 

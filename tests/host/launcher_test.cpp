@@ -206,6 +206,9 @@ TEST_F(Launchers, VekSelectorAnswersClassOrLibrary) {
     const char *answer;
     int makeVek;
   } cases[] = {{0, "ZoInkeyVek", 1}, {1, "Zokheart", 0}};
+  // The sample must be on the manual path before the selector takes it: the
+  // installation directory, as it has no "usr/man".
+  writeText(home + "/Zokheart.spl", "");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.target);
     whenOpen<ZOLoadManual>([&](ZOLoadManual *selector) {
