@@ -16,6 +16,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace zotest {
 
 struct HostDesk : ::testing::Test {
@@ -26,12 +29,14 @@ struct HostDesk : ::testing::Test {
   CZOMainFrame *frame = nullptr;
   CZOView *view = nullptr;
   QWidget *widget = nullptr;
+  // The command line; a fixture may add options before SetUp.
+  std::vector<std::string> words{"zo"};
+  std::vector<char *> argv;
 
   void SetUp() override {
     pf::registryReload();
-    static char program[] = "zo";
-    static char *argv[] = {program};
-    ASSERT_TRUE(host.Start(1, argv));
+    for (std::string &w : words) argv.push_back(w.data());
+    ASSERT_TRUE(host.Start(static_cast<int>(argv.size()), argv.data()));
     frame = host.Frame();
     view = TheZOView();
     widget = pf::widgetOf(host.View());
