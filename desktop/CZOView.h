@@ -77,6 +77,9 @@ class CZOView : public pf::WindowWidget {
   int IfTypeInSelectedList(VekType t) const;
   static int GetType(ZoSimpleVek *vek);
   int GetType() const;
+  // Drops the vek's file identity (and its place in the vek manager); 0 for
+  // a null vek.
+  int ResetVekID(ZoSimpleVek *vek);
   int IsGrouped() const;
   int DeselectVek();
   int CanUndo() const;
