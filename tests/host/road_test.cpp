@@ -104,8 +104,11 @@ struct Road : zotest::HostDesk {
   // Selects the vek with a click on its frame.
   void select(ZoSimpleVek *vek) {
     const QPoint at = zotest::ScriptDesktop::root(vek);
-    for (int dx = 0; dx < 3 && !vek->isSelected(); ++dx)
+    // Apart by the double-click time: two quick clicks would open the editor.
+    for (int dx = 0; dx < 3 && !vek->isSelected(); ++dx) {
+      QTest::qWait(QApplication::doubleClickInterval() + 20);
       QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(at.x() + dx, at.y() + 10));
+    }
     ASSERT_TRUE(vek->isSelected());
   }
 
