@@ -11,6 +11,7 @@
 #include "wrapper/NxRectangle.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +33,9 @@ struct HostDesk : ::testing::Test {
   // The command line; a fixture may add options before SetUp.
   std::vector<std::string> words{"zo"};
   std::vector<char *> argv;
+  // Copying and moving from a menu put the pointer on the vek; it goes back
+  // for the tests after, whose hovering depends on where it starts.
+  QPoint pointer = QCursor::pos();
 
   void SetUp() override {
     pf::registryReload();
@@ -45,6 +49,7 @@ struct HostDesk : ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
   }
   void TearDown() override {
+    QCursor::setPos(pointer);
     QTimer::singleShot(0, [] { OnFileAppExit(0); });
     host.Run();
     host.Release();
