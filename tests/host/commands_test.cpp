@@ -6,6 +6,7 @@
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekManager.h"
+#include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoMain.h"
 #include "platform/qt/windowwidget.h"
@@ -157,6 +158,24 @@ TEST_F(Commands, ContextMenusShowTheirItemsAndRunThem) {
   const QStringList desk = contextMenu(QPoint(400, 300), "Select &All");
   EXPECT_EQ(desk, QStringList({"Operational &Mode", "|", "Select &All", "|", "P&roperties..."}));
   EXPECT_TRUE(vek->isSelected());
+  vek->deselect();
+
+  // The vek's menu minimizes it; the icon's menu shows its items and
+  // maximizes it again.
+  contextMenu(QPoint(80, 70), "Mi&nimize");
+  ASSERT_FALSE(vek->get_view()->IsVisible());
+  ZoSimpleVek *icon = nullptr;
+  ZoVekList *all = new ZoVekList;
+  host.Desk()->GetAllVekList(&all, nullptr);
+  for (unsigned i = 0; all && i < all->length(); ++i)
+    if (std::string(all->at(static_cast<int>(i))->get_class_name()) == "ZoIconVek") icon = all->at(static_cast<int>(i));
+  delete all;
+  ASSERT_NE(icon, nullptr);
+  NxRectangle *place = icon->get_view()->GetRegion();
+  const QStringList iconItems = contextMenu(QPoint(place->X() + int(place->Width() / 2), place->Y() + int(place->Height() / 2)), "Ma&ximize");
+  EXPECT_EQ(iconItems, QStringList({"&Move", "Resi&ze", "|", "Ma&ximize", "|", "&Copy", "&Delete", "Anch&or...", "|",
+                                    "P&roperties"}));
+  EXPECT_TRUE(vek->get_view()->IsVisible());
   vek->deselect();
 
   // The vek's menu: its items, then delete.
