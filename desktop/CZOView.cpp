@@ -357,6 +357,12 @@ int CZOView::GetType() const {
   return list && list->length() ? GetType(list->at(0)) : 0;
 }
 
+int CZOView::ResetVekID(ZoSimpleVek *vek) {
+  if (!vek) return 0;
+  if (vek->file_identity()) vek->drop_file_identity();
+  return 1;
+}
+
 int CZOView::IsGrouped() const {
   ZoVekList *list = GetSelectedVekList();
   if (!list || !list->length()) return 0;

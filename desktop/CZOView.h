@@ -24,6 +24,8 @@ namespace pf {
 struct DropRecord;
 }
 
+struct tagOPENFILENAME_INFO;
+
 class CZOView : public pf::WindowWidget {
  public:
   // Vek types, as GetType answers them.
@@ -77,6 +79,12 @@ class CZOView : public pf::WindowWidget {
   int IfTypeInSelectedList(VekType t) const;
   static int GetType(ZoSimpleVek *vek);
   int GetType() const;
+  // Drops the vek's file identity (and its place in the vek manager); 0 for
+  // a null vek.
+  int ResetVekID(ZoSimpleVek *vek);
+  // The kernel's file selection on its record: 1 after OK, the chosen path
+  // in the record and kept as the last chosen one; 0 on cancel.
+  int FileSelectAs(tagOPENFILENAME_INFO *&record);
   int IsGrouped() const;
   int DeselectVek();
   int CanUndo() const;

@@ -10,6 +10,7 @@
 #include "desktop/ZoLaunchers.h"
 #include "desktop/ZoToolBar.h"
 #include "kernel/model/UndoBuffer.h"
+#include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekManager.h"
@@ -168,9 +169,19 @@ void CZOView::OnCommand(UINT id) {
       }
       return;
     case 35313: d->pulldown_menu_action(62); ChangeVekProperty(); SetScroll(); return;
-    case 35305:
-      if (ZoSimpleVek *first = firstSelected(this)) first->menu_action(46);
+    case 35305: {
+      ZoSimpleVek *first = firstSelected(this);
+      if (first && GetType() == kIcon) first = static_cast<ZoIconVek *>(first)->get_vek();
+      if (!first) return;
+      // An anchor stands for a file: a vek never saved is saved first.
+      if (!first->get_load_path() && !FileSaveVekAs(first)) {
+        ResetVekID(first);
+        first->set_load_path(nullptr);
+        return;
+      }
+      first->menu_action(46);
       return;
+    }
     case 35314: VekPropertySheet(); return;
     case 35377: SetToolBox(-1, IsToolBox(-1) > 0 ? 0 : 1); return;
     case 35371: SetToolBox(8, IsToolBox(8) > 0 ? 0 : 1); return;

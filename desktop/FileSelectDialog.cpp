@@ -1,6 +1,7 @@
 // The file dialog behind the kernel's file selection: a Qt file dialog over
 // the selection record, whose OK keeps the dialog open for a name that the
 // record's checks refuse.
+#include "desktop/CZOView.h"
 #include "desktop/DesktopGlobals.h"
 #include "kernel/services/NxFileSelect.h"
 #include "platform/file/pathmap.h"
@@ -53,13 +54,27 @@ class FileSelectDialog : public QFileDialog {
 };
 }  // namespace
 
-char GetSelectFileName(tagOPENFILENAME_INFO *info) {
-  if (!info) return 0;
+// The last chosen path of the kernel's file selection, kept until the next.
+std::string &lastChosenPath() {
+  static std::string path;
+  return path;
+}
+
+int CZOView::FileSelectAs(tagOPENFILENAME_INFO *&record) {
+  if (!record) return 0;
   const char timers = NxSetTimerStop(1);
   SetModalOpen(1);
-  FileSelectDialog dialog(info);
+  FileSelectDialog dialog(record);
   const bool accepted = dialog.exec() == QDialog::Accepted;
   SetModalOpen(0);
   NxSetTimerStop(timers);
-  return accepted ? 1 : 0;
+  if (!accepted) return 0;
+  lastChosenPath() = record->file;
+  return 1;
+}
+
+char GetSelectFileName(tagOPENFILENAME_INFO *info) {
+  CZOView *view = TheZOView();
+  if (!view) return 0;
+  return view->FileSelectAs(info) ? 1 : 0;
 }

@@ -5,6 +5,9 @@
 #include "kernel/services/ZoCommonRecord.h"
 #include "kernel/services/ZoSave.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 const char *typeWord(int type) {
   static const char *const words[] = {"Dictionary", "Boolean", "Number", "String", "int",
@@ -146,6 +149,17 @@ char ZoSimpleModel::load(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
   if (save && save->GetSaveMode() == ZO_COMMON_READ) return common_model_load(this, save);
   if (!save || save->GetSaveMode() != ZO_NATIVE_READ) return 0;
+  // The breaks come before the class's own fields: a break on a slot that
+  // the class makes while it reads them is set once they are read.
+  std::vector<std::string> pending;
+  auto setBreak = [this](const char *name) {
+    bool found = false;
+    for (unsigned i = 0, n = get_slotsize(); i < n; ++i) {
+      ZoSlot *slot = get_slot_at(i);
+      if (slot && CompareStringA(slot->get_name(), name)) slot->set_slot_break(1), found = true;
+    }
+    return found;
+  };
   for (;;) {
     int tag = 0;
     if (!save->ClassTagRead(&tag)) return 0;
@@ -153,6 +167,8 @@ char ZoSimpleModel::load(NxStorage *storage) {
       case kModelEnd: return save->ClassEndRead();
       case 2:
         if (!save->DtypeRead() || !local_load(save)) return 0;
+        for (const std::string &name : pending) setBreak(name.c_str());
+        pending.clear();
         break;
       case 3: {
         char **names = nullptr;
@@ -160,11 +176,7 @@ char ZoSimpleModel::load(NxStorage *storage) {
         if (!save->VekRead(&names, ZO_STRING, &count)) return 0;
         const bool apply = !runTime();
         for (unsigned k = 0; k < count; ++k) {
-          if (apply && names[k])
-            for (unsigned i = 0, n = get_slotsize(); i < n; ++i) {
-              ZoSlot *slot = get_slot_at(i);
-              if (slot && CompareStringA(slot->get_name(), names[k])) slot->set_slot_break(1);
-            }
+          if (apply && names[k] && !setBreak(names[k])) pending.emplace_back(names[k]);
           FreeString(&names[k]);
         }
         delete[] names;

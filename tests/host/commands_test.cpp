@@ -6,6 +6,7 @@
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekManager.h"
+#include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoMain.h"
 #include "platform/qt/windowwidget.h"
@@ -23,14 +24,19 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 namespace {
 
 struct Commands : zotest::HostDesk {};
 
-// The entries of the table a menu's items read, in the states of the desktop.
+// The entries of the table every command's items read, in the states of the
+// desktop.
 TEST_F(Commands, EnableTableFollowsTheSelectionAndTheMode) {
-  const std::vector<int> codes = {20, 24, 26, 27, 33, 34, 35, 36, 41, 46, 47, 61, 62, 63, 78, 79, 80, 89, 91, 111, 161};
+  const std::vector<int> codes = {20,  21,  24,  25,  26,  27,  28,  29,  31,  32,  33,  34,  35,  36,  41,  42,  43,
+                                  44,  46,  47,  48,  49,  61,  62,  63,  64,  74,  75,  76,  78,  79,  80,  86,  87,
+                                  88,  89,  91,  92,  111, 112, 114, 115, 116, 141, 142, 161, 166, 167, 168, 169, 170,
+                                  171, 181, 182};
   auto table = [&] {
     view->DefaultVekEnable(~0u);
     view->DefaultMainEnable(~0u);
@@ -41,31 +47,59 @@ TEST_F(Commands, EnableTableFollowsTheSelectionAndTheMode) {
   auto on = [&](std::initializer_list<int> enabled) {
     std::map<int, int> t;
     for (int c : codes) t[c] = 0;
+    // Design mode: the file, view, tools and help commands that need no vek;
+    // the palette, toolbar and status bar are shown, the composite palette not.
+    for (int c : {20, 21, 28, 29, 74, 75, 76, 87, 111, 112, 141, 166, 167, 168, 169, 170, 171, 181, 182}) t[c] = 1;
     for (int c : enabled) t[c] = 1;
     return t;
   };
+  const std::initializer_list<int> anyVek = {26, 27, 36, 78, 80, 89, 114};
 
   // An empty desktop: only creating and opening.
-  EXPECT_EQ(table(), on({20, 111}));
+  EXPECT_EQ(table(), on({}));
   ZoSimpleVek *a = make(20, 20, 120, 80);
   ZoSimpleVek *b = make(200, 20, 120, 80);
   // Veks on the desktop, none selected.
-  EXPECT_EQ(table(), on({20, 26, 27, 36, 78, 80, 89, 111}));
-  // One vek.
+  EXPECT_EQ(table(), on(anyVek));
+  // One vek: everything for a single plain vek but what needs children,
+  // a parent, an output slot or a line.
   a->select(1);
-  EXPECT_EQ(table(), on({20, 24, 26, 27, 33, 34, 35, 36, 46, 61, 63, 78, 79, 80, 89, 91, 111}));
+  std::map<int, int> one = on(anyVek);
+  for (int c : {24, 25, 33, 34, 35, 46, 49, 61, 63, 64, 79, 86, 88, 91, 92, 115, 116}) one[c] = 1;
+  EXPECT_EQ(table(), one);
   // Two veks: no single-vek commands.
   b->select(0);
-  EXPECT_EQ(table(), on({20, 26, 27, 35, 36, 61, 63, 78, 79, 80, 89, 111}));
+  std::map<int, int> two = on(anyVek);
+  for (int c : {35, 61, 63, 64, 79}) two[c] = 1;
+  EXPECT_EQ(table(), two);
   // A protected vek cannot be copied or deleted.
   b->deselect();
   a->set_protection(0x4 | 0x10);
   EXPECT_EQ(table()[33], 0);
   EXPECT_EQ(table()[35], 0);
   a->set_protection(0);
-  // Operational mode: print, and the mode's own check mark.
+  // An icon: maximized, not minimized; no shared copy, no connection editor;
+  // the minimizing can be undone.
+  a->iconify();
+  ZoSimpleVek *icon = nullptr;
+  ZoVekList *all = new ZoVekList;
+  host.Desk()->GetAllVekList(&all, nullptr);
+  for (unsigned i = 0; all && i < all->length(); ++i)
+    if (std::string(all->at(static_cast<int>(i))->get_class_name()) == "ZoIconVek") icon = all->at(static_cast<int>(i));
+  delete all;
+  ASSERT_NE(icon, nullptr);
+  for (ZoSimpleVek *v : {a, b}) v->deselect();
+  icon->select(1);
+  ASSERT_EQ(view->GetType(icon), 3);
+  std::map<int, int> iconic = on(anyVek);
+  for (int c : {24, 25, 31, 33, 35, 46, 49, 62, 63, 64, 86, 88, 91, 92, 115, 116}) iconic[c] = 1;
+  EXPECT_EQ(table(), iconic);
+  // Operational mode: print, undo, and the mode's own check mark.
   host.Desk()->IsRuntime() = 1;
-  EXPECT_EQ(table(), on({27, 161}));
+  std::map<int, int> runtime;
+  for (int c : codes) runtime[c] = 0;
+  for (int c : {27, 29, 31, 161}) runtime[c] = 1;
+  EXPECT_EQ(table(), runtime);
   host.Desk()->IsRuntime() = 0;
   EXPECT_EQ(EnableMenu(250, 1), 0);
 }
@@ -124,6 +158,24 @@ TEST_F(Commands, ContextMenusShowTheirItemsAndRunThem) {
   const QStringList desk = contextMenu(QPoint(400, 300), "Select &All");
   EXPECT_EQ(desk, QStringList({"Operational &Mode", "|", "Select &All", "|", "P&roperties..."}));
   EXPECT_TRUE(vek->isSelected());
+  vek->deselect();
+
+  // The vek's menu minimizes it; the icon's menu shows its items and
+  // maximizes it again.
+  contextMenu(QPoint(80, 70), "Mi&nimize");
+  ASSERT_FALSE(vek->get_view()->IsVisible());
+  ZoSimpleVek *icon = nullptr;
+  ZoVekList *all = new ZoVekList;
+  host.Desk()->GetAllVekList(&all, nullptr);
+  for (unsigned i = 0; all && i < all->length(); ++i)
+    if (std::string(all->at(static_cast<int>(i))->get_class_name()) == "ZoIconVek") icon = all->at(static_cast<int>(i));
+  delete all;
+  ASSERT_NE(icon, nullptr);
+  NxRectangle *place = icon->get_view()->GetRegion();
+  const QStringList iconItems = contextMenu(QPoint(place->X() + int(place->Width() / 2), place->Y() + int(place->Height() / 2)), "Ma&ximize");
+  EXPECT_EQ(iconItems, QStringList({"&Move", "Resi&ze", "|", "Ma&ximize", "|", "&Copy", "&Delete", "Anch&or...", "|",
+                                    "P&roperties"}));
+  EXPECT_TRUE(vek->get_view()->IsVisible());
   vek->deselect();
 
   // The vek's menu: its items, then delete.

@@ -470,6 +470,33 @@ TEST_F(Files, VekSavedInBothFormatsThroughTheDialogOpensBack) {
 
 // The save-as dialog's name check: the extension follows the chosen type,
 // and names that do not fit are refused with the dialog kept open.
+// An anchor stands for a file: a vek never saved is saved first, and a
+// cancelled save makes no anchor and leaves the vek as it was.
+TEST_F(Files, AnAnchorOfAVekNeverSavedSavesItFirst) {
+  start();
+  ZoSimpleVek *a = meter("a", 40, 40, 120, 80);
+  a->select(1);
+  auto anchors = [&] {
+    int n = 0;
+    for (const auto &v : veks()) n += std::string(v.second->get_class_name()) == "ZoAnchorVek";
+    return n;
+  };
+  Answers answers;
+  answers.then(cancel());
+  choose(35305);
+  EXPECT_TRUE(answers.done());
+  EXPECT_EQ(anchors(), 0);
+  EXPECT_EQ(a->get_load_path(), nullptr);
+
+  a->select(1);
+  answers.then(fileDialog(dir.file("anchored")));
+  choose(35305);
+  EXPECT_TRUE(answers.done());
+  ASSERT_TRUE(exists(dir.file("anchored.vek")));
+  EXPECT_STREQ(a->get_load_path(), sys(dir.file("anchored.vek")).c_str());
+  EXPECT_EQ(anchors(), 1);
+}
+
 TEST_F(Files, SaveAsDialogMakesTheNameFitTheChosenTypeAndRefusesBadNames) {
   start();
   struct Case {

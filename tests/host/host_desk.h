@@ -11,10 +11,14 @@
 #include "wrapper/NxRectangle.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace zotest {
 
@@ -26,12 +30,17 @@ struct HostDesk : ::testing::Test {
   CZOMainFrame *frame = nullptr;
   CZOView *view = nullptr;
   QWidget *widget = nullptr;
+  // The command line; a fixture may add options before SetUp.
+  std::vector<std::string> words{"zo"};
+  std::vector<char *> argv;
+  // Copying and moving from a menu put the pointer on the vek; it goes back
+  // for the tests after, whose hovering depends on where it starts.
+  QPoint pointer = QCursor::pos();
 
   void SetUp() override {
     pf::registryReload();
-    static char program[] = "zo";
-    static char *argv[] = {program};
-    ASSERT_TRUE(host.Start(1, argv));
+    for (std::string &w : words) argv.push_back(w.data());
+    ASSERT_TRUE(host.Start(static_cast<int>(argv.size()), argv.data()));
     frame = host.Frame();
     view = TheZOView();
     widget = pf::widgetOf(host.View());
@@ -40,6 +49,7 @@ struct HostDesk : ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
   }
   void TearDown() override {
+    QCursor::setPos(pointer);
     QTimer::singleShot(0, [] { OnFileAppExit(0); });
     host.Run();
     host.Release();

@@ -251,6 +251,31 @@ TEST_F(ProcedureDesktop, LongProgramsContinueInASecondItem) {
   }
 }
 
+// A break set on a slot of the script is kept through a save and a load in
+// either format, though the native record names it before the script.
+TEST_F(ProcedureDesktop, BreaksOnScriptSlotsSurviveSavingAndLoading) {
+  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(proc, nullptr);
+  char *script = N(kScript);
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &script));
+  ZoSlot *x = proc->get_model()->get_slot(N("x"));
+  ASSERT_NE(x, nullptr);
+  x->set_slot_break(1);
+  for (ZOSAVEMODE mode : {ZO_NATIVE_WRITE, ZO_COMMON_WRITE}) {
+    SCOPED_TRACE(mode);
+    std::string file = pf::toSystemPath(place->file(mode == ZO_NATIVE_WRITE ? "breaks.vek" : "breaks.pcf"));
+    ASSERT_TRUE(proc->save(file.data(), 1, mode));
+    ZoSimpleVek *back = load(file.data(), 0);
+    ASSERT_NE(back, nullptr);
+    ZoSlot *bx = back->get_model()->get_slot(N("x"));
+    ASSERT_NE(bx, nullptr);
+    EXPECT_TRUE(bx->get_slot_break());
+    EXPECT_FALSE(back->get_model()->get_slot(N("y"))->get_slot_break());
+    back->destroy();
+    pf::processPendingMessages();
+  }
+}
+
 // The older record: four-byte tags, the program as a length-prefixed text,
 // then each further slot's name, type and value.
 TEST_F(ProcedureDesktop, OlderRecordsLoad) {

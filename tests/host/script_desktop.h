@@ -10,6 +10,7 @@
 #include "tests/host/start_support.h"
 #include "tests/support/mouse_drag.h"
 
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -88,8 +89,12 @@ struct ScriptDesktop : ::testing::Test {
   void type(ZoSimpleVek *entry, const char *text) {
     const QPoint at = root(entry);
     // The frame is the view's outermost pixel.
-    for (int dx = 0; dx < 3 && !entry->isSelected(); ++dx)
+    // Each click waits out the double-click time, as a user's would: two
+    // quick clicks are one double click, which opens the entry's editor.
+    for (int dx = 0; dx < 3 && !entry->isSelected(); ++dx) {
+      QTest::qWait(QApplication::doubleClickInterval() + 20);
       QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(at.x() + dx, at.y() + 10));
+    }
     ASSERT_TRUE(entry->isSelected());
     for (std::size_t n = std::strlen(ScriptDesktop::text(entry)); n > 0; --n) QTest::keyClick(widget, Qt::Key_Backspace);
     QTest::keyClicks(widget, text);

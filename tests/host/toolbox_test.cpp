@@ -303,6 +303,9 @@ TEST_F(Palette, ButtonPromptsShowInTheStatusBar) {
     frame->GetStatusBarText(text);
     return text;
   };
+  // From a place away from every button, wherever the pointer was.
+  QTest::mouseMove(frame->GetView(), QPoint(400, 300));
+  EXPECT_TRUE(zotest::waitUntil([&] { return !message().empty(); }));
   const std::string idle = message();
   QToolButton *entry = button(0);
   ASSERT_NE(entry, nullptr);

@@ -18,6 +18,8 @@ class EntryModel : public ZoSimpleModel {
     update_slot(const_cast<char *>("value"));
     changed();
   }
+  // A copied entry gets a model of its own kind, with its slot.
+  ZoSimpleModel *copy() override { return new EntryModel; }
 
  protected:
   void init_slots() override {
