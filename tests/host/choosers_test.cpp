@@ -262,8 +262,9 @@ TEST_F(Choosers, PasteConnectMakesTheNextPasteAskForTheConnection) {
 }
 
 // The manual chooser lists the nick names sorted without the target group;
-// a vek without a manual is told and the chooser stays; a double-click on a
-// vek whose manual is on the manual path opens it in the help window.
+// a vek without a manual is told and the chooser stays; a
+// vek whose manual is on the manual path, picked and taken with Return, opens
+// it in the help window.
 TEST_F(Choosers, AChosenManualOpensInTheHelpWindow) {
   stop();
   writeText(home + "/nametab.lst", readText(home + "/nametab.lst") + ";;;[user]Mine;\r\n"
@@ -291,9 +292,9 @@ TEST_F(Choosers, AChosenManualOpensInTheHelpWindow) {
     EXPECT_TRUE(d->isVisible());
     const QPoint at = list->visualItemRect(entry).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::keyClick(list, Qt::Key_Return);
     if (d->isVisible()) {
-      ADD_FAILURE() << "the double-click left the chooser open";
+      ADD_FAILURE() << "Return left the chooser open";
       d->reject();
     }
   }));

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -229,6 +230,32 @@ TEST_F(Launchers, VekSelectorAnswersClassOrLibrary) {
   // Cancelled: nothing.
   whenOpen<ZOLoadManual>([](ZOLoadManual *selector) { press(selector, QDialogButtonBox::Cancel); });
   EXPECT_EQ(DoModalSelectList(view, "New vek"), nullptr);
+}
+
+// A sample that is not on the manual path is told and the selector stays
+// open for another choice.
+TEST_F(Launchers, VekSelectorKeepsOpenWhileTheSampleIsMissing) {
+  QString notice;
+  bool stayed = false;
+  whenOpen<ZOLoadManual>([&](ZOLoadManual *selector) {
+    selector->List()->setCurrentItem(selector->List()->findItems(QStringLiteral("Text Entry"), Qt::MatchExactly).value(0));
+    QRadioButton *sample = selector->findChildren<QRadioButton *>().value(1);
+    ASSERT_NE(sample, nullptr);
+    QTest::mouseClick(sample, Qt::LeftButton, {}, QPoint(6, sample->height() / 2));
+    QTimer::singleShot(0, [&] {
+      ASSERT_TRUE(zotest::waitUntil([&] { return QApplication::activeModalWidget() != selector; }));
+      auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      notice = box->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    press(selector, QDialogButtonBox::Ok);
+    stayed = selector->isVisible();
+    press(selector, QDialogButtonBox::Cancel);
+  });
+  EXPECT_EQ(DoModalSelectList(view, "New vek"), nullptr);
+  EXPECT_EQ(notice, QStringLiteral("The sample of this vek cannot be opened."));
+  EXPECT_TRUE(stayed);
 }
 
 // Without a name table the selector tells so and answers nothing.
