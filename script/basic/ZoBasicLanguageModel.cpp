@@ -35,11 +35,7 @@ bool isFixedName(const char *name) {
   return std::strcmp(name, kProgram) == 0 || std::strcmp(name, kErrmsg) == 0 || std::strcmp(name, kErrno) == 0;
 }
 
-Symtab *functionNamed(BasicLanguage *b, const char *name) {
-  if (!b) return nullptr;
-  Symtab *f = lookup(b->symbols(), name);
-  return f && (f->token == TK_FUNCTION || f->token == TK_PROCEDURE) && f->position ? f : nullptr;
-}
+Symtab *functionNamed(BasicLanguage *b, const char *name) { return b ? codedFunction(b->symbols(), name) : nullptr; }
 
 // The slot variables of a symbol list, in order.
 template <class F>
@@ -325,21 +321,11 @@ bool ZoBasicLanguageModel::set_load_slot(const char *name, int type, void *value
 
 void ZoBasicLanguageModel::run_program(int index) {
   if (!interpreter_) return;
-  // Built in place: this runs for every value that arrives.
-  char name[128] = "s_dictionary";
-  ZoSlot *slot = nullptr;
-  if (index >= 0) {
-    slot = get_slot_at(static_cast<unsigned>(index));
-    if (!slot) return;
-    const int n = std::snprintf(name, sizeof name, "__Action__%s", slot->get_name());
-    if (n < 0 || static_cast<std::size_t>(n) >= sizeof name) return;  // longer than any program name
-  }
-  if (!functionNamed(interpreter_, name)) return;
-  if (slot && slot->get_type() == ZO_STRING)
-    if (Symtab *e = lookup(interpreter_->symbols(), slot->get_name()); e && e->type == IT_STRING) {
-      const char *t = *static_cast<char **>(slot->get_value());
-      e->length = t ? static_cast<std::uint32_t>(std::strlen(t)) : 0;
-    }
+  ZoSlot *slot = index >= 0 ? get_slot_at(static_cast<unsigned>(index)) : nullptr;
+  if (index >= 0 && !slot) return;
+  char name[128];
+  if (!actionName(slot, name) || !functionNamed(interpreter_, name)) return;
+  syncTextLength(interpreter_->symbols(), slot);
   interpreter_->_run(static_cast<int>(instance_), name, 0, nullptr);
 }
 

@@ -6,7 +6,9 @@
 #include "kernel/model/ZoString.h"
 #include "kernel/model/ZoValue.h"
 #include "kernel/services/ZOMessage.h"
+#include "script/engine/ZoSymtab.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace ZO_SCRIPT_NS {
@@ -117,6 +119,28 @@ bool copy_value_into(ZoSlot *to, void *value, bool replaceDictionary, const char
       return true;
     }
     default: return false;
+  }
+}
+
+Symtab *codedFunction(Symtab *symbols, const char *name) {
+  Symtab *f = lookup(symbols, name);
+  return f && (f->token == TK_FUNCTION || f->token == TK_PROCEDURE) && f->position ? f : nullptr;
+}
+
+bool actionName(const ZoSlot *slot, char (&name)[128]) {
+  if (!slot) {
+    std::strcpy(name, "s_dictionary");
+    return true;
+  }
+  const int n = std::snprintf(name, sizeof name, "__Action__%s", slot->get_name());
+  return n >= 0 && static_cast<std::size_t>(n) < sizeof name;
+}
+
+void syncTextLength(Symtab *symbols, ZoSlot *slot) {
+  if (!slot || slot->get_type() != ZO_STRING) return;
+  if (Symtab *e = lookup(symbols, slot->get_name()); e && e->type == IT_STRING) {
+    const char *t = *static_cast<char **>(slot->get_value());
+    e->length = t ? static_cast<std::uint32_t>(std::strlen(t)) : 0;
   }
 }
 

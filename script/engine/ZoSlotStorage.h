@@ -8,6 +8,19 @@ class ZoSlot;
 
 namespace ZO_SCRIPT_NS {
 
+struct Symtab;
+
+// The function or procedure of the name that has code; null otherwise.
+Symtab *codedFunction(Symtab *symbols, const char *name);
+
+// The name of the action a value arriving at the slot runs, "s_dictionary"
+// for none, built in the caller's buffer: it runs for every value. False
+// when it is longer than any program's name.
+bool actionName(const ZoSlot *slot, char (&name)[128]);
+
+// The variable of a text slot takes the length of the text the slot holds.
+void syncTextLength(Symtab *symbols, ZoSlot *slot);
+
 // The slot type of a script variable's type; 0 for types that are never slots.
 int slotTypeOf(int type);
 
