@@ -133,16 +133,22 @@ void ScriptModel::install_fixed() {
   interpreter_->_slotInstall(kProgram, ZO_STRING, &program_, interpreter_, 0);
 }
 
+// Compiles program_; errmsg_ gets the compiler's text, empty when it compiled.
+int ScriptModel::compile_program() {
+  char *errors = nullptr;
+  const int cells = parse_program(&errors);
+  FreeString(&errmsg_);
+  errmsg_ = errors ? errors : NewString("");
+  return cells;
+}
+
 void ScriptModel::evaluate() {
   make_interpreter();
   install_fixed();
   errno_ = 0;
   if (program_) {
     SetNewString(&errmsg_, "");
-    char *errors = nullptr;
-    const int cells = parse_program(&errors);
-    FreeString(&errmsg_);
-    errmsg_ = errors ? errors : NewString("");
+    const int cells = compile_program();
     if (cells >= 0) {
       append_slot();
       erase_slot();
@@ -158,10 +164,7 @@ void ScriptModel::evaluate2(ScriptModel *source) {
   install_fixed();
   errno_ = 0;
   if (program_) {
-    char *errors = nullptr;
-    const int cells = parse_program(&errors);
-    FreeString(&errmsg_);
-    errmsg_ = errors ? errors : NewString("");
+    const int cells = compile_program();
     if (cells >= 0) {
       append_slot2(source);
       link_slot();
@@ -376,10 +379,7 @@ bool ScriptModel::loadeval(ZoDictionary *saved, bool useCurrent) {
   if (useCurrent) program_ = NewString(backup_ ? backup_ : "");
   else SetNewString(&program_, backup_ ? backup_ : "");
   install_fixed();
-  char *errors = nullptr;
-  const int cells = parse_program(&errors);
-  FreeString(&errmsg_);
-  errmsg_ = errors ? errors : NewString("");
+  const int cells = compile_program();
   if (cells >= 0) {
     append_slot();
     link_slot();

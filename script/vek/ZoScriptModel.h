@@ -86,6 +86,7 @@ class ScriptModel : public ZoSimpleModel, public ZoSlotNotifier {
  private:
   void make_interpreter();
   void install_fixed();
+  int compile_program();
   void append_slot();
   void append_slot2(ScriptModel *source);
   void erase_slot();
