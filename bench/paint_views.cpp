@@ -104,6 +104,13 @@ struct Scene {
       v->Visibled() = 1;
       views.push_back(std::move(v));
     }
+    // Shown views have painted once (and made their clip regions) before
+    // any repaint the benchmark times.
+    repaint();
+  }
+  void repaint() {
+    pf::invalidateRect(window, nullptr, false);
+    pf::updateWindow(window);  // the paint message through the window procedure
   }
   ~Scene() {
     views.clear();
@@ -119,10 +126,7 @@ void BM_BaseWindowRepaint(benchmark::State &state) {
   Scene scene(n);
   allocations = 0;
   counting = true;
-  for (auto _ : state) {
-    pf::invalidateRect(scene.window, nullptr, false);
-    pf::updateWindow(scene.window);  // the paint message through the window procedure
-  }
+  for (auto _ : state) scene.repaint();
   counting = false;
   const double perView = double(allocations) / double(state.iterations()) / n;
   state.counters["allocs/view"] = perView;
@@ -159,6 +163,7 @@ int main(int argc, char **argv) {
     r.growth("full repaint", "BM_BaseWindowRepaint/1000", 1000, "BM_BaseWindowRepaint/10000", 10000, "view");
     r.growth("QPainter", "BM_QPainterBaseline/1000", 1000, "BM_QPainterBaseline/10000", 10000, "view");
     for (const auto &[n, perView] : allocationsPerView)
-      std::printf("%-48s %10.2f\n", ("heap allocations per view, " + std::to_string(n) + " views").c_str(), perView);
+      std::printf("%-48s %10.2f (%.0f per repaint)\n", ("heap allocations per view, " + std::to_string(n) + " views").c_str(),
+                  perView, perView * n);
   });
 }
