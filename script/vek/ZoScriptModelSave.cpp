@@ -136,6 +136,7 @@ char ScriptModel::local_load(NxStorage *storage) {
       case 1012: ok = readText(save, common, &current); break;
       case 2011:
       case 2012:
+        // A vek whose texts do not continue skips them as any other item.
         if (!kVekVariant.continuedTexts) {
           ok = save->VekRead(nullptr);
           break;
