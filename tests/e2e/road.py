@@ -327,6 +327,12 @@ class Road:
         self.keys('Return', wid=False)
         self.deselect()
 
+    def quit(self, box):
+        """Answers No to the exit question and waits for the program to end."""
+        self.focus(box[0])
+        self.x('xdotool', 'key', 'n')
+        poll('the program to end', lambda: self.zo.poll() is not None, timeout=60)
+
     def answer_connect(self, slot_letter):
         self.wait_window(r'^Connect$')
         self.shot('connect-dialog')
@@ -524,9 +530,8 @@ def steps(road):
         road.menu('f', 'x')
         box = road.wait_window(r'^Vekmosaicworks$')
         road.shot('exit-question')
-        road.keys('n', wid=box[0])
-        code = poll('the program to end', lambda: road.zo.poll() is not None, timeout=60) and road.zo.returncode
-        check(code == 0, 'the program ended with %s' % road.zo.returncode)
+        road.quit(box)
+        check(road.zo.returncode == 0, 'the program ended with %s' % road.zo.returncode)
 
         for path, label in ((vek, 'vek'), (pcf, 'pcf')):
             road.start_zo()
@@ -550,8 +555,7 @@ def steps(road):
             check(img.crop(*text_area(OUT)) == opened, 'the script of the opened %s does not double 21' % label)
             road.menu('f', 'x')
             box = road.wait_window(r'^Vekmosaicworks$')
-            road.keys('n', wid=box[0])
-            poll('the program to end', lambda: road.zo.poll() is not None, timeout=60)
+            road.quit(box)
 
         road.start_zo()
         # The veks are drawn again as they were: the desk's own colour
@@ -608,8 +612,7 @@ def steps(road):
         """In Japanese, the menus and a catalogue notice show glyphs, not boxes."""
         road.menu('f', 'x')
         box = road.wait_window(r'^Vekmosaicworks$')
-        road.keys('n', wid=box[0])
-        poll('the program to end', lambda: road.zo.poll() is not None, timeout=60)
+        road.quit(box)
         road.start_zo('jpn')
         img = road.shot('japanese')
         bar = img.crop(0, 0, 300, 18)
@@ -644,8 +647,7 @@ def steps(road):
         poll('the question to close', lambda: not road.dialogs())
         road.menu('f', 'x')
         box = road.wait_window(r'^Vekmosaicworks$')
-        road.keys('n', wid=box[0])
-        poll('the program to end', lambda: road.zo.poll() is not None, timeout=60)
+        road.quit(box)
 
     return [('start', step1), ('create-and-connect', step2), ('procedure', step3), ('edit', step4),
             ('save-exit-open', step5), ('print', step6), ('japanese', step7)]
