@@ -503,13 +503,16 @@ void ZoSimpleVek::update() {
   ZoSlot *output = model && index >= 0 ? model->get_slot_at(static_cast<unsigned>(index)) : nullptr;
   if (!output || (output->get_type() != ZO_COMMAND && !value)) return;
   if (!update_criterion(value, output->get_value(), output->get_type())) return;
-  const char wasUpdating = impl->updating;
-  impl->propagating = 1;
-  impl->updating = 1;
-  if (const std::int32_t now = impl->output_index; model && now >= 0 && model->get_slot_at(static_cast<unsigned>(now)))
+  // The state record stays while the value passes (veks are freed late,
+  // by the desk top), so it is not looked up again afterwards.
+  ZoSimpleVekImpl *const state = impl;
+  const char wasUpdating = state->updating;
+  state->propagating = 1;
+  state->updating = 1;
+  if (const std::int32_t now = state->output_index; model && now >= 0 && model->get_slot_at(static_cast<unsigned>(now)))
     model->set_slot_at(static_cast<unsigned>(now), value);
-  impl->propagating = 0;
-  impl->updating = wasUpdating;
+  state->propagating = 0;
+  state->updating = wasUpdating;
 }
 
 void ZoSimpleVek::propagation() {
@@ -522,16 +525,18 @@ void ZoSimpleVek::propagation() {
     impl->propagating = 0;
     return;
   }
-  impl->propagating = 1;
-  if (parent && (impl->propagation_flags & kSendSet)) {
-    ZoSimpleVek *p = impl->link_level == 0 ? parent : find_datalink_parent();
+  // As in update, the state record is not looked up again after the set.
+  ZoSimpleVekImpl *const state = impl;
+  state->propagating = 1;
+  if (parent && (state->propagation_flags & kSendSet)) {
+    ZoSimpleVek *p = state->link_level == 0 ? parent : find_datalink_parent();
     if (p) {
-      const std::int32_t index = impl->output_index;
+      const std::int32_t index = state->output_index;
       ZoSlot *output = model && index >= 0 ? model->get_slot_at(static_cast<unsigned>(index)) : nullptr;
-      p->set(impl->slot_name, output ? output->get_value() : nullptr);
+      p->set(state->slot_name, output ? output->get_value() : nullptr);
     }
   }
-  impl->propagating = 0;
+  state->propagating = 0;
 }
 
 void ZoSimpleVek::start_propagation() {
