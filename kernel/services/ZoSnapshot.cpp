@@ -339,7 +339,7 @@ char ZoDeskTop::Save(NxStorage *storage) {
       s->copy_index = -1;
       if (listed.index(n->vek) >= 0) continue;
       listed.append(n->vek);
-      if (!(currentMode_ & kDynamicLoadSave)) s->relation_index = -1;
+      if (!(currentMode_ & kDynamicLoadSave)) n->vek->clear_dl_relation();
     }
   }
   ShowProgress(1, GetZOMessage("ZoSimpleVek", 22), static_cast<int>(listed.length()));

@@ -218,9 +218,11 @@ ZoSimpleVek *linkAndShow(LoadState &state, ZoSave *save, char paste, bool common
   ZoSimpleVek *root = state.veks.front();
   if (!(deskMode() & (0x04 | 0x80)) && *streamName(save)) root->set_load_path(const_cast<char *>(streamName(save)));
   A::state(root)->common_format = common ? 1 : 0;
-  // A content file's veks, in file order, for the relations its dynamic-load
-  // vek records.
-  if (deskMode() & 0x80) zodl::set_loaded(state.veks.data(), n);
+  {
+    ZoVekList loaded;
+    for (ZoSimpleVek *v : state.veks) loaded.append(v);
+    ZoSimpleVek::relink_dl_relations(&loaded);
+  }
   if (!common) ZoLoadTimingMark("LOAD");
   ZoDeskTop::show_loadVek_array(state.veks.data(), static_cast<unsigned>(n), paste);
   return root;
