@@ -231,6 +231,39 @@ Composition withDynamicLoad(ZoDeskTop *desk, const char *contentName) {
 }
 }  // namespace
 
+namespace {
+// The second vek gives up its own model and shares the first one's.
+void share(ZoSimpleVek *with, ZoSimpleVek *vek) {
+  ZoSimpleModel *own = vek->get_model();
+  own->get_dependents()->remove(vek);
+  delete own;
+  vek->set_model(with->get_model());
+}
+
+ZoSimpleVek *childNamed(ZoSimpleVek *parent, const char *name) {
+  for (ZoVekNode *n = ZoVekListWalk::first(parent ? parent->get_children() : nullptr); n; n = n->next)
+    if (CompareStringA(n->vek->get_own_name(), name)) return n->vek;
+  return nullptr;
+}
+
+template <class V>
+V *childOf(ZoSimpleVek *parent) {
+  for (ZoVekNode *n = ZoVekListWalk::first(parent ? parent->get_children() : nullptr); n; n = n->next)
+    if (auto *hit = dynamic_cast<V *>(n->vek)) return hit;
+  return nullptr;
+}
+
+// A vek turned into a dynamic-load vek standing for it, pasted on a parent.
+ZoDynamicLoadVek *makeDynamic(ZoSimpleVek *content, ZoSimpleVek *on, int x, int y) {
+  content->iconify();
+  ZoIconVek *icon = content->get_icon();
+  if (!icon || !icon->menu_action(102)) return nullptr;
+  auto *dl = dynamic_cast<ZoDynamicLoadVek *>(content->get_icon());
+  if (dl && !dl->paste(on, x, y)) return nullptr;
+  return dl;
+}
+}  // namespace
+
 TEST(KernelVeks, DynamicLoadContentRoundTripsThroughItsOwnFiles) {
   KernelVekFixture f;
   Composition c = withDynamicLoad(f.desk, "Content");
@@ -321,6 +354,10 @@ TEST(KernelVeks, SnapshotWritesDynamicLoadContentBesideItAndOpensItFromThere) {
   Composition c = withDynamicLoad(f.desk, "Content");
   ASSERT_NE(c.dl, nullptr);
   c.root->show();
+  // A content vek shares its model with a vek of the main tree.
+  ZoSimpleVek *partner = makeVek(150, 100, 40, 30, "Partner");
+  ASSERT_TRUE(partner->paste(c.root, 150, 100));
+  share(partner, c.content->get_children()->head());
   // The vek file's content names stay those of the vek file.
   ASSERT_TRUE(saveFile(c.root, f.dir + "/main.vek"));
   const std::string saved = sys(f.dir + "/main.dlr/00000001.dlp");
@@ -350,6 +387,9 @@ TEST(KernelVeks, SnapshotWritesDynamicLoadContentBesideItAndOpensItFromThere) {
   ASSERT_NE(dl->get_vek(), nullptr);
   EXPECT_STREQ(dl->get_vek()->get_own_name(), "Content");
   EXPECT_TRUE(dl->get_vek()->get_view()->Shown());
+  ZoSimpleVek *inner = dl->get_vek()->get_children()->head();
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->get_model(), childNamed(main, "Partner")->get_model());
 }
 
 namespace {
@@ -531,38 +571,6 @@ TEST(KernelVeks, ContentSharingAModelWithTheMainFileSharesItAgainWhenOpened) {
   EXPECT_EQ(mainPartner->get_model()->get_dependents()->length(), 2u);
 }
 
-namespace {
-// The second vek gives up its own model and shares the first one's.
-void share(ZoSimpleVek *with, ZoSimpleVek *vek) {
-  ZoSimpleModel *own = vek->get_model();
-  own->get_dependents()->remove(vek);
-  delete own;
-  vek->set_model(with->get_model());
-}
-
-ZoSimpleVek *childNamed(ZoSimpleVek *parent, const char *name) {
-  for (ZoVekNode *n = ZoVekListWalk::first(parent ? parent->get_children() : nullptr); n; n = n->next)
-    if (CompareStringA(n->vek->get_own_name(), name)) return n->vek;
-  return nullptr;
-}
-
-template <class V>
-V *childOf(ZoSimpleVek *parent) {
-  for (ZoVekNode *n = ZoVekListWalk::first(parent ? parent->get_children() : nullptr); n; n = n->next)
-    if (auto *hit = dynamic_cast<V *>(n->vek)) return hit;
-  return nullptr;
-}
-
-// A vek turned into a dynamic-load vek standing for it, pasted on a parent.
-ZoDynamicLoadVek *makeDynamic(ZoSimpleVek *content, ZoSimpleVek *on, int x, int y) {
-  content->iconify();
-  ZoIconVek *icon = content->get_icon();
-  if (!icon || !icon->menu_action(102)) return nullptr;
-  auto *dl = dynamic_cast<ZoDynamicLoadVek *>(content->get_icon());
-  if (dl && !dl->paste(on, x, y)) return nullptr;
-  return dl;
-}
-}  // namespace
 
 // Main holds Partner and the dynamic-load vek of Outer; Outer holds Keeper
 // and the dynamic-load vek of Nested, whose veks share Partner's model and
