@@ -323,6 +323,34 @@ TEST_F(Painting, HidingTheFocusHolderGivesTheFocusToTheDesk) {
   EXPECT_EQ(NxGetFocusView(), fx.desk);
 }
 
+// One context draws every view of a repaint: a view that takes a colour of
+// its own leaves the next one the context's black pen and white brush.
+class DefaultsView : public ColorView {
+ public:
+  using ColorView::ColorView;
+
+ protected:
+  char Draw() override {
+    GetDraw()->FillRectangle(0, 0, 10, 10);
+    GetDraw()->DrawRectangle(12, 0, 10, 10);
+    return 1;
+  }
+};
+
+TEST_F(Painting, EachViewOfARepaintStartsFromTheContextsDefaults) {
+  ColorView first(0, 0, 40, 40, kRed);
+  first.mark = true;  // draws in green
+  DefaultsView second(0, 0, 40, 40, kBlue);
+  put(&first, fx.desk, 10, 10);
+  put(&second, fx.desk, 100, 10);
+  pf::backingImage(fx.window)->fill(Qt::gray);
+  fx.desk->AllRedraw();  // the first view paints, then the second
+  EXPECT_EQ(at(12, 12), pf::rgb(0, 160, 0));
+  EXPECT_EQ(at(105, 15), kWhite);    // filled with the background
+  EXPECT_EQ(at(100 + 12, 10), kBlack);   // outlined with the foreground
+  EXPECT_EQ(at(100 + 16, 14), kBlue);    // inside the outline
+}
+
 // More opaque views in front than the work buffer holds: every one of them
 // still keeps the view behind from painting over it.
 TEST_F(Painting, OcclusionBeyondTheWorkBufferCapacity) {
