@@ -229,7 +229,7 @@ char ZoSimpleVek::saveBuffer(ZoVekList *list) {
   if (!list) return 0;
   // While dynamic-load content is saved, content that a dynamic-load vek
   // stands for goes into its own file, not into the one being collected.
-  if (list->length() && (zodesk::currentMode() & 0x100) && impl->iconified && impl->icon &&
+  if (impl->iconified && impl->icon && list->length() && (zodesk::currentMode() & 0x100) &&
       isClass(impl->icon, "ZoDynamicLoadVek"))
     return 1;
   // Listed veks carry their index; everyone else -1.
