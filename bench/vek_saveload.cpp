@@ -447,6 +447,8 @@ int main(int argc, char **argv) {
   saveDictionary(d);
   delete d;
   dictBytes = saveload::fileBytes(dictName);
+  // The plain read has its file whether or not the plain write runs first.
+  saveload::writeBytes(plainName, dictBytes);
   std::printf("dictionary: %d entries, %zu bytes\n", kEntries, dictBytes.size());
   return runWithRatios(&argc, argv, [](const RatioReporter &r) {
     r.ratio("dictionary save / fwrite", "BM_DictionarySave", "BM_DictionaryFwrite");
