@@ -227,9 +227,15 @@ ZoSimpleVek *linkAndShow(std::vector<ZoSimpleVek *> &veks, ZoSave *save, char pa
   ZoSimpleVek *root = veks.front();
   if (!(deskMode() & (0x04 | 0x80)) && *streamName(save)) root->set_load_path(const_cast<char *>(streamName(save)));
   A::state(root)->common_format = common ? 1 : 0;
-  // A content file's veks, in file order, for the relations its dynamic-load
-  // vek records.
-  if (deskMode() & 0x80) zodl::set_loaded(veks.data(), n);
+  // The relation groups of dynamic-load content: only a file with a group's
+  // head, or a content file, has its veks listed for them.
+  bool related = (deskMode() & 0x80) && dynamic_cast<ZoDynamicLoadVek *>(veks.back());
+  for (std::size_t i = 0; !related && i < n; ++i) related = A::state(veks[i])->relation_index == 0;
+  if (related) {
+    ZoVekList loaded;
+    for (ZoSimpleVek *v : veks) loaded.append(v);
+    ZoSimpleVek::relink_dl_relations(&loaded);
+  }
   if (!common) ZoLoadTimingMark("LOAD");
   ZoDeskTop::show_loadVek_array(veks.data(), static_cast<unsigned>(n), paste);
   return root;

@@ -106,6 +106,11 @@ void endSharedPainter() {
   sharedOwner() = nullptr;
 }
 
+void endSharedPainterOn(const QImage *target) {
+  QPainter &p = sharedPainter();
+  if (p.isActive() && p.device() == target) endSharedPainter();
+}
+
 QPainter &painterOf(DC::Impl &d) {
   QPainter &p = sharedPainter();
   if (sharedOwner() != &d || !p.isActive() || sharedBits() != d.target->constBits()) {
@@ -361,7 +366,7 @@ bool dashedStyle(const Pen *p) {
   return p->width <= 1 && p->style >= ps::Dash && p->style <= ps::DashDotDot;
 }
 
-QPen qpenFor(const Pen *pen, QColor c, bool solid) {
+QPen makeQPen(const Pen *pen, QColor c, bool solid) {
   if (pen->style == ps::Null) return QPen(Qt::NoPen);
   const int w = std::max(1, pen->width);
   QPen q(c);
@@ -382,6 +387,35 @@ QPen qpenFor(const Pen *pen, QColor c, bool solid) {
     }
   }
   return q;
+}
+
+// The last pen made, kept: the figures of a repaint mostly share one.
+const QPen &qpenFor(const Pen *pen, QColor c, bool solid) {
+  struct Key {
+    int style, width;
+    QRgb color;
+    bool solid;
+    bool operator==(const Key &) const = default;
+  };
+  static Key last{-1, 0, 0, false};
+  static QPen made;
+  const Key k{pen->style, pen->width, c.rgba(), solid};
+  if (!(k == last)) {
+    made = makeQPen(pen, c, solid);
+    last = k;
+  }
+  return made;
+}
+
+// Likewise the last solid brush.
+const QBrush &qbrushFor(QColor c) {
+  static QRgb last = 0;
+  static QBrush made;
+  if (made.style() != Qt::SolidPattern || c.rgba() != last) {
+    made = QBrush(c);
+    last = c.rgba();
+  }
+  return made;
 }
 
 // Keys of the mask: which colour a covered pixel takes.
@@ -414,7 +448,7 @@ void render(DC::Impl &d, QRect logicalBounds, const Fill &fillFn, const Stroke &
   auto draw = [&](QPainter &p, QColor penC, QColor brushC, QColor gapC) {
     if (hasFill) {
       p.setPen(Qt::NoPen);
-      p.setBrush(brushC);
+      p.setBrush(qbrushFor(brushC));
       fillFn(p);
     }
     if (hasStroke) {
@@ -680,7 +714,8 @@ DC *getDC(Window *w) {
 
 void releaseDC(Window *w, DC *dc) {
   if (!dc) return;
-  if (WindowWidget *ww = widgetOf(w)) {
+  WindowWidget *ww = widgetOf(w);
+  if (ww) {
     const QRect t = dc->impl()->touched;
     if (!t.isEmpty() && !ww->painting) ww->update(t);
   }
@@ -688,8 +723,11 @@ void releaseDC(Window *w, DC *dc) {
     delete dc;
     return;
   }
-  // Back to the state of a new context; the painter does not outlive it.
-  if (sharedOwner() == dc->impl()) endSharedPainter();
+  // Back to the state of a new context. While its window is being painted
+  // the painter stays for the next view's context, which sets clip and
+  // origin afresh (and every figure its pen and brush); the paint's end
+  // ends it.
+  if (sharedOwner() == dc->impl() && !(ww && ww->painting)) endSharedPainter();
   DC::Impl &d = *dc->impl();
   d = DC::Impl{};
   d.pen = stock::blackPen();
@@ -746,6 +784,7 @@ void endPaint(Window *w, PaintInfo *info) {
   }
   delete info->dc;
   info->dc = nullptr;
+  if (DC *spare = spareWindowDC(); spare && sharedOwner() == spare->impl()) endSharedPainter();
 }
 
 }  // namespace pf

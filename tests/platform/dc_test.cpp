@@ -399,8 +399,9 @@ namespace {
 LRESULT plainProc(pf::Window *w, unsigned m, WPARAM wp, LPARAM lp) { return pf::defWindowProc(w, m, wp, lp); }
 }  // namespace
 
-// A window context is kept for the next getDC once released; what was
-// selected into it before shows in nothing drawn after.
+// A window context is kept for the next getDC once released, and during a
+// paint so is its painter; what was selected into it before shows in nothing
+// drawn after.
 TEST(DcWindow, AReleasedContextComesBackAsNew) {
   pf::WindowSpec spec;
   spec.width = 80;
@@ -414,18 +415,21 @@ TEST(DcWindow, AReleasedContextComesBackAsNew) {
   ASSERT_NE(img, nullptr);
   img->fill(QColor(100, 100, 100));
 
+  pf::PaintInfo paint;
+  ASSERT_NE(pf::beginPaint(w, &paint), nullptr);
   pf::DC *dc = pf::getDC(w);
   pf::Pen *red = pf::createPen(pf::ps::Solid, 3, pf::rgb(255, 0, 0));
   pf::Brush *green = pf::createSolidBrush(pf::rgb(0, 255, 0));
   dc->selectPen(red);
   dc->selectBrush(green);
-  dc->setROP2(pf::r2::XorPen);
   dc->setOrigin(pf::Point{-30, -30});
   dc->setBkColor(pf::rgb(0, 0, 255));
   const pf::Rect corner{40, 40, 50, 50};
   dc->setClipRect(&corner);
   dc->moveTo(0, 0);
-  dc->lineTo(10, 10);  // the painter is set up on the context
+  dc->lineTo(20, 20);  // the painter is set up on the context
+  EXPECT_EQ(img->pixel(45, 45), qRgb(255, 0, 0));
+  dc->setROP2(pf::r2::XorPen);
   pf::releaseDC(w, dc);
   pf::deletePen(red);
   pf::deleteBrush(green);
@@ -436,6 +440,7 @@ TEST(DcWindow, AReleasedContextComesBackAsNew) {
   dc->rectangle(2, 2, 12, 12);  // the stock black pen and white brush, copied
   dc->fillRect(pf::Rect{20, 2, 24, 6}, pf::rgb(0, 0, 0));
   pf::releaseDC(w, dc);
+  pf::endPaint(w, &paint);
   EXPECT_EQ(img->pixel(2, 2), 0xFF000000u);
   EXPECT_EQ(img->pixel(11, 11), 0xFF000000u);
   EXPECT_EQ(img->pixel(7, 7), 0xFFFFFFFFu);
