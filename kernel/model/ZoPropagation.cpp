@@ -155,7 +155,18 @@ void ZoSimpleModel::update_slot(unsigned i) {
   } else if (connected->length() > 1) {
     [connected]() __attribute__((noinline)) {
       ZoVekWalk all(connected);
-      for (std::size_t k = 0; k < all.size(); ++k) all[k]->update();
+      const std::size_t n = all.size();
+      // The veks further on are fetched from memory while this one updates:
+      // the vek two ahead, then the state and model of the next one.
+      if (n > 1) __builtin_prefetch(all[1]);
+      for (std::size_t k = 0; k < n; ++k) {
+        if (k + 2 < n) __builtin_prefetch(all[k + 2]);
+        if (k + 1 < n) {
+          __builtin_prefetch(all[k + 1]->impl);
+          __builtin_prefetch(all[k + 1]->model);
+        }
+        all[k]->update();
+      }
     }();
   }
   auto step = [this, i, slot, stop](ZoSimpleVek *vek) {
