@@ -36,7 +36,7 @@ const ObjectCase kObjects[] = {
     {"property", "o.Visible = True"},
     {"read", "n = o.Count"},
     {"localObject", "Set x = o"},
-    {"errorText", "OleRunTimeErrorMessage = \"While starting:\"\no.Start(1, \"a\")"},
+    {"errorText", "OleRunTimeErrorMessage = \"While starting:\"\no.Start 1, \"a\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Basic, ObjectStatements, ::testing::ValuesIn(kObjects),
