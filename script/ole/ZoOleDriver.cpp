@@ -790,6 +790,8 @@ const char *failedEnd(const OleStatement *s, const char *nameEnd) {
 
 OleStatus ParseOleStatement(OleStatement *s, const char *line) {
   if (!table || !line || !*line) return fail(143, nullptr);
+  // A line too long to be rewritten needs no more than its first part.
+  const bool first = std::strlen(line) > kOleRewriteMax;
   const char *lastAssign = nullptr;
   const char *p = line;
   while (*p && *p != '\'' && *p != '\n' && *p != '\r') {
@@ -813,6 +815,7 @@ OleStatus ParseOleStatement(OleStatement *s, const char *line) {
     if (s->parts.size() >= kOleMaxParts) return fail(153, s->text);
     if (*q != '.' && *q != ' ' && *q != '(') {
       s->parts.push_back({p, nameEnd, p, nameEnd});
+      if (first) break;
       p = q;
       continue;
     }
@@ -843,6 +846,7 @@ OleStatus ParseOleStatement(OleStatement *s, const char *line) {
     }
     if (!end || end < nameEnd) end = nameEnd;
     s->parts.push_back({p, nameEnd, p, end});
+    if (first) break;
     // Object expressions nested in arguments become parts of their own.
     const char *next = end + 1;
     for (const OleMember &m : s->members) {

@@ -212,6 +212,10 @@ int split_single_line_if(const char *line, std::string *buffer) {
 int ole_preprocess(const char *line, std::string *buffer) {
   OleStatement *rec = ole_current_statement();
   if (!rec || !line || rec->text != line) return 0;
+  if (std::strlen(line) > kOleRewriteMax) {
+    ole_statement_free();
+    return 10;
+  }
   if (beginsWith(line, "If") && !ends_with_then(line)) {
     const int r = split_single_line_if(line, buffer);
     ole_statement_free();
