@@ -261,6 +261,9 @@ int BasicLexer::checkLine() {
   if (after < text_.size() && text_[after] == '\n') ++after;
   std::string line = text_.substr(pos_, end - pos_);
   line += '\n';
+  // A local declaration is no statement: a name it declares may match an
+  // object of another scope, and rewriting it would break it.
+  if (beginsWithWord(line, "Dim")) return 0;
   if (!ole_check_line(line.c_str())) {
     ole_statement_free();
     return 0;

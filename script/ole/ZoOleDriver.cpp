@@ -828,10 +828,11 @@ OleStatus ParseOleStatement(OleStatement *s, const char *line) {
         const char *listStart = last->items.front().start;
         bool keyword = false;
         if (p > line && blank(p[-1])) {
-          const char *k = p - 2;
+          // Back over the word before the name, at most four characters.
+          std::size_t k = static_cast<std::size_t>(p - line) - 1;
           int n = 0;
-          while (k >= line && !blank(*k) && n < 4) --k, ++n;
-          keyword = k >= line && blank(*k) && keywordFrom(k);
+          while (k > 0 && !blank(line[k - 1]) && n < 4) --k, ++n;
+          keyword = k > 0 && blank(line[k - 1]) && keywordFrom(line + k - 1);
         }
         if (keyword) {
           if (const char *kw = findKeyword(listStart - 1)) end = lastNonBlank(p, kw + 1);

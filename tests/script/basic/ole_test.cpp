@@ -216,6 +216,15 @@ TEST(ObjectStatements, TwoInstancesKeepTheirOwnObjects) {
   EXPECT_TRUE(b.ok()) << b.errorText();
 }
 
+// A local named like a global object shadows it in its body's declaration.
+TEST(ObjectStatements, LocalDeclarationsAreNoObjectStatements) {
+  Basic p("Dim o As Object\nFunction f() As Number\nDim o As Number\no = 2\nf = o\nEnd Function\n");
+  ASSERT_TRUE(p.ok()) << p.errorText();
+  Datum *r = p.run("f");
+  ASSERT_NE(r, nullptr) << lastRunError();
+  EXPECT_EQ(number(r), 2);
+}
+
 TEST(ObjectStatements, ProgramsWithoutObjectStatementsRun) {
   Basic p("Dim o As Object\nFunction f() As Number\nDim x As Object\nf = 2\nEnd Function\n");
   ASSERT_TRUE(p.ok()) << p.errorText();
