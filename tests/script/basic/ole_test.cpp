@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace basictest;
@@ -177,7 +178,10 @@ class ObjectRefusals : public ::testing::TestWithParam<RefusalRow> {};
 TEST_P(ObjectRefusals, ReportTheLine) {
   Basic p(program(GetParam().body));
   EXPECT_FALSE(p.ok());
-  EXPECT_EQ(p.errorText().substr(0, std::strlen(GetParam().line)), GetParam().line) << p.errorText();
+  const std::string errors = p.errorText();
+  EXPECT_EQ(errors.substr(0, std::strlen(GetParam().line)), GetParam().line) << errors;
+  // The refusal is the only error of the statement.
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 std::string longLine(const char *head, const char *item, int times) {
