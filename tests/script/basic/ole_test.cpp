@@ -213,6 +213,18 @@ const RefusalRow kRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(Basic, ObjectRefusals, ::testing::ValuesIn(kRefusals),
                          [](const auto &i) { return std::string(i.param.name); });
 
+TEST(ObjectStatements, TheFirstLineOfABodyIsRewrittenToo) {
+  Inspected b;
+  b._init();
+  char *errors = nullptr;
+  const int cells =
+      b._parse("Dim o As Object\nFunction f() As Number\nIf o.Visible Then\nf = 1\nEnd If\nEnd Function\n", &errors, nullptr, 0);
+  const std::string errorText = errors ? errors : "";
+  delete[] errors;
+  ASSERT_GE(cells, 0) << errorText;
+  EXPECT_EQ(b.emitted(), std::vector<std::string>{"expr \x7f=A0$o.Visible"});
+}
+
 TEST(ObjectStatements, TwoInstancesKeepTheirOwnObjects) {
   Basic a("Dim o As Object\nFunction f() As Number\no.Run\nf = 1\nEnd Function\n", 0);
   Basic b("Dim o As Object\nFunction f() As Number\no.Run\nf = 1\nEnd Function\n", 1);
