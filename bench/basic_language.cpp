@@ -5,6 +5,7 @@
 // recursion), so that other load on the machine does not count; the others
 // run as processes, their start-up measured on an empty program and taken
 // off. The ratios are printed after the table.
+#include "bench/ratios.h"
 #include "script/basic/Tolvbasrun.h"
 
 #include <benchmark/benchmark.h>
@@ -207,33 +208,17 @@ BENCHMARK_CAPTURE(BM_Basic, String, "strings")->UseManualTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_Outside, String_yabasic, "yabasic", "strings")->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_Outside, String_bwbasic, "bwbasic", "strings")->UseManualTime()->Iterations(1);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (!r.error_occurred) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  for (const auto &[basicName, kind] : {std::pair{"BM_Basic/Loop", "Loop"}, std::pair{"BM_Basic/Arithmetic", "Arithmetic"},
-                                         std::pair{"BM_Basic/Call", "Call"}, std::pair{"BM_Basic/String", "String"}}) {
-    const double e = reporter.ns[std::string(basicName) + "/iterations:5/manual_time"];
-    for (const char *other : {"yabasic", "bwbasic"}) {
-      const std::string name = std::string("BM_Outside/") + kind + "_" + other + "/iterations:" +
-                               (std::string(other) == "yabasic" ? "3" : "1") + "/manual_time";
-      const double o = reporter.ns[name];
-      if (e > 0 && o > 0) std::printf("%-10s BASIC/%s %.2fx\n", kind, other, e / o);
+  return runWithRatios(&argc, argv, [](const RatioReporter &r) {
+    for (const char *kind : {"Loop", "Arithmetic", "Call", "String"}) {
+      const std::string basic = std::string("BM_Basic/") + kind + "/iterations:5/manual_time";
+      for (const char *other : {"yabasic", "bwbasic"}) {
+        const std::string name = std::string("BM_Outside/") + kind + "_" + other + "/iterations:" +
+                                 (std::string(other) == "yabasic" ? "3" : "1") + "/manual_time";
+        r.ratio(std::string(kind) + " BASIC/" + other, basic, name);
+      }
     }
-  }
-  benchmark::Shutdown();
-  return 0;
+  });
 }

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -18,7 +19,42 @@
 #include <string>
 #include <vector>
 
+// Heap allocations are counted through malloc itself, which operator new and
+// Qt's containers both end in; the counter runs only while a repaint is timed.
+extern "C" {
+void *__libc_malloc(std::size_t);
+void *__libc_calloc(std::size_t, std::size_t);
+void *__libc_realloc(void *, std::size_t);
+void *__libc_memalign(std::size_t, std::size_t);
+}
+
 namespace {
+bool counting = false;
+long allocations = 0;
+inline void *counted(void *p) {
+  if (counting) ++allocations;
+  return p;
+}
+}  // namespace
+
+extern "C" {
+void *malloc(std::size_t n) { return counted(__libc_malloc(n)); }
+void *calloc(std::size_t n, std::size_t size) { return counted(__libc_calloc(n, size)); }
+void *realloc(void *p, std::size_t n) { return counted(__libc_realloc(p, n)); }
+void *memalign(std::size_t align, std::size_t n) { return counted(__libc_memalign(align, n)); }
+void *aligned_alloc(std::size_t align, std::size_t n) { return counted(__libc_memalign(align, n)); }
+int posix_memalign(void **out, std::size_t align, std::size_t n) {
+  void *p = __libc_memalign(align, n);
+  if (!p) return 12;  // ENOMEM
+  *out = counted(p);
+  return 0;
+}
+}
+
+namespace {
+
+// Allocations per view of each timed repaint, by view count.
+std::map<int, double> allocationsPerView;
 
 constexpr int kWidth = 1024, kHeight = 768;
 
@@ -68,6 +104,13 @@ struct Scene {
       v->Visibled() = 1;
       views.push_back(std::move(v));
     }
+    // Shown views have painted once (and made their clip regions) before
+    // any repaint the benchmark times.
+    repaint();
+  }
+  void repaint() {
+    pf::invalidateRect(window, nullptr, false);
+    pf::updateWindow(window);  // the paint message through the window procedure
   }
   ~Scene() {
     views.clear();
@@ -79,11 +122,15 @@ struct Scene {
 };
 
 void BM_BaseWindowRepaint(benchmark::State &state) {
-  Scene scene(int(state.range(0)));
-  for (auto _ : state) {
-    pf::invalidateRect(scene.window, nullptr, false);
-    pf::updateWindow(scene.window);  // the paint message through the window procedure
-  }
+  const int n = int(state.range(0));
+  Scene scene(n);
+  allocations = 0;
+  counting = true;
+  for (auto _ : state) scene.repaint();
+  counting = false;
+  const double perView = double(allocations) / double(state.iterations()) / n;
+  state.counters["allocs/view"] = perView;
+  allocationsPerView[n] = perView;
   benchmark::DoNotOptimize(pf::backingImage(scene.window)->pixel(100, 100));
 }
 
@@ -115,5 +162,8 @@ int main(int argc, char **argv) {
               std::string("BM_QPainterBaseline/") + n);
     r.growth("full repaint", "BM_BaseWindowRepaint/1000", 1000, "BM_BaseWindowRepaint/10000", 10000, "view");
     r.growth("QPainter", "BM_QPainterBaseline/1000", 1000, "BM_QPainterBaseline/10000", 10000, "view");
+    for (const auto &[n, perView] : allocationsPerView)
+      std::printf("%-48s %10.2f (%.0f per repaint)\n", ("heap allocations per view, " + std::to_string(n) + " views").c_str(),
+                  perView, perView * n);
   });
 }

@@ -50,8 +50,11 @@ void PlainFread(benchmark::State &state) {
   for (auto _ : state) benchmark::DoNotOptimize(saveload::readBytes(plainName, in));
 }
 
-BENCHMARK(CommonFormatSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainFwrite)->Unit(benchmark::kMillisecond);
+// Writing to disk varies from call to call: the medians of several
+// repetitions are compared.
+constexpr int kRepetitions = 7;
+BENCHMARK(CommonFormatSave)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK(PlainFwrite)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 BENCHMARK(CommonFormatLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainFread)->Unit(benchmark::kMillisecond);
 }  // namespace
@@ -67,7 +70,8 @@ int main(int argc, char **argv) {
   bytes = saveload::fileBytes(fileName);
   std::printf("common-format composition: %d veks, %zu bytes\n", kVeks, bytes.size());
   return runWithRatios(&argc, argv, [](const RatioReporter &r) {
-    r.ratio("common-format save / fwrite", "CommonFormatSave", "PlainFwrite");
+    const std::string median = "/repeats:" + std::to_string(kRepetitions) + "_median";
+    r.ratio("common-format save / fwrite", "CommonFormatSave" + median, "PlainFwrite" + median);
     r.ratio("common-format load / fread", "CommonFormatLoad", "PlainFread");
   });
 }

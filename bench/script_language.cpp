@@ -1,15 +1,11 @@
 // Procedure-language scripts compiled from their text, against the same
 // programs in Lua 5.4 in the same run: builtin calls, and a dictionary
 // filled and then read by key. The ratios engine/Lua follow the table.
+#include "bench/lua_baseline.h"
+#include "bench/ratios.h"
 #include "script/procedure/Procedure.h"
 
-#include <benchmark/benchmark.h>
-#include <lua5.4/lauxlib.h>
-#include <lua5.4/lua.h>
-#include <lua5.4/lualib.h>
-
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -47,37 +43,13 @@ struct Engine {
   }
 };
 
-struct Lua {
-  lua_State *L = luaL_newstate();
-  Lua() {
-    luaL_openlibs(L);
-    luaL_dostring(L, kLua);
-  }
-  ~Lua() { lua_close(L); }
-  double run(const char *name, double n) {
-    lua_getglobal(L, name);
-    lua_pushnumber(L, n);
-    lua_call(L, 1, 1);
-    const double r = lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    return r;
-  }
-};
-
 Engine &engine() {
   static Engine e;
   return e;
 }
-Lua &lua() {
-  static Lua l;
+LuaBaseline &lua() {
+  static LuaBaseline l(kLua);
   return l;
-}
-
-template <typename M>
-void runOn(benchmark::State &state, M &machine, const char *name, double n) {
-  double r = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(r = machine.run(name, n));
-  state.counters["result"] = r;
 }
 
 void BM_Builtin_Engine(benchmark::State &s) { runOn(s, engine(), "calls", 100000); }
@@ -90,27 +62,13 @@ BENCHMARK(BM_Builtin_Lua);
 BENCHMARK(BM_Dictionary_Engine);
 BENCHMARK(BM_Dictionary_Lua);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  for (const char *kind : {"Builtin", "Dictionary"}) {
-    const std::string base = std::string("BM_") + kind + "_";
-    const double e = reporter.ns[base + "Engine"], l = reporter.ns[base + "Lua"];
-    if (e > 0 && l > 0) std::printf("%-10s engine/Lua %.2fx\n", kind, e / l);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return runWithRatios(&argc, argv, [](const RatioReporter &r) {
+    for (const char *kind : {"Builtin", "Dictionary"}) {
+      const std::string base = std::string("BM_") + kind + "_";
+      r.ratio(std::string(kind) + " engine/Lua", base + "Engine", base + "Lua");
+    }
+  });
 }

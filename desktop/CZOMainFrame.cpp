@@ -587,8 +587,12 @@ void CZOMainFrame::changeEvent(QEvent *e) {
   } else if (e->type() == QEvent::ActivationChange) {
     if (view_) NxCallback(view_->Window(), pf::msg::Activate, isActiveWindow() ? 1 : 0, 0);
     if (isMinimized()) return;
-    if (!isActiveWindow()) OnTBXCancel();
-    else ChangeVekProperty();
+    // A click on a floating palette makes it the active window: the button
+    // it has just armed stays armed.
+    QWidget *now = QApplication::activeWindow();
+    const bool palette = now && (now == toolBox_ || now == compToolBox_);
+    if (!isActiveWindow() && !palette) OnTBXCancel();
+    else if (isActiveWindow()) ChangeVekProperty();
   }
 }
 

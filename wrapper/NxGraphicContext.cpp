@@ -9,6 +9,7 @@
 #include "wrapper/NxRectangle.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -85,6 +86,8 @@ NxGraphicContext::~NxGraphicContext() {
   pf::deleteBrush(brush_);
   for (HRGN r : {workRegion_, currentRegion_, defaultRegion_})
     if (r) pf::deleteRgn(r);
+  for (HRGN r : spareRegions_)
+    if (r) pf::deleteRgn(r);
 }
 
 NxObject *NxGraphicContext::Copy() {
@@ -109,10 +112,44 @@ NxObject *NxGraphicContext::Copy() {
   return c;
 }
 
-HPEN NxGraphicContext::makePen(NxColor *color) {
+// The context keeps one pen and one brush of its own from one drawing to the
+// next and gives them the new attributes in place: a repaint then allocates
+// none per view. They are selected into no other device once a drawing ends.
+HPEN NxGraphicContext::ownPen(NxColor *color) {
   // Style 0 is the solid pen drawn inside the frame of the figure.
   const int style = lineAttr_->GetStyle() == NXLINESTYLE_SOLID ? pf::ps::InsideFrame : int(lineAttr_->GetStyle());
-  return pf::createPen(style, int(lineAttr_->GetWidth()), color->GetColor());
+  if (!pen_) pen_ = pf::createPen(style, int(lineAttr_->GetWidth()), color->GetColor());
+  else *pen_ = pf::Pen{style, int(lineAttr_->GetWidth()), color->GetColor(), false};
+  return pen_;
+}
+
+HBRUSH NxGraphicContext::ownBrush(NxColor *color) {
+  if (!brush_) brush_ = pf::createSolidBrush(color->GetColor());
+  else *brush_ = pf::Brush{false, color->GetColor(), false};
+  return brush_;
+}
+
+HRGN NxGraphicContext::takeRegion() {
+  for (HRGN &r : spareRegions_)
+    if (r) return std::exchange(r, nullptr);
+  return pf::createRectRgn(0, 0, 0, 0);
+}
+
+void NxGraphicContext::dropRegion(HRGN r) {
+  if (!r) return;
+  for (HRGN &spare : spareRegions_)
+    if (!spare) {
+      spare = r;
+      return;
+    }
+  pf::deleteRgn(r);
+}
+
+HRGN NxGraphicContext::copyOwnRegion(HRGN r) {
+  if (!r) return nullptr;
+  HRGN c = takeRegion();
+  pf::combineRgn(c, r, nullptr, pf::rgn::Copy);
+  return c;
 }
 
 char NxGraphicContext::SetDrawMode(NXDRAWMODETYPE mode) {
@@ -134,12 +171,7 @@ char NxGraphicContext::SetLineAttr(NxLineAttr *attr) {
     return 0;
   }
   lineAttr_->SetLineAttr(attr->GetWidth(), attr->GetStyle());
-  if (device_) {
-    HPEN pen = makePen(foreground_);
-    device_->selectPen(pen);
-    pf::deletePen(pen_);
-    pen_ = pen;
-  }
+  if (device_) device_->selectPen(ownPen(foreground_));
   return 1;
 }
 
@@ -150,15 +182,9 @@ char NxGraphicContext::SetForeground(NxColor *color) {
   }
   *foreground_ = *color;
   if (device_) {
-    HPEN pen = makePen(foreground_);
-    HBRUSH brush = pf::createSolidBrush(foreground_->GetColor());
-    device_->selectPen(pen);
-    device_->selectBrush(brush);
+    device_->selectPen(ownPen(foreground_));
+    device_->selectBrush(ownBrush(foreground_));
     device_->setTextColor(foreground_->GetColor());
-    pf::deletePen(pen_);
-    pf::deleteBrush(brush_);
-    pen_ = pen;
-    brush_ = brush;
   }
   return 1;
 }
@@ -273,14 +299,14 @@ char NxGraphicContext::SetClipRegion(NxArea *area) {
 }
 
 void NxGraphicContext::SetDefaultRgn() {
-  if (defaultRegion_) pf::deleteRgn(defaultRegion_);
-  defaultRegion_ = copyRegion(currentRegion_);
+  dropRegion(defaultRegion_);
+  defaultRegion_ = copyOwnRegion(currentRegion_);
   applyClipArea();
 }
 
 void NxGraphicContext::ResetDefaultRgn() {
   SetClipRegion(nullptr);
-  if (defaultRegion_) pf::deleteRgn(defaultRegion_);
+  dropRegion(defaultRegion_);
   defaultRegion_ = nullptr;
 }
 
@@ -315,17 +341,11 @@ char NxGraphicContext::beginDraw(NxDrawableObject *drawable) {
 void NxGraphicContext::SetGCAttribute() {
   if (!device_) return;
   if (!currentRegion_) {
-    currentRegion_ = pf::createRectRgn(0, 0, 0, 0);
+    currentRegion_ = takeRegion();
     deviceClipInto(device_, currentRegion_);
   }
-  HPEN pen = makePen(foreground_);
-  HBRUSH brush = pf::createSolidBrush(background_->GetColor());
-  device_->selectPen(pen);
-  device_->selectBrush(brush);
-  pf::deletePen(pen_);
-  pf::deleteBrush(brush_);
-  pen_ = pen;
-  brush_ = brush;
+  device_->selectPen(ownPen(foreground_));
+  device_->selectBrush(ownBrush(background_));
   device_->setTextColor(foreground_->GetColor());
   selectedFont_ = font_->GetHFont();
   device_->selectFont(selectedFont_);
@@ -338,11 +358,7 @@ void NxGraphicContext::ResetGCAttribute() {
     device_->selectPen(pf::stock::whitePen());
     device_->selectBrush(pf::stock::whiteBrush());
   }
-  pf::deletePen(pen_);
-  pf::deleteBrush(brush_);
-  pen_ = nullptr;
-  brush_ = nullptr;
-  if (currentRegion_) pf::deleteRgn(currentRegion_);
+  dropRegion(currentRegion_);
   currentRegion_ = nullptr;
   delete clipArea_;
   clipArea_ = nullptr;

@@ -97,7 +97,12 @@ class NxGraphicContext : public NxGWrap {
   bool printPlacement() const { return printOriginX_ != 0 && printOriginY_ != 0; }
   void applyClipArea();
   void moveDeviceClip();
-  HPEN makePen(NxColor *color);
+  HPEN ownPen(NxColor *color);
+  HBRUSH ownBrush(NxColor *color);
+  // Region objects let go of are kept for the next drawing.
+  HRGN takeRegion();
+  void dropRegion(HRGN r);
+  HRGN copyOwnRegion(HRGN r);
 
   HDC device_ = nullptr;
   NxLineAttr *lineAttr_;
@@ -120,4 +125,5 @@ class NxGraphicContext : public NxGWrap {
   HRGN currentRegion_ = nullptr;
   HFONT selectedFont_ = nullptr;
   HRGN defaultRegion_ = nullptr;
+  HRGN spareRegions_[4] = {};
 };

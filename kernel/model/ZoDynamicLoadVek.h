@@ -5,6 +5,7 @@
 #include "kernel/model/ZoIconVek.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,23 @@ class ZoDynamicLoadVek : public ZoIconVek {
   // The next content file in the directory.
   static NxPath *new_dl_content_path(NxPath *directory);
   static void reset_content_counter();
-  // Records that the content vek shares its model with the other vek of the
-  // main file (kind "shared").
-  void record_dl_relation(ZoSimpleVek *other, ZoSimpleVek *content, const char *kind, int position);
+  // Records that the content vek (by its index in the content file being
+  // written) shares its model with the other vek, of the main file or of an
+  // enclosing content, by that vek's relation index (kind "shared").
+  void record_dl_relation(ZoSimpleVek *other, ZoSimpleVek *content, const char *kind);
+
+  // The relation list of a dynamic-load save (the veks that content files
+  // record relations to) or of a content file just read (its veks in file
+  // order), with the relation counter that numbers the veks of a save.
+  static void start_dl_relation_list();
+  static void add_dl_relation(ZoSimpleVek *vek);
+  static char in_dl_relation_list(ZoSimpleVek *vek);
+  static void free_dl_relation_list();
+  static std::int32_t next_relation_index();
+  // Copy, parent, icon, shared-model and relation index of every vek: -1.
+  static void reset_save_indexes(ZoVekList *list);
+  // A new relation group held by the vek (in place of one it held).
+  static ZoVekList *new_relation_group(ZoSimpleVek *head);
 
  protected:
   ZoSimpleVek *basic_copy() override;
@@ -64,7 +79,7 @@ class ZoDynamicLoadVek : public ZoIconVek {
 
   // The content read from a file joins the models it shared with the veks of
   // the main file again; false when a relation cannot be restored.
-  char restore_dl_relations(ZoDynamicLoadVek *copy, const std::vector<ZoSimpleVek *> &loaded);
+  char restore_dl_relations(ZoDynamicLoadVek *copy);
   ZoSimpleVek *find_relation_head(ZoDynamicLoadVek *copy);
   static void take_model(ZoSimpleVek *content, ZoSimpleModel *shared);
 };
@@ -82,7 +97,4 @@ void written(const std::string &temporary, const std::string &final);
 // The file beside which content goes when the stream written is in memory
 // (a snapshot is written whole into memory first); null clears it.
 void set_main_file(const char *name);
-// The veks read from a content file, in file order (the reader hands them
-// over while a content file loads).
-void set_loaded(ZoSimpleVek *const *veks, std::size_t count);
 }  // namespace zodl

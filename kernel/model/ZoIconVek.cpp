@@ -466,6 +466,22 @@ void ZoIconVek::set_vek(ZoIconVek *other) {
   mine->protect_autoconnect = 0;
   mine->selected = 0;
   ZoInkeyVek::set_vek(other);
+  // The other's look (place, size, border, colours, transparency) comes
+  // with a copy of its view, which then belongs to this vek.
+  if (other->view) {
+    auto *copied = static_cast<ZoVekView *>(static_cast<NxView *>(other->view)->Copy());
+    copied->SetVek(this);
+    if (ZoVekView *old = view) {
+      NxCancelDefaultEvent(old);
+      old->Append(nullptr, 0, 0);
+      delete old;
+    }
+    view = copied;
+    NxRectangle *r = copied->GetRegion();
+    if (NxBaseWindow *base = NxGWrap::GetBaseWindow()) copied->Append(base, r->X(), r->Y());
+    NxRequestDefaultEvent(view);
+    NxRequestFocusEvent(view);
+  }
   SetNewString(&iconName_, other->iconName_);
   displayMode_ = other->displayMode_;
   SetNewString(&pictureName_, other->pictureName_);
@@ -480,11 +496,15 @@ void ZoIconVek::set_vek(ZoIconVek *other) {
     delete mine->dl_identify;
     mine->dl_identify = theirs->dl_identify->Copy();
     mine->relation_index = 0;
+    delete mine->relation_group;
     mine->relation_group = theirs->relation_group;
     theirs->relation_group = nullptr;
-    if (mine->relation_group) {
-      mine->relation_group->remove(other);
+    // This vek holds the group in the other's place, also as its member.
+    if (ZoVekList *group = mine->relation_group) {
+      group->insert(this, other);
+      group->remove(other);
     }
+    if (ZoVekManager *m = zodesk::vekManager(); m && !mine->file_identify) m->manageDLVek(this);
   }
 }
 

@@ -23,7 +23,13 @@
 namespace {
 bool lead(unsigned char c) { return pf::isLeadByte(c); }
 bool trail(unsigned char c) { return (c >= 0x40 && c <= 0x7e) || (c >= 0x80 && c <= 0xfc); }
-bool printable(unsigned char c) { return (c >= 32 && c <= 126) || (c >= 161 && c <= 223); }
+// Under the Japanese code page the single-byte characters are ASCII and the
+// half-width kana; under the Western one every byte from the blank on but
+// DEL is a character (accented letters included).
+bool printable(unsigned char c) {
+  if (!pf::isJapanese()) return c >= 32 && c != 127;
+  return (c >= 32 && c <= 126) || (c >= 161 && c <= 223);
+}
 }  // namespace
 
 ZoInkeyVek::ZoInkeyVek() = default;
@@ -222,14 +228,16 @@ int ZoInkeyVek::write_text(unsigned code, char character) {
     redraw();
     return 0;
   }
-  if (code == 32639 && printable(c)) {
+  // The blank and the digits of the numeric block come with key codes of
+  // their own; what counts is the character.
+  if (printable(c)) {
     if (inputMode_ == 1) return 0;
     if (len >= maxLength_) return -1;
     insert(&character, 1);
     redraw();
     return 0;
   }
-  if (code == 32639 && lead(c)) {
+  if (lead(c)) {
     pending_ = c;
     return 0;
   }

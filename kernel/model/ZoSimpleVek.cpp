@@ -90,7 +90,7 @@ void ZoSimpleVek::detach_deleted() {
   children->clear();
   if (parent) parent->children->remove(this);
   parent = nullptr;
-  if (impl->relation_group) impl->relation_group->remove(this);
+  clear_dl_relation();
   if (model) {
     for (ZoSimpleVek *d : ZoVekWalk(model->get_dependents()))
       if (d->impl && d->impl->horizon_vek == this) d->impl->horizon_vek = nullptr;
@@ -280,7 +280,7 @@ int ZoSimpleVek::run_destroy() {
   impl->horizon_vek = nullptr;
   peel();
   if (view) view->Append(nullptr, 0, 0);
-  if (impl->relation_group) impl->relation_group->remove(this);
+  clear_dl_relation();
   if (view) {
     if (impl->file_identify) {
       drop_file_identity();

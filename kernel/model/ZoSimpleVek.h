@@ -261,6 +261,16 @@ class ZoSimpleVek {
   // Identity: the vek's own, generated at construction.
   ULONG GetCreateVekID() const;
 
+  // Dynamic-load saving: which veks a file (the main file or a content
+  // file) holds, and the relation groups through which content files join
+  // the models they share with the main file again.
+  char collect_save_tree(ZoVekList *list);
+  char in_save_scope(ZoVekList *list);
+  void clear_dl_relation();
+  static void relink_dl_relations(ZoVekList *loaded);
+  // Opens a dynamic-load vek and the dynamic-load veks its content holds.
+  char open_dl_tree();
+
   // Pre-order index of a vek in a tree (icon and dynamic-load veks continue
   // into the children of the vek they stand for).
   static int GetID(ZoSimpleVek *root, ZoSimpleVek *vek);

@@ -23,6 +23,8 @@ class ZoVekManager {
 
  private:
   friend class ZoSimpleVek;
+  friend class ZoIconVek;
+  friend class ZoDynamicLoadVek;
   ZoVekList *managedDLVeks(ZoVekList *out);
   char manageDLVek(ZoSimpleVek *vek);
   char unmanageDLVek(ZoSimpleVek *vek);

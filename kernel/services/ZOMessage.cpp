@@ -286,6 +286,12 @@ char *ZOMessage::getMessage(const char *section, int n, const char *a1, const ch
     return nullptr;
   }
 
+  // A plain text (no line-end escape, no arguments) is the text itself: the
+  // vek names that saving and loading ask for with every vek are such texts.
+  if (!a1 && !a2 && !a3 && !std::strchr(found, '\\')) {
+    if (!d->current || std::strcmp(d->current, found) != 0) SetNewString(&d->current, found);
+    return d->current;
+  }
   std::string text;
   const std::size_t length = std::strlen(found);
   text.reserve(length);

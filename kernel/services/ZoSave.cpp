@@ -31,7 +31,6 @@ char ZoSaveNoBackup() { return environment() && environment()->IsNoBackup(); }
 
 namespace {
 int objectNesting = 0;
-int integerWidth = 4;
 
 constexpr std::int32_t kRaw = -1;
 constexpr std::int32_t kClass = -2;
@@ -117,8 +116,8 @@ ZoBasicObject *newDataObject(const char *className) { return ZoSaveNewDataObject
 }  // namespace
 
 int &ZoSaveObjectNesting() { return objectNesting; }
-int ZoSave::GetIntegerWidth() { return integerWidth; }
-void ZoSave::SetIntegerWidth(int width) { integerWidth = width == 2 ? 2 : 4; }
+int ZoSave::GetIntegerWidth() { return integer_width_; }
+void ZoSave::SetIntegerWidth(int width) { integer_width_ = width == 2 ? 2 : 4; }
 
 char ZoSaveErrorAction::Execute(void *) {
   code = static_cast<int>(NxGetErrorInstance()->GetErrorCode());
@@ -270,15 +269,9 @@ char ZoSave::ResetTagTable() {
   return 1;
 }
 
-char ZoSave::Write10(const void *bytes, ULONG n) {
+char ZoSave::write10Slow(const void *bytes, ULONG n) {
   if (n == 0) return 1;
   if (!bytes || !impl->buffer) return fail(0, "ZoSave::Write10(2)");
-  // Most items are a few bytes that fit in the buffer with room left.
-  if (n < kBufferSize - impl->buffer_position) {
-    std::memcpy(impl->buffer + impl->buffer_position, bytes, n);
-    impl->buffer_position += n;
-    return 1;
-  }
   const auto *from = static_cast<const unsigned char *>(bytes);
   while (n > 0) {
     const std::uint32_t room = kBufferSize - impl->buffer_position;
@@ -325,7 +318,7 @@ char ZoSave::fill() {
   return 1;
 }
 
-std::uint32_t ZoSave::RemainingBytes() {
+std::uint32_t ZoSave::remainingBytesSlow() {
   if (impl->save_mode != ZO_NATIVE_READ && impl->save_mode != ZO_COMMON_READ) return 0;
   if (!impl->reading_started) {
     impl->reading_started = true;
@@ -335,7 +328,7 @@ std::uint32_t ZoSave::RemainingBytes() {
   return (impl->file_length - impl->bytes_consumed) + (impl->buffer_end - impl->buffer_position);
 }
 
-char ZoSave::Read10(void *out, ULONG n) {
+char ZoSave::read10Slow(void *out, ULONG n) {
   if (!out) return fail(2, "ZoSave::Read10(2)");
   auto *to = static_cast<unsigned char *>(out);
   while (n > 0) {
@@ -350,11 +343,11 @@ char ZoSave::Read10(void *out, ULONG n) {
   return 1;
 }
 
-char ZoSave::Read10Int(void *out, char unsignedValue) {
+char ZoSave::read10IntSlow(void *out, char unsignedValue) {
   if (!out) return fail(2, "ZoSave::Read10(2)");
   unsigned char bytes[4];
   std::uint32_t v;
-  if (integerWidth == 2) {
+  if (integer_width_ == 2) {
     if (!Read10(bytes, 2)) return 0;
     const std::uint16_t h = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
     v = unsignedValue ? h : static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(h)));
@@ -366,25 +359,14 @@ char ZoSave::Read10Int(void *out, char unsignedValue) {
   return 1;
 }
 
-char ZoSave::writeWord(std::int32_t v) {
-  unsigned char bytes[4];
-  putLE(bytes, static_cast<std::uint32_t>(v), 4);
-  return Write10(bytes, 4);
-}
-
-char ZoSave::readWord(std::int32_t *v, bool unsignedValue) { return Read10Int(v, unsignedValue ? 1 : 0); }
-
-char ZoSave::writeHeader(int tag, int type) {
-  unsigned char bytes[8];
-  putLE(bytes, static_cast<std::uint32_t>(tag), 4);
-  putLE(bytes + 4, static_cast<std::uint32_t>(type), 4);
-  return Write10(bytes, 8);
-}
-
-char ZoSave::DtypeRead() {
-  if (impl->save_mode == ZO_COMMON_READ) return 1;
-  std::int32_t word = 0;
-  return readWord(&word) || fail(1, "ZoSave::DtypeRead()");
+char ZoSave::Skip10(ULONG n) {
+  unsigned char skip[256];
+  while (n) {
+    const ULONG piece = n < sizeof skip ? n : ULONG{sizeof skip};
+    if (!Read10(skip, piece)) return 0;
+    n -= piece;
+  }
+  return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -537,7 +519,8 @@ char ZoSave::ClassEndWrite(int level) {
 // ---------------------------------------------------------------------------
 // Reading items.
 
-char ZoSave::ClassTagRead(int *tag) {
+// A null tag, or a stream not reading the native format.
+char ZoSave::classTagReadOther(int *tag) {
   if (!tag) return fail(0, "ZoSave::ClassTagRead(1)");
   if (impl->save_mode == ZO_COMMON_READ) return commonTagRead(tag) || fail(1, "ZoSave::ClassTagRead(1)");
   if (impl->save_mode != ZO_NATIVE_READ) return fail(1, "ZoSave::ClassTagRead(1)");
@@ -545,12 +528,6 @@ char ZoSave::ClassTagRead(int *tag) {
   if (!readWord(&v)) return fail(1, "ZoSave::ClassTagRead(1)");
   *tag = v;
   return 1;
-}
-
-char ZoSave::ClassEndRead() {
-  if (impl->save_mode == ZO_COMMON_READ) return 1;
-  std::int32_t v = 0;
-  return readWord(&v) || fail(1, "ZoSave::ClassEndRead()");
 }
 
 // The nested items of a font, colour, line attribute or rectangle, up to
@@ -737,13 +714,7 @@ char ZoSave::VekReadField(void *out, int fieldType, ULONG size) {
       return (n == 0 || Read10(out, n)) || fail(1, where);
     }
     impl->unmatch = true;
-    unsigned char skip[256];
-    while (n) {
-      const std::uint32_t piece = n < sizeof skip ? n : sizeof skip;
-      if (!Read10(skip, piece)) return fail(1, where);
-      n -= piece;
-    }
-    return 1;
+    return Skip10(n) || fail(1, where);
   }
   if (stored == 0) return 1;
   bool fits = false;
@@ -781,13 +752,7 @@ char ZoSave::VekRead(void *out) {
       if (out) return (n == 0 || Read10(out, n)) || fail(1, where);
       // An unknown raw item is passed over.
       impl->unmatch = true;
-      unsigned char skip[256];
-      while (n) {
-        const std::uint32_t piece = n < sizeof skip ? n : sizeof skip;
-        if (!Read10(skip, piece)) return fail(1, where);
-        n -= piece;
-      }
-      return 1;
+      return Skip10(n) || fail(1, where);
     }
     case 0: return 1;  // a header-only item holds nothing
     case ZO_DICTIONARY: {
@@ -831,7 +796,7 @@ char ZoSave::readArray(void *out, int type, unsigned int count, unsigned int *go
     if (gotCount) count = stored;
     else if (stored != count) return fail(1, where);
     // Every element takes at least its tag and type words.
-    if (static_cast<std::uint64_t>(count) * 2 * integerWidth > RemainingBytes()) return fail(1, where);
+    if (static_cast<std::uint64_t>(count) * 2 * integer_width_ > RemainingBytes()) return fail(1, where);
     void **elements = out && count ? new void *[count]() : nullptr;
     for (unsigned i = 0; i < count; ++i) {
       std::int32_t tag = 0;
@@ -852,7 +817,7 @@ char ZoSave::readArray(void *out, int type, unsigned int count, unsigned int *go
   unsigned char lengthBytes[4];
   if (!Read10(lengthBytes, 4)) return fail(1, where);
   const std::uint32_t n = static_cast<std::uint32_t>(getLE(lengthBytes, 4));
-  const unsigned stored = type == ZO_INT ? static_cast<unsigned>(integerWidth) : size;
+  const unsigned stored = type == ZO_INT ? static_cast<unsigned>(integer_width_) : size;
   if (n > RemainingBytes()) return fail(1, where);
   if (gotCount) count = n / stored;
   else if (n > static_cast<std::uint64_t>(count) * stored) return fail(1, where);

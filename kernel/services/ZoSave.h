@@ -8,6 +8,10 @@
 #include "wrapper/NxFile.h"
 #include "wrapper/NxObject.h"
 
+#include <bit>
+#include <cstring>
+#include <utility>
+
 class NxPath;
 class ZoTagList;
 class ZoDictionary;
@@ -110,11 +114,43 @@ class ZoSave : public NxFile {
   char ResetTagTable();
   ZoSaveImpl *GetSaveImpl() { return impl; }
 
-  char Write10(const void *bytes, ULONG n);
-  char Read10(void *out, ULONG n);
+  // Items are a few bytes each: the common case, bytes that fit in the buffer
+  // with room left (or are held in it), is served here without a call.
+  char Write10(const void *bytes, ULONG n) {
+    if (bytes && impl->buffer && n < kBufferSize - impl->buffer_position) {
+      std::memcpy(impl->buffer + impl->buffer_position, bytes, n);
+      impl->buffer_position += n;
+      return 1;
+    }
+    return write10Slow(bytes, n);
+  }
+  char Read10(void *out, ULONG n) {
+    if (out && n <= impl->buffer_end - impl->buffer_position) {
+      std::memcpy(out, impl->buffer + impl->buffer_position, n);
+      impl->buffer_position += n;
+      return 1;
+    }
+    return read10Slow(out, n);
+  }
   // One int word of the file's integer width, widened to 32 bits.
-  char Read10Int(void *out, char unsignedValue);
-  char DtypeRead();
+  char Read10Int(void *out, char unsignedValue) {
+    if (out && integer_width_ == 4 && impl->buffer_end - impl->buffer_position >= 4) {
+      std::memcpy(out, impl->buffer + impl->buffer_position, 4);
+      if constexpr (std::endian::native != std::endian::little) {
+        auto *b = static_cast<unsigned char *>(out);
+        std::swap(b[0], b[3]);
+        std::swap(b[1], b[2]);
+      }
+      impl->buffer_position += 4;
+      return 1;
+    }
+    return read10IntSlow(out, unsignedValue);
+  }
+  char DtypeRead() {
+    if (impl->save_mode == ZO_COMMON_READ) return 1;
+    std::int32_t word = 0;
+    return readWord(&word) || fail(1, "ZoSave::DtypeRead()");
+  }
   // One byte of the stream; false at its end.
   char ReadByte(unsigned char *c) {
     if (impl->buffer_position < impl->buffer_end) {
@@ -123,6 +159,8 @@ class ZoSave : public NxFile {
     }
     return Read10(c, 1);
   }
+  // Passes over n bytes of the stream; false when it ends first.
+  char Skip10(ULONG n);
 
   // value points to the value (types 2, 3, 5 to 8) or is the object itself.
   char VekWrite(void *value, int tag, int type);
@@ -134,8 +172,20 @@ class ZoSave : public NxFile {
   char VekWrite(int tag);
   char ClassTagWrite(int tag);
   char ClassEndWrite(int level);
-  char ClassTagRead(int *tag);
-  char ClassEndRead();
+  char ClassTagRead(int *tag) {
+    if (tag && impl->save_mode == ZO_NATIVE_READ) {
+      std::int32_t v = 0;
+      if (!readWord(&v)) return fail(1, "ZoSave::ClassTagRead(1)");
+      *tag = v;
+      return 1;
+    }
+    return classTagReadOther(tag);
+  }
+  char ClassEndRead() {
+    if (impl->save_mode == ZO_COMMON_READ) return 1;
+    std::int32_t v = 0;
+    return readWord(&v) || fail(1, "ZoSave::ClassEndRead()");
+  }
   char VekRead(void *out, int type);
   // *out receives a new C array (delete[]); elements of the object types are
   // new objects or strings owned by the caller.
@@ -152,19 +202,44 @@ class ZoSave : public NxFile {
   char VekReadField(void *out, int fieldType, ULONG size);
 
   // Bytes of the file not yet read (reading streams).
-  std::uint32_t RemainingBytes();
+  std::uint32_t RemainingBytes() {
+    if (impl->reading_started && (impl->save_mode == ZO_NATIVE_READ || impl->save_mode == ZO_COMMON_READ))
+      return (impl->file_length - impl->bytes_consumed) + (impl->buffer_end - impl->buffer_position);
+    return remainingBytesSlow();
+  }
   // The current save stream's process-wide integer width (4 or 2 bytes).
   static int GetIntegerWidth();
   static void SetIntegerWidth(int width);
 
  private:
+  static inline int integer_width_ = 4;
+
+  char classTagReadOther(int *tag);
+  std::uint32_t remainingBytesSlow();
+  char write10Slow(const void *bytes, ULONG n);
+  char read10Slow(void *out, ULONG n);
+  char read10IntSlow(void *out, char unsignedValue);
   char Open(NXOPENMODE mode) override;
   char flush(const char *where);
   char fill();
   void deviceNotice(int code);
-  char writeWord(std::int32_t v);
-  char readWord(std::int32_t *v, bool unsignedValue = false);
-  char writeHeader(int tag, int type);
+  char writeWord(std::int32_t v) {
+    unsigned char bytes[4];
+    putWord(bytes, v);
+    return Write10(bytes, 4);
+  }
+  char readWord(std::int32_t *v, bool unsignedValue = false) { return Read10Int(v, unsignedValue ? 1 : 0); }
+  char writeHeader(int tag, int type) {
+    unsigned char bytes[8];
+    putWord(bytes, tag);
+    putWord(bytes + 4, type);
+    return Write10(bytes, 8);
+  }
+  static void putWord(unsigned char *out, std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    out[0] = static_cast<unsigned char>(u), out[1] = static_cast<unsigned char>(u >> 8);
+    out[2] = static_cast<unsigned char>(u >> 16), out[3] = static_cast<unsigned char>(u >> 24);
+  }
   char writeValue(void *value, int type, const char *where);
   char readValue(void *out, int type, const char *where);
   char readNested(void *out, int type, const char *where);

@@ -313,15 +313,14 @@ char ZoDeskTop::Save(NxStorage *storage) {
   // snapshot is being written), so that it can be written again.
   for (ZoSimpleVek *vek : chosen) {
     ZoVekList set;
-    vek->saveBuffer(&set);
-    std::vector<ZoDynamicLoadVek *> closed;
-    for (ZoVekNode *n = ZoVekListWalk::first(&set); n; n = n->next) {
-      ZoVekFileAccess::state(n->vek)->copy_index = -1;
-      if (auto *d = dynamic_cast<ZoDynamicLoadVek *>(n->vek))
-        if (!d->get_vek() && d->get_view() && d->get_view()->Shown()) closed.push_back(d);
-    }
-    for (ZoDynamicLoadVek *d : closed)
-      if (!d->open_vek()) return 0;
+    collect_subtree(vek, &set);
+    std::vector<ZoSimpleVek *> closed;
+    for (ZoVekNode *n = ZoVekListWalk::first(&set); n; n = n->next)
+      if (CompareStringA(n->vek->get_class_name(), "ZoDynamicLoadVek") && !represented_vek(n->vek) &&
+          n->vek->get_view() && n->vek->get_view()->Shown())
+        closed.push_back(n->vek);
+    for (ZoSimpleVek *d : closed)
+      if (!represented_vek(d) && !d->open_dl_tree()) return 0;
   }
   // Each chosen vek's content files, then its saved set; a vek reached
   // twice is written once.
@@ -339,7 +338,7 @@ char ZoDeskTop::Save(NxStorage *storage) {
       s->copy_index = -1;
       if (listed.index(n->vek) >= 0) continue;
       listed.append(n->vek);
-      if (!(currentMode_ & kDynamicLoadSave)) s->relation_index = -1;
+      if (!(currentMode_ & kDynamicLoadSave)) n->vek->clear_dl_relation();
     }
   }
   ShowProgress(1, GetZOMessage("ZoSimpleVek", 22), static_cast<int>(listed.length()));

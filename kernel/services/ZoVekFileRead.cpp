@@ -120,6 +120,15 @@ char readClassName(ZoSave *save, char *name) {
   return 1;
 }
 
+// Passes over a string whose text nobody keeps (the version string that
+// opens each record), failing where reading it would.
+char skipString(ZoSave *save) {
+  std::int32_t length = 0;
+  if (!save->Read10Int(&length, 0) || length < 0) return 0;
+  const auto n = static_cast<std::uint32_t>(length);
+  return n == 0 || (n <= save->RemainingBytes() && save->Skip10(n));
+}
+
 const char *streamName(ZoSave *save) {
   NxPath *p = save->GetNxPath();
   return p && p->GetNamestring() ? p->GetNamestring() : "";
@@ -200,14 +209,14 @@ ZoSimpleVek *load(char *text, char paste) {
 
 namespace {
 // Range-checks the indexes read, links the veks and shows them; the root.
-ZoSimpleVek *linkAndShow(LoadState &state, ZoSave *save, char paste, bool common) {
-  const std::size_t n = state.veks.size();
+ZoSimpleVek *linkAndShow(std::vector<ZoSimpleVek *> &veks, ZoSave *save, char paste, bool common) {
+  const std::size_t n = veks.size();
   std::vector<bool> claimed(n, false);
   for (std::size_t i = 0; i < n; ++i) {
-    ZoSimpleVekImpl *s = A::state(state.veks[i]);
+    ZoSimpleVekImpl *s = A::state(veks[i]);
     s->parent_index = s->parent_index < static_cast<std::int32_t>(i) ? checkedIndex(s->parent_index, n, i) : -1;
     s->icon_index = checkedIndex(s->icon_index, n, i);
-    if (s->icon_index != -1 && !dynamic_cast<ZoIconVek *>(state.veks[s->icon_index])) s->icon_index = -1;
+    if (s->icon_index != -1 && !dynamic_cast<ZoIconVek *>(veks[s->icon_index])) s->icon_index = -1;
     // An icon stands for one vek; a second claim on it is dropped.
     if (s->icon_index != -1) {
       if (claimed[static_cast<std::size_t>(s->icon_index)]) s->icon_index = -1;
@@ -215,14 +224,20 @@ ZoSimpleVek *linkAndShow(LoadState &state, ZoSave *save, char paste, bool common
     }
     s->horizon_index = checkedIndex(s->horizon_index, n, i);
   }
-  ZoSimpleVek *root = state.veks.front();
+  ZoSimpleVek *root = veks.front();
   if (!(deskMode() & (0x04 | 0x80)) && *streamName(save)) root->set_load_path(const_cast<char *>(streamName(save)));
   A::state(root)->common_format = common ? 1 : 0;
-  // A content file's veks, in file order, for the relations its dynamic-load
-  // vek records.
-  if (deskMode() & 0x80) zodl::set_loaded(state.veks.data(), n);
+  // The relation groups of dynamic-load content: only a file with a group's
+  // head, or a content file, has its veks listed for them.
+  bool related = (deskMode() & 0x80) && dynamic_cast<ZoDynamicLoadVek *>(veks.back());
+  for (std::size_t i = 0; !related && i < n; ++i) related = A::state(veks[i])->relation_index == 0;
+  if (related) {
+    ZoVekList loaded;
+    for (ZoSimpleVek *v : veks) loaded.append(v);
+    ZoSimpleVek::relink_dl_relations(&loaded);
+  }
   if (!common) ZoLoadTimingMark("LOAD");
-  ZoDeskTop::show_loadVek_array(state.veks.data(), static_cast<unsigned>(n), paste);
+  ZoDeskTop::show_loadVek_array(veks.data(), static_cast<unsigned>(n), paste);
   return root;
 }
 // The common format's tree: the header, then records separated by "!" lines,
@@ -303,7 +318,7 @@ ZoSimpleVek *loadCommon(ZoSave *save, char paste) {
       FreeString(&name);
     }
     if (!ok || state.veks.empty()) break;
-    root = linkAndShow(state, save, paste, true);
+    root = linkAndShow(state.veks, save, paste, true);
     failed = false;
   } while (false);
   save->GetSaveImpl()->SetTagMode(0);
@@ -333,7 +348,6 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
   LoadState state;
   LoadState *outer = running;
   running = &state;
-  ZoVekList list;
   ZoSimpleVek *root = nullptr;
   bool failed = true;
   char *version = nullptr;
@@ -353,12 +367,10 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
     }
     std::uint32_t count = 0;
     if (counted) {
-      char *first = nullptr;
-      if (!save->Read10Int(&count, 1) || !load_string(&first, save)) {
+      if (!save->Read10Int(&count, 1) || !skipString(save)) {
         ZONotice("NxFile", 23, streamName(save));
         break;
       }
-      FreeString(&first);
     }
     const std::string current = configured("CurrentVersion", "CurrentRelease");
     const std::string loaded = configured("LoadVersion", "LoadRelease");
@@ -387,7 +399,6 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
         break;
       }
       state.veks.push_back(vek);
-      list.append(vek);
       if (progress) StepProgress();
       if (!vek->load(save)) {
         ZONotice("NxFile", 24, name);
@@ -395,12 +406,10 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
         break;
       }
       if (counted && state.veks.size() >= count) break;
-      char *next = nullptr;
-      if (!load_string(&next, save)) {
+      if (!skipString(save)) {
         missing = counted;
         break;
       }
-      FreeString(&next);
     }
     if (!ok) break;
     if (state.veks.empty()) {
@@ -410,7 +419,7 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
     // The count promised more records than the file holds: what was read
     // is loaded, and the user is told.
     if (missing) ZONotice("NxFile", 23, streamName(save));
-    root = linkAndShow(state, save, paste, false);
+    root = linkAndShow(state.veks, save, paste, false);
     failed = false;
   } while (false);
   ZoLoadTimingEnd(failed ? "STOP" : "TOTAL");
@@ -419,6 +428,10 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
   if (status)
     if (ZoDeskTop *desk = zodesk::get()) desk->SetStatusBarMessage(const_cast<char *>(""));
   if (failed) {
+    // The veks of a failed load are listed only now: a list node per vek
+    // would be an allocation per vek on every load.
+    ZoVekList list;
+    for (std::size_t i = 0; i < state.veks.size(); ++i) list.append(state.veks[i]);
     destroy_root_veks(&list);
     root = nullptr;
   }
@@ -558,7 +571,7 @@ char ZoSimpleVek::load(NxStorage *storage) {
       case 29: ok = save->VekReadField(&impl->protect_autoconnect, ZO_BOOLEAN, 1); break;
       default: ok = save->VekRead(nullptr); break;
     }
-    FreeString(&text);
+    if (text) FreeString(&text);
     if (!ok) return 0;
   }
 }

@@ -227,13 +227,10 @@ char save_vek_list(ZoVekList *list, ZoSave *save, const char *version) {
 
 char ZoSimpleVek::saveBuffer(ZoVekList *list) {
   if (!list) return 0;
-  // While dynamic-load content is saved, content that a dynamic-load vek
-  // stands for goes into its own file, not into the one being collected.
-  if (list->length() && (zodesk::currentMode() & 0x100) && impl->iconified && impl->icon &&
-      isClass(impl->icon, "ZoDynamicLoadVek"))
-    return 1;
+  // While dynamic-load content is saved, the files' own collection decides.
+  if (zodesk::currentMode() & 0x100) return collect_save_tree(list);
   // Listed veks carry their index; everyone else -1.
-  if (impl->copy_index != -1) return 1;
+  if (impl->copy_index != -1 || !in_save_scope(list)) return 1;
   impl->copy_index = static_cast<std::int32_t>(list->length());
   list->append(this);
   char ok = 1;
@@ -332,68 +329,70 @@ char ZoSimpleVek::save_tree(NxStorage *storage) {
   auto endBit = [&] { zodesk::clearCurrentModeBits(0x100); };
   // Every shown dynamic-load vek needs its content before it is written.
   ZoVekList all;
-  saveBuffer(&all);
-  std::vector<ZoDynamicLoadVek *> dynamic;
-  const std::vector<ZoSimpleVek *> mainVeks = inOrder(&all);
-  for (ZoSimpleVek *v : mainVeks)
-    if (auto *d = dynamic_cast<ZoDynamicLoadVek *>(v))
-      if (d->get_view() && d->get_view()->Shown()) dynamic.push_back(d);
-  resetIndexes(&all);
-  // The main file's veks are numbered for the relations that content files
-  // record: the root 0, every other vek that is not a dynamic-load vek on.
-  std::int32_t relation = 1;
-  for (ZoSimpleVek *v : mainVeks)
-    A::state(v)->relation_index = v == this ? 0 : dynamic_cast<ZoDynamicLoadVek *>(v) ? -1 : relation++;
-  if (dynamic.empty()) {
-    endBit();
-    return 1;
-  }
+  collect_subtree(this, &all);
+  std::vector<ZoSimpleVek *> dynamic;
+  for (ZoVekNode *n = ZoVekListWalk::first(&all); n; n = n->next)
+    if (isClass(n->vek, "ZoDynamicLoadVek") && n->vek->get_view() && n->vek->get_view()->Shown())
+      dynamic.push_back(n->vek);
   if (!snapshot)
-    for (ZoDynamicLoadVek *d : dynamic)
-      if (!d->get_vek() && !d->open_vek()) {
+    for (ZoSimpleVek *d : dynamic)
+      if (!represented_vek(d) && !d->open_dl_tree()) {
         ZONotice("NxFile", 10, fileNameOf(save));
         endBit();
         return 0;
       }
+  if (dynamic.empty()) {
+    endBit();
+    return 1;
+  }
+  ZoVekList list;
+  saveBuffer(&list);
   const char *target = fileNameOf(save);
   if (!snapshot && impl->load_path && *target && !CompareStringA(impl->load_path, target)) drop_file_identity();
+  clear_dl_relation();
   if (ZoIdentify *id = file_identity()) {
     delete impl->dl_identify;
     impl->dl_identify = id->Copy();
   }
   delete impl->relation_group;
   impl->relation_group = nullptr;
+  // The main file's veks are what content files record relations to: the
+  // root is the head (0), the others are numbered on from 1.
+  ZoDynamicLoadVek::reset_save_indexes(&list);
+  ZoDynamicLoadVek::start_dl_relation_list();
+  for (ZoVekNode *n = ZoVekListWalk::first(&list); n; n = n->next)
+    if (n->vek == this || !isClass(n->vek, "ZoDynamicLoadVek")) {
+      ZoDynamicLoadVek::add_dl_relation(n->vek);
+      A::state(n->vek)->relation_index = n->vek == this ? 0 : ZoDynamicLoadVek::next_relation_index();
+    }
   zodl::hold();
   NxPath *directory = nullptr;
   char ok = 1;
-  for (ZoDynamicLoadVek *d : dynamic) {
-    ZoSimpleVek *content = d->get_vek();
-    if (!content) continue;
+  for (ZoVekNode *n = ZoVekListWalk::first(&list); ok && n; n = n->next) {
+    auto *d = dynamic_cast<ZoDynamicLoadVek *>(n->vek);
+    ZoSimpleVek *content = d && isClass(d, "ZoDynamicLoadVek") ? d->get_vek() : nullptr;
+    if (!content || ZoDynamicLoadVek::in_dl_relation_list(content) || !d->get_view()->Shown()) continue;
     if (!directory) directory = ZoDynamicLoadVek::make_dl_content_directory(save);
-    if (!directory || !d->save_dl_content(content, directory)) {
-      ok = 0;
-      break;
-    }
+    ok = directory && d->save_dl_content(content, directory);
   }
   delete directory;
   impl->relation_index = 0;
-  ZoVekList list;
+  ZoVekList written;
   if (ok && !snapshot) {
-    saveBuffer(&list);
-    for (ZoVekNode *n = ZoVekListWalk::first(&list); n; n = n->next) A::state(n->vek)->copy_index = -1;
-    ok = save_vek_list(&list, save, kVersion);
-    for (ZoVekNode *n = ZoVekListWalk::first(&list); n; n = n->next) {
-      ZoSimpleVekImpl *s = A::state(n->vek);
-      s->copy_index = s->parent_index = s->icon_index = s->shared_model_index = -1;
-    }
+    saveBuffer(&written);
+    ok = save_vek_list(&written, save, kVersion);
     if (!ok) ZONotice("NxFile", 10, fileNameOf(save));
+    ZoDynamicLoadVek::reset_save_indexes(&written);
+    ZoDynamicLoadVek::reset_save_indexes(&list);
     endBit();
   } else if (!ok) {
+    ZoDynamicLoadVek::reset_save_indexes(&list);
     if (!snapshot) ZONotice("NxFile", 10, fileNameOf(save));
     endBit();
   }
-  if (!snapshot)
-    for (ZoSimpleVek *v : mainVeks) A::state(v)->relation_index = -1;
+  // A snapshot writes the records itself, with the relation indexes set
+  // here, and ends the dynamic-load save.
+  ZoDynamicLoadVek::free_dl_relation_list();
   zodl::release(ok);
   for (ZoVekNode *n = ZoVekListWalk::first(&list); n; n = n->next) n->vek->post_userhooks(ZOOP_SAVED, nullptr);
   return ok;

@@ -5,8 +5,11 @@
 
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <functional>
+#include <utility>
 
 namespace pf {
 
@@ -101,6 +104,11 @@ void endSharedPainter() {
   QPainter &p = sharedPainter();
   if (p.isActive()) p.end();
   sharedOwner() = nullptr;
+}
+
+void endSharedPainterOn(const QImage *target) {
+  QPainter &p = sharedPainter();
+  if (p.isActive() && p.device() == target) endSharedPainter();
 }
 
 QPainter &painterOf(DC::Impl &d) {
@@ -254,12 +262,92 @@ void preparePainter(DC::Impl &d, QPainter &p) {
   p.translate(-d.origin.x, -d.origin.y);
 }
 
+namespace {
+inline QRgb toQRgbBits(COLORREF c) { return 0xFF000000u | (red(c) << 16) | (green(c) << 8) | blue(c); }
+
+void addTouched(DC::Impl &d, const QRect &r) {
+  if (r.isEmpty()) return;
+  if (d.touched.isNull()) {
+    d.touched = r;
+    return;
+  }
+  const QRect &t = d.touched;
+  d.touched = QRect(QPoint(std::min(t.left(), r.left()), std::min(t.top(), r.top())),
+                    QPoint(std::max(t.right(), r.right()), std::max(t.bottom(), r.bottom())));
+}
+
+bool directFormat(const QImage &img) {
+  switch (img.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied: return true;
+    default: return false;
+  }
+}
+
+static_assert(sizeof(wchar_t) == sizeof(QRgb), "rows are filled as wide characters");
+
+void fillSpan(QImage &img, uchar *bits, const QRect &r, QRgb c) {
+  const qsizetype bpl = img.bytesPerLine();
+  const int n = r.width();
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    QRgb *row = reinterpret_cast<QRgb *>(bits + y * bpl) + r.left();
+    // The C library's wide fill is vectorised; a border's short rows are not worth the call.
+    if (n < 8) std::fill_n(row, n, c);
+    else std::wmemset(reinterpret_cast<wchar_t *>(row), wchar_t(c), std::size_t(n));
+  }
+}
+
+template <class F>
+void forEachRect(const QRegion &q, F f) {
+  for (const QRect &r : q) f(r);
+}
+
+// A solid fill of a device rectangle within the clip, written into the
+// pixels: the painter would write the same opaque colour, and a repaint of
+// many views fills by the thousand. False when the image needs the painter.
+bool fillDirect(DC::Impl &d, QRect dev, COLORREF c) {
+  QImage &img = *d.target;
+  if (!directFormat(img)) return false;
+  dev &= img.rect();
+  if (dev.isEmpty()) return true;
+  uchar *bits = img.bits();
+  const QRgb q = toQRgbBits(c);
+  auto within = [&](const QRect &clip) {
+    const QRect m = dev & clip;
+    if (!m.isEmpty()) fillSpan(img, bits, m, q);
+  };
+  if (!d.clipped && !d.system) {
+    fillSpan(img, bits, dev, q);
+  } else if (!d.system) {
+    if (d.clip.simple) within(d.clip.box);
+    else forEachRect(d.clip.q, within);
+  } else if (!d.clipped) {
+    forEachRect(d.systemClip, within);
+  } else {
+    // The rectangles of one region do not overlap, so neither do their
+    // pairwise intersections: each pixel is written once.
+    auto underSystem = [&](const QRect &a) {
+      const QRect ad = a & dev;
+      if (ad.isEmpty()) return;
+      forEachRect(d.systemClip, [&](const QRect &b) {
+        const QRect m = ad & b;
+        if (!m.isEmpty()) fillSpan(img, bits, m, q);
+      });
+    };
+    if (d.clip.simple) underSystem(d.clip.box);
+    else forEachRect(d.clip.q, underSystem);
+  }
+  return true;
+}
+}  // namespace
+
 void DC::fillRect(const Rect &r, COLORREF c) {
   if (!d_->target || r.empty()) return;
-  QPainter &p = painterOf(*d_);
   const QRect q(r.left, r.top, r.width(), r.height());
-  p.fillRect(q, toQColor(c));
-  d_->touched |= q.translated(-d_->origin.x, -d_->origin.y);
+  const QRect dev = q.translated(-d_->origin.x, -d_->origin.y);
+  if (!fillDirect(*d_, dev, c)) painterOf(*d_).fillRect(q, toQColor(c));
+  addTouched(*d_, dev);
 }
 
 COLORREF DC::pixel(int x, int y) const {
@@ -278,7 +366,7 @@ bool dashedStyle(const Pen *p) {
   return p->width <= 1 && p->style >= ps::Dash && p->style <= ps::DashDotDot;
 }
 
-QPen qpenFor(const Pen *pen, QColor c, bool solid) {
+QPen makeQPen(const Pen *pen, QColor c, bool solid) {
   if (pen->style == ps::Null) return QPen(Qt::NoPen);
   const int w = std::max(1, pen->width);
   QPen q(c);
@@ -301,6 +389,35 @@ QPen qpenFor(const Pen *pen, QColor c, bool solid) {
   return q;
 }
 
+// The last pen made, kept: the figures of a repaint mostly share one.
+const QPen &qpenFor(const Pen *pen, QColor c, bool solid) {
+  struct Key {
+    int style, width;
+    QRgb color;
+    bool solid;
+    bool operator==(const Key &) const = default;
+  };
+  static Key last{-1, 0, 0, false};
+  static QPen made;
+  const Key k{pen->style, pen->width, c.rgba(), solid};
+  if (!(k == last)) {
+    made = makeQPen(pen, c, solid);
+    last = k;
+  }
+  return made;
+}
+
+// Likewise the last solid brush.
+const QBrush &qbrushFor(QColor c) {
+  static QRgb last = 0;
+  static QBrush made;
+  if (made.style() != Qt::SolidPattern || c.rgba() != last) {
+    made = QBrush(c);
+    last = c.rgba();
+  }
+  return made;
+}
+
 // Keys of the mask: which colour a covered pixel takes.
 constexpr QRgb kPenKey = 0xFF000001u, kBrushKey = 0xFF000002u, kGapKey = 0xFF000003u;
 
@@ -310,8 +427,6 @@ QImage &maskImage(const QSize &atLeast) {
     mask = QImage(atLeast.expandedTo(mask.size()), QImage::Format_RGB32);
   return mask;
 }
-
-inline QRgb toQRgbBits(COLORREF c) { return 0xFF000000u | (red(c) << 16) | (green(c) << 8) | blue(c); }
 
 // Paints a figure (a fill and an outline, either may be empty) with the
 // selected pen, brush and raster combination. Copy, black, white and inverted
@@ -333,7 +448,7 @@ void render(DC::Impl &d, QRect logicalBounds, const Fill &fillFn, const Stroke &
   auto draw = [&](QPainter &p, QColor penC, QColor brushC, QColor gapC) {
     if (hasFill) {
       p.setPen(Qt::NoPen);
-      p.setBrush(brushC);
+      p.setBrush(qbrushFor(brushC));
       fillFn(p);
     }
     if (hasStroke) {
@@ -520,9 +635,9 @@ void DC::patBlt(int x, int y, int width, int height, std::uint32_t rop3) {
   const COLORREF c = d_->brush && !d_->brush->hollow ? d_->brush->color : 0;
   if (rop == r2::CopyPen && !(d_->brush && d_->brush->hollow)) {
     // The common case: a plain solid fill.
-    QPainter &p = painterOf(*d_);
-    p.fillRect(box, toQColor(c));
-    d_->touched |= box.translated(-d_->origin.x, -d_->origin.y) & targetRect(*d_);
+    const QRect dev = box.translated(-d_->origin.x, -d_->origin.y);
+    if (!fillDirect(*d_, dev, c)) painterOf(*d_).fillRect(box, toQColor(c));
+    addTouched(*d_, dev & targetRect(*d_));
     return;
   }
   // Every pixel of the box takes part, with the brush as the pattern (black
@@ -573,9 +688,24 @@ bool DC::textMetrics(TextMetrics *tm) const { return getTextMetrics(d_->font, tm
 
 // ---- obtaining contexts --------------------------------------------------------
 
+namespace {
+// A released window context, kept for the next getDC: a repaint gets and
+// releases one per view.
+DC *&spareWindowDC() {
+  static DC *spare = nullptr;
+  return spare;
+}
+}  // namespace
+
 DC *getDC(Window *w) {
   QImage *img = backingImage(w);
   if (!img) return nullptr;
+  if (DC *dc = std::exchange(spareWindowDC(), nullptr)) {
+    DC::Impl &d = *dc->impl();
+    d.target = img;
+    d.window = w;
+    return dc;
+  }
   auto *d = new DC::Impl;
   d->target = img;
   d->window = w;
@@ -584,11 +714,25 @@ DC *getDC(Window *w) {
 
 void releaseDC(Window *w, DC *dc) {
   if (!dc) return;
-  if (WindowWidget *ww = widgetOf(w)) {
+  WindowWidget *ww = widgetOf(w);
+  if (ww) {
     const QRect t = dc->impl()->touched;
     if (!t.isEmpty() && !ww->painting) ww->update(t);
   }
-  delete dc;
+  if (spareWindowDC() || dc->impl()->printer || dc->impl()->owned) {
+    delete dc;
+    return;
+  }
+  // Back to the state of a new context. While its window is being painted
+  // the painter stays for the next view's context, which sets clip and
+  // origin afresh (and every figure its pen and brush); the paint's end
+  // ends it.
+  if (sharedOwner() == dc->impl() && !(ww && ww->painting)) endSharedPainter();
+  DC::Impl &d = *dc->impl();
+  d = DC::Impl{};
+  d.pen = stock::blackPen();
+  d.brush = stock::whiteBrush();
+  spareWindowDC() = dc;
 }
 
 DC *createImageDC(QImage *target) {
@@ -640,6 +784,7 @@ void endPaint(Window *w, PaintInfo *info) {
   }
   delete info->dc;
   info->dc = nullptr;
+  if (DC *spare = spareWindowDC(); spare && sharedOwner() == spare->impl()) endSharedPainter();
 }
 
 }  // namespace pf

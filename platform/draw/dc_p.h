@@ -48,6 +48,8 @@ void preparePainter(DC::Impl &d, QPainter &p);
 // paints on a target with a painter of its own ends it first.
 QPainter &painterOf(DC::Impl &d);
 void endSharedPainter();
+// Ends it when it is on the image (one about to be replaced or destroyed).
+void endSharedPainterOn(const QImage *target);
 
 // A device context on an image the caller keeps (off-screen canvases, tests).
 DC *createImageDC(QImage *target);

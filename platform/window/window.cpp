@@ -1,6 +1,7 @@
 #include "platform/window/window.h"
 
 #include "platform/base/tick.h"
+#include "platform/draw/dc_p.h"
 #include "platform/qt/qtstring.h"
 #include "platform/qt/windowwidget.h"
 #include "platform/window/window_p.h"
@@ -186,6 +187,7 @@ WindowWidget::WindowWidget(Window *handle, QWidget *parent) : QWidget(parent), h
 }
 
 WindowWidget::~WindowWidget() {
+  endSharedPainterOn(&backing_);
   if (handle_) {
     if (captured == handle_) captured = nullptr;
     forgetCaret(handle_);
@@ -224,6 +226,7 @@ void WindowWidget::resizeEvent(QResizeEvent *) {
       p.setCompositionMode(QPainter::CompositionMode_Source);
       p.drawImage(0, 0, backing_);
     }
+    endSharedPainterOn(&backing_);
     backing_ = next;
   }
   invalid_ = QRegion(rect());

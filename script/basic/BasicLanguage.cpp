@@ -14,12 +14,6 @@ namespace {
 
 int instances = 0;
 
-char *newText(const std::string &s) {
-  char *c = new char[s.size() + 1];
-  std::memcpy(c, s.c_str(), s.size() + 1);
-  return c;
-}
-
 // The argument check of a call, with the argument's type first.
 int argumentCheck(int argType, int paramType) {
   const bool number = argType == IT_NUMBER || argType == IT_INTLIT || argType == IT_REALLIT;
@@ -76,42 +70,11 @@ BasicLanguage::BasicLanguage() {
 }
 
 BasicLanguage::~BasicLanguage() {
-  freeList(&current_);
-  freeList(&previous_);
-  program_.reset();
-  previousProgram_.reset();
-  delete[] text_;
+  releaseCompiled();
   if (--instances == 0) basicRelease();
 }
 
-char BasicLanguage::_init() {
-  freeList(&previous_);
-  previous_ = current_;
-  current_ = nullptr;
-  previousProgram_ = std::move(program_);
-  _registerBltin();
-  return 1;
-}
-
 void BasicLanguage::_registerBltin() { registerBasicBuiltins(this); }
-
-char *BasicLanguage::setTextBuffer(const char *text, std::size_t n) {
-  char *t = new char[n + 1];
-  if (n) std::memcpy(t, text, n);
-  t[n] = 0;
-  delete[] text_;
-  text_ = t;
-  return text_;
-}
-
-char BasicLanguage::_slotInstall(const char *name, int kind, void *value, void *owner, int slot) {
-  return static_cast<char>(installHostSlot(&current_, name, kind, value, owner, slot));
-}
-
-Symtab *BasicLanguage::_slotFieldInstall(Symtab *entry, void *value, int slot) {
-  rebindSlotVariable(entry, value, slot, this);
-  return entry;
-}
 
 char BasicLanguage::registerBuiltin(const char *name, void *function, void *owner, int resultType, const int *types,
                                     int count) {
@@ -165,32 +128,13 @@ char BasicLanguage::_regBltinMember(const char *name, void *function, int result
 
 #undef ZO_READ_TYPES
 
+bool BasicLanguage::compileText(const char *text, Program *program, std::string &errors) {
+  return compileBasic(text, std::strlen(text), program, &current_, errors, &errorNumbers_);
+}
+
 int BasicLanguage::_parse(const char *text, char **errors, void *, int instance) {
-  if (!text) {
-    // Lets a host release the last error text it was handed.
-    if (errors) {
-      delete[] *errors;
-      *errors = nullptr;
-    }
-    return -1;
-  }
-  setInstance(instance);
-  auto program = std::make_unique<Program>();
-  std::string errorText;
-  const bool ok = compileBasic(text, std::strlen(text), program.get(), &current_, errorText, &errorNumbers_);
-  if (errors) {
-    delete[] *errors;
-    *errors = newText(errorText);
-  }
-  if (!ok) {
-    freeList(&current_);
-    current_ = previous_;
-    previous_ = nullptr;
-    program_ = std::move(previousProgram_);
-    return -1;
-  }
-  program_ = std::move(program);
-  return static_cast<int>(program_->used);
+  if (text) setInstance(instance);
+  return parseText(text, errors);
 }
 
 Datum *BasicLanguage::_run(int instance, const char *name, int argc, Datum *args) {
@@ -285,12 +229,6 @@ int BasicLanguage::_setArg(Datum *args, ...) {
     }
   }
   return result;
-}
-
-char BasicLanguage::is_defSlot() {
-  for (Symtab *s = firstSlotEntry(current_); s; s = firstSlotEntry(s->next))
-    if (!s->host_slot || s->type == IT_OBJECT) return 1;
-  return 0;
 }
 
 int basicMessageBox(const char *prompt, int flags, const char *title) {

@@ -1,26 +1,13 @@
+// The BASIC model: the script model over the BASIC interpreter, with an
+// instance number of its own and the count of live models that keeps the
+// OLE driver open.
 #include "script/basic/ZoBasicLanguageVek.h"
 
-#include "kernel/model/ZoBasicObject.h"
-#include "kernel/model/ZoDictionary.h"
-#include "kernel/model/ZoString.h"
-#include "kernel/model/ZoValue.h"
-#include "kernel/model/ZoVekList.h"
-#include "kernel/services/ZOMessage.h"
 #include "script/basic/ZoBasicLexer.h"
-#include "script/engine/ZoSlotStorage.h"
 
-#include <cstdio>
-#include <cstring>
-#include <string>
-
-using namespace zobasic;
+using zobasic::BasicLanguage;
 
 namespace {
-
-char *const kProgram = const_cast<char *>("program");
-char *const kErrmsg = const_cast<char *>("errmsg");
-char *const kErrno = const_cast<char *>("errno");
-constexpr const char *kSection = "ZoBasicLanguage";
 
 // The count of live BASIC models: the OLE driver stays open while any lives.
 std::uint32_t liveModels = 0;
@@ -28,37 +15,7 @@ std::uint32_t liveModels = 0;
 // interpreter names a model's automation objects by its number.
 std::uint32_t nextInstance = 0;
 
-// A copy of the text; the empty text and message 52 when it is too long.
-char *copyText(const char *text) { return copySlotText(text, kSection, 52); }
-
-bool isFixedName(const char *name) {
-  return std::strcmp(name, kProgram) == 0 || std::strcmp(name, kErrmsg) == 0 || std::strcmp(name, kErrno) == 0;
-}
-
-Symtab *functionNamed(BasicLanguage *b, const char *name) { return b ? codedFunction(b->symbols(), name) : nullptr; }
-
-// The slot variables of a symbol list, in order.
-template <class F>
-void eachSlotEntry(Symtab *list, F f) {
-  for (Symtab *e = firstSlotEntry(list); e; e = firstSlotEntry(e->next)) f(e);
-}
-
 }  // namespace
-
-// The interpreter.
-
-ZoBasicLanguage::ZoBasicLanguage(ZoBasicLanguageModel *model) : model_(model) { setNotifier(this); }
-
-void ZoBasicLanguage::updating(int slot) {
-  if (model_) model_->Updating(slot);
-}
-
-void ZoBasicLanguage::slotChanged(void *owner, int slot) {
-  // Host slots of another owner are not this model's.
-  if (owner == static_cast<BasicLanguage *>(this)) updating(slot);
-}
-
-// The model.
 
 ZoBasicLanguageModel::ZoBasicLanguageModel() = default;
 
@@ -66,374 +23,32 @@ ZoBasicLanguageModel::~ZoBasicLanguageModel() { release(); }
 
 std::uint32_t ZoBasicLanguageModel::live_models() { return liveModels; }
 
-void ZoBasicLanguageModel::take_instance() {
+void ZoBasicLanguageModel::attach() {
   if (counted_) return;
   counted_ = true;
   instance_ = nextInstance++;
   ++liveModels;
 }
 
-void ZoBasicLanguageModel::init_slots() {
-  if (slots_made_) return;
-  slots_made_ = 1;
-  add_slot(new ZoSlot(kProgram, ZO_STRING, &program_, static_cast<ZoSlotAction>(&ZoBasicLanguageModel::set_program)));
-  add_slot(new ZoSlot(kErrmsg, ZO_STRING, &errmsg_, static_cast<ZoSlotAction>(&ZoBasicLanguageModel::set_errmsg)));
-  add_slot(new ZoSlot(kErrno, ZO_NUMBER, &errno_, static_cast<ZoSlotAction>(&ZoBasicLanguageModel::set_errno)));
-}
-
-void ZoBasicLanguageModel::clear_texts() {
-  SetNewString(&program_, "");
-  SetNewString(&errmsg_, "");
-  FreeString(&backup_);
-  backup_ = NewString("");
-  errno_ = 0;
-}
-
-char ZoBasicLanguageModel::initialize() {
-  if (!interpreter_) interpreter_ = new ZoBasicLanguage(this);
-  take_instance();
-  clear_texts();
-  load_done_ = delete_done_ = 0;
-  evaluate();
-  return 1;
-}
-
 char ZoBasicLanguageModel::release() {
-  if (released_) return 1;
-  released_ = true;
-  FreeString(&program_);
-  FreeString(&errmsg_);
-  errno_ = 0;
-  for (unsigned i = kFixedSlots; i < get_slotsize(); ++i) {
-    ZoSlot *slot = get_slot_at(i);
-    freeSlotStorage(slot->get_value(), slot->get_type());
-    char *name = slot->get_name();
-    FreeString(&name);
-  }
-  delete interpreter_;
-  interpreter_ = nullptr;
-  FreeString(&backup_);
+  if (is_released()) return 1;
+  zobasic::ScriptModel::release();
   if (counted_ && liveModels > 0) --liveModels;
   counted_ = false;
   // The last BASIC model gone: the driver closes, and a later compilation
   // opens it again.
-  if (liveModels == 0) closeBasicOleDriver();
+  if (liveModels == 0) zobasic::closeBasicOleDriver();
   return 1;
 }
 
-// The fixed slots' setters.
+zobasic::Interpreter *ZoBasicLanguageModel::new_interpreter() { return new BasicLanguage; }
 
-void ZoBasicLanguageModel::set_program(void *value) {
-  char *text = copyText(value ? *static_cast<char **>(value) : nullptr);
-  FreeString(&program_);
-  program_ = text;
-  evaluate();
-  update_slot(kProgram);
-  update_slot(kErrmsg);
-  update_slot(kErrno);
-  set_len();
+int ZoBasicLanguageModel::parse_program(char **errors) {
+  return static_cast<BasicLanguage *>(interpreter_)->_parse(get_program(), errors, this, static_cast<int>(instance_));
 }
 
-void ZoBasicLanguageModel::set_errmsg(void *value) {
-  char *text = copyText(value ? *static_cast<char **>(value) : nullptr);
-  FreeString(&errmsg_);
-  errmsg_ = text;
-  update_slot(kErrmsg);
+void ZoBasicLanguageModel::run_function(const char *name) {
+  static_cast<BasicLanguage *>(interpreter_)->_run(static_cast<int>(instance_), name, 0, nullptr);
 }
 
-void ZoBasicLanguageModel::set_errno(void *value) {
-  if (value) errno_ = *static_cast<double *>(value);
-  update_slot(kErrno);
-}
-
-void ZoBasicLanguageModel::set_run(void *) {}
-
-// Compiling.
-
-void ZoBasicLanguageModel::install_fixed() {
-  interpreter_->_init();
-  interpreter_->_slotInstall(kErrno, ZO_NUMBER, &errno_, static_cast<BasicLanguage *>(interpreter_), 2);
-  interpreter_->_slotInstall(kErrmsg, ZO_STRING, &errmsg_, static_cast<BasicLanguage *>(interpreter_), 1);
-  interpreter_->_slotInstall(kProgram, ZO_STRING, &program_, static_cast<BasicLanguage *>(interpreter_), 0);
-}
-
-void ZoBasicLanguageModel::evaluate() {
-  if (!interpreter_) interpreter_ = new ZoBasicLanguage(this);
-  install_fixed();
-  errno_ = 0;
-  if (program_) {
-    SetNewString(&errmsg_, "");
-    char *errors = nullptr;
-    const int cells = interpreter_->_parse(program_, &errors, this, static_cast<int>(instance_));
-    FreeString(&errmsg_);
-    errmsg_ = errors ? errors : NewString("");
-    if (cells >= 0) {
-      append_slot();
-      erase_slot();
-      link_slot();
-    }
-  }
-  if (errmsg_ && *errmsg_) errno_ = 4;
-  if (errno_ == 0) SetNewString(&backup_, program_ ? program_ : "");
-}
-
-void ZoBasicLanguageModel::evaluate2(ZoBasicLanguageModel *source) {
-  if (!interpreter_) interpreter_ = new ZoBasicLanguage(this);
-  install_fixed();
-  errno_ = 0;
-  if (program_) {
-    char *errors = nullptr;
-    const int cells = interpreter_->_parse(program_, &errors, this, static_cast<int>(instance_));
-    FreeString(&errmsg_);
-    errmsg_ = errors ? errors : NewString("");
-    if (cells >= 0) {
-      append_slot2(source);
-      link_slot();
-    }
-  }
-  if (errmsg_ && *errmsg_) errno_ = 4;
-  if (errno_ == 0) SetNewString(&backup_, program_ ? program_ : "");
-}
-
-int ZoBasicLanguageModel::find_slot(const char *name) {
-  return name ? get_slot_index(const_cast<char *>(name)) : -1;
-}
-
-void ZoBasicLanguageModel::append_slot() {
-  eachSlotEntry(interpreter_->symbols(), [this](Symtab *e) {
-    if (e->host_slot) return;
-    const int type = slotTypeOf(e->type);
-    if (!type) return;
-    const int i = find_slot(e->name);
-    if (i >= 0) {
-      ZoSlot *slot = get_slot_at(static_cast<unsigned>(i));
-      const bool sameClass = type != ZO_OBJECT || object_classes_[e->name] == (e->class_name ? e->class_name : "");
-      if (slot->get_type() == type && sameClass) return;  // link_slot binds it
-      if (static_cast<unsigned>(i) < kFixedSlots) return;
-      remove_slot_at(i, e->name);
-    }
-    grow_slot(e->name, type, e);
-  });
-}
-
-void ZoBasicLanguageModel::append_slot2(ZoBasicLanguageModel *source) {
-  for (unsigned i = kFixedSlots; i < source->get_slotsize(); ++i) {
-    ZoSlot *from = source->get_slot_at(i);
-    Symtab *e = lookup(interpreter_->symbols(), from->get_name());
-    if (!e || e->storage != SC_SLOT || e->host_slot || find_slot(from->get_name()) >= 0) continue;
-    grow_slot(from->get_name(), from->get_type(), e);
-  }
-}
-
-void ZoBasicLanguageModel::erase_slot() {
-  eachSlotEntry(interpreter_->previousSymbols(), [this](Symtab *old) {
-    if (old->host_slot || isFixedName(old->name)) return;
-    Symtab *now = lookup(interpreter_->symbols(), old->name);
-    if (now && now->storage == SC_SLOT) return;
-    const int i = find_slot(old->name);
-    if (i >= static_cast<int>(kFixedSlots)) remove_slot_at(i, old->name);
-  });
-}
-
-void ZoBasicLanguageModel::link_slot() {
-  eachSlotEntry(interpreter_->symbols(), [this](Symtab *e) {
-    if (e->host_slot) return;
-    const int i = find_slot(e->name);
-    if (i < 0) return;
-    ZoSlot *slot = get_slot_at(static_cast<unsigned>(i));
-    // The variable reads and writes the model's storage, whatever its type.
-    e->value = slot->get_value();
-    interpreter_->_slotFieldInstall(e, slot->get_value(), i);
-  });
-}
-
-void ZoBasicLanguageModel::grow_slot(const char *name, int type, Symtab *entry) {
-  if (type == ZO_OBJECT) object_classes_[name] = entry && entry->class_name ? entry->class_name : "";
-  add_slot(new ZoSlot(NewString(name), type, newSlotStorage(type), nullptr));
-}
-
-void ZoBasicLanguageModel::remove_slot_at(int index, const char *name) {
-  ZoSlot *slot = get_slot_at(static_cast<unsigned>(index));
-  if (!slot || static_cast<unsigned>(index) < kFixedSlots) return;
-  std::string text = name;
-  char *key = const_cast<char *>(text.c_str());
-  bool connected = false;
-  for (unsigned k = 0; k < get_dependents()->length(); ++k) {
-    ZoSimpleVek *vek = get_dependents()->at(static_cast<int>(k));
-    ZoVekList *children = vek->get_datalink_children(key);
-    if (children && children->length()) connected = true;
-    ZoSlot *output = vek->get_output();
-    if (output == slot && vek->get_slotname() && !CompareStringA(vek->get_slotname(), ZO_NOTCONNECT)) connected = true;
-  }
-  void *value = slot->get_value();
-  const int type = slot->get_type();
-  char *ownName = slot->get_name();
-  remove_slot(key);
-  freeSlotStorage(value, type);
-  FreeString(&ownName);
-  object_classes_.erase(text);
-  if (connected) ZONotice(kSection, 91, text.c_str());
-}
-
-void ZoBasicLanguageModel::set_len() {
-  if (!interpreter_) return;
-  eachSlotEntry(interpreter_->symbols(), [](Symtab *e) {
-    if (e->type == IT_STRING && e->value) {
-      const char *t = *static_cast<char **>(e->value);
-      e->length = t ? static_cast<std::uint32_t>(std::strlen(t)) : 0;
-    }
-  });
-}
-
-// Values from outside.
-
-bool ZoBasicLanguageModel::copy_value_into(ZoSlot *to, void *value, bool replaceDictionary) {
-  return zobasic::copy_value_into(to, value, replaceDictionary, kSection, 52);
-}
-
-char ZoBasicLanguageModel::set_slot_at(unsigned i, void *value) {
-  ZoSlot *slot = get_slot_at(i);
-  if (!slot) return 0;
-  if (i < kFixedSlots) return ZoSimpleModel::set_slot_at(i, value);
-  if (slot->get_type() == ZO_COMMAND) {
-    ZoSimpleModel::set_slot_at(i, value);
-    run_program(static_cast<int>(i));
-    return 1;
-  }
-  if (!copy_value_into(slot, value, true)) return 1;
-  update_slot(slot->get_name());
-  run_program(static_cast<int>(i));
-  return 1;
-}
-
-bool ZoBasicLanguageModel::setValueAt(unsigned i, void *value) {
-  ZoSlot *slot = get_slot_at(i);
-  return slot && copy_value_into(slot, value, true);
-}
-
-bool ZoBasicLanguageModel::set_load_slot(const char *name, int type, void *value) {
-  const int i = find_slot(name);
-  if (i < 0) return false;
-  ZoSlot *slot = get_slot_at(static_cast<unsigned>(i));
-  if (slot->get_type() != type) return false;
-  return copy_value_into(slot, value, true);
-}
-
-void ZoBasicLanguageModel::run_program(int index) {
-  if (!interpreter_) return;
-  ZoSlot *slot = index >= 0 ? get_slot_at(static_cast<unsigned>(index)) : nullptr;
-  if (index >= 0 && !slot) return;
-  char name[128];
-  if (!actionName(slot, name) || !functionNamed(interpreter_, name)) return;
-  syncTextLength(interpreter_->symbols(), slot);
-  interpreter_->_run(static_cast<int>(instance_), name, 0, nullptr);
-}
-
-void ZoBasicLanguageModel::run_p(const char *hook) {
-  if (functionNamed(interpreter_, hook)) interpreter_->_run(static_cast<int>(instance_), hook, 0, nullptr);
-}
-
-void ZoBasicLanguageModel::run_load_hook() {
-  if (load_done_ || !functionNamed(interpreter_, "_load_procedure")) return;
-  load_done_ = 1;
-  run_p("_load_procedure");
-}
-
-void ZoBasicLanguageModel::run_delete_hook() {
-  if (delete_done_ || !functionNamed(interpreter_, "_delete_procedure")) return;
-  delete_done_ = 1;
-  run_p("_delete_procedure");
-}
-
-void ZoBasicLanguageModel::Updating(int slot) {
-  if (slot < 0) return;
-  if (ZoSlot *s = get_slot_at(static_cast<unsigned>(slot))) update(s->get_name());
-}
-
-char *ZoBasicLanguageModel::errcm(const char *text) {
-  if (!text || !*text) return NewString("");
-  int lines = 0;
-  for (const char *p = text; *p; ++p) {
-    const bool end = *p == '\n' || *p == '\r';
-    if (!end) continue;
-    if (*p == '\r' && p[1] == '\n') ++p;
-    if (++lines == 10) {
-      std::string cut(text, static_cast<std::size_t>(p + 1 - text));
-      cut += "...\n";
-      return NewString(cut.c_str());
-    }
-  }
-  return NewString(text);
-}
-
-// Copies.
-
-ZoSimpleModel *ZoBasicLanguageModel::copy() {
-  auto *m = new ZoBasicLanguageModel;
-  m->take_instance();
-  m->program_ = NewString(backup_ ? backup_ : "");
-  m->errmsg_ = NewString(errmsg_ ? errmsg_ : "");
-  m->errno_ = errno_;
-  m->backup_ = NewString(backup_ ? backup_ : "");
-  m->interpreter_ = new ZoBasicLanguage(m);
-  m->init_slots();
-  m->evaluate2(this);
-  SetNewString(&m->program_, program_ ? program_ : "");
-  SetNewString(&m->errmsg_, errmsg_ ? errmsg_ : "");
-  m->errno_ = errno_;
-  for (unsigned i = kFixedSlots; i < get_slotsize(); ++i) {
-    ZoSlot *from = get_slot_at(i);
-    const int j = m->find_slot(from->get_name());
-    if (j < 0) break;
-    if (from->get_type() != ZO_COMMAND)
-      m->copy_value_into(m->get_slot_at(static_cast<unsigned>(j)), from->get_value(), true);
-  }
-  m->set_len();
-  return m;
-}
-
-// Loading the compiled program.
-
-bool ZoBasicLanguageModel::loadeval(ZoDictionary *saved, bool useCurrent) {
-  char *current = useCurrent ? program_ : nullptr;
-  if (useCurrent)
-    program_ = NewString(backup_ ? backup_ : "");
-  else
-    SetNewString(&program_, backup_ ? backup_ : "");
-  install_fixed();
-  char *errors = nullptr;
-  const int cells = interpreter_->_parse(program_, &errors, this, static_cast<int>(instance_));
-  FreeString(&errmsg_);
-  errmsg_ = errors ? errors : NewString("");
-  if (cells >= 0) {
-    append_slot();
-    link_slot();
-    if (saved)
-      for (unsigned i = kFixedSlots; i < get_slotsize(); ++i) {
-        ZoSlot *slot = get_slot_at(i);
-        ZoDictionaryValue *v = saved->at(slot->get_name());
-        if (v && v->get_type() == slot->get_type())
-          zobasic::copy_value_into(slot, v->get_value(), true, "ZoBasicLanguageModel", 52);
-      }
-  }
-  if (*errmsg_) {
-    char *cut = errcm(errmsg_);
-    ZONotice(kSection, 301, cut);
-    FreeString(&cut);
-    FreeString(&current);
-    errno_ = 4;
-    return false;
-  }
-  if (current) {
-    // The text that did not compile when saved is compiled again, so the
-    // vek shows the same errors; the good one stays in force.
-    SetNewString(&backup_, program_);
-    FreeString(&program_);
-    program_ = current;
-    evaluate();
-  } else {
-    SetNewString(&backup_, program_);
-  }
-  set_len();
-  return true;
-}
+zobasic::ScriptModel *ZoBasicLanguageModel::blank() { return new ZoBasicLanguageModel; }

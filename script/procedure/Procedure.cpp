@@ -18,12 +18,6 @@ void globalStartUp() { procedureStartUp(); }
 
 void globalRelease() { procedureRelease(); }
 
-char *newText(const std::string &s) {
-  char *c = new char[s.size() + 1];
-  std::memcpy(c, s.c_str(), s.size() + 1);
-  return c;
-}
-
 bool argumentFits(int argType, int paramType) {
   switch (paramType) {
     case IT_CHAR:
@@ -71,42 +65,11 @@ Procedure::Procedure() {
 }
 
 Procedure::~Procedure() {
-  freeList(&current_);
-  freeList(&previous_);
-  program_.reset();
-  previousProgram_.reset();
-  delete[] text_;
+  releaseCompiled();
   if (--instances == 0) globalRelease();
 }
 
-char Procedure::_init() {
-  freeList(&previous_);
-  previous_ = current_;
-  current_ = nullptr;
-  previousProgram_ = std::move(program_);
-  _registerBltin();
-  return 1;
-}
-
 void Procedure::_registerBltin() { registerStandardBuiltins(this, &current_); }
-
-char *Procedure::setTextBuffer(const char *text, std::size_t n) {
-  char *t = new char[n + 1];
-  if (n) std::memcpy(t, text, n);
-  t[n] = 0;
-  delete[] text_;
-  text_ = t;
-  return text_;
-}
-
-char Procedure::_slotInstall(const char *name, int kind, void *value, void *owner, int slot) {
-  return static_cast<char>(installHostSlot(&current_, name, kind, value, owner, slot));
-}
-
-Symtab *Procedure::_slotFieldInstall(Symtab *entry, void *value, int slot) {
-  rebindSlotVariable(entry, value, slot, this);
-  return entry;
-}
 
 char Procedure::_regBltin(const char *name, void *function, int resultType, ...) {
   switch (resultType) {
@@ -150,32 +113,11 @@ char Procedure::_regBltin(const char *name, void *function, int resultType, ...)
   return 1;
 }
 
-int Procedure::_parse(const char *text, char **errors, void *) {
-  if (!text) {
-    // Lets a host release the last error text it was handed.
-    if (errors) {
-      delete[] *errors;
-      *errors = nullptr;
-    }
-    return -1;
-  }
-  auto program = std::make_unique<Program>();
-  std::string errorText;
-  const bool ok = compileProcedure(text, program.get(), &current_, errorText, &errorNumbers_);
-  if (errors) {
-    delete[] *errors;
-    *errors = newText(errorText);
-  }
-  if (!ok) {
-    freeList(&current_);
-    current_ = previous_;
-    previous_ = nullptr;
-    program_ = std::move(previousProgram_);
-    return -1;
-  }
-  program_ = std::move(program);
-  return static_cast<int>(program_->used);
+bool Procedure::compileText(const char *text, Program *program, std::string &errors) {
+  return compileProcedure(text, program, &current_, errors, &errorNumbers_);
 }
+
+int Procedure::_parse(const char *text, char **errors, void *) { return parseText(text, errors); }
 
 Datum *Procedure::_run(const char *name, int argc, Datum *args) {
   if (!name || !program_) return nullptr;
@@ -186,12 +128,6 @@ Datum *Procedure::_run(const char *name, int argc, Datum *args) {
   for (SymLocal *l = f->locals; l && i < argc; l = l->next)
     if (l->token == TK_PARAM && !argumentFits(args[i++].type, l->type)) return nullptr;
   return runFunction(program_.get(), f, argc, args, notifier_);
-}
-
-char Procedure::is_defSlot() {
-  for (Symtab *s = firstSlotEntry(current_); s; s = firstSlotEntry(s->next))
-    if (!s->host_slot || s->type == IT_OBJECT) return 1;
-  return 0;
 }
 
 }  // namespace ZO_SCRIPT_NS

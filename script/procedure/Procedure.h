@@ -1,49 +1,26 @@
 #pragma once
 // The procedure interpreter: one compiled script with its symbols, and the
 // script before it, over the process's shared engine.
-#include "script/engine/ZoMachine.h"
-
-#include <memory>
+#include "script/engine/ZoInterpreter.h"
 
 namespace ZO_SCRIPT_NS {
 
-class Procedure {
+class Procedure : public Interpreter {
  public:
   Procedure();
-  virtual ~Procedure();
-  Procedure(const Procedure &) = delete;
-  Procedure &operator=(const Procedure &) = delete;
+  ~Procedure() override;
 
-  // Makes the current script previous and starts an empty one.
-  virtual char _init();
-  char _slotInstall(const char *name, int kind, void *value, void *owner, int slot);
-  Symtab *_slotFieldInstall(Symtab *entry, void *value, int slot);
   // A plain builtin: result type, then argument types ended by 100 (or 1
   // alone for none), at most 10.
   char _regBltin(const char *name, void *function, int resultType, ...);
   // Cells compiled, or -1; *errors always gets a new text (new[]) the caller owns.
   int _parse(const char *text, char **errors, void *owner = nullptr);
   Datum *_run(const char *name, int argc, Datum *args);
-  char is_defSlot();
-
-  Symtab *symbols() const { return current_; }
-  Symtab *previousSymbols() const { return previous_; }
-  // The numbers of the messages the last parse reported, in order.
-  const std::vector<int> &errorNumbers() const { return errorNumbers_; }
-  void setNotifier(ZoSlotNotifier *notifier) { notifier_ = notifier; }
   // Registers the standard builtins as members of this instance.
-  void _registerBltin();
-  // Replaces the text buffer of read and ftoa; returns it.
-  char *setTextBuffer(const char *text, std::size_t n);
+  void _registerBltin() override;
 
  protected:
-  Symtab *current_ = nullptr;
-  Symtab *previous_ = nullptr;
-  std::unique_ptr<Program> previousProgram_;
-  std::unique_ptr<Program> program_;
-  char *text_ = nullptr;  // result text of read and ftoa
-  ZoSlotNotifier *notifier_ = nullptr;
-  std::vector<int> errorNumbers_;
+  bool compileText(const char *text, Program *program, std::string &errors) override;
 
   friend class iter;
 };

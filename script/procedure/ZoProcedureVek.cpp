@@ -19,48 +19,13 @@ const char *ZoProcedureVek::get_vek_name() {
 }
 
 ZoSimpleVek *ZoProcedureVek::basic_copy() { return new ZoProcedureVek; }
-ZoSimpleVek *ZoProcedureVek::single_copy() { return ZoSimpleVek::single_copy(); }
-
-// One update chain may come back through the vek: its actions write slots
-// whose connected veks feed others of its slots.
-char ZoProcedureVek::loop_handler() { return 1; }
-
-char ZoProcedureVek::initialize() {
-  set_output(const_cast<char *>("program"));
-  return 1;
-}
 
 ZoSimpleModel *ZoProcedureVek::default_model() { return new ZoProcedureModel; }
 
-ZoProcedureModel *ZoProcedureVek::procedure_model() const { return dynamic_cast<ZoProcedureModel *>(model); }
-
-char ZoProcedureVek::pre_userhooks(ZOOPERATIONTYPE code, void *argument) {
-  if (ZoProcedureModel *m = procedure_model()) {
-    if (code == ZOOP_SHOW) m->run_load_hook();
-    if (code == ZOOP_DESTROY && get_real_view()) m->run_p("_delete_procedure");
-  }
-  return ZoSimpleVek::pre_userhooks(code, argument);
-}
-
-char ZoProcedureVek::post_userhooks(ZOOPERATIONTYPE code, void *argument) {
-  if (code == ZOOP_SHOW)
-    if (ZoProcedureModel *m = procedure_model()) m->run_p("_postload_procedure");
-  return ZoSimpleVek::post_userhooks(code, argument);
-}
-
+// The vek's own item, its output slot, after the model's.
 char ZoProcedureVek::tag_entry(ZoTagList *tags) {
-  if (!ZoSimpleVek::tag_entry(tags)) return 0;
-  static const struct {
-    int tag;
-    const char *field;
-    const char *cls;
-  } fields[] = {{1001, "slotsize", "ZoProcedureModel"},    {1002, "slotsize2", "ZoProcedureModel"},
-                {1011, "progbackup", "ZoProcedureModel"},  {1012, "program", "ZoProcedureModel"},
-                {2011, "progbackup2", "ZoProcedureModel"}, {2012, "program2", "ZoProcedureModel"},
-                {3001, "dictionary", "ZoProcedureModel"},  {25, "output", "ZoProcedureVek"}};
-  for (const auto &f : fields)
-    if (!tags->entry(f.tag, const_cast<char *>(f.field), const_cast<char *>(f.cls))) return 0;
-  return 1;
+  return zoproc::ScriptVek::tag_entry(tags) &&
+         tags->entry(25, const_cast<char *>("output"), const_cast<char *>("ZoProcedureVek"));
 }
 
 char ZoProcedureVek::local_save(NxStorage *storage) {

@@ -5,7 +5,7 @@
 // The model's own getters are read, in the engine variant it is built in.
 #define ZO_SCRIPT_VARIANT_BASIC
 #include "script/basic/ZoBasicLanguageVek.h"
-#include "tests/host/script_desktop.h"
+#include "tests/host/script_vek_desktop.h"
 
 #include "kernel/services/ZoVekFile.h"
 #include "platform/file/pathmap.h"
@@ -30,80 +30,20 @@ constexpr const char *kBroken =
     "slot Number x\nslot Number y\n"
     "action x()\ny = 3 *\nEnd action\n";
 
-struct BasicDesktop : zotest::ScriptDesktop {
+struct BasicDesktop : zotest::ScriptVekDesktop {
   // The vek's model; its class is checked by create().
   static ZoBasicLanguageModel *model(ZoSimpleVek *vek) {
     return static_cast<ZoBasicLanguageModel *>(vek->get_model());
   }
-  static const char *program(ZoSimpleVek *vek) { return *static_cast<char **>(vek->get_model()->get_value(N("program"))); }
 };
 
 TEST_F(BasicDesktop, TypingRunsTheActionAndTheCompositionSavesAndLoads) {
-  ZoSimpleVek *basic = create("ZoBasicLanguageVek", QPoint(40, 40), QPoint(440, 300));
-  ASSERT_NE(basic, nullptr);
-  char *good = N(kProgram);
-  ASSERT_TRUE(basic->get_model()->set_value(N("program"), &good));
-  EXPECT_EQ(number(basic, "errno"), 0);
-  ASSERT_NE(basic->get_model()->get_slot(N("x")), nullptr);
-  ASSERT_NE(basic->get_model()->get_slot(N("y")), nullptr);
-
-  ZoSimpleVek *in = create("ZoTestNumberEntry", QPoint(60, 60), QPoint(260, 92));
-  ZoSimpleVek *out = create("ZoTestNumberEntry", QPoint(60, 140), QPoint(260, 172));
-  ASSERT_TRUE(in && out);
-  ASSERT_EQ(in->get_parent(), basic);
-  ASSERT_EQ(out->get_parent(), basic);
-  ASSERT_TRUE(in->connect(basic, N("x")));
-  ASSERT_TRUE(out->connect(basic, N("y")));
-  const int blank = inked(out);
-
-  type(in, "21");
-  EXPECT_EQ(number(basic, "x"), 21);
-  EXPECT_EQ(number(basic, "y"), 42);
-  EXPECT_STREQ(text(out), "42");
-  pf::processPendingMessages();
-  EXPECT_GT(inked(out), blank);
-
-  // A text that does not compile shows its error; the last good program runs on.
-  char *broken = N(kBroken);
-  ASSERT_TRUE(basic->get_model()->set_value(N("program"), &broken));
-  EXPECT_EQ(number(basic, "errno"), 4);
-  const char *errmsg = *static_cast<char **>(basic->get_model()->get_value(N("errmsg")));
-  ASSERT_NE(errmsg, nullptr);
-  EXPECT_STRNE(errmsg, "");
-  type(in, "7");
-  EXPECT_STREQ(text(out), "14");
-
-  // Saved in either format and loaded: the failed text comes back as the
-  // program, the last good one stays the one that runs, with its values.
-  for (ZOSAVEMODE mode : {ZO_NATIVE_WRITE, ZO_COMMON_WRITE}) {
-    SCOPED_TRACE(mode);
-    std::string file = pf::toSystemPath(place->file(mode == ZO_NATIVE_WRITE ? "basic.vek" : "basic.pcf"));
-    ASSERT_TRUE(basic->save(file.data(), 1, mode));
-    ZoSimpleVek *back = load(file.data(), 0);
-    ASSERT_NE(back, nullptr);
-    ASSERT_STREQ(back->get_class_name(), "ZoBasicLanguageVek");
-    EXPECT_EQ(number(back, "x"), 7);
-    EXPECT_EQ(number(back, "y"), 14);
-    EXPECT_EQ(number(back, "errno"), 4);
-    EXPECT_STREQ(program(back), kBroken);
-    EXPECT_STREQ(model(back)->get_backup(), kProgram);
-    EXPECT_NE(model(back)->get_instance(), model(basic)->get_instance());
-    ASSERT_EQ(back->get_children()->length(), 2u);
-    ZoSimpleVek *in2 = back->get_children()->at(0), *out2 = back->get_children()->at(1);
-    if (std::string(in2->get_slotname()) != "x") std::swap(in2, out2);
-    EXPECT_STREQ(in2->get_slotname(), "x");
-    EXPECT_STREQ(out2->get_slotname(), "y");
-    // Moved aside so that it can be typed into on its own.
-    back->move(480, 40, 0);
-    pf::processPendingMessages();
-    type(in2, "5");
-    EXPECT_EQ(number(back, "y"), 10);
-    EXPECT_STREQ(text(out2), "10");
-    EXPECT_STREQ(text(out), "14");  // the original is not touched
-    back->destroy();
-    pf::processPendingMessages();
-  }
-  EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front().toStdString();
+  // The loaded model compiled the last good program and has a number of its own.
+  typingRunsTheActionAndTheCompositionSavesAndLoads(
+      {"ZoBasicLanguageVek", kProgram, kBroken, "", "basic", [](ZoSimpleVek *back, ZoSimpleVek *saved) {
+         EXPECT_STREQ(model(back)->get_backup(), kProgram);
+         EXPECT_NE(model(back)->get_instance(), model(saved)->get_instance());
+       }});
 }
 
 // Instance numbers name a model's automation objects: veks created and
@@ -139,39 +79,19 @@ TEST_F(BasicDesktop, InstanceNumbersAreNeverShared) {
 TEST_F(BasicDesktop, HooksRunOnShowAndVekNameIsItsOwn) {
   ZoSimpleVek *basic = create("ZoBasicLanguageVek", QPoint(40, 40), QPoint(440, 300));
   ASSERT_NE(basic, nullptr);
-  char *hooks = N(
-      "slot Number loads\nslot Number shows\n"
-      "Sub _load_procedure()\nloads = loads + 1\nEnd Sub\n"
-      "Sub _postload_procedure()\nshows = shows + 1\nEnd Sub\n");
-  ASSERT_TRUE(basic->get_model()->set_value(N("program"), &hooks));
-  ASSERT_EQ(number(basic, "errno"), 0) << *static_cast<char **>(basic->get_model()->get_value(N("errmsg")));
-  for (int i = 0; i < 3; ++i) {
-    basic->hide();
-    basic->show();
-  }
-  EXPECT_EQ(number(basic, "loads"), 1);
-  EXPECT_EQ(number(basic, "shows"), 3);
+  expectHooksRunOnShow(basic,
+                       "slot Number loads\nslot Number shows\n"
+                       "Sub _load_procedure()\nloads = loads + 1\nEnd Sub\n"
+                       "Sub _postload_procedure()\nshows = shows + 1\nEnd Sub\n");
   EXPECT_STRNE(basic->get_vek_name(), "");
 }
 
 // The library's entry points: the factory makes the class, the handle
 // stays the same.
 TEST_F(BasicDesktop, LibraryEntryPoints) {
-  void *lib = pf::loadLibrary(pf::toSystemPath(home) + "\\system\\veklib\\TOLVBASIC.DLL");
-  ASSERT_NE(lib, nullptr);
-  using Make = ZoSimpleVek *(*)();
-  using Handle = void *(*)();
-  auto make = reinterpret_cast<Make>(pf::libraryExport(lib, "_ZoBasicLanguageVek_CREATE_VEK@0"));
-  auto handle = reinterpret_cast<Handle>(pf::libraryExport(lib, "_ZoBasicLanguageVek_GET_APPLICATION_HANDLE@0"));
-  ASSERT_TRUE(make && handle);
-  void *first = handle();
-  EXPECT_NE(first, nullptr);
-  ZoSimpleVek *v = make();
-  ASSERT_NE(v, nullptr);
-  EXPECT_STREQ(v->get_class_name(), "ZoBasicLanguageVek");
-  delete v;
-  EXPECT_EQ(handle(), first);
-  pf::freeLibrary(lib);
+  void *lib = nullptr;
+  expectEntryPoints("TOLVBASIC.DLL", "ZoBasicLanguageVek", 1, &lib);
+  if (lib) pf::freeLibrary(lib);
 }
 
 // The OLE driver, opened by the first compilation, stays open while any
@@ -215,14 +135,7 @@ TEST_F(BasicDesktop, SlotChangesAndRecordsThatDoNotCompile) {
   ASSERT_TRUE(basic->get_model()->set_value(N("program"), &good));
   ZoSimpleVek *in = create("ZoTestNumberEntry", QPoint(60, 60), QPoint(260, 92));
   ASSERT_TRUE(in && in->connect(basic, N("x")));
-  char *changed = N("slot String x\n");
-  ASSERT_TRUE(basic->get_model()->set_value(N("program"), &changed));
-  pf::processPendingMessages();
-  ZoSlot *x = basic->get_model()->get_slot(N("x"));
-  ASSERT_NE(x, nullptr);
-  EXPECT_EQ(x->get_type(), ZO_STRING);
-  EXPECT_EQ(basic->get_model()->get_slot(N("y")), nullptr);
-  EXPECT_STREQ(in->get_slotname(), "NOTCONNECT");
+  expectSlotTypeChangeCutsTheConnection(basic, in, "slot String x\n", "y");
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], "The slot x was removed while veks were connected to it.");
   boxes.texts.clear();

@@ -9,7 +9,7 @@
 #include "platform/file/pathmap.h"
 #include "platform/library/library.h"
 #include "platform/qt/windowwidget.h"
-#include "tests/host/script_desktop.h"
+#include "tests/host/script_vek_desktop.h"
 #include "tests/host/start_support.h"
 #include "tests/kernel/save/save_support.h"
 #include "tests/support/mouse_drag.h"
@@ -32,72 +32,11 @@ constexpr const char *kScript =
     "slot Number x; slot Number y;\n"
     "action x() { y = 2 * x; }\n";
 
-struct ProcedureDesktop : zotest::ScriptDesktop {};
+struct ProcedureDesktop : zotest::ScriptVekDesktop {};
 
 TEST_F(ProcedureDesktop, TypingRunsTheActionAndTheCompositionSavesAndLoads) {
-  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
-  ASSERT_NE(proc, nullptr);
-  char *script = N(kScript);
-  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &script));
-  EXPECT_EQ(number(proc, "errno"), 0);
-  ASSERT_NE(proc->get_model()->get_slot(N("x")), nullptr);
-  ASSERT_NE(proc->get_model()->get_slot(N("y")), nullptr);
-
-  ZoSimpleVek *in = create("ZoTestNumberEntry", QPoint(60, 60), QPoint(260, 92));
-  ZoSimpleVek *out = create("ZoTestNumberEntry", QPoint(60, 140), QPoint(260, 172));
-  ASSERT_TRUE(in && out);
-  ASSERT_EQ(in->get_parent(), proc);
-  ASSERT_EQ(out->get_parent(), proc);
-  ASSERT_TRUE(in->connect(proc, N("x")));
-  ASSERT_TRUE(out->connect(proc, N("y")));
-  const int blank = inked(out);
-
-  type(in, "21");
-  EXPECT_EQ(number(proc, "x"), 21);
-  EXPECT_EQ(number(proc, "y"), 42);
-  EXPECT_STREQ(text(out), "42");
-  pf::processPendingMessages();
-  EXPECT_GT(inked(out), blank);
-
-  // A text that does not compile shows its error; the last good program runs on.
-  char *broken = N("slot Number x; slot Number y;\naction x() { y = 3 * ; }\n");
-  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &broken));
-  EXPECT_EQ(number(proc, "errno"), 4);
-  const char *errmsg = *static_cast<char **>(proc->get_model()->get_value(N("errmsg")));
-  ASSERT_NE(errmsg, nullptr);
-  EXPECT_NE(std::string(errmsg).find("2 "), std::string::npos) << errmsg;
-  type(in, "7");
-  EXPECT_STREQ(text(out), "14");
-
-  // Saved in either format and loaded, with the text that does not compile
-  // kept and the values of the last good script's slots.
-  for (ZOSAVEMODE mode : {ZO_NATIVE_WRITE, ZO_COMMON_WRITE}) {
-    SCOPED_TRACE(mode);
-    std::string file = pf::toSystemPath(place->file(mode == ZO_NATIVE_WRITE ? "calc.vek" : "calc.pcf"));
-    ASSERT_TRUE(proc->save(file.data(), 1, mode));
-    ZoSimpleVek *back = load(file.data(), 0);
-    ASSERT_NE(back, nullptr);
-    ASSERT_STREQ(back->get_class_name(), "ZoProcedureVek");
-    EXPECT_EQ(number(back, "x"), 7);
-    EXPECT_EQ(number(back, "y"), 14);
-    EXPECT_EQ(number(back, "errno"), 4);
-    EXPECT_STREQ(*static_cast<char **>(back->get_model()->get_value(N("program"))), broken);
-    ASSERT_EQ(back->get_children()->length(), 2u);
-    ZoSimpleVek *in2 = back->get_children()->at(0), *out2 = back->get_children()->at(1);
-    if (std::string(in2->get_slotname()) != "x") std::swap(in2, out2);
-    EXPECT_STREQ(in2->get_slotname(), "x");
-    EXPECT_STREQ(out2->get_slotname(), "y");
-    // Moved aside so that it can be typed into on its own.
-    back->move(480, 40, 0);
-    pf::processPendingMessages();
-    type(in2, "5");
-    EXPECT_EQ(number(back, "y"), 10);
-    EXPECT_STREQ(text(out2), "10");
-    EXPECT_STREQ(text(out), "14");  // the original is not touched
-    back->destroy();
-    pf::processPendingMessages();
-  }
-  EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front().toStdString();
+  typingRunsTheActionAndTheCompositionSavesAndLoads(
+      {"ZoProcedureVek", kScript, "slot Number x; slot Number y;\naction x() { y = 3 * ; }\n", "2 ", "calc", nullptr});
 }
 
 // The script's hooks run when the vek is shown; a slot whose type the script
@@ -106,17 +45,10 @@ TEST_F(ProcedureDesktop, TypingRunsTheActionAndTheCompositionSavesAndLoads) {
 TEST_F(ProcedureDesktop, HooksSlotChangesAndCopies) {
   ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
   ASSERT_NE(proc, nullptr);
-  char *script = N(
-      "slot Number loads; slot Number shows; slot Number x;\n"
-      "Void _load_procedure() { loads = loads + 1; }\n"
-      "Void _postload_procedure() { shows = shows + 1; }\n");
-  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &script));
-  for (int i = 0; i < 3; ++i) {
-    proc->hide();
-    proc->show();
-  }
-  EXPECT_EQ(number(proc, "loads"), 1);
-  EXPECT_EQ(number(proc, "shows"), 3);
+  expectHooksRunOnShow(proc,
+                       "slot Number loads; slot Number shows; slot Number x;\n"
+                       "Void _load_procedure() { loads = loads + 1; }\n"
+                       "Void _postload_procedure() { shows = shows + 1; }\n");
 
   // Writing into a slot without an action stores and broadcasts it.
   ZoSimpleVek *in = create("ZoTestNumberEntry", QPoint(60, 60), QPoint(260, 92));
@@ -130,14 +62,7 @@ TEST_F(ProcedureDesktop, HooksSlotChangesAndCopies) {
 
   // x becomes a string: the number slot goes, with its connection.
   ASSERT_TRUE(boxes.texts.empty());
-  char *changed = N("slot String x;\n");
-  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &changed));
-  pf::processPendingMessages();
-  ZoSlot *x = proc->get_model()->get_slot(N("x"));
-  ASSERT_NE(x, nullptr);
-  EXPECT_EQ(x->get_type(), ZO_STRING);
-  EXPECT_EQ(proc->get_model()->get_slot(N("loads")), nullptr);
-  EXPECT_STREQ(in->get_slotname(), "NOTCONNECT");
+  expectSlotTypeChangeCutsTheConnection(proc, in, "slot String x;\n", "loads");
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_TRUE(boxes.texts[0].contains("x")) << boxes.texts[0].toStdString();
 
@@ -160,24 +85,12 @@ TEST_F(ProcedureDesktop, HooksSlotChangesAndCopies) {
 // The library's entry points: the handle stays the same whatever is made,
 // and the kernel's memory-error handler is installed once.
 TEST_F(ProcedureDesktop, LibraryEntryPoints) {
-  void *lib = pf::loadLibrary(pf::toSystemPath(home) + "\\system\\veklib\\TOLVROUTINE.DLL");
+  void *lib = nullptr;
+  expectEntryPoints("TOLVROUTINE.DLL", "ZoProcedureVek", 3, &lib);
   ASSERT_NE(lib, nullptr);
-  using Make = ZoSimpleVek *(*)();
-  using Handle = void *(*)();
   using Install = void (*)();
-  auto make = reinterpret_cast<Make>(pf::libraryExport(lib, "_ZoProcedureVek_CREATE_VEK@0"));
-  auto handle = reinterpret_cast<Handle>(pf::libraryExport(lib, "_ZoProcedureVek_GET_APPLICATION_HANDLE@0"));
   auto install = reinterpret_cast<Install>(pf::libraryExport(lib, "_DLLSetMemoryErrorHandle@0"));
-  ASSERT_TRUE(make && handle && install);
-  void *first = handle();
-  EXPECT_NE(first, nullptr);
-  for (int i = 0; i < 3; ++i) {
-    ZoSimpleVek *v = make();
-    ASSERT_NE(v, nullptr);
-    EXPECT_STREQ(v->get_class_name(), "ZoProcedureVek");
-    delete v;
-  }
-  EXPECT_EQ(handle(), first);
+  ASSERT_TRUE(install);
   // Already installed by the factory: a later call leaves the handler alone.
   std::new_handler kernel = std::get_new_handler();
   EXPECT_NE(kernel, nullptr);

@@ -7,6 +7,7 @@
 #include "platform/qt/windowwidget.h"
 
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -294,6 +295,70 @@ TEST(DcClip, ClipRegionAndOriginLimitFills) {
   pf::deleteRgn(r2);
 }
 
+// Solid fills are written straight into the pixels of the common formats;
+// under every kind of clip they give what a painter with the same clip and
+// origin gives, and so does the painter kept for the other formats.
+TEST(DcClip, SolidFillsMatchAPainterUnderEveryClip) {
+  enum ClipKind { None, Box, TwoBoxes, UnderPaint };
+  struct Case {
+    QImage::Format format;
+    ClipKind clip;
+    pf::Point origin;
+    QRect fill;  // logical
+  };
+  const Case cases[] = {
+      {QImage::Format_RGB32, None, {0, 0}, QRect(-5, 3, 30, 8)},  // partly outside the image
+      {QImage::Format_RGB32, Box, {0, 0}, QRect(4, 4, 50, 50)},
+      {QImage::Format_RGB32, TwoBoxes, {3, -2}, QRect(0, 0, 64, 40)},
+      {QImage::Format_RGB32, UnderPaint, {0, 0}, QRect(2, 2, 60, 60)},
+      {QImage::Format_ARGB32_Premultiplied, TwoBoxes, {0, 0}, QRect(1, 1, 5, 60)},  // rows narrower than a wide fill
+      {QImage::Format_RGB888, TwoBoxes, {-4, 0}, QRect(0, 0, 64, 64)},
+  };
+  const COLORREF colour = pf::rgb(10, 120, 230);
+  for (const Case &c : cases) {
+    for (bool byPattern : {false, true}) {
+      QImage image(64, 64, c.format), reference(64, 64, c.format);
+      image.fill(Qt::white);
+      reference.fill(Qt::white);
+      QRegion clip;
+      {
+        std::unique_ptr<pf::DC> dc(pf::createImageDC(&image));
+        pf::Region *r = pf::createRectRgn(8, 6, 30, 50);
+        if (c.clip == TwoBoxes || c.clip == UnderPaint) {
+          pf::Region *r2 = pf::createRectRgn(20, 30, 60, 58);
+          pf::combineRgn(r, r, r2, pf::rgn::Or);
+          pf::deleteRgn(r2);
+        }
+        if (c.clip != None) dc->selectClipRgn(r);
+        clip = c.clip == None ? QRegion(image.rect()) : r->region();
+        pf::deleteRgn(r);
+        if (c.clip == UnderPaint) {
+          // A paint's invalid region lies under the selected clip.
+          const QRegion invalid = QRegion(0, 0, 40, 40) + QRegion(0, 45, 64, 10);
+          dc->impl()->system = true;
+          dc->impl()->systemClip = invalid;
+          clip &= invalid;
+        }
+        dc->setOrigin(c.origin);
+        pf::Brush *b = pf::createSolidBrush(colour);
+        dc->selectBrush(b);
+        if (byPattern)
+          dc->patBlt(c.fill.x(), c.fill.y(), c.fill.width(), c.fill.height(), 0xF00021);
+        else
+          dc->fillRect(pf::Rect{c.fill.left(), c.fill.top(), c.fill.right() + 1, c.fill.bottom() + 1}, colour);
+        dc->selectBrush(pf::stock::whiteBrush());
+        pf::deleteBrush(b);
+      }
+      QPainter p(&reference);
+      p.setClipRegion(clip);
+      p.translate(-c.origin.x, -c.origin.y);
+      p.fillRect(c.fill, QColor(10, 120, 230));
+      p.end();
+      EXPECT_EQ(image, reference) << "format " << c.format << ", clip " << c.clip << (byPattern ? ", pattern" : "");
+    }
+  }
+}
+
 TEST(DcRegion, SetOperationsAndBoxes) {
   struct Case {
     int mode;
@@ -333,6 +398,57 @@ TEST(DcRegion, SetOperationsAndBoxes) {
 namespace {
 LRESULT plainProc(pf::Window *w, unsigned m, WPARAM wp, LPARAM lp) { return pf::defWindowProc(w, m, wp, lp); }
 }  // namespace
+
+// A window context is kept for the next getDC once released, and during a
+// paint so is its painter; what was selected into it before shows in nothing
+// drawn after.
+TEST(DcWindow, AReleasedContextComesBackAsNew) {
+  pf::WindowSpec spec;
+  spec.width = 80;
+  spec.height = 60;
+  spec.proc = plainProc;
+  pf::Window *w = pf::createWindow(spec);
+  ASSERT_NE(w, nullptr);
+  pf::showWindow(w, pf::sw::Show);
+  pf::processPendingMessages();
+  QImage *img = pf::backingImage(w);
+  ASSERT_NE(img, nullptr);
+  img->fill(QColor(100, 100, 100));
+
+  pf::PaintInfo paint;
+  ASSERT_NE(pf::beginPaint(w, &paint), nullptr);
+  pf::DC *dc = pf::getDC(w);
+  pf::Pen *red = pf::createPen(pf::ps::Solid, 3, pf::rgb(255, 0, 0));
+  pf::Brush *green = pf::createSolidBrush(pf::rgb(0, 255, 0));
+  dc->selectPen(red);
+  dc->selectBrush(green);
+  dc->setOrigin(pf::Point{-30, -30});
+  dc->setBkColor(pf::rgb(0, 0, 255));
+  const pf::Rect corner{40, 40, 50, 50};
+  dc->setClipRect(&corner);
+  dc->moveTo(0, 0);
+  dc->lineTo(20, 20);  // the painter is set up on the context
+  EXPECT_EQ(img->pixel(45, 45), qRgb(255, 0, 0));
+  dc->setROP2(pf::r2::XorPen);
+  pf::releaseDC(w, dc);
+  pf::deletePen(red);
+  pf::deleteBrush(green);
+
+  dc = pf::getDC(w);
+  EXPECT_FALSE(dc->hasClip());
+  EXPECT_EQ(dc->bkColor(), pf::rgb(255, 255, 255));
+  dc->rectangle(2, 2, 12, 12);  // the stock black pen and white brush, copied
+  dc->fillRect(pf::Rect{20, 2, 24, 6}, pf::rgb(0, 0, 0));
+  pf::releaseDC(w, dc);
+  pf::endPaint(w, &paint);
+  EXPECT_EQ(img->pixel(2, 2), 0xFF000000u);
+  EXPECT_EQ(img->pixel(11, 11), 0xFF000000u);
+  EXPECT_EQ(img->pixel(7, 7), 0xFFFFFFFFu);
+  EXPECT_EQ(img->pixel(12, 12), qRgb(100, 100, 100));
+  EXPECT_EQ(img->pixel(20, 2), 0xFF000000u);
+  pf::destroyWindow(w);
+  pf::processPendingMessages();
+}
 
 TEST(DcWindow, DrawingOutsideAPaintLandsOnTheBackingImageAndScrollMovesIt) {
   pf::WindowSpec spec;

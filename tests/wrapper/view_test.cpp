@@ -323,6 +323,44 @@ TEST_F(Painting, HidingTheFocusHolderGivesTheFocusToTheDesk) {
   EXPECT_EQ(NxGetFocusView(), fx.desk);
 }
 
+// One context and one painter draw every view of a repaint: a view that
+// takes a colour of its own leaves the next one the context's black pen and
+// white brush, and each view's figures keep to its own clip.
+class DefaultsView : public ColorView {
+ public:
+  using ColorView::ColorView;
+
+ protected:
+  char Draw() override {
+    GetDraw()->FillRectangle(0, 0, 10, 10);
+    GetDraw()->DrawRectangle(12, 0, 10, 10);
+    GetDraw()->DrawLine(0, 30, 400, 30);  // far beyond the view
+    return 1;
+  }
+};
+
+TEST_F(Painting, EachViewOfARepaintStartsFromTheContextsDefaults) {
+  ColorView first(0, 0, 40, 40, kRed);
+  first.mark = true;  // draws in green
+  DefaultsView second(0, 0, 40, 40, kBlue), third(0, 0, 40, 40, kBlue);
+  put(&first, fx.desk, 10, 10);
+  put(&second, fx.desk, 100, 10);
+  put(&third, fx.desk, 200, 10);
+  pf::backingImage(fx.window)->fill(Qt::gray);
+  // A paint of the window, as the system asks for one: back to front,
+  // first, second, third.
+  pf::invalidateRect(fx.window, nullptr, false);
+  pf::updateWindow(fx.window);
+  EXPECT_EQ(at(12, 12), pf::rgb(0, 160, 0));
+  for (int left : {100, 200}) {
+    EXPECT_EQ(at(left + 5, 15), kWhite) << left;   // filled with the background
+    EXPECT_EQ(at(left + 12, 10), kBlack) << left;  // outlined with the foreground
+    EXPECT_EQ(at(left + 16, 14), kBlue) << left;   // inside the outline
+    EXPECT_EQ(at(left + 30, 40), kBlack) << left;  // the line inside the view
+    EXPECT_EQ(at(left + 50, 40), kWhite) << left;  // and not on the desk beside it
+  }
+}
+
 // More opaque views in front than the work buffer holds: every one of them
 // still keeps the view behind from painting over it.
 TEST_F(Painting, OcclusionBeyondTheWorkBufferCapacity) {

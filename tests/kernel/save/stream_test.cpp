@@ -343,6 +343,44 @@ TEST(ZoSaveBuffer, FullBlocksAndBlockBoundaries) {
   EXPECT_FALSE(r.in.Read10Int(&v, 1));
 }
 
+TEST(ZoSaveBuffer, ItemsReadTheSameWhereverTheBlockEnds) {
+  // A tag, an int, a double, a raw item and a string, with the end of the
+  // first block falling at each byte of them in turn.
+  double number = -2.5;
+  std::string doubleBytes(8, '\0');
+  std::memcpy(doubleBytes.data(), &number, 8);
+  const std::string items = le32(7) + le32(ZO_INT) + le32(0x80402010) + le32(8) + le32(ZO_NUMBER) + doubleBytes +
+                            le32(9) + le32(0xFFFFFFFF) + le32(3) + "xyz" + le32(10) + le32(ZO_STRING) + str32("text") +
+                            le32(0xFFFFFFFB) + le32(0xFFFFFFFF);
+  for (std::size_t before = 1; before <= items.size(); ++before) {
+    SCOPED_TRACE(before);
+    const std::string bytes = std::string(ZoSave::kBufferSize - before, '\0') + items;
+    ReadStream r(bytes);
+    std::string pad(ZoSave::kBufferSize - before, '\1');
+    ASSERT_TRUE(r.in.Read10(pad.data(), static_cast<ULONG>(pad.size())));
+    int tag = 0;
+    std::int32_t i = 0;
+    double d = 0;
+    char raw[4] = {};
+    ULONG got = 0;
+    char *s = nullptr;
+    ASSERT_TRUE(r.in.ClassTagRead(&tag) && r.in.VekRead(&i, ZO_INT));
+    EXPECT_EQ(tag, 7);
+    EXPECT_EQ(static_cast<std::uint32_t>(i), 0x80402010u);
+    ASSERT_TRUE(r.in.ClassTagRead(&tag) && r.in.VekRead(&d, ZO_NUMBER));
+    EXPECT_EQ(d, -2.5);
+    ASSERT_TRUE(r.in.ClassTagRead(&tag) && r.in.VekReadRaw(raw, sizeof raw, &got));
+    EXPECT_EQ(std::string(raw, got), "xyz");
+    ASSERT_TRUE(r.in.ClassTagRead(&tag) && r.in.VekReadField(&s, ZO_STRING, sizeof s));
+    EXPECT_STREQ(s, "text");
+    FreeString(&s);
+    EXPECT_EQ(r.in.RemainingBytes(), 8u);
+    ASSERT_TRUE(r.in.ClassTagRead(&tag) && r.in.ClassEndRead());
+    EXPECT_EQ(tag, -5);
+    EXPECT_FALSE(r.in.ClassTagRead(&tag));
+  }
+}
+
 TEST(ZoSaveBuffer, DiskStreamRoundTripAndMissingFile) {
   TempDir dir;
   NxPath missing(sysName(dir.file("none.vek")).c_str());

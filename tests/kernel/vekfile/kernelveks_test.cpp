@@ -4,12 +4,21 @@
 #include "kernel/model/ZoAnchorVek.h"
 #include "kernel/model/ZoDynamicLoadVek.h"
 #include "kernel/model/ZoIdentify.h"
+#include "kernel/model/ZoInkeyVek.h"
+#include "kernel/model/ZoSimpleModel.h"
 #include "kernel/model/ZoVekListWalk.h"
+#include "platform/base/text.h"
+#include "platform/qt/windowwidget.h"
 #include "tests/kernel/vekfile/vekfile_support.h"
+#include "wrapper/NxColor.h"
+#include "wrapper/NxDraw.h"
+#include "wrapper/NxPath.h"
 
+#include <QInputMethodEvent>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 using namespace zotest;
 namespace fs = std::filesystem;
@@ -48,7 +57,7 @@ V *findOnDesk(ZoDeskTop *desk, const char *ownName = nullptr) {
 
 struct KernelVekFixture : VekFileFixture {
   std::string dir;
-  KernelVekFixture() {
+  explicit KernelVekFixture(const char *lang = "enu") : VekFileFixture({}, lang) {
     dir = home.path() + "/work";
     fs::create_directories(dir);
     std::string loadPath = sys(dir);
@@ -222,6 +231,39 @@ Composition withDynamicLoad(ZoDeskTop *desk, const char *contentName) {
 }
 }  // namespace
 
+namespace {
+// The second vek gives up its own model and shares the first one's.
+void share(ZoSimpleVek *with, ZoSimpleVek *vek) {
+  ZoSimpleModel *own = vek->get_model();
+  own->get_dependents()->remove(vek);
+  delete own;
+  vek->set_model(with->get_model());
+}
+
+ZoSimpleVek *childNamed(ZoSimpleVek *parent, const char *name) {
+  for (ZoVekNode *n = ZoVekListWalk::first(parent ? parent->get_children() : nullptr); n; n = n->next)
+    if (CompareStringA(n->vek->get_own_name(), name)) return n->vek;
+  return nullptr;
+}
+
+template <class V>
+V *childOf(ZoSimpleVek *parent) {
+  for (ZoVekNode *n = ZoVekListWalk::first(parent ? parent->get_children() : nullptr); n; n = n->next)
+    if (auto *hit = dynamic_cast<V *>(n->vek)) return hit;
+  return nullptr;
+}
+
+// A vek turned into a dynamic-load vek standing for it, pasted on a parent.
+ZoDynamicLoadVek *makeDynamic(ZoSimpleVek *content, ZoSimpleVek *on, int x, int y) {
+  content->iconify();
+  ZoIconVek *icon = content->get_icon();
+  if (!icon || !icon->menu_action(102)) return nullptr;
+  auto *dl = dynamic_cast<ZoDynamicLoadVek *>(content->get_icon());
+  if (dl && !dl->paste(on, x, y)) return nullptr;
+  return dl;
+}
+}  // namespace
+
 TEST(KernelVeks, DynamicLoadContentRoundTripsThroughItsOwnFiles) {
   KernelVekFixture f;
   Composition c = withDynamicLoad(f.desk, "Content");
@@ -280,15 +322,28 @@ TEST(KernelVeks, FailedDynamicLoadSaveLeavesThePreviousFilesIntact) {
   const std::string contentBytes = readFile(f.dir + "/main.dlr/00000001.dlp");
   ASSERT_FALSE(contentBytes.empty());
 
-  // The content file cannot be written this time: the whole save fails.
+  // The content directory is read-only this time: the whole save fails.
   c.content->set_own_name(const_cast<char *>("Changed"));
   c.root->set_own_name(const_cast<char *>("Changed main"));
-  fs::create_directories(f.dir + "/main.dlr/00000001.$$$");
+  const std::string dlr = f.dir + "/main.dlr";
+  fs::permissions(dlr, fs::perms::owner_read | fs::perms::owner_exec);
+  // Permissions do not bind a privileged user: there a directory in the way
+  // of the content's temporary file makes the same failure.
+  const bool bound = ::access(dlr.c_str(), W_OK) != 0;
+  if (!bound) fs::create_directories(dlr + "/00000001.$$$");
   f.notices.texts.clear();
   EXPECT_FALSE(saveFile(c.root, f.dir + "/main.vek"));
+  fs::permissions(dlr, fs::perms::owner_all);
   EXPECT_TRUE(f.noticed("write"));
   EXPECT_EQ(readFile(f.dir + "/main.vek"), mainBytes);
-  EXPECT_EQ(readFile(f.dir + "/main.dlr/00000001.dlp"), contentBytes);
+  EXPECT_EQ(readFile(dlr + "/00000001.dlp"), contentBytes);
+  EXPECT_FALSE(exists(f.dir + "/main.bak"));
+  EXPECT_FALSE(exists(f.dir + "/main.$$$"));
+  // Nothing half-written stays behind either.
+  unsigned entries = 0;
+  for (const auto &e : fs::directory_iterator(dlr))
+    if (e.path().filename() != "00000001.$$$" || bound) ++entries;
+  EXPECT_EQ(entries, 1u);
 }
 
 TEST(KernelVeks, SnapshotWritesDynamicLoadContentBesideItAndOpensItFromThere) {
@@ -299,6 +354,10 @@ TEST(KernelVeks, SnapshotWritesDynamicLoadContentBesideItAndOpensItFromThere) {
   Composition c = withDynamicLoad(f.desk, "Content");
   ASSERT_NE(c.dl, nullptr);
   c.root->show();
+  // A content vek shares its model with a vek of the main tree.
+  ZoSimpleVek *partner = makeVek(150, 100, 40, 30, "Partner");
+  ASSERT_TRUE(partner->paste(c.root, 150, 100));
+  share(partner, c.content->get_children()->head());
   // The vek file's content names stay those of the vek file.
   ASSERT_TRUE(saveFile(c.root, f.dir + "/main.vek"));
   const std::string saved = sys(f.dir + "/main.dlr/00000001.dlp");
@@ -328,6 +387,9 @@ TEST(KernelVeks, SnapshotWritesDynamicLoadContentBesideItAndOpensItFromThere) {
   ASSERT_NE(dl->get_vek(), nullptr);
   EXPECT_STREQ(dl->get_vek()->get_own_name(), "Content");
   EXPECT_TRUE(dl->get_vek()->get_view()->Shown());
+  ZoSimpleVek *inner = dl->get_vek()->get_children()->head();
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->get_model(), childNamed(main, "Partner")->get_model());
 }
 
 namespace {
@@ -355,17 +417,25 @@ Bytes solidIcon(std::uint32_t rgb) {
 
 TEST(KernelVeks, IconifiedVekOpensBackToItsGeometry) {
   KernelVekFixture f;
+  // The class's library has an icon in the installation's icon directory.
+  writeFile(f.home.file("nametab.lst"), "ZoSimpleVek \"Framelib\" \"Frame\"\n");
+  fs::create_directories(f.home.path() + "/system/icon");
+  writeFile(f.home.path() + "/system/icon/Framelib.ico", solidIcon(0x0000C000u));
   ZoSimpleVek *vek = makeVek(60, 50, 120, 90, "Framed");
   vek->show();
   f.settle();
+  auto shown = [&](int x, int y) { return QColor(pf::backingImage(f.window)->pixel(x, y)); };
+  const QColor before = shown(70, 60);
   vek->iconify();
   f.settle();
   ZoIconVek *icon = vek->get_icon();
   ASSERT_NE(icon, nullptr);
   EXPECT_FALSE(vek->get_view()->Shown());
-  // The class is not in the name table: the default icon is the one found.
   EXPECT_EQ(icon->get_display_mode(), 0);
   EXPECT_TRUE(icon->get_view()->Shown());
+  // The icon stands at the vek's place, in the icon file's colour.
+  EXPECT_EQ(shown(70, 60), QColor(0, 0xC0, 0));
+  EXPECT_EQ(shown(60 + 31, 50 + 31), QColor(0, 0xC0, 0));
 
   // Iconifying the icon itself changes nothing.
   icon->iconify();
@@ -377,6 +447,7 @@ TEST(KernelVeks, IconifiedVekOpensBackToItsGeometry) {
   f.settle();
   EXPECT_TRUE(vek->get_view()->Shown());
   EXPECT_FALSE(icon->get_view()->Shown());
+  EXPECT_EQ(shown(70, 60), before);
   NxRectangle *back = vek->get_view()->GetRegion();
   EXPECT_EQ(back->X(), 60);
   EXPECT_EQ(back->Y(), 50);
@@ -498,4 +569,233 @@ TEST(KernelVeks, ContentSharingAModelWithTheMainFileSharesItAgainWhenOpened) {
   ASSERT_NE(innerAgain, nullptr);
   EXPECT_EQ(innerAgain->get_model(), mainPartner->get_model());
   EXPECT_EQ(mainPartner->get_model()->get_dependents()->length(), 2u);
+}
+
+
+// Main holds Partner and the dynamic-load vek of Outer; Outer holds Keeper
+// and the dynamic-load vek of Nested, whose veks share Partner's model and
+// Keeper's. Each content file records its relations; opening the contents
+// again, outer first, joins the same models once more.
+TEST(KernelVeks, NestedContentSharesModelsWithTheMainFileAndTheEnclosingContentAgain) {
+  KernelVekFixture f;
+  ZoSimpleVek *main = makeVek(10, 10, 300, 200, "Main");
+  ZoSimpleVek *partner = makeVek(0, 0, 40, 30, "Partner");
+  ASSERT_TRUE(partner->paste(main, 200, 120));
+  ZoSimpleVek *outer = makeVek(40, 40, 150, 100, "Outer");
+  ZoSimpleVek *keeper = makeVek(0, 0, 30, 20, "Keeper");
+  ASSERT_TRUE(keeper->paste(outer, 5, 5));
+  ZoSimpleVek *nested = makeVek(60, 60, 80, 60, "Nested");
+  ZoSimpleVek *fromMain = makeVek(0, 0, 20, 20, "FromMain");
+  ZoSimpleVek *fromOuter = makeVek(0, 0, 20, 20, "FromOuter");
+  ASSERT_TRUE(fromMain->paste(nested, 2, 2));
+  ASSERT_TRUE(fromOuter->paste(nested, 30, 2));
+  share(partner, fromMain);
+  share(keeper, fromOuter);
+  ASSERT_NE(makeDynamic(nested, outer, 60, 10), nullptr);
+  ASSERT_NE(makeDynamic(outer, main, 20, 20), nullptr);
+
+  ASSERT_TRUE(saveFile(main, f.dir + "/nested.vek"));
+  // One file per content, the main file holding neither content.
+  EXPECT_TRUE(exists(f.dir + "/nested.dlr/00000001.dlp"));
+  EXPECT_TRUE(exists(f.dir + "/nested.dlr/00000002.dlp"));
+  EXPECT_FALSE(exists(f.dir + "/nested.dlr/00000003.dlp"));
+  const std::string mainBytes = readFile(f.dir + "/nested.vek");
+  EXPECT_NE(mainBytes.find("Partner"), std::string::npos);
+  EXPECT_EQ(mainBytes.find("Keeper"), std::string::npos);
+  EXPECT_EQ(mainBytes.find("FromMain"), std::string::npos);
+  // The outer content holds its own veks and not the nested content's.
+  const std::string outerBytes = readFile(f.dir + "/nested.dlr/00000001.dlp");
+  EXPECT_NE(outerBytes.find("Keeper"), std::string::npos);
+  EXPECT_EQ(outerBytes.find("FromMain"), std::string::npos);
+  EXPECT_EQ(outerBytes.find("Partner"), std::string::npos);
+
+  main->destroy();
+  f.settle();
+  ZoSimpleVek *again = loadFile(f.dir + "/nested.vek");
+  ASSERT_NE(again, nullptr);
+  auto *outerDl = childOf<ZoDynamicLoadVek>(again);
+  ZoSimpleVek *partnerAgain = childNamed(again, "Partner");
+  ASSERT_NE(outerDl, nullptr);
+  ASSERT_NE(partnerAgain, nullptr);
+  ASSERT_TRUE(outerDl->open_vek());
+  ZoSimpleVek *outerAgain = outerDl->get_vek();
+  ASSERT_NE(outerAgain, nullptr);
+  ZoSimpleVek *keeperAgain = childNamed(outerAgain, "Keeper");
+  auto *nestedDl = childOf<ZoDynamicLoadVek>(outerAgain);
+  ASSERT_NE(keeperAgain, nullptr);
+  ASSERT_NE(nestedDl, nullptr);
+  EXPECT_EQ(nestedDl->get_vek(), nullptr);
+  // The nested content is found from its vek through the outer content's
+  // icon placement up to the main file's root.
+  ASSERT_TRUE(nestedDl->open_vek());
+  ZoSimpleVek *nestedAgain = nestedDl->get_vek();
+  ASSERT_NE(nestedAgain, nullptr);
+  ZoSimpleVek *fromMainAgain = childNamed(nestedAgain, "FromMain");
+  ZoSimpleVek *fromOuterAgain = childNamed(nestedAgain, "FromOuter");
+  ASSERT_NE(fromMainAgain, nullptr);
+  ASSERT_NE(fromOuterAgain, nullptr);
+  EXPECT_EQ(fromMainAgain->get_model(), partnerAgain->get_model());
+  EXPECT_EQ(fromOuterAgain->get_model(), keeperAgain->get_model());
+
+  // Saved again from the opened veks, the relations are written anew.
+  ASSERT_TRUE(saveFile(again, f.dir + "/nested.vek"));
+  again->destroy();
+  f.settle();
+  ZoSimpleVek *third = loadFile(f.dir + "/nested.vek");
+  ASSERT_NE(third, nullptr);
+  ASSERT_TRUE(childOf<ZoDynamicLoadVek>(third)->open_dl_tree());
+  ZoSimpleVek *outerThird = childOf<ZoDynamicLoadVek>(third)->get_vek();
+  ASSERT_NE(outerThird, nullptr);
+  ZoSimpleVek *nestedThird = childOf<ZoDynamicLoadVek>(outerThird)->get_vek();
+  ASSERT_NE(nestedThird, nullptr);
+  EXPECT_EQ(childNamed(nestedThird, "FromMain")->get_model(), childNamed(third, "Partner")->get_model());
+  EXPECT_EQ(childNamed(nestedThird, "FromOuter")->get_model(), childNamed(outerThird, "Keeper")->get_model());
+}
+
+// The same composition on the desk top twice: content opened in the second
+// joins the models of the second, not of the first.
+TEST(KernelVeks, ContentOpenedInASecondCopyOfTheCompositionSharesThatCopysModel) {
+  KernelVekFixture f;
+  Composition c = withDynamicLoad(f.desk, "Content");
+  ASSERT_NE(c.dl, nullptr);
+  ZoSimpleVek *partner = makeVek(150, 100, 40, 30, "Partner");
+  ASSERT_TRUE(partner->paste(c.root, 150, 100));
+  share(partner, c.content->get_children()->head());
+  ASSERT_TRUE(saveFile(c.root, f.dir + "/twice.vek"));
+  c.root->destroy();
+  f.settle();
+
+  ZoSimpleVek *first = loadFile(f.dir + "/twice.vek");
+  ZoSimpleVek *second = loadFile(f.dir + "/twice.vek");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(first, second);
+  auto *dl = childOf<ZoDynamicLoadVek>(second);
+  ASSERT_NE(dl, nullptr);
+  ASSERT_TRUE(dl->open_vek());
+  ZoSimpleVek *inner = dl->get_vek()->get_children()->head();
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->get_model(), childNamed(second, "Partner")->get_model());
+  EXPECT_NE(inner->get_model(), childNamed(first, "Partner")->get_model());
+  EXPECT_EQ(childNamed(first, "Partner")->get_model()->get_dependents()->length(), 1u);
+}
+
+// A horizon copy stands for a connection of its horizon vek: it is saved
+// with a tree that holds that vek, and stays behind with it otherwise.
+TEST(KernelVeks, HorizonCopyIsSavedOnlyWithItsHorizonVek) {
+  KernelVekFixture f;
+  struct Case {
+    bool horizonInside;
+    unsigned veks;
+  } cases[] = {{true, 4}, {false, 2}};
+  for (const Case &k : cases) {
+    ZoSimpleVek *root = makeVek(10, 10, 300, 200, "Root");
+    ZoSimpleVek *target = makeVek(0, 0, 80, 60, "Target");
+    ASSERT_TRUE(target->paste(root, 10, 10));
+    ZoSimpleVek *horizon = makeVek(0, 0, 40, 30, "Far");
+    if (k.horizonInside) ASSERT_TRUE(horizon->paste(root, 150, 100));
+    ZoSimpleVek *copy = horizon->create_horizon_vek();
+    ASSERT_NE(copy, nullptr);
+    copy->hide();
+    ASSERT_TRUE(copy->paste(target, 0, 0));
+    ASSERT_TRUE(saveFile(root, f.dir + "/horizon.vek"));
+    std::string bytes = readFile(f.dir + "/horizon.vek");
+    ASSERT_GE(bytes.size(), 21u);
+    // The count after the version string.
+    const std::uint32_t count = std::uint8_t(bytes[13]) | std::uint8_t(bytes[14]) << 8 |
+                                std::uint8_t(bytes[15]) << 16 | std::uint32_t(std::uint8_t(bytes[16])) << 24;
+    EXPECT_EQ(count, k.veks) << k.horizonInside;
+    root->destroy();
+    if (!k.horizonInside) horizon->destroy();
+    f.settle();
+  }
+}
+
+// The new vek of a change of kind looks as the icon looked: place, size,
+// border and colours come with the icon's view.
+TEST(KernelVeks, ChangingTheKindOfAnIconKeepsItsLook) {
+  KernelVekFixture f;
+  ZoSimpleVek *vek = makeVek(60, 50, 120, 90, "Framed");
+  vek->iconify();
+  ZoIconVek *icon = vek->get_icon();
+  ASSERT_NE(icon, nullptr);
+  ASSERT_TRUE(icon->move(100, 80, 0));
+  ASSERT_TRUE(icon->resize(48, 40));
+  ASSERT_TRUE(icon->set_border(3, NXBORDER_SOLID));
+  NxColor red(255, 0, 0);
+  ASSERT_TRUE(icon->set_background(&red));
+  icon->get_view()->SetTransparentMode(0);
+  ASSERT_TRUE(icon->menu_action(102));
+  f.settle();
+  auto *dl = dynamic_cast<ZoDynamicLoadVek *>(vek->get_icon());
+  ASSERT_NE(dl, nullptr);
+  EXPECT_EQ(dl->get_view()->GetVek(), dl);
+  NxRectangle *r = dl->get_view()->GetRegion();
+  EXPECT_EQ(r->X(), 100);
+  EXPECT_EQ(r->Y(), 80);
+  EXPECT_EQ(r->Width(), 48u);
+  EXPECT_EQ(r->Height(), 40u);
+  unsigned width = 0;
+  NXBORDERTYPE type = NXBORDER_RAISED;
+  dl->get_border(&width, &type);
+  EXPECT_EQ(width, 3u);
+  unsigned short rgb[3] = {};
+  ASSERT_NE(dl->get_background(), nullptr);
+  dl->get_background()->GetRGB(&rgb[0], &rgb[1], &rgb[2]);
+  EXPECT_EQ(rgb[0], 255);
+  EXPECT_EQ(rgb[1], 0);
+  // What the user sees: the red the icon had, right of its drawn icon.
+  pf::WindowWidget *widget = pf::widgetOf(f.window);
+  const QImage shown = widget->grab().toImage();
+  EXPECT_EQ(QColor(shown.pixel(100 + 48 - 6, 80 + 40 - 6)), QColor(255, 0, 0));
+  // And back: the icon made from it looks the same again.
+  ASSERT_TRUE(dl->menu_action(103));
+  f.settle();
+  ZoIconVek *back = vek->get_icon();
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(back->get_class_name(), "ZoIconVek");
+  EXPECT_EQ(back->get_view()->GetRegion()->X(), 100);
+  back->get_border(&width, &type);
+  EXPECT_EQ(width, 3u);
+}
+
+// Typing into a selected text vek: keys and the input method's committed
+// text land in its text, in the system code page, and are drawn.
+TEST(KernelVeks, TypedLatinAndJapaneseTextLandsInTheTextVekAndIsDrawn) {
+  struct Case {
+    const char *language;
+    QString committed;
+    std::string bytes;
+  } cases[] = {{"enu", QString::fromUtf8("\xc3\xa9"), "\xe9"},
+               {"jpn", QString::fromUtf8("\xe3\x81\x82\xe3\x81\x84"), "\x82\xa0\x82\xa2"}};
+  for (const Case &k : cases) {
+    {
+      KernelVekFixture f(k.language);
+      auto *text = makeVek<ZoInkeyVek>(20, 20, 200, 30, "Entry");
+      text->init_vek(40, 0, 0, 0, 0, nullptr);
+      text->show();
+      f.settle();
+      pf::WindowWidget *widget = pf::widgetOf(f.window);
+      const QImage empty = widget->grab().toImage().copy(20, 20, 200, 30);
+      // Shift and a click select it, as the user does; the pointer on it
+      // gives it the keyboard.
+      QTest::mouseMove(widget, QPoint(60, 35));
+      QTest::mouseClick(widget, Qt::LeftButton, Qt::ShiftModifier, QPoint(60, 35));
+      f.settle();
+      ASSERT_TRUE(text->isSelected()) << k.language;
+      QTest::keyClicks(widget, "Ab 1");
+      QInputMethodEvent commit;
+      commit.setCommitString(k.committed);
+      QApplication::sendEvent(widget, &commit);
+      QTest::keyClick(widget, Qt::Key_Return);
+      f.settle();
+      EXPECT_EQ(std::string(text->get_string()), "Ab 1" + k.bytes) << k.language;
+      EXPECT_NE(widget->grab().toImage().copy(20, 20, 200, 30), empty) << k.language;
+      // Backspace takes the last character whole, double-byte or not.
+      QTest::keyClick(widget, Qt::Key_Backspace);
+      f.settle();
+      const std::string expected = std::string("Ab 1") + (k.bytes.size() == 4 ? k.bytes.substr(0, 2) : "");
+      EXPECT_EQ(std::string(text->get_string()), expected) << k.language;
+    }
+  }
 }

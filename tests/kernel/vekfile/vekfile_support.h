@@ -35,7 +35,7 @@ struct VekFileFixture : KernelFixture {
   ZoDeskTop *desk = nullptr;
   HWND window = nullptr;
 
-  explicit VekFileFixture(std::vector<std::string> options = {}) {
+  explicit VekFileFixture(std::vector<std::string> options = {}, const char *lang = "enu") : KernelFixture(lang) {
     std::filesystem::create_directories(home.path() + "/system/message");
     writeFile(home.path() + "/system/message/english.zorc",
               "NxFile:1:bad name $arg1\nNxFile:3:overwrite $arg1?\nNxFile:4:missing $arg1\n"

@@ -32,21 +32,7 @@ TEST_P(Runs, GiveTheirResult) {
   const RunCase &c = GetParam();
   Basic p(c.source);
   ASSERT_TRUE(p.ok()) << p.errorText();
-  Datum *r = p.run("f", c.args);
-  if (c.runError) {
-    EXPECT_EQ(r, nullptr);
-    EXPECT_EQ(lastRunError(), c.runError);
-    return;
-  }
-  ASSERT_NE(r, nullptr) << "run error " << lastRunError();
-  if (c.text) {
-    ASSERT_EQ(r->type, IT_STRING);
-    EXPECT_EQ(text(r), c.text);
-  } else if (r->type == IT_NUMBER) {
-    EXPECT_DOUBLE_EQ(number(r), c.number);
-  } else {
-    EXPECT_EQ(static_cast<signed char>(*static_cast<unsigned char *>(r->value)), c.number);
-  }
+  expectRunResult(p.run("f", c.args), c.number, c.text, c.runError);
 }
 
 #define FN(BODY) "Function f() As Number\n" BODY "\nEnd Function\n"

@@ -10,34 +10,21 @@
 #include <gtest/gtest.h>
 
 using namespace basictest;
+using zotest::installedHome;
+using zotest::InstallationAt;
+using zotest::setCommandLine;
+using zotest::systemDir;
 using zotest::TempDir;
 
 namespace {
 
 CatalogueEnvironment *const kCatalogue = catalogue();
 
-std::string systemPath(std::string posix) {
-  for (char &c : posix)
-    if (c == '/') c = '\\';
-  if (!posix.empty() && posix.back() != '\\') posix += '\\';
-  return posix;
-}
-
 // The interpreters of other tests are gone, so a new first instance reads
 // the tables again with these options.
 struct Options {
-  explicit Options(std::vector<std::string> words) {  // words of the command line
-    std::vector<char *> argv;
-    for (std::string &w : words) argv.push_back(w.data());
-    GetCommon()->GetEnv()->SetZoEnvironment(static_cast<int>(argv.size()), argv.data());
-  }
-  ~Options() {
-    std::string home = std::getenv("ZO_HOME_DIR") ? std::getenv("ZO_HOME_DIR") : ".";
-    std::vector<std::string> words{"-ZODIR", systemPath(home)};
-    std::vector<char *> argv;
-    for (std::string &w : words) argv.push_back(w.data());
-    GetCommon()->GetEnv()->SetZoEnvironment(static_cast<int>(argv.size()), argv.data());
-  }
+  explicit Options(std::vector<std::string> words) { setCommandLine(std::move(words)); }
+  ~Options() { setCommandLine({"-ZODIR", systemDir(installedHome())}); }
 };
 
 bool shown(const std::string &piece) {
@@ -55,8 +42,7 @@ TEST(StartUp, UserBuiltinTables) {
                                                            "tmissing testbltin 1\n"
                                                            "Print testbltin 1\n"
                                                            "PI testbltin 1\n";
-  std::string home = std::getenv("ZO_HOME_DIR") ? std::getenv("ZO_HOME_DIR") : ".";
-  Options with(std::vector<std::string>{"-ZODIR", systemPath(home), "-ZOBLTINPATH", systemPath(dir.path())});
+  Options with(std::vector<std::string>{"-ZODIR", systemDir(installedHome()), "-ZOBLTINPATH", systemDir(dir.path())});
   catalogue()->silent.texts.clear();
   Basic p("Function f() As Number\nf = tadd(1.5, 2) + tlen(\"abc\") * 10\nEnd Function\n"
           "Function g() As Number\ng = tmissing()\nEnd Function\n");
@@ -84,20 +70,13 @@ TEST(StartUp, TypeListStopsAtABadLine) {
         std::pair{std::string("Lonely\nOther OtherData\n"), "has only one field"}}) {
     TempDir dir;
     std::ofstream(dir.file("userdef.lst"), std::ios::binary) << content;
-    ZoCommon *installed = GetCommon();
-    SetCommon(new ZoCommon);
-    std::vector<std::string> words{"-ZODIR", systemPath(dir.path())};
-    std::vector<char *> argv;
-    for (std::string &w : words) argv.push_back(w.data());
-    GetCommon()->GetEnv()->SetZoEnvironment(static_cast<int>(argv.size()), argv.data());
-    catalogue()->silent.texts.clear();
     {
+      InstallationAt installation(dir.path());
+      catalogue()->silent.texts.clear();
       // Reading stopped at the bad line, so the next line's type is no keyword.
       Basic p("Dim Other As Number\n");
       EXPECT_TRUE(p.ok()) << p.errorText();
     }
-    delete GetCommon();
-    SetCommon(installed);
     EXPECT_TRUE(shown(message)) << message;
   }
 }

@@ -74,12 +74,6 @@ TEST(Builtins, GetenvReadsTheEnvironment) {
   EXPECT_EQ(text(s.run("f")), "here");
 }
 
-std::string systemPath(std::string posix) {
-  for (char &c : posix)
-    if (c == '/') c = '\\';
-  return posix;
-}
-
 TEST(Builtins, FilesOpenedByScripts) {
   TempDir dir;
   const std::string a = systemPath(dir.file("a.txt")), b = systemPath(dir.file("b.txt"));
@@ -143,12 +137,9 @@ TEST(Builtins, UserBuiltinTables) {
   // The interpreters of other tests are gone, so a new first instance reads the table.
   struct Options {
     explicit Options(std::vector<std::string> extra) {
-      std::string home = std::getenv("ZO_HOME_DIR") ? std::getenv("ZO_HOME_DIR") : ".";
-      std::vector<std::string> words{"-ZODIR", systemPath(home)};
+      std::vector<std::string> words{"-ZODIR", systemPath(installedHome())};
       words.insert(words.end(), extra.begin(), extra.end());
-      std::vector<char *> argv;
-      for (std::string &w : words) argv.push_back(w.data());
-      GetCommon()->GetEnv()->SetZoEnvironment(static_cast<int>(argv.size()), argv.data());
+      setCommandLine(std::move(words));
     }
   };
   Options with({"-ZOBLTINPATH", systemPath(dir.path())});

@@ -2,7 +2,7 @@
 // write-back reaching the SetSlot export of the host's vek library.
 #include "platform/library/library.h"
 #include "script/procedure/Tolvroutrun.h"
-#include "tests/script/capi/host.h"
+#include "tests/script/capi/capi_checks.h"
 #include "tests/script/procedure/script_support.h"
 
 #include <QDir>
@@ -13,48 +13,7 @@ using namespace zotest;
 
 namespace {
 
-std::string systemPath(std::string posix) {
-  for (char &c : posix)
-    if (c == '/') c = '\\';
-  return posix;
-}
-
-void setHome(const std::string &home) {
-  std::vector<std::string> words{"-ZODIR", systemPath(home)};
-  std::vector<char *> argv;
-  for (std::string &w : words) argv.push_back(w.data());
-  GetCommon()->GetEnv()->SetZoEnvironment(static_cast<int>(argv.size()), argv.data());
-}
-
-TEST(CInterface, HostDrivesTheInterpreterAndReceivesSlotChanges) {
-  TempDir home;
-  ASSERT_TRUE(QDir(QString::fromStdString(home.path())).mkpath("system/veklib"));
-  ASSERT_TRUE(QFile::copy(QString::fromStdString(std::string(ZO_TEST_BLTIN_DIR) + "/libTestSetSlot.so"),
-                          QString::fromStdString(home.file("system/veklib/libTolvgrid.so"))));
-  // A process whose installation directory holds the host's vek library.
-  ZoCommon *installed = GetCommon();
-  SetCommon(new ZoCommon);
-  setHome(home.path());
-  CapiHost host{};
-  const int failed = capiScenario(&host);
-  delete GetCommon();
-  SetCommon(installed);
-  ASSERT_EQ(failed, 0);
-  EXPECT_EQ(host.functionToken, 311);
-  EXPECT_EQ(host.procedureToken, 312);
-  EXPECT_GT(host.cellsA, 0);
-  EXPECT_GT(host.cellsB, 0);
-  EXPECT_EQ(host.badParse, -1);
-  EXPECT_NE(std::string(host.errors), "");
-  EXPECT_TRUE(host.foundF);
-  EXPECT_EQ(host.resultA, 41);
-  EXPECT_EQ(host.x, 40);
-  EXPECT_EQ(host.setSlotCalls, 3);  // once per assignment, the library loaded each time
-  EXPECT_EQ(host.lastSlot, 7);
-  EXPECT_EQ(host.resultB, -20);  // the failed parse kept the good script
-  EXPECT_FALSE(host.afterDelete);
-  EXPECT_EQ(host.resultBAfter, -20);
-}
+TEST(CInterface, HostDrivesTheInterpreterAndReceivesSlotChanges) { expectHostScenario(&capiScenario, 311, 312); }
 
 // A screen-transition run started inside a main-set run sends its own slot
 // changes to the screen-transition library; the outer run's later changes
@@ -79,34 +38,32 @@ TEST(CInterface, ANestedRunOfTheOtherSetKeepsTheOuterWriteBack) {
   auto gridCalls = reinterpret_cast<Count>(pf::libraryExport(grid, "SetSlotCalls"));
   auto fluxCalls = reinterpret_cast<Count>(pf::libraryExport(flux, "SetSlotCalls"));
   ASSERT_TRUE(gridCalls && fluxCalls);
-  ZoCommon *installed = GetCommon();
-  SetCommon(new ZoCommon);
-  setHome(home.path());
-
-  CapiHost table{};
-  NewProcedure(&table);
-  ScreenTransNewProcedure(&fluxHost);
-  ProcWrapper_init(&table);
-  ScreenTransProcWrapper_init(&fluxHost);
-  ASSERT_TRUE(ProcWrapper_slotInstall("x", 3, &table.x, &table, 1, &table));
-  ASSERT_TRUE(ScreenTransProcWrapper_slotInstall("z", 3, &fluxHost.x, &fluxHost, 2, &fluxHost));
-  ASSERT_TRUE(ProcWrapper_regBltin5("nested", reinterpret_cast<void *>(&nestedRun), 11, 11, 100, &table));
-  char *errors = nullptr;
-  ASSERT_GT(ScreenTransProcWrapper_parse("Number z; Void g() { z = 5; }", &errors, nullptr, &fluxHost), 0) << errors;
-  ASSERT_GT(ProcWrapper_parse("Number x; Void f() { x = 1; nested(0); x = 2; }", &errors, nullptr, &table), 0)
-      << errors;
-  delete[] errors;
-  ProcWrapper_run("f", 0, nullptr, &table);
-  EXPECT_EQ(table.x, 2);
-  EXPECT_EQ(fluxHost.x, 5);
-  EXPECT_EQ(table.setSlotCalls, 2);
-  EXPECT_EQ(fluxHost.setSlotCalls, 1);
-  EXPECT_EQ(gridCalls(), 2);
-  EXPECT_EQ(fluxCalls(), 1);
-  DeleteProcedure(&table);
-  ScreenTransDeleteProcedure(&fluxHost);
-  delete GetCommon();
-  SetCommon(installed);
+  {
+    InstallationAt installation(home.path());
+    CapiHost table{};
+    NewProcedure(&table);
+    ScreenTransNewProcedure(&fluxHost);
+    ProcWrapper_init(&table);
+    ScreenTransProcWrapper_init(&fluxHost);
+    ASSERT_TRUE(ProcWrapper_slotInstall("x", 3, &table.x, &table, 1, &table));
+    ASSERT_TRUE(ScreenTransProcWrapper_slotInstall("z", 3, &fluxHost.x, &fluxHost, 2, &fluxHost));
+    ASSERT_TRUE(ProcWrapper_regBltin5("nested", reinterpret_cast<void *>(&nestedRun), 11, 11, 100, &table));
+    char *errors = nullptr;
+    ASSERT_GT(ScreenTransProcWrapper_parse("Number z; Void g() { z = 5; }", &errors, nullptr, &fluxHost), 0)
+        << errors;
+    ASSERT_GT(ProcWrapper_parse("Number x; Void f() { x = 1; nested(0); x = 2; }", &errors, nullptr, &table), 0)
+        << errors;
+    delete[] errors;
+    ProcWrapper_run("f", 0, nullptr, &table);
+    EXPECT_EQ(table.x, 2);
+    EXPECT_EQ(fluxHost.x, 5);
+    EXPECT_EQ(table.setSlotCalls, 2);
+    EXPECT_EQ(fluxHost.setSlotCalls, 1);
+    EXPECT_EQ(gridCalls(), 2);
+    EXPECT_EQ(fluxCalls(), 1);
+    DeleteProcedure(&table);
+    ScreenTransDeleteProcedure(&fluxHost);
+  }
   pf::freeLibrary(grid);
   pf::freeLibrary(flux);
 }

@@ -28,21 +28,7 @@ TEST_P(Runs, GiveTheirResult) {
   const RunCase &c = GetParam();
   Script s(c.source);
   ASSERT_TRUE(s.ok()) << s.errorText();
-  Datum *r = s.run(c.function, c.args);
-  if (c.runError) {
-    EXPECT_EQ(r, nullptr);
-    EXPECT_EQ(lastRunError(), c.runError);
-    return;
-  }
-  ASSERT_NE(r, nullptr) << "run error " << lastRunError();
-  if (c.text) {
-    ASSERT_EQ(r->type, IT_STRING);
-    EXPECT_EQ(text(r), c.text);
-  } else if (r->type == IT_NUMBER) {
-    EXPECT_DOUBLE_EQ(number(r), c.number);
-  } else {
-    EXPECT_EQ(static_cast<signed char>(*static_cast<unsigned char *>(r->value)), c.number);
-  }
+  expectRunResult(s.run(c.function, c.args), c.number, c.text, c.runError);
 }
 
 const RunCase kRuns[] = {

@@ -1,20 +1,23 @@
-// The procedure model's record: its program, the last text that compiled,
-// and the values of the script's slots.
-#include "script/procedure/ZoProcedureVek.h"
+// The script model's record: its program, the last text that compiled, and
+// the values of the script's slots.
+#include "script/vek/ZoScriptModel.h"
 
 #include "kernel/model/ZoDictionary.h"
 #include "kernel/model/ZoString.h"
 #include "kernel/model/ZoValue.h"
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoSave.h"
+#include "script/vek/ZoScriptVariantVek.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+namespace ZO_SCRIPT_NS {
+
 namespace {
 
-char *const kTable = const_cast<char *>("ZoProcedureModel");
+char *const kTable = const_cast<char *>(kVekVariant.modelTable);
 // The first part of a text continued by a second item is exactly this long.
 constexpr std::size_t kFirstPart = 32766;
 
@@ -29,7 +32,7 @@ bool readText(ZoSave *save, bool common, char **out) {
 }
 
 // Appends a continuation item to a text whose first part must be exactly
-// the size of one item; false (message 92, the text emptied) otherwise.
+// the size of one item; false (the too-long notice, the text emptied) otherwise.
 bool appendPart(ZoSave *save, bool common, char **text) {
   char *part = nullptr;
   if (!readText(save, common, &part)) return false;
@@ -38,7 +41,7 @@ bool appendPart(ZoSave *save, bool common, char **text) {
     return true;
   }
   if (!*text || std::strlen(*text) != kFirstPart) {
-    ZONotice("ZoProcedure", 92);
+    ZONotice(ZO_SCRIPT_SECTION, ZO_MSG_TEXT_TOO_LONG);
     FreeString(&part);
     SetNewString(text, "");
     return false;
@@ -51,7 +54,7 @@ bool appendPart(ZoSave *save, bool common, char **text) {
 
 }  // namespace
 
-char ZoProcedureModel::local_save(NxStorage *storage) {
+char ScriptModel::local_save(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
   if (!save) return 0;
   const bool common = save->GetSaveMode() == ZO_COMMON_WRITE;
@@ -80,17 +83,20 @@ char ZoProcedureModel::local_save(NxStorage *storage) {
   return common ? save->ResetTagTable() : 1;
 }
 
-char ZoProcedureModel::local_load(NxStorage *storage) {
+char ScriptModel::local_load(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
   if (!save) return 0;
-  if (!interpreter_) interpreter_ = new ZoProcedure(this);
+  make_interpreter();
+  attach();
   clear_texts();
-  load_done_ = 0;
+  load_done_ = delete_done_ = 0;
   const char *version = save->GetVersion().load;
   if (versionIs(version, "V00 L10") || versionIs(version, "V00 L20") || versionIs(version, "V00 L20d"))
     return load_L10(save);
   const bool common = save->GetSaveMode() == ZO_COMMON_READ;
   if (common && !save->SetTagTable(kTable)) return 0;
+  // The text that failed to compile when saved is held apart: the last good
+  // text stays the one compiled first, whatever order the items come in.
   char *current = nullptr;
   ZoDictionary *values = nullptr;
   std::vector<std::string> breaks;
@@ -123,10 +129,20 @@ char ZoProcedureModel::local_load(NxStorage *storage) {
       }
       case 1001:
       case 1002: ok = save->VekRead(&count, ZO_INT); break;
-      case 1011: ok = readText(save, common, &backup_); break;
-      case 2011: ok = last == 1011 && appendPart(save, common, &backup_); break;
+      case 1011:
+        ok = readText(save, common, &backup_);
+        if (!ok && kVekVariant.unreadBackupNotice) ZONotice(ZO_SCRIPT_SECTION, ZO_MSG_TEXT_TOO_LONG);
+        break;
       case 1012: ok = readText(save, common, &current); break;
-      case 2012: ok = last == 1012 && appendPart(save, common, &current); break;
+      case 2011:
+      case 2012:
+        // A vek whose texts do not continue skips them as any other item.
+        if (!kVekVariant.continuedTexts) {
+          ok = save->VekRead(nullptr);
+          break;
+        }
+        ok = last == tag - 1000 && appendPart(save, common, tag == 2011 ? &backup_ : &current);
+        break;
       case 3001:
         delete values;
         values = nullptr;
@@ -152,7 +168,7 @@ char ZoProcedureModel::local_load(NxStorage *storage) {
 }
 
 // The older record: four-byte tags and length-prefixed texts read directly.
-bool ZoProcedureModel::load_L10(ZoSave *save) {
+bool ScriptModel::load_L10(ZoSave *save) {
   for (;;) {
     std::int32_t tag = 0;
     if (!save->Read10Int(&tag, 0)) return false;
@@ -187,3 +203,5 @@ bool ZoProcedureModel::load_L10(ZoSave *save) {
   set_len();
   return true;
 }
+
+}  // namespace ZO_SCRIPT_NS

@@ -1,0 +1,704 @@
+#!/usr/bin/env python3
+"""The road of a user through the desktop, on an X server of its own.
+
+Starts the product from the build tree's installation directory as
+scripts/run does (-ZODIR, a fresh registry store), on an Xvfb started here,
+drives it with real X input (xdotool) and checks what a person sees
+(screenshots, window titles in the X server's window tree) and gets (the
+files written, rendered pages). Every step leaves a screenshot in the output
+folder; a failing step is named and keeps its screenshot.
+
+    road.py --build <build tree> [--out <folder>]
+"""
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+SCRIPT = 'slot Number x; slot Number y; action x() { y = 2 * x; }'
+WHITE = (255, 255, 255)
+
+
+class Failed(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failed(what)
+
+
+def run(*cmd, timeout=20, env=None, check_rc=True):
+    p = subprocess.run(cmd, capture_output=True, timeout=timeout, env=env)
+    if check_rc and p.returncode != 0:
+        raise Failed('%s failed (%d): %s' % (' '.join(cmd), p.returncode, p.stderr.decode(errors='replace')[-400:]))
+    return p.stdout.decode(errors='replace')
+
+
+def poll(what, fn, timeout=15.0, every=0.05):
+    end = time.monotonic() + timeout
+    while True:
+        v = fn()
+        if v:
+            return v
+        if time.monotonic() > end:
+            raise Failed('timed out waiting for ' + what)
+        time.sleep(every)
+
+
+class Image:
+    """A screenshot as RGB bytes."""
+
+    def __init__(self, path):
+        data = subprocess.run(['convert', path, '-depth', '8', 'ppm:-'], capture_output=True, timeout=30).stdout
+        m = re.match(rb'P6\s+(\d+)\s+(\d+)\s+(\d+)\s', data)
+        if not m:
+            raise Failed('cannot read ' + path)
+        self.w, self.h = int(m.group(1)), int(m.group(2))
+        self.px = data[m.end():]
+
+    def at(self, x, y):
+        i = (y * self.w + x) * 3
+        return tuple(self.px[i:i + 3])
+
+    def crop(self, x, y, w, h):
+        rows = []
+        for yy in range(y, y + h):
+            i = (yy * self.w + x) * 3
+            rows.append(self.px[i:i + w * 3])
+        return b''.join(rows)
+
+    def count(self, x, y, w, h, pred):
+        n = 0
+        for yy in range(y, y + h):
+            for xx in range(x, x + w):
+                if pred(self.at(xx, yy)):
+                    n += 1
+        return n
+
+    def dark(self, x, y, w, h, limit=100):
+        return self.count(x, y, w, h, lambda p: sum(p) < limit * 3)
+
+    def not_white(self, x, y, w, h):
+        return self.count(x, y, w, h, lambda p: p != WHITE)
+
+
+class Road:
+    def __init__(self, build, out):
+        self.build = build
+        self.out = out
+        self.work = tempfile.mkdtemp(prefix='zo-road-')
+        self.procs = []
+        self.xvfb = None
+        self.zo = None
+        self.shot_no = 0
+        self.step = ''
+        self.env = None
+        self.desk = None
+        self.last = None
+
+    # ---- the X server and the product -------------------------------------------------
+
+    def start_x(self):
+        r, w = os.pipe()
+        self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(w), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+                                     pass_fds=(w,), stdout=open(os.path.join(self.out, 'xvfb.log'), 'w'),
+                                     stderr=subprocess.STDOUT)
+        os.close(w)
+        number = b''
+        end = time.monotonic() + 20
+        while not number.endswith(b'\n') and time.monotonic() < end:
+            chunk = os.read(r, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(r)
+        check(number.strip().isdigit(), 'Xvfb did not start')
+        self.display = ':' + number.decode().strip()
+        env = dict(os.environ)
+        env['DISPLAY'] = self.display
+        env['QT_QPA_PLATFORM'] = 'xcb'
+        env.pop('ZO_LANGUAGE', None)
+        # A sanitizer build reports the leaks of the system libraries as the tests do.
+        supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lsan.supp')
+        env.setdefault('LSAN_OPTIONS', 'suppressions=' + os.path.normpath(supp))
+        self.env = env
+        poll('the X server', lambda: subprocess.run(['xdpyinfo'], env=env, capture_output=True).returncode == 0)
+
+    def install(self):
+        """The installation as built, with the number entry of the tests in its name table."""
+        built = os.path.join(self.build, 'zo-home')
+        self.program = os.path.join(built, 'zo')
+        self.home = os.path.join(self.work, 'zo-home')
+        shutil.copytree(built, self.home, ignore=shutil.ignore_patterns('zo'))
+        with open(os.path.join(self.home, 'nametab.lst'), 'ab') as f:
+            f.write(b'ZoTestNumberEntry   "TestEntry" "Number"\r\n')
+        shutil.copy(os.path.join(self.build, 'tests', 'plugins', 'libTestEntry.so'),
+                    os.path.join(self.home, 'system', 'veklib'))
+        self.store = os.path.join(self.work, 'store')
+        os.makedirs(self.store)
+        self.files = os.path.join(self.work, 'files')
+        os.makedirs(self.files)
+
+    def start_zo(self, language=None):
+        env = dict(self.env)
+        env['ZO_MACHINE_REGISTRY'] = os.path.join(self.store, 'machine.reg')
+        env['ZO_USER_REGISTRY'] = os.path.join(self.store, 'user.reg')
+        if language:
+            env['ZO_LANGUAGE'] = language
+        log = open(os.path.join(self.out, 'zo-%d.log' % len(self.procs)), 'w')
+        self.zo = subprocess.Popen([self.program, '-ZODIR', self.home], env=env, stdout=log, stderr=subprocess.STDOUT)
+        self.procs.append(self.zo)
+        self.desk = poll('the desktop window', lambda: self.alive() and self.find(r' - ') , timeout=60)
+        time.sleep(0.5)
+
+    def alive(self):
+        check(self.zo.poll() is None, 'the program ended (exit code %s)' % self.zo.poll())
+        return True
+
+    def stop(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    # ---- the window tree ---------------------------------------------------------------
+
+    def x(self, *args, timeout=20):
+        return run(*args, timeout=timeout, env=self.env)
+
+    def windows(self):
+        """(id, name, x, y, w, h) of the viewable top-level windows."""
+        out = []
+        for line in self.x('xwininfo', '-root', '-children').splitlines():
+            m = re.match(r'\s+(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\)).*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', line)
+            if not m:
+                continue
+            wid = m.group(1)
+            # A window may go between the list and the question.
+            info = run('xwininfo', '-id', wid, env=self.env, check_rc=False)
+            if 'IsViewable' not in info:
+                continue
+            out.append((wid, m.group(2) or '', int(m.group(5)), int(m.group(6)), int(m.group(3)), int(m.group(4))))
+        return out
+
+    def find(self, pattern):
+        for w in self.windows():
+            if re.search(pattern, w[1]):
+                return w
+        return None
+
+    def wait_window(self, pattern, timeout=15):
+        return poll('a window "%s"' % pattern, lambda: self.alive() and self.find(pattern), timeout)
+
+    def wait_gone(self, pattern, timeout=15):
+        poll('the window "%s" to close' % pattern, lambda: not self.find(pattern), timeout)
+
+    def dialogs(self):
+        found = []
+        for w in self.windows():
+            props = run('xprop', '-id', w[0], '_NET_WM_WINDOW_TYPE', 'WM_TRANSIENT_FOR', env=self.env, check_rc=False)
+            # The floating palettes are tool windows of the frame, not boxes.
+            if 'UTILITY' not in props and ('DIALOG' in props or 'window id' in props):
+                found.append(w)
+        return found
+
+    def popups(self):
+        """Viewable override-redirect windows: open menus."""
+        found = []
+        for w in self.windows():
+            if 'Override Redirect State: yes' in run('xwininfo', '-id', w[0], env=self.env, check_rc=False):
+                found.append(w)
+        return found
+
+    # ---- input and screenshots ---------------------------------------------------------
+
+    def shot(self, label=None):
+        self.shot_no += 1
+        path = os.path.join(self.out, '%02d-%s.png' % (self.shot_no, label or self.step))
+        self.x('import', '-window', 'root', path, timeout=30)
+        self.last = path
+        return Image(path)
+
+    def settle(self, seconds=0.4):
+        # Lets the program finish painting what the input caused.
+        time.sleep(seconds)
+        self.alive()
+
+    def click(self, x, y, button=1):
+        self.x('xdotool', 'mousemove', str(x), str(y), 'click', str(button))
+        self.settle(0.15)
+
+    def drag(self, x0, y0, x1, y1):
+        self.x('xdotool', 'mousemove', str(x0), str(y0), 'mousedown', '1')
+        for i in range(1, 6):
+            self.x('xdotool', 'mousemove', str(x0 + (x1 - x0) * i // 5), str(y0 + (y1 - y0) * i // 5))
+            time.sleep(0.03)
+        self.x('xdotool', 'mouseup', '1')
+        self.settle()
+
+    def focus(self, wid=None):
+        self.x('xdotool', 'windowfocus', '--sync', wid or self.desk[0])
+
+    def keys(self, *keys, wid=None):
+        if wid is not False:
+            self.focus(wid)
+        self.x('xdotool', 'key', '--delay', '40', *keys)
+        self.settle(0.2)
+
+    def type(self, text):
+        self.x('xdotool', 'type', '--delay', '10', text, timeout=60)
+        self.settle(0.2)
+
+    def menu(self, title_key, item_key):
+        """Opens a menu of the bar by its mnemonic and chooses an item by its own."""
+        self.keys('alt+' + title_key)
+        poll('the menu to open', lambda: self.popups())
+        self.x('xdotool', 'key', item_key)
+        self.settle(0.3)
+
+    # ---- the desktop -------------------------------------------------------------------
+
+    def palette(self):
+        """The centres of the toolbox palette's buttons, in order."""
+        box = self.wait_window(r'^Toolbox$')
+        img = self.shot('palette')
+        _, _, bx, by, bw, bh = box
+        bg = img.at(bx + bw - 3, by + bh // 2)
+        cols = []
+        for x in range(bx + 2, bx + bw - 2):
+            cols.append(any(abs(sum(img.at(x, y)) - sum(bg)) > 60 for y in range(by + 6, by + bh - 6)))
+        centres, start = [], None
+        for i, on in enumerate(cols + [False]):
+            if on and start is None:
+                start = i
+            elif not on and start is not None:
+                if i - start >= 8:
+                    centres.append((bx + 2 + (start + i) // 2, by + bh // 2))
+                start = None
+        return centres
+
+    def arm(self, index):
+        buttons = self.palette()
+        check(len(buttons) > index, 'the palette shows %d buttons' % len(buttons))
+        self.click(*buttons[index])
+
+    def make(self, index, rect):
+        self.arm(index)
+        self.drag(*rect)
+
+    def select(self, x, y):
+        """Selects the vek whose top-left corner is at (x, y) with a click on its frame,
+        the vek's outermost pixels; the selection marks show at the corner."""
+        for dx in range(3):
+            # Clicks apart by more than the double-click time.
+            time.sleep(0.5)
+            self.click(x + dx, y + 20)
+            img = self.shot('select')
+            if img.dark(x, y, 8, 8) >= 20:
+                return
+        raise Failed('the vek at %d,%d does not show as selected' % (x, y))
+
+    def deselect(self):
+        time.sleep(0.5)
+        self.click(900, 700)
+
+    def enter(self, x, y, text):
+        """Selects the entry whose frame is at (x, y), types the text and Enter."""
+        self.select(x, y)
+        self.keys('End')  # harmless where the entry ignores it
+        for _ in range(6):
+            self.x('xdotool', 'key', 'BackSpace')
+        self.type(text)
+        self.keys('Return', wid=False)
+        self.deselect()
+
+    def answer_connect(self, slot_letter):
+        self.wait_window(r'^Connect$')
+        self.shot('connect-dialog')
+        d = self.find(r'^Connect$')
+        self.keys('alt+s', wid=d[0])
+        self.x('xdotool', 'type', slot_letter)
+        self.keys('alt+c', wid=False)
+        self.wait_gone(r'^Connect$')
+
+    def file_dialog(self, title, path, type_index=None):
+        d = self.wait_window('^' + re.escape(title) + '$')
+        if type_index is not None:
+            # "Files of type" below the file name.
+            _, _, x, y, w, h = d
+            self.click(x + w // 2, y + h - 24)
+            for _ in range(type_index):
+                self.x('xdotool', 'key', 'Down')
+            self.x('xdotool', 'key', 'Return')
+            self.settle(0.3)
+        self.focus(d[0])
+        self.type(path)
+        self.x('xdotool', 'key', 'Return')
+        self.wait_gone('^' + re.escape(title) + '$')
+        self.settle()
+
+
+def inked_region(img, x, y, w, h):
+    return img.dark(x, y, w, h)
+
+
+# The places on the screen (the desktop window is at 0,0 without a window
+# manager; its client area starts below the toolbar).
+A = (200, 200, 600, 400)          # the first text vek
+A_CHILD = (260, 300, 460, 332)    # the entry inside it
+P = (620, 120, 1000, 420)         # the procedure vek
+IN = (650, 150, 850, 182)
+OUT = (650, 250, 850, 282)
+
+
+def text_area(r):
+    x0, y0, x1, y1 = r
+    return (x0 + 3, y0 + 3, x1 - x0 - 6, y1 - y0 - 6)
+
+
+def steps(road):
+    s = {}
+
+    def step1():
+        """Start on a fresh registry store: the main window with its menus, toolbar and palette, no box."""
+        road.start_zo()
+        check(road.desk[1].endswith(' - Vekmosaicworks'), 'desktop title ' + road.desk[1])
+        check(road.find(r'^Toolbox$'), 'no toolbox palette')
+        road.settle(1)
+        img = road.shot()
+        check(not road.dialogs(), 'a box is open: %s' % road.dialogs())
+        check(img.dark(0, 0, 300, 18) > 50, 'the menu bar shows no text')
+        check(img.dark(0, 20, 500, 34) > 50, 'the toolbar shows no buttons')
+        check(len(road.palette()) >= 4, 'the palette shows fewer than four buttons')
+        # The desk below the palette is bare.
+        check(img.not_white(150, 120, 800, 500) == 0, 'the desk is not empty')
+        # File menu opens with its items.
+        road.keys('alt+f')
+        menu = poll('the File menu', lambda: road.popups())
+        mx, my, mw, mh = menu[0][2:]
+        img = road.shot('file-menu')
+        check(mh > 200 and img.dark(mx, my, mw, mh) > 300, 'the File menu shows no items')
+        road.keys('Escape', wid=False)
+        poll('the menu to close', lambda: not road.popups())
+        s['english_bar'] = img.crop(0, 0, 300, 18)
+
+    def step2():
+        """A text vek from the palette, an entry drawn inside it is pasted and connected through the dialog."""
+        before = road.shot('before')
+        road.make(3, A)
+        img = road.shot('text-vek')
+        x0, y0, x1, y1 = A
+        inside = img.not_white(x0 + 2, y0 + 2, x1 - x0 - 4, y1 - y0 - 4)
+        check(inside > 0.95 * (x1 - x0 - 4) * (y1 - y0 - 4), 'no vek drawn in the rectangle')
+        check(img.not_white(x1 + 5, y0, 100, y1 - y0) == 0, 'paint outside the rectangle')
+        road.make(3, A_CHILD)
+        road.answer_connect('v')
+        img = road.shot('pasted')
+        blank = img.dark(*text_area(A)) - img.dark(*text_area(A_CHILD))
+        # A number typed into the inner entry reaches the outer one by the connection.
+        road.enter(A_CHILD[0], A_CHILD[1], '7')
+        img = road.shot()
+        outer = img.dark(*text_area(A)) - img.dark(*text_area(A_CHILD))
+        check(img.dark(*text_area(A_CHILD)) > 10, 'the inner entry does not show the typed number')
+        check(outer > blank + 10, 'the outer text vek does not show the number sent to it')
+        s['A'] = img.crop(*A[:2], A[2] - A[0], A[3] - A[1])
+
+    def step3():
+        """A procedure vek whose script, entered in the property window, doubles what an entry sends it."""
+        road.make(1, P)
+        road.select(P[0], P[1])
+        road.menu('e', 'i')
+        props = road.wait_window(r'Properties')
+        check('Procedure' in props[1], 'property window title ' + props[1])
+        _, _, px, py, pw, ph = props
+        road.click(px + 271, py + 20)   # the Slot tab
+        road.click(px + 60, py + 70)    # the program row
+        road.click(px + 82, py + 277)   # Change Value...
+        road.wait_window(r'^Change String$')
+        road.shot('script')
+        road.type(SCRIPT)
+        road.x('xdotool', 'key', 'Return')
+        road.wait_gone(r'^Change String$')
+        road.click(px + 390, py + 20)   # Apply
+        img = road.shot('applied')
+        # The script's slots are listed: five rows now.
+        rows = img.dark(px + 12, py + 60, 150, 80)
+        check(rows > 60, 'the slot list shows nothing')
+        road.x('xdotool', 'windowmove', props[0], '1030', '420')
+        road.settle()
+        road.make(3, IN)
+        road.answer_connect('x')
+        road.make(3, OUT)
+        road.answer_connect('y')
+        road.enter(IN[0], IN[1], '42')
+        img = road.shot('reference')
+        s['42'] = img.crop(*text_area(IN))
+        road.enter(IN[0], IN[1], '21')
+        img = road.shot()
+        check(img.crop(*text_area(IN)) != s['42'], 'the entry does not show 21')
+        check(img.crop(*text_area(OUT)) == s['42'], 'the connected entry does not show 42')
+        s['P'] = img.crop(*P[:2], P[2] - P[0], P[3] - P[1])
+        s['21'] = img.crop(*text_area(IN))
+
+    def step4():
+        """Move, resize, copy, delete and undo with mouse and menus; the desk repaints without stale pixels."""
+        x0, y0, x1, y1 = A
+        w, h = x1 - x0, y1 - y0
+        before = road.shot('before')
+        # Move: the vek menu's Move, then the new place.
+        road.select(x0, y0)
+        road.click(x0 + 300, y0 + 150, button=3)
+        poll('the vek menu', lambda: road.popups())
+        road.x('xdotool', 'key', 'm')
+        road.settle()
+        road.drag(x0 + 300, y0 + 150, x0 + 300 - 100, y0 + 150 + 260)
+        road.deselect()
+        img = road.shot('moved')
+        nx, ny = x0 - 100, y0 + 260
+        check(img.crop(nx, ny, w, h) == s['A'], 'the moved vek does not look as before')
+        check(img.not_white(x0, y0, w, ny - y0 - 2) == 0, 'stale pixels where the vek was')
+        # Copy from the Edit menu: the copy follows the pointer, centred on
+        # it, and drops at a click.
+        road.select(nx, ny)
+        road.menu('e', 'c')
+        cx, cy = 520, 440
+        road.click(cx + w // 2, cy + h // 2)
+        road.deselect()
+        img = road.shot('copied')
+        check(img.crop(nx, ny, w, h) == s['A'], 'the original changed with the copy')
+        # Where the copy landed: its edges near the drop point.
+        cy = next((y for y in range(cy - 15, cy + 30) if img.at(cx + w // 2, y) != WHITE), cy)
+        cx = next((x for x in range(cx - 15, cx + 30) if img.at(x, cy + h // 2) != WHITE), cx)
+        check(img.not_white(cx + 2, cy + 2, w - 4, h - 4) > 0.95 * (w - 4) * (h - 4), 'no copy at the drop point')
+        check(img.dark(*text_area((cx, cy, cx + w, cy + h))) > 10, 'the copy does not show the number')
+        # Delete the copy and undo. The copy is selected with a rubber band
+        # around it: its frame is not drawn.
+        road.drag(cx - 10, cy - 10, cx + w + 10, cy + h + 10)
+        road.menu('e', 'd')
+        road.deselect()
+        img = road.shot('deleted')
+        check(img.not_white(cx, cy, w, h) == 0, 'stale pixels where the copy was')
+        check(img.crop(nx, ny, w, h) == s['A'], 'the original changed with the delete')
+        road.menu('e', 'u')
+        road.deselect()
+        img = road.shot('undone')
+        check(img.not_white(cx + 2, cy + 2, w - 4, h - 4) > 0.95 * (w - 4) * (h - 4), 'undo did not bring the copy back')
+        check(img.crop(nx, ny, w, h) == s['A'], 'the original changed with the undo')
+
+    def step5():
+        """Save as .vek, .pcf and a snapshot, exit answering the question, start again and open each."""
+        vek = os.path.join(road.files, 'calc.vek')
+        pcf = os.path.join(road.files, 'calc.pcf')
+        snp = os.path.join(road.files, 'desk.snp')
+        road.select(P[0], P[1])
+        road.menu('f', 'e')
+        road.file_dialog('Save Vek As', vek)
+        road.menu('f', 'e')
+        road.file_dialog('Save Vek As', pcf, type_index=1)
+        check(os.path.getsize(vek) > 100, 'no .vek written')
+        text = open(pcf, 'rb').read()
+        check(text.startswith(b'"Vekmosaicworks CommonFormat'), 'the .pcf is not in the text format')
+        check(SCRIPT.encode() in text, 'the .pcf does not hold the script')
+        check(b'"x""value"' in text and b'"y""value"' in text, 'the .pcf does not hold the connections')
+        road.deselect()
+        road.menu('f', 'a')
+        road.file_dialog('Save Desktop', snp)
+        check(os.path.exists(snp), 'no snapshot written')
+        desk = road.shot('saved')
+        s['desk'] = [desk.crop(*text_area(r)) for r in (IN, OUT)]
+        road.menu('f', 'x')
+        box = road.wait_window(r'^Vekmosaicworks$')
+        road.shot('exit-question')
+        road.keys('n', wid=box[0])
+        code = poll('the program to end', lambda: road.zo.poll() is not None, timeout=60) and road.zo.returncode
+        check(code == 0, 'the program ended with %s' % road.zo.returncode)
+
+        for path, label in ((vek, 'vek'), (pcf, 'pcf')):
+            road.start_zo()
+            road.menu('f', 'k')
+            road.file_dialog('Open Vek', path)
+            img = road.shot('opened-' + label)
+            check(img.not_white(P[0] + 2, P[1] + 2, P[2] - P[0] - 4, P[3] - P[1] - 4) >
+                  0.95 * (P[2] - P[0] - 4) * (P[3] - P[1] - 4), 'the opened %s is not where it was saved' % label)
+            # The text format puts the entries' text a pixel lower: there the
+            # shown values are compared with themselves after the script ran.
+            exact = label == 'vek'
+            opened = img.crop(*text_area(OUT))
+            check(opened == s['42'] or not exact, 'the opened %s does not show the saved values' % label)
+            check(img.crop(*text_area(IN)) == s['21'] or not exact, 'the opened %s does not show 21' % label)
+            check(img.dark(*text_area(OUT)) > 10, 'the opened %s shows no value' % label)
+            road.enter(IN[0], IN[1], '5')
+            img = road.shot('runs-' + label)
+            check(img.crop(*text_area(OUT)) != opened, 'the script of the opened %s does not run' % label)
+            road.enter(IN[0], IN[1], '21')
+            img = road.shot('runs-' + label)
+            check(img.crop(*text_area(OUT)) == opened, 'the script of the opened %s does not double 21' % label)
+            road.menu('f', 'x')
+            box = road.wait_window(r'^Vekmosaicworks$')
+            road.keys('n', wid=box[0])
+            poll('the program to end', lambda: road.zo.poll() is not None, timeout=60)
+
+        road.start_zo()
+        road.menu('f', 'o')
+        road.file_dialog('Open Desktop', snp)
+        road.settle(1)
+        img = road.shot('opened-snapshot')
+        check([img.crop(*text_area(r)) for r in (IN, OUT)] == s['desk'], 'the opened snapshot does not look as saved')
+        check(img.dark(100, 460, 400, 200) > 20, 'the opened snapshot does not show the moved text vek')
+
+    def step6():
+        """Print the composition as PostScript and as PDF; the rendered pages show the veks."""
+        ps = os.path.join(road.files, 'calc.ps')
+        pdf = os.path.join(road.files, 'calc.pdf')
+        for path, kind in ((ps, 'ps'), (pdf, 'pdf')):
+            road.select(P[0], P[1])
+            road.menu('f', 'p')
+            d = road.wait_window(r'^Print$')
+            road.shot('print-' + kind)
+            road.focus(d[0])
+            if kind == 'ps':
+                road.x('xdotool', 'key', 'Down')
+            road.x('xdotool', 'key', 'Tab', 'Tab', 'ctrl+a')
+            road.type(path)
+            road.x('xdotool', 'key', 'Return')
+            road.wait_gone(r'^Print$')
+            poll('the printed file', lambda: os.path.exists(path) and os.path.getsize(path) > 100, timeout=30)
+            time.sleep(0.5)
+        page = os.path.join(road.out, 'page-ps.png')
+        run('gs', '-q', '-dSAFER', '-dBATCH', '-dNOPAUSE', '-sDEVICE=png16m', '-r50', '-sOutputFile=' + page, ps,
+            timeout=60)
+        run('pdftoppm', '-png', '-r50', '-singlefile', pdf, os.path.join(road.out, 'page-pdf'), timeout=60)
+        for kind in ('ps', 'pdf'):
+            img = Image(os.path.join(road.out, 'page-%s.png' % kind))
+            ink = img.count(0, 0, img.w, img.h, lambda p: sum(p) < 700)
+            check(ink > 500, 'the %s page is blank' % kind)
+        road.shot()
+
+    def step7():
+        """In Japanese, the menus and a catalogue notice show glyphs, not boxes."""
+        road.menu('f', 'x')
+        box = road.wait_window(r'^Vekmosaicworks$')
+        road.keys('n', wid=box[0])
+        poll('the program to end', lambda: road.zo.poll() is not None, timeout=60)
+        road.start_zo('jpn')
+        img = road.shot('japanese')
+        bar = img.crop(0, 0, 300, 18)
+        check(bar != s['english_bar'], 'the menu bar is not in Japanese')
+        check_glyphs(img, 0, 0, 400, 20, 'the menu bar')
+        road.menu('f', 'x')
+        box = road.wait_window(r'Vekmosaicworks')
+        img = road.shot('japanese-question')
+        _, _, bx, by, bw, bh = box
+        check_glyphs(img, bx, by, bw, bh - 40, 'the exit question')
+        road.keys('n', wid=box[0])
+        poll('the program to end', lambda: road.zo.poll() is not None, timeout=60)
+
+    return [('start', step1), ('create-and-connect', step2), ('procedure', step3), ('edit', step4),
+            ('save-exit-open', step5), ('print', step6), ('japanese', step7)]
+
+
+def shows(img, rect, ref):
+    """Whether the entry shows the text of the reference crop; the text of a
+    composition read from the text format sits one pixel lower."""
+    x, y, w, h = text_area(rect)
+    return any(img.crop(x, y + dy, w, h - 2) == ref[(w * 3) * 0:(w * 3) * (h - 2)] if dy == 0 else
+               img.crop(x, y + dy, w, h - 2) == ref[:(w * 3) * (h - 2)] for dy in (0, 1))
+
+
+def check_glyphs(img, x, y, w, h, where):
+    """Dark ink in the area, with no glyph drawn as an empty box."""
+    ink = set()
+    for yy in range(y, y + h):
+        for xx in range(x, x + w):
+            if sum(img.at(xx, yy)) < 300:
+                ink.add((xx, yy))
+    check(len(ink) > 40, where + ' shows no text')
+    seen, boxes, blobs = set(), 0, 0
+    for p in ink:
+        if p in seen:
+            continue
+        stack, blob = [p], []
+        seen.add(p)
+        while stack:
+            q = stack.pop()
+            blob.append(q)
+            for d in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                n = (q[0] + d[0], q[1] + d[1])
+                if n in ink and n not in seen:
+                    seen.add(n)
+                    stack.append(n)
+        xs = [b[0] for b in blob]
+        ys = [b[1] for b in blob]
+        bw, bh = max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+        if bw < 6 or bh < 8:
+            continue
+        blobs += 1
+        pts = set(blob)
+        edge = sum(1 for xx in range(min(xs), max(xs) + 1) for yy in (min(ys), max(ys)) if (xx, yy) in pts) + \
+            sum(1 for yy in range(min(ys), max(ys) + 1) for xx in (min(xs), max(xs)) if (xx, yy) in pts)
+        perimeter = 2 * (bw + bh)
+        if edge >= 0.9 * perimeter and len(blob) <= edge * 1.3:
+            boxes += 1
+    check(blobs > 0, where + ' shows no glyphs')
+    check(boxes == 0, '%s shows %d empty boxes in place of glyphs' % (where, boxes))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--build', required=True)
+    ap.add_argument('--out')
+    ap.add_argument('--only', type=int, default=0, help='stop after this many steps')
+    a = ap.parse_args()
+    out = a.out or os.path.join(a.build, 'tests', 'road')
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    road = Road(os.path.abspath(a.build), out)
+    passed = failed = 0
+    signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
+    try:
+        road.start_x()
+        road.install()
+        todo = steps(road)
+        if a.only:
+            todo = todo[:a.only]
+        for n, (name, fn) in enumerate(todo, 1):
+            road.step = 'step%d-%s' % (n, name)
+            started = time.monotonic()
+            try:
+                fn()
+                road.shot('step%d-%s-done' % (n, name))
+                passed += 1
+                print('road: step %d (%s) passed in %.1f s: %s' % (n, name, time.monotonic() - started, fn.__doc__))
+            except Exception as e:
+                failed += 1
+                try:
+                    road.shot('step%d-%s-FAILED' % (n, name))
+                except Exception:
+                    pass
+                print('road: step %d (%s) FAILED: %s' % (n, name, e), file=sys.stderr)
+                if not isinstance(e, Failed):
+                    traceback.print_exc()
+                print('road: screenshot %s, logs in %s' % (road.last, out), file=sys.stderr)
+                break
+    finally:
+        road.stop()
+    print('road: %d passed, %d failed' % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
