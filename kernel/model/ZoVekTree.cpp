@@ -308,6 +308,20 @@ bool reachableThroughIcons(ZoSimpleVek *from, ZoSimpleVek *target) {
 
 void ZoSimpleVek::drop_vek(int px, int py) {
   ZoSimpleVek *m = this;
+  // A copy made by the menus stays hidden until this drop places it: then
+  // it shows, with its children, wherever the drop leaves it.
+  struct ShowPlaced {
+    ZoSimpleVek *vek;
+    bool placing;
+    static void reveal(ZoSimpleVek *v, int depth) {
+      if (!v->view || depth >= kZoMaxTreeWalk) return;
+      if (v->view->Shown() && !v->view->Visibled()) v->show();
+      for (ZoVekNode *n = ZoVekListWalk::first(v->children); n; n = n->next) reveal(n->vek, depth + 1);
+    }
+    ~ShowPlaced() {
+      if (placing) reveal(vek, 0);
+    }
+  } placed{m, ZoVekDrag::skip_next_undo()};
   ZoVekDrag::erase_outline(m);
   ZoVekDrag::release_context();
   ZoSimpleVek *t = vek_at_point(px, py, m);

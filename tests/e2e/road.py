@@ -502,9 +502,13 @@ def steps(road):
         cy = next((y for y in range(cy - 15, cy + 30) if img.at(cx + w // 2, y) != WHITE), cy)
         cx = next((x for x in range(cx - 15, cx + 30) if img.at(x, cy + h // 2) != WHITE), cx)
         check(img.not_white(cx + 2, cy + 2, w - 4, h - 4) > 0.95 * (w - 4) * (h - 4), 'no copy at the drop point')
-        check(img.dark(*text_area((cx, cy, cx + w, cy + h))) > 10, 'the copy does not show the number')
-        # Delete the copy and undo. The copy is selected with a rubber band
-        # around it: its frame is not drawn.
+        # The copy shows the inner entry as the original does.
+        ex, ey = A_CHILD[0] - A[0] + 3, A_CHILD[1] - A[1] + 3
+        ew, eh = A_CHILD[2] - A_CHILD[0] - 6, A_CHILD[3] - A_CHILD[1] - 6
+        inner = img.crop(nx + ex, ny + ey, ew, eh)
+        check(any(img.crop(cx + ex + dx, cy + ey + dy, ew, eh) == inner for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
+              'the copy does not show its inner entry')
+        # Delete the copy and undo; the copy is selected with a rubber band.
         road.drag(cx - 10, cy - 10, cx + w + 10, cy + h + 10)
         road.menu('e', 'd')
         road.deselect()

@@ -226,6 +226,28 @@ TEST(Copy, MenuCopyIsPlacedByTheNextClick) {
   EXPECT_FALSE(d.undo()->UndoP());  // placing the copy is not undoable
 }
 
+// The copy of a vek with a child shows the child where it is dropped.
+TEST(Copy, AMenuCopyPlacedShowsItsChildren) {
+  Desk d;
+  Box *root = d.box(20, 20, 100, 80, kBlue);
+  d.box(30, 30, 30, 30, kRed, root);
+  ASSERT_EQ(d.at(45, 45), kRed);
+  ASSERT_EQ(root->call_menu_action(33), 1);
+  ZoSimpleVek *copy = nullptr;
+  for (unsigned i = 0; i < d.desk->GetSubViews()->Length(); ++i)
+    if (auto *v = static_cast<ZoVekView *>(d.desk->GetSubViews()->ViewAt(int(i)))->GetVek(); v != root) copy = v;
+  ASSERT_NE(copy, nullptr);
+  NxPoint grab = copy->get_grab_position();
+  const QPoint to(300 + grab.X(), 200 + grab.Y());
+  QMouseEvent move(QEvent::MouseMove, to, d.widget->mapToGlobal(to), Qt::NoButton, Qt::NoButton, {});
+  QApplication::sendEvent(d.widget, &move);
+  QTest::mouseRelease(d.widget, Qt::LeftButton, {}, to);
+  pf::processPendingMessages();
+  ASSERT_EQ(copy->get_view()->GetRegion()->X(), 300);
+  EXPECT_EQ(d.at(360, 260), kBlue);
+  EXPECT_EQ(d.at(325, 225), kRed);
+}
+
 TEST(Group, DepthsAndTheGroupScalingWithItsRoot) {
   Desk d;
   Box *root = d.box(0, 0, 200, 200, kBlue);
