@@ -37,6 +37,12 @@ CellStore resultStore{};
 
 std::uint32_t stepSetting = 0;
 
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+// Where the last push of a variable ended: a push right after it is no
+// instruction of its own for the OLE target bookkeeping.
+std::uint32_t pushEnd = 0;
+#endif
+
 inline void notify(Symtab *ownerEntry, int slot) {
   if (engine.notifier) engine.notifier->slotChanged(ownerEntry->owner, slot);
 }
@@ -409,6 +415,9 @@ void execute(std::uint32_t start) {
     ++pc;
     switch (op) {
       case op_push_var: {
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+        const std::uint32_t at = pc - 1;
+#endif
         Symtab *s = refs[cells[pc++]];
         Datum *d = newCell();
         std::int16_t type = s->type;
@@ -417,6 +426,8 @@ void execute(std::uint32_t start) {
 #ifdef ZO_SCRIPT_VARIANT_BASIC
         d->mark = s->type == IT_STRLIT;
         d->oleTemp = s->type == 335;
+        if (d->oleTemp) noteOleTemporary(s, at == pushEnd);
+        pushEnd = pc;
 #endif
         break;
       }
@@ -468,6 +479,14 @@ void execute(std::uint32_t start) {
         need(2);
         Datum *dst = e.sp - 2, *v = e.sp - 1;
         if (dst->flag == DF_TEMPORARY) raiseRunError(58);
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+        if (dst->oleTemp) {
+          assignOleTemporary(v);
+          relocate(dst, v);
+          --e.sp;
+          break;
+        }
+#endif
         double x;
         if (!numberOf(v, x)) raiseRunError(35);
         switch (dst->type) {
@@ -488,6 +507,14 @@ void execute(std::uint32_t start) {
         need(2);
         Datum *dst = e.sp - 2, *v = e.sp - 1;
         if (dst->flag == DF_TEMPORARY) raiseRunError(58);
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+        if (dst->oleTemp) {
+          assignOleTemporary(v);
+          relocate(dst, v);
+          --e.sp;
+          break;
+        }
+#endif
         const char *c;
         std::uint32_t n;
         if (!stringOf(v, c, n)) raiseRunError(35);
