@@ -775,8 +775,9 @@ char ZoSimpleVek::open_dl_tree() {
   return ok;
 }
 
-// The content vek gives up its own model for the shared one; the veks
-// connected to its slots move to the same slots of the shared model.
+// The content vek gives up its own model for the shared one: its slots take
+// the shared values, and the veks connected to them move to the same slots of
+// the shared model.
 void ZoDynamicLoadVek::take_model(ZoSimpleVek *content, ZoSimpleModel *shared) {
   ZoSimpleModel *own = content->get_model();
   if (own == shared) return;
@@ -784,7 +785,10 @@ void ZoDynamicLoadVek::take_model(ZoSimpleVek *content, ZoSimpleModel *shared) {
     for (unsigned i = own->get_slotsize(); i-- > 0;) {
       ZoSlot *from = own->get_slot_at(i);
       ZoSlot *to = from && from->get_name() ? shared->get_slot(from->get_name()) : nullptr;
-      if (!to || !from->get_veks() || !to->get_veks()) continue;
+      if (!to) continue;
+      // The content's connected veks see the shared value before they move.
+      if (void *value = shared->get_value(from->get_name())) own->set_value(from->get_name(), value);
+      if (!from->get_veks() || !to->get_veks()) continue;
       for (ZoVekNode *n = ZoVekListWalk::first(from->get_veks()); n; n = n->next)
         if (to->get_veks()->index(n->vek) < 0) to->get_veks()->cons(n->vek);
     }

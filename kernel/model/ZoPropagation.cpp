@@ -44,24 +44,26 @@ bool chainCut = false;
 // a nested broadcast needs this much stack left for itself and the setters
 // and hooks it calls.
 constexpr std::size_t kStackReserve = 512 * 1024;
-const char *stackFloor() {
-  static const char *floor = [] {
-    pthread_attr_t attr;
-    void *low = nullptr;
-    std::size_t size = 0;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return static_cast<const char *>(nullptr);
-    pthread_attr_getstack(&attr, &low, &size);
-    pthread_attr_destroy(&attr);
-    return size > 2 * kStackReserve ? static_cast<const char *>(low) + kStackReserve : static_cast<const char *>(low);
-  }();
-  return floor;
+const char *knownFloor = nullptr;
+bool floorKnown = false;
+__attribute__((noinline)) const char *findStackFloor() {
+  pthread_attr_t attr;
+  void *low = nullptr;
+  std::size_t size = 0;
+  floorKnown = true;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return knownFloor = nullptr;
+  pthread_attr_getstack(&attr, &low, &size);
+  pthread_attr_destroy(&attr);
+  knownFloor = size > 2 * kStackReserve ? static_cast<const char *>(low) + kStackReserve : static_cast<const char *>(low);
+  return knownFloor;
 }
+inline const char *stackFloor() { return floorKnown ? knownFloor : findStackFloor(); }
 
 }  // namespace
 
 // The visited veks.
 
-ZoChainScope::ZoChainScope() : owner_(runningChain == nullptr) {
+inline ZoChainScope::ZoChainScope() : owner_(runningChain == nullptr) {
   const char *here = static_cast<const char *>(__builtin_frame_address(0));
   if (++broadcastDepth > kMaxDepth || here < stackFloor()) chainCut = true;
   cut_ = chainCut;
@@ -77,12 +79,16 @@ ZoChainScope::ZoChainScope() : owner_(runningChain == nullptr) {
   runningChain = this;
 }
 
-ZoChainScope::~ZoChainScope() {
+inline ZoChainScope::~ZoChainScope() {
   if (owner_) {
     delete seen_;
     runningChain = nullptr;
   }
   if (--broadcastDepth > 0 || !chainCut) return;
+  told();
+}
+
+void ZoChainScope::told() {
   // Told once, with the stack back where the chain began.
   chainCut = false;
   ZONotice("ZoSimpleVek", 4);
@@ -90,14 +96,14 @@ ZoChainScope::~ZoChainScope() {
 
 bool ZoChainScope::running() { return runningChain != nullptr; }
 
-bool ZoChainScope::visited(ZoSimpleVekImpl *vek) {
+inline bool ZoChainScope::visited(ZoSimpleVekImpl *vek) {
   ZoChainScope *c = runningChain;
   if (!c) return false;
   if (c->stamp_) return vek->visited_chain == c->stamp_;
   return c->seen_->count(vek) != 0;
 }
 
-void ZoChainScope::mark(ZoSimpleVekImpl *vek) {
+inline void ZoChainScope::mark(ZoSimpleVekImpl *vek) {
   ZoChainScope *c = runningChain;
   if (!c) return;
   if (c->stamp_) vek->visited_chain = c->stamp_;
@@ -137,21 +143,36 @@ void ZoSimpleModel::update_slot(unsigned i) {
   if (chain.cut()) return;
   ZoSlot *slot = impl->slots->at(i);
   if (!slot) return;
-  notify_watch(slot);
+  if (impl->observer && impl->watch) notify_watch(slot);
   TOOLSChangedSlotValue(this, static_cast<int>(i));
   const bool stop = slot->get_slot_break();
-  {
-    ZoVekWalk connected(slot->get_veks());
-    for (std::size_t k = 0; k < connected.size(); ++k) connected[k]->update();
+  // Each list is walked as it is when its walk begins. A list of one vek
+  // needs no copy, and the copy of a longer one lives in a frame of its own:
+  // a chain nests a broadcast per vek, so this frame is kept small.
+  const ZoVekList *connected = slot->get_veks();
+  if (connected->length() == 1) {
+    ZoVekListWalk::first(connected)->vek->update();
+  } else if (connected->length() > 1) {
+    [connected]() __attribute__((noinline)) {
+      ZoVekWalk all(connected);
+      for (std::size_t k = 0; k < all.size(); ++k) all[k]->update();
+    }();
   }
-  ZoVekWalk dependents(impl->dependents);
-  for (std::size_t k = 0; k < dependents.size(); ++k) {
-    ZoSimpleVek *vek = dependents[k];
+  auto step = [this, i, slot, stop](ZoSimpleVek *vek) {
     if (stop && vek->get_real_view()) show_slot_break(vek, this, slot);
-    if (vek->impl->output_index != static_cast<std::int32_t>(i) || vek->isDeleteHide()) continue;
-    if (ZoChainScope::visited(vek->impl) && !vek->loop_handler()) continue;
+    if (vek->impl->output_index != static_cast<std::int32_t>(i) || vek->isDeleteHide()) return;
+    if (ZoChainScope::visited(vek->impl) && !vek->loop_handler()) return;
     ZoChainScope::mark(vek->impl);
     vek->propagation();
+  };
+  const ZoVekList *dependents = impl->dependents;
+  if (dependents->length() == 1) {
+    step(ZoVekListWalk::first(dependents)->vek);
+  } else if (dependents->length() > 1) {
+    [dependents, &step]() __attribute__((noinline)) {
+      ZoVekWalk all(dependents);
+      for (std::size_t k = 0; k < all.size(); ++k) step(all[k]);
+    }();
   }
 }
 

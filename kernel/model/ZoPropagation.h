@@ -19,7 +19,8 @@ struct ZoSimpleVekImpl;
 // marks its veks with its stamp, so that the membership test costs nothing;
 // a chain started inside another one (by a model's update) keeps its own set
 // and leaves the outer chain's marks alone.
-class ZoChainScope {
+// Kernel-internal: hidden, so that the broadcast's calls of it are direct.
+class __attribute__((visibility("hidden"))) ZoChainScope {
  public:
   ZoChainScope();
   ~ZoChainScope();
@@ -41,6 +42,9 @@ class ZoChainScope {
 
  private:
   friend class ZoFreshChain;
+  // The loop notice, once the chain is back where it began.
+  static void told();
+
   bool owner_;
   bool cut_;
   std::uint32_t stamp_ = 0;
@@ -48,7 +52,7 @@ class ZoChainScope {
 };
 
 // Starts a new chain for its life and gives the running one back after it.
-class ZoFreshChain {
+class __attribute__((visibility("hidden"))) ZoFreshChain {
  public:
   ZoFreshChain();
   ~ZoFreshChain();

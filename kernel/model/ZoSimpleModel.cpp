@@ -22,8 +22,8 @@ ZoSimpleModel::~ZoSimpleModel() {
   // pointer to freed memory.
   for (ZoVekNode *n = ZoVekListWalk::first(impl->dependents); n; n = n->next)
     if (n->vek->model == this) n->vek->model = nullptr;
-  delete impl->dependents;
-  delete impl->slots;
+  impl->dependents->clear();
+  impl->slots->clear();
   delete impl;
 }
 

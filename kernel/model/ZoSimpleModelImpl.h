@@ -6,9 +6,13 @@
 class ZoObserver;
 struct ZoWatchNode;
 
+// The lists live in the record itself, so that a passing value finds the
+// model's slots and dependents without further steps through memory.
 struct ZoSimpleModelImpl {
-  ZoVekList *dependents = new ZoVekList;
-  ZoSlotList *slots = new ZoSlotList;
+  ZoSlotList *slots = &slotList;
+  ZoVekList *dependents = &dependentList;
+  ZoSlotList slotList;
   ZoObserver *observer = nullptr;
   ZoWatchNode *watch = nullptr;
+  ZoVekList dependentList;
 };

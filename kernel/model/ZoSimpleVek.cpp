@@ -467,8 +467,13 @@ void ZoSimpleVek::set(char *slotName, void *value) {
   if (i < 0) return;
   const bool command = model->get_slot_at(static_cast<unsigned>(i))->get_type() == ZO_COMMAND;
   if (!value && !command) return;
+  if (!command) {
+    // A call the compiler makes in this frame's place: a chain nests a set
+    // per vek.
+    model->set_slot_at(static_cast<unsigned>(i), value);
+    return;
+  }
   model->set_slot_at(static_cast<unsigned>(i), value);
-  if (!command) return;
   // A command setter broadcasts no value, so the command passes straight up.
   ZoVekWalk dependents(model->get_dependents());
   for (ZoSimpleVek *d : dependents)
@@ -477,7 +482,7 @@ void ZoSimpleVek::set(char *slotName, void *value) {
 
 void *ZoSimpleVek::gimme(char *slotName) {
   if (!(impl->propagation_flags & kAnswerGimme) || !model) return nullptr;
-  ZoSlot *slot = model->get_slot(slotName);
+  ZoSlot *slot = model->impl->slots->at(slotName);
   return slot ? slot->get_value() : nullptr;
 }
 
@@ -493,15 +498,21 @@ void ZoSimpleVek::update() {
   }
   if (!(p->impl->propagation_flags & kLetUpdate)) return;
   void *value = impl->propagation_flags & kAskGimme ? p->gimme(impl->slot_name) : nullptr;
-  ZoSlot *output = get_output();
+  // get_output and set_output_value, written out: this runs at every step.
+  const std::int32_t index = impl->output_index;
+  ZoSlot *output = model && index >= 0 ? model->get_slot_at(static_cast<unsigned>(index)) : nullptr;
   if (!output || (output->get_type() != ZO_COMMAND && !value)) return;
   if (!update_criterion(value, output->get_value(), output->get_type())) return;
-  const char wasUpdating = impl->updating;
-  impl->propagating = 1;
-  impl->updating = 1;
-  set_output_value(value);
-  impl->propagating = 0;
-  impl->updating = wasUpdating;
+  // The state record stays while the value passes (veks are freed late,
+  // by the desk top), so it is not looked up again afterwards.
+  ZoSimpleVekImpl *const state = impl;
+  const char wasUpdating = state->updating;
+  state->propagating = 1;
+  state->updating = 1;
+  if (const std::int32_t now = state->output_index; model && now >= 0 && model->get_slot_at(static_cast<unsigned>(now)))
+    model->set_slot_at(static_cast<unsigned>(now), value);
+  state->propagating = 0;
+  state->updating = wasUpdating;
 }
 
 void ZoSimpleVek::propagation() {
@@ -514,15 +525,18 @@ void ZoSimpleVek::propagation() {
     impl->propagating = 0;
     return;
   }
-  impl->propagating = 1;
-  if (parent && (impl->propagation_flags & kSendSet)) {
-    ZoSimpleVek *p = impl->link_level == 0 ? parent : find_datalink_parent();
+  // As in update, the state record is not looked up again after the set.
+  ZoSimpleVekImpl *const state = impl;
+  state->propagating = 1;
+  if (parent && (state->propagation_flags & kSendSet)) {
+    ZoSimpleVek *p = state->link_level == 0 ? parent : find_datalink_parent();
     if (p) {
-      ZoSlot *output = get_output();
-      p->set(impl->slot_name, output ? output->get_value() : nullptr);
+      const std::int32_t index = state->output_index;
+      ZoSlot *output = model && index >= 0 ? model->get_slot_at(static_cast<unsigned>(index)) : nullptr;
+      p->set(state->slot_name, output ? output->get_value() : nullptr);
     }
   }
-  impl->propagating = 0;
+  state->propagating = 0;
 }
 
 void ZoSimpleVek::start_propagation() {
@@ -592,7 +606,9 @@ char ZoSimpleVek::set_slotname(char *name) {
 }
 
 char ZoSimpleVek::isDeleteHide() {
-  if (ZoSimpleVek *stood = represented_vek(this)) return stood->impl->delete_mark != 0;
+  // represented_vek, written out: every step of a propagation asks this.
+  if (stands_for_class(get_class_name()))
+    if (ZoSimpleVek *stood = static_cast<ZoIconVek *>(this)->get_vek()) return stood->impl->delete_mark != 0;
   if (impl->horizon_vek && impl->delete_mark == 0) return impl->horizon_vek->impl->delete_mark != 0;
   return impl->delete_mark != 0;
 }

@@ -14,6 +14,21 @@ struct ZoVirtualNode;
 struct ZoSimpleVekImpl {
   explicit ZoSimpleVekImpl(ZoSimpleVek *vek);
 
+  // What every step of a propagation reads comes first, side by side.
+  unsigned char propagation_flags = 0x3f;
+  char propagating = 0;
+  // Set while the vek's update stores a value: an update that comes back to
+  // the vek before that returns has gone round a loop.
+  char updating = 0;
+  char delete_mark = 0;
+  std::int16_t link_level = 0;
+  std::int32_t output_index = 0;
+  // Stamp of the last propagation chain in which the vek propagated.
+  std::uint32_t visited_chain = 0;
+  ZoSimpleVek *horizon_vek = nullptr;
+  ZoIconVek *icon = nullptr;
+  char *slot_name = nullptr;
+
   ZoSimpleVek *owner;
   char sensitive = 1;
   char *load_path = nullptr;
@@ -21,11 +36,6 @@ struct ZoSimpleVekImpl {
   std::int32_t parent_index = -1;
   std::int32_t icon_index = -1;
   std::int32_t shared_model_index = -1;
-  unsigned char propagation_flags = 0x3f;
-  char propagating = 0;
-  // Set while the vek's update stores a value: an update that comes back to
-  // the vek before that returns has gone round a loop.
-  char updating = 0;
   ZoIdentify *file_identify = nullptr;
   ZoIdentify *dl_identify = nullptr;
   ZoIdentify *identify = nullptr;
@@ -34,16 +44,12 @@ struct ZoSimpleVekImpl {
   char iconified = 0;
   NxRectangle *feedback = nullptr;
   ZoVekList *owned_veks = nullptr;
-  std::int16_t link_level = 0;
-  ZoSimpleVek *horizon_vek = nullptr;
   std::int32_t horizon_index = -1;
   std::int32_t grab_x = 0, grab_y = 0;
   std::int32_t copy_index = -1;
   std::int32_t relation_index = -1;
   std::int16_t resize_handle = 7;
   char *own_name = nullptr;
-  ZoIconVek *icon = nullptr;
-  char *slot_name = nullptr;
   char *memo = nullptr;
   char paste_mode = 1;
   std::int32_t group_depth = 0;
@@ -51,11 +57,9 @@ struct ZoSimpleVekImpl {
   std::uint32_t protect_protection = 0;
   std::uint32_t protection2 = 0;
   std::uint32_t protect_protection2 = 0;
-  std::int32_t output_index = 0;
   char selected = 0;
   char destroyed = 0;
   char protect_propagation = 0;
-  char delete_mark = 0;
   ZoObserver *observer = nullptr;
   ZoWatchNode *virtual_slots = nullptr;
   ZoVirtualNode *virtual_backgrounds = nullptr;
@@ -65,8 +69,6 @@ struct ZoSimpleVekImpl {
   char *autoconnect_own_name = nullptr;
   char *autoconnect_slot_name = nullptr;
   char protect_autoconnect = 0;
-  // Stamp of the last propagation chain in which the vek propagated.
-  std::uint32_t visited_chain = 0;
   // The redo of a delete ran the subtree's hooks once already.
   char redo_hooks_run = 0;
 };

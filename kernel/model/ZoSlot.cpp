@@ -5,16 +5,32 @@
 #include <cstring>
 
 ZoSlot::ZoSlot(char *name, int type, void *value, ZoSlotAction setter)
-    : breakFlag_(new char(0)), name_(name), veks_(new ZoVekList), value_(value), setter_(setter), type_(type) {}
+    : name_(name), value_(value), setter_(setter), type_(type) {}
 
-ZoSlot::~ZoSlot() {
-  delete veks_;
-  delete breakFlag_;
-}
+ZoSlot::~ZoSlot() = default;
 
 char ZoSlot::set_slot_break(char on) {
-  *breakFlag_ = on;
+  breakFlag_ = on;
   return 1;
+}
+
+void ZoSlotArray::insert(std::size_t at, ZoSlot *slot) {
+  if (size_ == capacity_) {
+    const unsigned capacity = capacity_ * 2;
+    auto **grown = new ZoSlot *[capacity];
+    std::memcpy(grown, data_, size_ * sizeof *data_);
+    if (data_ != few_) delete[] data_;
+    data_ = grown;
+    capacity_ = capacity;
+  }
+  std::memmove(data_ + at + 1, data_ + at, (size_ - at) * sizeof *data_);
+  data_[at] = slot;
+  ++size_;
+}
+
+void ZoSlotArray::erase(std::size_t at) {
+  std::memmove(data_ + at, data_ + at + 1, (size_ - at - 1) * sizeof *data_);
+  --size_;
 }
 
 ZoSlotList::ZoSlotList() = default;
@@ -23,7 +39,7 @@ ZoSlotList::~ZoSlotList() { clear(); }
 
 char ZoSlotList::append(ZoSlot *slot) {
   if (!slot) return 0;
-  slots_.push_back(slot);
+  slots_.insert(slots_.size(), slot);
   lastIndex_ = -1;
   if (const char *name = slot->get_name()) {
     auto [it, added] = byName_.try_emplace(name, Named{static_cast<int>(length() - 1) + base_, 1});
@@ -34,7 +50,7 @@ char ZoSlotList::append(ZoSlot *slot) {
 
 char ZoSlotList::cons(ZoSlot *slot) {
   if (!slot) return 0;
-  slots_.insert(slots_.begin(), slot);
+  slots_.insert(0, slot);
   --base_;
   lastIndex_ = -1;
   if (const char *name = slot->get_name()) {
@@ -61,23 +77,16 @@ void ZoSlotList::shift(unsigned from, unsigned to, int by) {
   }
 }
 
-int ZoSlotList::index(const char *name) const {
+int ZoSlotList::find(const char *name) const {
   if (!name) return -1;
-  // The list has not changed since, so that slot is still the first of its
-  // name.
-  const std::string_view wanted(name);
-  if (lastIndex_ >= 0 && wanted == lastName_) return lastIndex_;
-  auto it = byName_.find(wanted);
+  auto it = byName_.find(std::string_view(name));
   if (it == byName_.end()) return -1;
   lastIndex_ = it->second.key - base_;
-  lastName_ = it->first;
+  // The key views the slot's own text, which ends where the view does.
+  lastName_ = it->first.data();
   return lastIndex_;
 }
 
-ZoSlot *ZoSlotList::at(const char *name) const {
-  const int i = index(name);
-  return i < 0 ? nullptr : slots_[static_cast<unsigned>(i)];
-}
 
 ZoSlot *ZoSlotList::remove(unsigned i) {
   const unsigned n = length();
@@ -111,7 +120,7 @@ ZoSlot *ZoSlotList::remove(unsigned i) {
   } else {
     shift(i + 1, n, -1);
   }
-  slots_.erase(slots_.begin() + i);
+  slots_.erase(i);
   return slot;
 }
 

@@ -9,11 +9,7 @@
 
 ZoSimpleVek *represented_vek(ZoSimpleVek *vek) {
   if (!vek) return nullptr;
-  const char *name = vek->get_class_name();
-  // Asked on every step of a propagation: most class names differ from both
-  // at their third letter.
-  if (!name || !name[0] || !name[1] || (name[2] != 'I' && name[2] != 'D')) return nullptr;
-  if (!CompareStringA(name, "ZoIconVek") && !CompareStringA(name, "ZoDynamicLoadVek")) return nullptr;
+  if (!stands_for_class(vek->get_class_name())) return nullptr;
   return static_cast<ZoIconVek *>(vek)->get_vek();
 }
 

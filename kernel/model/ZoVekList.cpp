@@ -5,13 +5,26 @@
 #include <memory>
 #include <vector>
 
-ZoVekList::ZoVekList() : head_(nullptr), tail_(nullptr), cursor_(nullptr), count_(0), backward_(false) {}
+ZoVekList::ZoVekList()
+    : head_(nullptr), count_(0), backward_(false), own_{nullptr, nullptr, nullptr}, tail_(nullptr), cursor_(nullptr) {}
 
 ZoVekList::~ZoVekList() { clear(); }
 
+ZoVekNode *ZoVekList::make(ZoSimpleVek *vek, ZoVekNode *next, ZoVekNode *previous) {
+  if (ownInUse_) return new ZoVekNode{vek, next, previous};
+  ownInUse_ = true;
+  own_ = ZoVekNode{vek, next, previous};
+  return &own_;
+}
+
+void ZoVekList::drop(ZoVekNode *node) {
+  if (node == &own_) ownInUse_ = false;
+  else delete node;
+}
+
 char ZoVekList::append(ZoSimpleVek *vek) {
   if (!vek) return 0;
-  auto *node = new ZoVekNode{vek, nullptr, tail_};
+  ZoVekNode *node = make(vek, nullptr, tail_);
   if (tail_) tail_->next = node;
   else head_ = node;
   tail_ = node;
@@ -21,7 +34,7 @@ char ZoVekList::append(ZoSimpleVek *vek) {
 
 char ZoVekList::cons(ZoSimpleVek *vek) {
   if (!vek) return 0;
-  auto *node = new ZoVekNode{vek, head_, nullptr};
+  ZoVekNode *node = make(vek, head_, nullptr);
   atNode_ = nullptr;
   if (head_) head_->previous = node;
   else tail_ = node;
@@ -34,7 +47,7 @@ char ZoVekList::insert(ZoSimpleVek *newVek, ZoSimpleVek *after) {
   if (!newVek) return 0;
   ZoVekNode *at = find(after);
   if (!at || at == tail_) return append(newVek);
-  auto *node = new ZoVekNode{newVek, at->next, at};
+  ZoVekNode *node = make(newVek, at->next, at);
   atNode_ = nullptr;
   at->next->previous = node;
   at->next = node;
@@ -58,7 +71,7 @@ char ZoVekList::remove(ZoSimpleVek *vek) {
   else head_ = node->next;
   if (node->next) node->next->previous = node->previous;
   else tail_ = node->previous;
-  delete node;
+  drop(node);
   if (--count_ == 0) head_ = tail_ = cursor_ = nullptr;
   return 1;
 }
@@ -127,7 +140,7 @@ char ZoVekList::clear() {
   if (!head_) return 0;
   for (ZoVekNode *n = head_; n;) {
     ZoVekNode *next = n->next;
-    delete n;
+    drop(n);
     n = next;
   }
   head_ = tail_ = cursor_ = atNode_ = nullptr;

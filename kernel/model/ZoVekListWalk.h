@@ -6,12 +6,6 @@
 
 #include "kernel/model/ZoVekList.h"
 
-struct ZoVekNode {
-  ZoSimpleVek *vek;
-  ZoVekNode *next;
-  ZoVekNode *previous;
-};
-
 // Recursions over a vek tree stop at this depth: paste keeps trees at 36
 // levels, so only a damaged tree reaches it.
 constexpr int kZoMaxTreeWalk = 1024;

@@ -143,7 +143,8 @@ class Road:
                     os.path.join(self.home, 'system', 'veklib'))
         self.store = os.path.join(self.work, 'store')
         os.makedirs(self.store)
-        self.files = os.path.join(self.work, 'files')
+        # The files written stay with the screenshots.
+        self.files = os.path.join(self.out, 'files')
         os.makedirs(self.files)
 
     def start_zo(self, language=None):
@@ -325,6 +326,12 @@ class Road:
         self.type(text)
         self.keys('Return', wid=False)
         self.deselect()
+
+    def quit(self, box):
+        """Answers No to the exit question and waits for the program to end."""
+        self.focus(box[0])
+        self.x('xdotool', 'key', 'n')
+        poll('the program to end', lambda: self.zo.poll() is not None, timeout=60)
 
     def answer_connect(self, slot_letter):
         self.wait_window(r'^Connect$')
@@ -523,9 +530,8 @@ def steps(road):
         road.menu('f', 'x')
         box = road.wait_window(r'^Vekmosaicworks$')
         road.shot('exit-question')
-        road.keys('n', wid=box[0])
-        code = poll('the program to end', lambda: road.zo.poll() is not None, timeout=60) and road.zo.returncode
-        check(code == 0, 'the program ended with %s' % road.zo.returncode)
+        road.quit(box)
+        check(road.zo.returncode == 0, 'the program ended with %s' % road.zo.returncode)
 
         for path, label in ((vek, 'vek'), (pcf, 'pcf')):
             road.start_zo()
@@ -549,10 +555,11 @@ def steps(road):
             check(img.crop(*text_area(OUT)) == opened, 'the script of the opened %s does not double 21' % label)
             road.menu('f', 'x')
             box = road.wait_window(r'^Vekmosaicworks$')
-            road.keys('n', wid=box[0])
-            poll('the program to end', lambda: road.zo.poll() is not None, timeout=60)
+            road.quit(box)
 
         road.start_zo()
+        # The veks are drawn again as they were: the desk's own colour
+        # around them.
         road.menu('f', 'o')
         road.file_dialog('Open Desktop', snp)
         road.settle(1)
@@ -570,42 +577,77 @@ def steps(road):
             d = road.wait_window(r'^Print$')
             road.shot('print-' + kind)
             road.focus(d[0])
+            # Output, then the printer (the PDF file printer is the first), then the file.
             if kind == 'ps':
-                road.x('xdotool', 'key', 'Down')
-            road.x('xdotool', 'key', 'Tab', 'Tab', 'ctrl+a')
+                road.x('xdotool', 'key', 'Home', 'Down', 'Tab', 'Tab', 'ctrl+a')
+            else:
+                road.x('xdotool', 'key', 'Home', 'Tab', 'Home', 'Tab', 'ctrl+a')
             road.type(path)
             road.x('xdotool', 'key', 'Return')
             road.wait_gone(r'^Print$')
-            poll('the printed file', lambda: os.path.exists(path) and os.path.getsize(path) > 100, timeout=30)
-            time.sleep(0.5)
+            # A written PostScript file is told in a box.
+            if kind == 'ps':
+                box = road.wait_window(r'^Vekmosaicworks$', timeout=30)
+                road.shot('printed-' + kind)
+                road.keys('Return', wid=box[0])
+                road.wait_gone(r'^Vekmosaicworks$')
+            poll('the %s file' % kind, lambda: os.path.exists(path) and os.path.getsize(path) > 100 and (
+                kind == 'ps' or open(path, 'rb').read().rstrip().endswith(b'%%EOF')), timeout=30)
+            check(not road.dialogs(), 'a box is open after printing: %s' % road.dialogs())
         page = os.path.join(road.out, 'page-ps.png')
         run('gs', '-q', '-dSAFER', '-dBATCH', '-dNOPAUSE', '-sDEVICE=png16m', '-r50', '-sOutputFile=' + page, ps,
             timeout=60)
-        run('pdftoppm', '-png', '-r50', '-singlefile', pdf, os.path.join(road.out, 'page-pdf'), timeout=60)
+        run('pdftoppm', '-png', '-r', '50', '-singlefile', pdf, os.path.join(road.out, 'page-pdf'), timeout=60)
         for kind in ('ps', 'pdf'):
             img = Image(os.path.join(road.out, 'page-%s.png' % kind))
-            ink = img.count(0, 0, img.w, img.h, lambda p: sum(p) < 700)
-            check(ink > 500, 'the %s page is blank' % kind)
+            ink = [(x, y) for y in range(img.h) for x in range(img.w) if sum(img.at(x, y)) < 600]
+            check(len(ink) > 300, 'the %s page is blank' % kind)
+            # The procedure vek's outline and its entries, not a stray line.
+            xs, ys = [p[0] for p in ink], [p[1] for p in ink]
+            check(max(xs) - min(xs) > img.w // 4 and max(ys) - min(ys) > img.h // 10,
+                  'the %s page does not show the veks' % kind)
         road.shot()
 
     def step7():
         """In Japanese, the menus and a catalogue notice show glyphs, not boxes."""
         road.menu('f', 'x')
         box = road.wait_window(r'^Vekmosaicworks$')
-        road.keys('n', wid=box[0])
-        poll('the program to end', lambda: road.zo.poll() is not None, timeout=60)
+        road.quit(box)
         road.start_zo('jpn')
         img = road.shot('japanese')
         bar = img.crop(0, 0, 300, 18)
         check(bar != s['english_bar'], 'the menu bar is not in Japanese')
         check_glyphs(img, 0, 0, 400, 20, 'the menu bar')
+        # The composition again; its entry moved out of the procedure vek
+        # asks, from the message catalogue, whether to break the connection.
+        road.keys('alt+f')
+        menu = poll('the File menu', lambda: road.popups())
+        img = road.shot('japanese-file-menu')
+        mx, my, mw, mh = menu[0][2:]
+        check_glyphs(img, mx, my, mw, 60, 'the File menu')
+        road.x('xdotool', 'key', 'k')
+        d = poll('the file dialog', lambda: road.dialogs())[0]
+        road.focus(d[0])
+        road.type(os.path.join(road.files, 'calc.vek'))
+        road.x('xdotool', 'key', 'Return')
+        poll('the file dialog to close', lambda: not road.dialogs())
+        road.settle()
+        road.select(IN[0], IN[1])
+        road.click(IN[0] + 150, IN[1] + 16, button=3)
+        poll('the vek menu', lambda: road.popups())
+        road.x('xdotool', 'key', 'm')
+        road.settle()
+        road.drag(IN[0] + 150, IN[1] + 16, 300, 600)
+        box = poll('the question', lambda: road.dialogs())[0]
+        img = road.shot('japanese-notice')
+        _, title, bx, by, bw, bh = box
+        check(title == 'Vekmosaicworks', 'the question is titled ' + title)
+        check_glyphs(img, bx + 40, by + 5, bw - 50, bh - 50, 'the question')
+        road.keys('Escape', wid=box[0])
+        poll('the question to close', lambda: not road.dialogs())
         road.menu('f', 'x')
-        box = road.wait_window(r'Vekmosaicworks')
-        img = road.shot('japanese-question')
-        _, _, bx, by, bw, bh = box
-        check_glyphs(img, bx, by, bw, bh - 40, 'the exit question')
-        road.keys('n', wid=box[0])
-        poll('the program to end', lambda: road.zo.poll() is not None, timeout=60)
+        box = road.wait_window(r'^Vekmosaicworks$')
+        road.quit(box)
 
     return [('start', step1), ('create-and-connect', step2), ('procedure', step3), ('edit', step4),
             ('save-exit-open', step5), ('print', step6), ('japanese', step7)]

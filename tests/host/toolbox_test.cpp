@@ -154,6 +154,39 @@ TEST_F(Palette, PressAndDragCreatesTheVekOfTheButton) {
   EXPECT_EQ(shown.pixel(140, 65), shown.pixel(200, 70));
 }
 
+// A click on the floating palette makes it the active window, as on a real
+// X server: the button it armed stays armed and the drag creates its vek.
+// Another window taking the focus releases the button.
+TEST_F(Palette, TheArmedButtonOutlivesThePaletteTakingTheFocus) {
+  ZoToolBox *box = palette();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->isWindow());
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  QToolButton *entry = button(0);
+  QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+  // The offscreen platform keeps a tool window from taking the focus: the
+  // application is told, as the X server tells it.
+  QApplication::setActiveWindow(box);
+  ASSERT_EQ(QApplication::activeWindow(), box);
+  EXPECT_TRUE(entry->isChecked());
+  EXPECT_EQ(OpMode(), 0);
+  QApplication::setActiveWindow(frame);
+  zotest::mouseDrag(desk, QPoint(60, 50), QPoint(220, 80));
+  ZoSimpleVek *vek = host.Desk()->FindVekByPoint(host.Desk(), 100, 60);
+  ASSERT_NE(vek, nullptr);
+  EXPECT_STREQ(vek->get_class_name(), "ZoInkeyVek");
+
+  QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+  ASSERT_EQ(OpMode(), 0);
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  ASSERT_EQ(QApplication::activeWindow(), &other);
+  EXPECT_EQ(OpMode(), -1);
+  EXPECT_FALSE(entry->isChecked());
+}
+
 // Pressing a pressed button again releases it and arms nothing; hiding the
 // palette with a button down releases it too.
 TEST_F(Palette, SecondPressAndHidingRelease) {
