@@ -68,6 +68,8 @@ int main(int argc, char **argv) {
   root = saveload::composition(kVeks);
   save();
   bytes = saveload::fileBytes(fileName);
+  // The plain read has its file whether or not the plain write runs first.
+  saveload::writeBytes(plainName, bytes);
   std::printf("common-format composition: %d veks, %zu bytes\n", kVeks, bytes.size());
   return runWithRatios(&argc, argv, [](const RatioReporter &r) {
     const std::string median = "/repeats:" + std::to_string(kRepetitions) + "_median";

@@ -7,8 +7,9 @@
 // Baselines: saving beside fwrite of the file's bytes, and beside the same
 // bytes written as durably as the save writes them (a temporary, synced,
 // then renamed); loading beside a plain reader that walks the same records
-// into plain structs. The save's figure is the median of several
-// repetitions, since a sync to disk varies from one call to the next.
+// into plain structs. A sync to disk varies from one call to the next and
+// with what else the machine writes, so the save and its baselines take
+// turns, one call each, and their medians are compared.
 #include "bench/ratios.h"
 #include "bench/saveload_fixture.h"
 
@@ -20,7 +21,9 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -332,24 +335,55 @@ void BM_VekFileSave(benchmark::State &state) {
     if (!c.root->save(name.data(), 1, ZO_NATIVE_WRITE)) std::abort();
 }
 
-void BM_VekFileFwrite(benchmark::State &state) {
-  Composition &c = composition(int(state.range(0)));
-  const std::string plainFile = c.file + ".bin";
-  for (auto _ : state) saveload::writeBytes(plainFile, c.bytes);
+// The same bytes as the save's file with plain fwrite, over its last copy.
+void plainWrite(const Composition &c) { saveload::writeBytes(c.file + ".bin", c.bytes); }
+
+// The same bytes as durably as the save writes them: a temporary beside its
+// own file, written, synced and renamed over it.
+void syncedWrite(const Composition &c) {
+  const std::string plainFile = c.file + ".synced", temporary = c.file + ".synced.tmp";
+  std::FILE *f = std::fopen(temporary.c_str(), "wb");
+  if (!f) std::abort();
+  std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+  if (std::fflush(f) != 0 || ::fdatasync(fileno(f)) != 0 || std::fclose(f) != 0 ||
+      std::rename(temporary.c_str(), plainFile.c_str()) != 0)
+    std::abort();
 }
 
-// The same bytes as durably as the save writes them: a temporary beside the
-// file, written, synced and renamed over it.
-void BM_VekFileFwriteSynced(benchmark::State &state) {
+// Wall-clock milliseconds of the calls of one size, each kind in turn.
+struct SaveTimes {
+  std::vector<double> save, fwrite, synced;
+};
+std::map<int, SaveTimes> &saveTimes() {
+  static std::map<int, SaveTimes> all;
+  return all;
+}
+
+template <class F>
+double wallMs(F &&f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The save, fwrite and the synced write, one call of each in turn.
+void BM_VekFileSaveTurns(benchmark::State &state) {
   Composition &c = composition(int(state.range(0)));
-  const std::string plainFile = c.file + ".bin", temporary = c.file + ".bin.tmp";
+  std::string name = pf::toSystemPath(c.file);
+  SaveTimes &t = saveTimes()[int(state.range(0))];
+  t = {};
   for (auto _ : state) {
-    std::FILE *f = std::fopen(temporary.c_str(), "wb");
-    if (!f) std::abort();
-    std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
-    if (std::fflush(f) != 0 || ::fdatasync(fileno(f)) != 0 || std::fclose(f) != 0 ||
-        std::rename(temporary.c_str(), plainFile.c_str()) != 0)
-      std::abort();
+    t.save.push_back(wallMs([&] {
+      if (!c.root->save(name.data(), 1, ZO_NATIVE_WRITE)) std::abort();
+    }));
+    t.fwrite.push_back(wallMs([&] { plainWrite(c); }));
+    t.synced.push_back(wallMs([&] { syncedWrite(c); }));
   }
 }
 
@@ -391,16 +425,12 @@ void BM_VekFileFread(benchmark::State &state) {
   for (auto _ : state) benchmark::DoNotOptimize(saveload::readBytes(plainFile, in));
 }
 
-// Writing to disk varies from call to call: the medians of several
-// repetitions are compared.
-constexpr int kRepetitions = 7;
 BENCHMARK(BM_DictionarySave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DictionaryFwrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DictionaryLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DictionaryFread)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VekFileSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
-BENCHMARK(BM_VekFileFwrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
-BENCHMARK(BM_VekFileFwriteSynced)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK(BM_VekFileSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VekFileSaveTurns)->Arg(1000)->Arg(10000)->Iterations(61)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VekFileLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VekFilePlainLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VekFileFread)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -417,17 +447,25 @@ int main(int argc, char **argv) {
   saveDictionary(d);
   delete d;
   dictBytes = saveload::fileBytes(dictName);
+  // The plain read has its file whether or not the plain write runs first.
+  saveload::writeBytes(plainName, dictBytes);
   std::printf("dictionary: %d entries, %zu bytes\n", kEntries, dictBytes.size());
   return runWithRatios(&argc, argv, [](const RatioReporter &r) {
     r.ratio("dictionary save / fwrite", "BM_DictionarySave", "BM_DictionaryFwrite");
     r.ratio("dictionary load / fread", "BM_DictionaryLoad", "BM_DictionaryFread");
-    const std::string median = "/repeats:" + std::to_string(kRepetitions) + "_median";
-    auto save = [&](const char *n) { return std::string("BM_VekFileSave/") + n + median; };
-    for (const char *n : {"1000", "10000"}) {
-      r.ratio(std::string("vek file of ") + n + " veks, save / fwrite", save(n),
-              std::string("BM_VekFileFwrite/") + n + median);
-      r.ratio(std::string("vek file of ") + n + " veks, save / synced fwrite", save(n),
-              std::string("BM_VekFileFwriteSynced/") + n + median);
+    for (int n : {1000, 10000}) {
+      const SaveTimes &t = saveTimes()[n];
+      const double save = median(t.save), fwrite = median(t.fwrite), synced = median(t.synced);
+      if (save <= 0 || fwrite <= 0 || synced <= 0) {
+        std::printf("vek file of %d veks, save: missing (BM_VekFileSaveTurns/%d did not run)\n", n, n);
+        continue;
+      }
+      std::printf("%-48s %12.3f ms / %12.3f ms = %8.3gx\n",
+                  ("vek file of " + std::to_string(n) + " veks, save / fwrite, medians").c_str(), save, fwrite,
+                  save / fwrite);
+      std::printf("%-48s %12.3f ms / %12.3f ms = %8.3gx\n",
+                  ("vek file of " + std::to_string(n) + " veks, save / synced fwrite, medians").c_str(), save,
+                  synced, save / synced);
     }
     for (const char *n : {"1000", "10000", "100000"}) {
       r.ratio(std::string("vek file of ") + n + " veks, load / plain parse", std::string("BM_VekFileLoad/") + n,
@@ -435,7 +473,7 @@ int main(int argc, char **argv) {
       r.ratio(std::string("vek file of ") + n + " veks, load / fread", std::string("BM_VekFileLoad/") + n,
               std::string("BM_VekFileFread/") + n);
     }
-    r.growth("vek file save", save("1000"), 1000, save("10000"), 10000, "vek");
+    r.growth("vek file save", "BM_VekFileSave/1000", 1000, "BM_VekFileSave/10000", 10000, "vek");
     r.growth("vek file load", "BM_VekFileLoad/1000", 1000, "BM_VekFileLoad/10000", 10000, "vek");
     r.growth("vek file load", "BM_VekFileLoad/10000", 10000, "BM_VekFileLoad/100000", 100000, "vek");
     r.growth("plain parse", "BM_VekFilePlainLoad/1000", 1000, "BM_VekFilePlainLoad/100000", 100000, "vek");

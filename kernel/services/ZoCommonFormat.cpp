@@ -256,6 +256,15 @@ char read_common_string(ZoSave *save, char **out, char *quoted) {
   text.clear();
   bool jis = false;
   for (;;) {
+    if (!jis) {
+      // Plain characters are taken in runs, straight from the buffer.
+      ULONG n = 0;
+      const unsigned char *p = save->Buffered(&n);
+      ULONG k = 0;
+      while (k < n && p[k] != '"' && p[k] != '%' && p[k] != static_cast<unsigned char>(kEsc)) ++k;
+      text.append(reinterpret_cast<const char *>(p), k);
+      save->Advance10(k);
+    }
     if (!get(save, &c)) return 0;
     if (jis) {
       text += c;

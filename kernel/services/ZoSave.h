@@ -161,6 +161,13 @@ class ZoSave : public NxFile {
   }
   // Passes over n bytes of the stream; false when it ends first.
   char Skip10(ULONG n);
+  // The bytes read into the buffer and not yet taken (none before the first
+  // read, or when it is used up); Advance10 takes n of them.
+  const unsigned char *Buffered(ULONG *n) const {
+    *n = impl->buffer_end - impl->buffer_position;
+    return impl->buffer + impl->buffer_position;
+  }
+  void Advance10(ULONG n) { impl->buffer_position += n <= impl->buffer_end - impl->buffer_position ? n : 0; }
 
   // value points to the value (types 2, 3, 5 to 8) or is the object itself.
   char VekWrite(void *value, int tag, int type);

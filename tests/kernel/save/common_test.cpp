@@ -167,6 +167,26 @@ TEST(CommonFormat, ALongStringItemReadsBackWhole) {
   FreeString(&back);
 }
 
+TEST(CommonFormat, StringsReadTheSameWhereverTheBlockEnds) {
+  // Escapes and a JIS run with the end of the first block at each of their bytes.
+  const std::string value = std::string("ab%\"c\x1b$B%\"\x1b(Bd%");
+  const std::string quoted = commonText([&](ZoSave &s) { return write_common_string(&s, value.c_str(), 1); });
+  for (std::size_t before = 1; before <= quoted.size(); ++before) {
+    SCOPED_TRACE(before);
+    CommonReader r(std::string(ZoSave::kBufferSize - before, ' ') + quoted + "!");
+    std::string pad(ZoSave::kBufferSize - before, '\0');
+    ASSERT_TRUE(r.in.Read10(pad.data(), static_cast<ULONG>(pad.size())));
+    char *back = nullptr;
+    char isQuoted = 0;
+    ASSERT_TRUE(read_common_string(&r.in, &back, &isQuoted));
+    EXPECT_EQ(std::string(back), value);
+    FreeString(&back);
+    char c = 0;
+    ASSERT_TRUE(read_common_char(&r.in, &c));
+    EXPECT_EQ(c, '!');
+  }
+}
+
 // A tag list of one class, as a vek's tag_entry fills it.
 struct Labelled {
   ZoTagList *tags = ZoNewTagList();
