@@ -49,6 +49,10 @@ NxBaseWindow::NxBaseWindow(void *, const char *title)
       title_(NxCopyText(title ? title : "")),
       defaultEventViews_(new NxViewList),
       classBackground_(pf::rgb(255, 255, 255)) {
+  // The colour it reports is the one it paints (a view's grey otherwise),
+  // so that a snapshot brings the desktop back in the same colour.
+  NxColor white(255, 255, 255);
+  NxDrawableObject::SetBackground(&white);
   NxWinVariableDefine(1);
   SetBaseWindow(this);
 }

@@ -526,7 +526,7 @@ def steps(road):
         road.file_dialog('Save Desktop', snp)
         check(os.path.exists(snp), 'no snapshot written')
         desk = road.shot('saved')
-        s['desk'] = [desk.crop(*text_area(r)) for r in (IN, OUT)]
+        s['desk'] = [desk.crop(*text_area(r)) for r in (IN, OUT)] + [desk.crop(20, 120, 60, 300)]
         road.menu('f', 'x')
         box = road.wait_window(r'^Vekmosaicworks$')
         road.shot('exit-question')
@@ -564,7 +564,9 @@ def steps(road):
         road.file_dialog('Open Desktop', snp)
         road.settle(1)
         img = road.shot('opened-snapshot')
-        check([img.crop(*text_area(r)) for r in (IN, OUT)] == s['desk'], 'the opened snapshot does not look as saved')
+        shown = [img.crop(*text_area(r)) for r in (IN, OUT)] + [img.crop(20, 120, 60, 300)]
+        check(shown[:2] == s['desk'][:2], 'the opened snapshot does not show the saved values')
+        check(shown[2] == s['desk'][2], 'the opened snapshot paints the desk in another colour')
         check(img.dark(100, 460, 400, 200) > 20, 'the opened snapshot does not show the moved text vek')
 
     def step6():

@@ -239,6 +239,11 @@ TEST(BaseWindow, PaintsTheInvalidPartAndRefusesBadArguments) {
   pf::updateWindow(fx.window);
   EXPECT_EQ(pixel(fx.window, 50, 50), kRed);
   EXPECT_EQ(pixel(fx.window, 200, 200), kWhite);
+  // The background it reports is the one it paints.
+  ASSERT_NE(fx.desk->GetBackground(), nullptr);
+  unsigned short r = 0, g = 0, b = 0;
+  fx.desk->GetBackground()->GetRGB(&r, &g, &b);
+  EXPECT_EQ(pf::rgb(r, g, b), kWhite);
   NxColor green(0, 128, 0);
   EXPECT_EQ(fx.desk->SetBackground(&green), 1);
   pf::updateWindow(fx.window);
