@@ -153,26 +153,41 @@ void ZoSimpleModel::update_slot(unsigned i) {
   if (connected->length() == 1) {
     ZoVekListWalk::first(connected)->vek->update();
   } else if (connected->length() > 1) {
-    [connected]() __attribute__((noinline)) {
-      ZoVekWalk all(connected);
-      for (std::size_t k = 0; k < all.size(); ++k) all[k]->update();
-    }();
+    [](const ZoVekList *list) __attribute__((noinline)) {
+      ZoVekWalk all(list);
+      const std::size_t n = all.size();
+      // The veks further on are fetched from memory while this one updates:
+      // the vek two ahead, then the state and model of the next one.
+      if (n > 1) __builtin_prefetch(all[1]);
+      for (std::size_t k = 0; k < n; ++k) {
+        if (k + 2 < n) __builtin_prefetch(all[k + 2]);
+        if (k + 1 < n) {
+          __builtin_prefetch(all[k + 1]->impl);
+          __builtin_prefetch(all[k + 1]->model);
+        }
+        all[k]->update();
+      }
+    }(connected);
   }
-  auto step = [this, i, slot, stop](ZoSimpleVek *vek) {
-    if (stop && vek->get_real_view()) show_slot_break(vek, this, slot);
-    if (vek->impl->output_index != static_cast<std::int32_t>(i) || vek->isDeleteHide()) return;
+  // The steps take their arguments rather than a closure, which would hold
+  // this frame's values in memory.
+  auto step = [](ZoSimpleModel *model, ZoSimpleVek *vek, unsigned index, ZoSlot *changed, bool stop)
+                  __attribute__((always_inline)) {
+    if (stop && vek->get_real_view()) show_slot_break(vek, model, changed);
+    if (vek->impl->output_index != static_cast<std::int32_t>(index) || vek->isDeleteHide()) return;
     if (ZoChainScope::visited(vek->impl) && !vek->loop_handler()) return;
     ZoChainScope::mark(vek->impl);
     vek->propagation();
   };
   const ZoVekList *dependents = impl->dependents;
   if (dependents->length() == 1) {
-    step(ZoVekListWalk::first(dependents)->vek);
+    step(this, ZoVekListWalk::first(dependents)->vek, i, slot, stop);
   } else if (dependents->length() > 1) {
-    [dependents, &step]() __attribute__((noinline)) {
-      ZoVekWalk all(dependents);
-      for (std::size_t k = 0; k < all.size(); ++k) step(all[k]);
-    }();
+    [step](ZoSimpleModel *model, const ZoVekList *list, unsigned index, ZoSlot *changed, bool stop)
+        __attribute__((noinline)) {
+          ZoVekWalk all(list);
+          for (std::size_t k = 0; k < all.size(); ++k) step(model, all[k], index, changed, stop);
+        }(this, dependents, i, slot, stop);
   }
 }
 

@@ -462,9 +462,15 @@ char ZoSimpleVek::pre_userhooks(ZOOPERATIONTYPE, void *) { return 1; }
 char ZoSimpleVek::post_userhooks(ZOOPERATIONTYPE, void *) { return 1; }
 
 void ZoSimpleVek::set(char *slotName, void *value) {
+  // A value that arrives here mostly goes on up: the parent is fetched from
+  // memory meanwhile.
+  __builtin_prefetch(parent);
   if (isDeleteHide() || !(impl->propagation_flags & kAcceptSet) || !model) return;
+  // And what the broadcast and this vek's own propagation read.
+  __builtin_prefetch(impl->slot_name);
   const int i = model->get_slot_index(slotName);
   if (i < 0) return;
+  __builtin_prefetch(model->impl->dependents);
   const bool command = model->get_slot_at(static_cast<unsigned>(i))->get_type() == ZO_COMMAND;
   if (!value && !command) return;
   if (!command) {
@@ -531,6 +537,8 @@ void ZoSimpleVek::propagation() {
   if (parent && (state->propagation_flags & kSendSet)) {
     ZoSimpleVek *p = state->link_level == 0 ? parent : find_datalink_parent();
     if (p) {
+      __builtin_prefetch(p->impl);
+      __builtin_prefetch(p->model);
       const std::int32_t index = state->output_index;
       ZoSlot *output = model && index >= 0 ? model->get_slot_at(static_cast<unsigned>(index)) : nullptr;
       p->set(state->slot_name, output ? output->get_value() : nullptr);

@@ -121,6 +121,34 @@ TEST(ZoVekList, RemoveAndClear) {
   EXPECT_EQ(l.next(), nullptr);
 }
 
+// The list keeps one node within itself; nodes freed and made again in any
+// order keep the links right in both directions.
+TEST(ZoVekList, NodesFreedAndMadeAgainKeepTheOrder) {
+  Veks v;
+  ZoVekList l;
+  l.append(&v.a);
+  l.append(&v.b);
+  l.append(&v.c);
+  EXPECT_TRUE(l.remove(&v.a));
+  l.append(&v.d);
+  l.cons(&v.a);
+  EXPECT_EQ(contents(l), (std::vector<ZoSimpleVek *>{&v.a, &v.b, &v.c, &v.d}));
+  std::vector<ZoSimpleVek *> backward;
+  l.tail();
+  while (ZoSimpleVek *x = l.before()) backward.push_back(x);
+  EXPECT_EQ(backward, (std::vector<ZoSimpleVek *>{&v.d, &v.c, &v.b, &v.a}));
+  EXPECT_EQ(l.at(3), &v.d);
+  EXPECT_TRUE(l.remove(&v.c));
+  EXPECT_TRUE(l.remove(&v.d));
+  l.insert(&v.c, &v.a);
+  EXPECT_EQ(contents(l), (std::vector<ZoSimpleVek *>{&v.a, &v.c, &v.b}));
+  EXPECT_EQ(l.index(&v.b), 2);
+  EXPECT_TRUE(l.clear());
+  l.append(&v.d);
+  l.append(&v.a);
+  EXPECT_EQ(contents(l), (std::vector<ZoSimpleVek *>{&v.d, &v.a}));
+}
+
 TEST(ZoVekManager, ManagedAndSelectedLists) {
   Veks v;
   ZoVekManager m;
