@@ -19,5 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   b._init();
   b._parse(text.c_str(), &errors, nullptr, 1);
   delete[] errors;
+  // The text as a body with objects declared, so that its lines go through
+  // the bridge's check and rewriting.
+  const std::string body = "Dim o As Object\nDim a As Object\nSub z(Dim k As Number)\nDim x As Object\nDim n As Number\n" +
+                           text + "\nEnd Sub\n";
+  errors = nullptr;
+  b._init();
+  b._parse(body.c_str(), &errors, nullptr, 2);
+  delete[] errors;
   return 0;
 }

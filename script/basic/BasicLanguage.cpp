@@ -159,6 +159,9 @@ Datum *BasicLanguage::_run(int instance, const char *name, int argc, Datum *args
   engine.ended = false;
   BasicRegisters &r = basicRegisters();
   r.oleErrorVariable = lookup(current_, "OleRunTimeErrorMessage");
+  // The OLE target of an earlier run may name symbols freed since.
+  r.oleTarget = nullptr;
+  r.capture = true;
   resetScopes();
   try {
     // Copies of the arguments: the host's cells may live anywhere.

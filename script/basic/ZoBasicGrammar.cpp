@@ -493,6 +493,30 @@ void forWord(BasValue &out) {
   ++forDepth;
 }
 
+// A For line the bridge rewrote: the statements preparing its limit come
+// first, inline after the instruction's cells, and run before each test.
+void forPreludeWord(BasValue &out) {
+  out = BasValue{};
+  out.position = emit(opb_for_prelude);
+  for (int i = 0; i < 6; ++i) emit(0);
+  forStack.push_back(out.position);
+}
+
+void preludeEnd() {
+  emit(OP_STOP);
+  if (!forStack.empty()) patch(forStack.back() + 6, engine.program->used);
+}
+
+void forKeyword() {
+  ++cs().loopDepth;
+  ++forDepth;
+}
+
+std::uint32_t elseMark() {
+  emit(opb_else_mark);
+  return engine.program->used;
+}
+
 void forInit() {
   if (!forStack.empty()) patch(forStack.back() + 1, engine.program->used);
 }
@@ -600,6 +624,12 @@ void assign(const BasValue &l, const BasValue &r, BasValue &out) {
     case OLE:
       if (l.type == OLE && isText(r.type) && r.type != OLE) {
         op = op_assign_string;
+        break;
+      }
+      // The bridge hands a truth value to an object statement through a
+      // temporary (obj.Visible = True reads Var$1 = True first).
+      if (l.type == OLE && r.type == IT_BOOLEAN) {
+        op = op_assign_number;
         break;
       }
       if (!isNumber(r.type)) return fail(out, 12);

@@ -5,11 +5,12 @@
 #include "kernel/services/ZoMain.h"
 #include "platform/base/text.h"
 #include "script/basic/basic.tab.h"
-#include "script/ole/ZoOleBridge.h"
+#include "script/ole/ZoOleStatement.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace ZO_SCRIPT_NS {
 
@@ -219,11 +220,11 @@ int BasicLexer::getc() {
   int c = getRaw();
   if (c == '\r') {
     if (peekRaw() == '\n') ++pos_;
-    ++line_;
+    if (!inRewrite_) ++line_;
     return '\n';
   }
   if (c == '\n') {
-    ++line_;
+    if (!inRewrite_) ++line_;
     return '\n';
   }
   if (c == '\'') {
@@ -234,24 +235,90 @@ int BasicLexer::getc() {
   return c;
 }
 
-// Lines inside bodies are offered to the bridge; a line it takes as an
-// object statement and cannot rewrite is refused.
-void BasicLexer::checkLine() {
+namespace {
+
+bool beginsWithWord(const std::string &line, const char *word) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  const std::size_t n = std::strlen(word);
+  if (line.compare(i, n, word) != 0) return false;
+  const char c = i + n < line.size() ? line[i + n] : '\n';
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+}  // namespace
+
+// Lines inside bodies are offered to the bridge, which may rewrite a line
+// into simple statements that are read in its place. An ElseIf, Case or For
+// line it takes first gives a marker token, so that the grammar can place
+// the statements preparing its condition before it; that is returned.
+int BasicLexer::checkLine() {
+  if (inRewrite_ && (!recheck_ || pos_ < noCheckUntil_)) return 0;
   std::size_t end = pos_;
   while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
-  const std::string line = text_.substr(pos_, end - pos_);
+  std::size_t after = end;
+  if (after < text_.size() && text_[after] == '\r') ++after;
+  if (after < text_.size() && text_[after] == '\n') ++after;
+  std::string line = text_.substr(pos_, end - pos_);
+  line += '\n';
+  // A local declaration is no statement: a name it declares may match an
+  // object of another scope, and rewriting it would break it.
+  if (beginsWithWord(line, "Dim")) return 0;
   if (!ole_check_line(line.c_str())) {
     ole_statement_free();
-    return;
+    return 0;
   }
-  std::string buffer = line;
+  int marker = 0;
+  if (beginsWithWord(line, "ElseIf") || beginsWithWord(line, "Case"))
+    marker = T_OLE_MARK;
+  else if (beginsWithWord(line, "For"))
+    marker = T_OLE_FOR;
+  std::string buffer;
   const int r = ole_preprocess(line.c_str(), &buffer);
   ole_statement_free();
-  if (r == 10) report(70);
+  // A refused line is skipped; its line end still ends the statement
+  // before it. A split line whose parts split again is refused too.
+  if (r == 10 || (r == 2 && inRewrite_)) {
+    if (engine.compile) engine.compile->line = line_;
+    setToken("", 0);
+    report(70);
+    pos_ = end;
+    return 0;
+  }
+  if (r == 1 || r == 2) {
+    if (inRewrite_) {
+      text_.replace(pos_, after - pos_, buffer);
+      noCheckUntil_ = pos_ + buffer.size();
+    } else {
+      program_.swap(text_);
+      text_.swap(buffer);
+      resume_ = after;
+      pos_ = 0;
+      nameStart_ = previousNameStart_ = 0;
+      inRewrite_ = true;
+      recheck_ = r == 2;
+      noCheckUntil_ = r == 2 ? 0 : text_.size();
+      if (recheck_) return checkLine();
+    }
+  }
+  if (marker == T_OLE_FOR) forKeyword_ = true;
+  return marker;
+}
+
+// Back to the program text after the line that was rewritten.
+void BasicLexer::leaveRewrite() {
+  text_.swap(program_);
+  program_.clear();
+  pos_ = resume_;
+  ++line_;
+  nameStart_ = previousNameStart_ = 0;
+  inRewrite_ = recheck_ = false;
+  noCheckUntil_ = 0;
 }
 
 int BasicLexer::next(BasValue *value) {
   *value = BasValue{};
+  ++tokens_;
   if (state.oleRequest) {
     state.oleRequest = false;
     oleStatement();
@@ -276,7 +343,15 @@ int BasicLexer::next(BasValue *value) {
 
 // One token, or -1 to scan again (a continued line).
 int BasicLexer::scan(BasValue *value) {
-  if (lineStart_ && state.oleLines && pos_ < text_.size()) checkLine();
+  if (inRewrite_ && pos_ >= text_.size()) leaveRewrite();
+  if (lineStart_ && state.oleLines && pos_ < text_.size()) {
+    lineStart_ = false;
+    if (const int marker = checkLine()) {
+      if (engine.compile) engine.compile->line = line_;
+      setToken("", 0);
+      return marker;
+    }
+  }
   lineStart_ = false;
   int c;
   do {
@@ -284,12 +359,16 @@ int BasicLexer::scan(BasValue *value) {
   } while (c == ' ' || c == '\t' || c == 26);
   if (engine.compile) engine.compile->line = line_;
   if (c == 0) {
+    if (inRewrite_) {
+      leaveRewrite();
+      return -1;
+    }
     setToken("", 0);
     pos_ = text_.size();
     return 0;
   }
   if (c == '\n') {
-    if (engine.compile) engine.compile->line = line_ - 1;
+    if (engine.compile) engine.compile->line = inRewrite_ ? line_ : line_ - 1;
     setToken("", 0);
     state.assignSeen = false;
     state.setStatement = false;
@@ -406,6 +485,10 @@ int BasicLexer::name(int first, BasValue *value) {
   if (text == "Input$") inputDollar_ = 1;
   previousNameStart_ = nameStart_;
   nameStart_ = start;
+  if (forKeyword_ && text == "For") {
+    forKeyword_ = false;
+    return T_OLE_FOR_KEYWORD;
+  }
   return resolve(text, value);
 }
 
@@ -441,7 +524,7 @@ int BasicLexer::stringLiteral(BasValue *value) {
     if (c == 0 || c == '\n') {
       if (c == '\n') {
         // The line end stays for the statement's end.
-        --line_;
+        if (!inRewrite_) --line_;
         --pos_;
         if (pos_ > 0 && text_[pos_] == '\n' && text_[pos_ - 1] == '\r') --pos_;
       }
@@ -513,14 +596,27 @@ int BasicLexer::resolve(const std::string &name, BasValue *value) {
   return tokenOfSymbol(s, c->decl == DeclState::Body);
 }
 
+// A name as the bridge hands back the names of a statement's values.
+static bool plainName(const std::string &n) {
+  if (n.empty()) return false;
+  const unsigned char c0 = static_cast<unsigned char>(n[0]);
+  if (!isLetter(c0) && c0 != '_' && c0 < 0x80) return false;
+  for (unsigned char c : n)
+    if (!isLetter(c) && !isDigit(c) && c != '_' && c != '$' && c < 0x80) return false;
+  return true;
+}
+
 // The rest of an object statement goes to the bridge, which gives back a
 // template (a 0x7f byte for each value it needs) and the names of the values.
 void BasicLexer::oleStatement() {
   CompileState *c = engine.compile;
-  const std::size_t from = (state.setStatement || state.assignSeen) ? previousNameStart_ : nameStart_;
+  std::size_t from = (state.setStatement || state.assignSeen) ? previousNameStart_ : nameStart_;
+  if (nameStart_ > text_.size()) return;
+  if (from > nameStart_) from = nameStart_;
   std::size_t end = pos_;
   while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
-  // The object's own name gets the prefix the bridge knows it by.
+  // The object's own name gets the prefix the bridge knows it by; the
+  // generated names are known by themselves.
   std::string objectName;
   {
     std::size_t i = nameStart_;
@@ -530,7 +626,7 @@ void BasicLexer::oleStatement() {
     objectName = text_.substr(nameStart_, i - nameStart_);
   }
   std::string prefix;
-  if (objectName != "Nothing") {
+  if (objectName != "Nothing" && objectName != "Set$_" && objectName.compare(0, 4, "Var$") != 0) {
     if (c->function && lookupLocal(c->function, objectName.c_str()))
       prefix = std::string("A") + instanceText() + "A" + c->function->name + "$";
     else
@@ -540,27 +636,43 @@ void BasicLexer::oleStatement() {
   pos_ = end;
   OleRewrite out;
   const OleStatus st = ole_execute_statement(text.c_str(), nullptr, OLE_MODE_REWRITE, &out);
+  // A refused statement still ends as a statement: its template is empty,
+  // so that the refusal is its only error.
+  const auto refuse = [&] {
+    Symtab *t = installString("", "", 0, &c->symbols);
+    pending_.push_back(Pending{T_CONST, t, ""});
+  };
   if (st.code) {
+    refuse();
     if (st.code >= 100) {
       const char *m = GetZOMessage(ZO_SCRIPT_SECTION, st.code);
+      if (!m || !*m) m = ole_status_text(st.code);
       reportText((std::string(m ? m : "") + " , " + (st.text ? st.text : "")).c_str());
     } else {
       reportText(st.text ? st.text : "");
     }
     return;
   }
+  // Values are read back as names; a value the bridge left as an
+  // expression has no token form and refuses the statement.
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < out.names.size();) {
+    while (i < out.names.size() && out.names[i] == ' ') ++i;
+    std::size_t j = i;
+    while (j < out.names.size() && out.names[j] != ' ') ++j;
+    if (j > i) names.push_back(out.names.substr(i, j - i));
+    i = j;
+  }
+  bool plain = static_cast<int>(names.size()) == out.count;
+  for (const std::string &n : names) plain = plain && plainName(n);
+  if (!plain) {
+    refuse();
+    return report(70);
+  }
   std::string tmpl = out.steps >= 1 ? std::string("\x7f=") + out.templateText : out.templateText;
   Symtab *t = installString("", tmpl.data(), static_cast<std::uint32_t>(tmpl.size()), &c->symbols);
   pending_.push_back(Pending{T_CONST, t, ""});
-  std::size_t i = 0;
-  const std::string &names = out.names;
-  while (i < names.size()) {
-    while (i < names.size() && names[i] == ' ') ++i;
-    std::size_t j = i;
-    while (j < names.size() && names[j] != ' ') ++j;
-    if (j > i) pending_.push_back(Pending{0, nullptr, names.substr(i, j - i)});
-    i = j;
-  }
+  for (const std::string &n : names) pending_.push_back(Pending{0, nullptr, n});
 }
 
 }  // namespace ZO_SCRIPT_NS

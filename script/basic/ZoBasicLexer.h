@@ -42,8 +42,10 @@ class BasicLexer {
  public:
   BasicLexer(const char *text, std::size_t length);
   int next(BasValue *value);
-  bool atEnd() const { return pos_ >= text_.size() && pending_.empty(); }
-  std::size_t position() const { return pos_; }
+  bool atEnd() const { return !inRewrite_ && pos_ >= text_.size() && pending_.empty(); }
+  // Grows with every token returned: a parse that gives up without it
+  // growing made no progress.
+  std::size_t position() const { return tokens_; }
   BasicLexState state;
 
  private:
@@ -60,7 +62,8 @@ class BasicLexer {
   int stringLiteral(BasValue *value);
   int resolve(const std::string &name, BasValue *value);
   void oleStatement();
-  void checkLine();
+  int checkLine();
+  void leaveRewrite();
 
   std::string text_;
   std::size_t pos_ = 0;
@@ -75,6 +78,16 @@ class BasicLexer {
     std::string name;
   };
   std::deque<Pending> pending_;
+  std::size_t tokens_ = 0;
+  // A line the bridge rewrote is read from its rewritten text, which stands
+  // in text_ meanwhile; the program text waits in program_. Its lines do not
+  // count as program lines.
+  bool inRewrite_ = false;
+  bool recheck_ = false;          // its lines go to the bridge again
+  std::size_t noCheckUntil_ = 0;  // lines starting before this are not
+  std::string program_;
+  std::size_t resume_ = 0;        // the program goes on here
+  bool forKeyword_ = false;       // the marked line's For is the loop's keyword
 };
 
 // The process's keyword list: keywords, type words, named constants.

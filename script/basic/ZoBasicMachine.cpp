@@ -546,6 +546,62 @@ void enter() {
   }
 }
 
+}  // namespace
+
+// A pushed OLE temporary becomes the current OLE target when a capture is
+// pending and it is no value pushed right after another variable.
+void noteOleTemporary(Symtab *temporary, bool afterPush) {
+  if (!registers.capture || afterPush) return;
+  registers.oleTarget = temporary;
+  registers.capture = false;
+}
+
+// The value goes into the current OLE target, which takes its type: the
+// statements the bridge's rewriting puts before an object statement hand
+// their values on this way.
+void assignOleTemporary(const Datum *value) {
+  Symtab *t = registers.oleTarget;
+  if (!t) raiseRunError(36);
+  if (value->type == IT_OLE_TEMP) return;
+  int type;
+  double x = 0;
+  const char *c = nullptr;
+  std::uint32_t n = 0;
+  switch (value->type) {
+    case IT_INTLIT:
+    case IT_REALLIT:
+    case IT_NUMBER:
+      if (!numberOf(value, x)) raiseRunError(35);
+      type = IT_NUMBER;
+      break;
+    case IT_CHAR:
+    case IT_BOOLEAN: type = value->type; break;
+    case IT_STRLIT:
+    case IT_STRING:
+      if (!stringOf(value, c, n)) raiseRunError(35);
+      type = IT_STRING;
+      break;
+    default: raiseRunError(35);
+  }
+  char *text = type == IT_STRING ? copyChars(c, n) : nullptr;
+  if (t->own_storage) freeStorage(t->own_storage, t->type);
+  t->own_storage = t->value = newStorage(type);
+  t->type = static_cast<std::int16_t>(type);
+  if (type == IT_NUMBER) {
+    *static_cast<double *>(t->value) = x;
+  } else if (type == IT_STRING) {
+    char **cell = static_cast<char **>(t->value);
+    delete[] *cell;
+    *cell = text;
+    t->length = n;
+  } else {
+    *static_cast<unsigned char *>(t->value) = *static_cast<const unsigned char *>(value->value);
+  }
+  registers.capture = true;
+}
+
+namespace {
+
 // The text of an object statement from its template and the values above it.
 std::string oleStatementText(std::uint32_t op, Datum *&base, Datum **target) {
   // The template is the literal below as many values as it has value marks.

@@ -31,6 +31,9 @@ static void zobasic_yyerror(BasicParser *parser, const char *message) {
 %token T_VAR_NUMBER T_VAR_STRING T_OLE_TEMP T_VAR_COMMAND T_VAR_DICTIONARY T_VAR_CHAR T_VAR_BOOLEAN
 %token T_VAR_OLE T_VAR_OBJECT T_BLTIN T_FUNCTION T_SUB T_BLTIN_VOID T_PARAM T_LOCAL T_LOCAL_OLE
 %token T_GT T_GE T_LT T_LE T_EQ T_NE
+/* The bridge's markers: before the statements that prepare an ElseIf, Case
+   or For line, and the For keyword of such a line. */
+%token T_OLE_MARK T_OLE_FOR T_OLE_FOR_KEYWORD
 
 %token KW_OPEN 500 KW_READ 501 KW_WRITE 502 KW_MSGBOX 503 KW_INPUT 504 KW_PRINT 505 KW_CLOSE 506
 %token KW_ACCESS 507 KW_IF 508 KW_SELECT 509 KW_CASE 510 KW_ELSE 511 KW_ELSEIF 512 KW_WHILE 513
@@ -260,13 +263,23 @@ statement
       { closeIf($1, $2, $6.position, $10.position, $13.position); }
   | if_word condition KW_THEN newlines statement_list end_mark elseif_list KW_END KW_IF end_mark newlines
       { closeIf($1, $2, $6.position, 0, $10.position); }
+  | if_word condition KW_THEN newlines statement_list ole_mark statement_list elseif_list KW_ELSE newlines statement_list KW_END KW_IF end_mark newlines
+      { closeIf($1, $2, $6.position, $11.position, $14.position); }
+  | if_word condition KW_THEN newlines statement_list ole_mark statement_list elseif_list KW_END KW_IF end_mark newlines
+      { closeIf($1, $2, $6.position, 0, $11.position); }
   | select_word expression newlines end_mark case_list KW_END KW_SELECT end_mark newlines
       { closeSelect($1, $2, $4.position, 0, $8.position); }
   | select_word expression newlines end_mark case_list KW_CASE KW_ELSE newlines statement_list KW_END KW_SELECT end_mark newlines
       { closeSelect($1, $2, $4.position, $9.position, $12.position); }
+  | select_word expression newlines ole_mark statement_list case_list KW_END KW_SELECT end_mark newlines
+      { closeSelect($1, $2, $4.position, 0, $9.position); }
+  | select_word expression newlines ole_mark statement_list case_list KW_CASE KW_ELSE newlines statement_list KW_END KW_SELECT end_mark newlines
+      { closeSelect($1, $2, $4.position, $10.position, $13.position); }
   | for_word for_init expression KW_TO for_limit expression for_step step_part statement_list KW_NEXT end_mark newlines
       { closeFor($1, $3, $6, $11.position); }
-  | set_word object_ref primary ole_values newlines
+  | ole_for_word statement_list prelude_end ole_for_keyword for_init expression KW_TO for_limit expression for_step step_part statement_list KW_NEXT end_mark newlines
+      { closeFor($1, $6, $9, $14.position); }
+  | set_word set_object primary ole_values newlines
       { oleSet(); }
   ;
 
@@ -333,6 +346,15 @@ elseif_clause
 elseif_list
   : elseif_clause
   | elseif_list elseif_clause
+  | elseif_list ole_else_mark statement_list elseif_clause
+  ;
+
+ole_mark
+  : T_OLE_MARK { $$ = BasValue{}; $$.position = endMark(); }
+  ;
+
+ole_else_mark
+  : T_OLE_MARK { $$ = BasValue{}; $$.position = elseMark(); }
   ;
 
 select_word
@@ -364,6 +386,18 @@ for_init
   : %empty { forInit(); }
   ;
 
+ole_for_word
+  : T_OLE_FOR { forPreludeWord($$); }
+  ;
+
+prelude_end
+  : %empty { preludeEnd(); }
+  ;
+
+ole_for_keyword
+  : T_OLE_FOR_KEYWORD { forKeyword(); }
+  ;
+
 for_limit
   : %empty { forLimit(); }
   ;
@@ -389,6 +423,12 @@ set_word
 object_ref
   : T_VAR_OLE   { objectRef($1); }
   | T_LOCAL_OLE { objectRef($1); }
+  ;
+
+/* An object temporary is the object of Set only: elsewhere it is a value. */
+set_object
+  : object_ref
+  | T_OLE_TEMP  { objectRef($1); }
   ;
 
 ole_values

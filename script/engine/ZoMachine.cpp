@@ -37,6 +37,12 @@ CellStore resultStore{};
 
 std::uint32_t stepSetting = 0;
 
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+// Where the last push of a variable ended: a push right after it is no
+// instruction of its own for the OLE target bookkeeping.
+std::uint32_t pushEnd = 0;
+#endif
+
 inline void notify(Symtab *ownerEntry, int slot) {
   if (engine.notifier) engine.notifier->slotChanged(ownerEntry->owner, slot);
 }
@@ -81,6 +87,20 @@ inline int assignmentDone(Datum *dst) {
   relocate(dst, dst + 1);
   --engine.sp;
   return slot;
+}
+
+// An assignment to an OLE temporary stores into the current OLE target
+// (BASIC); true when dst was one.
+inline bool assignedToOleTarget(Datum *dst) {
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+  if (dst->oleTemp) {
+    assignOleTemporary(dst + 1);
+    assignmentDone(dst);
+    return true;
+  }
+#endif
+  (void)dst;
+  return false;
 }
 
 // The dictionary type of a value put or shown as text, and what holds its
@@ -441,7 +461,18 @@ void execute(std::uint32_t start) {
     }
     ++pc;
     switch (op) {
-      case op_push_var: pushVariable(refs[cells[pc++]]); break;
+      case op_push_var: {
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+        const std::uint32_t at = pc - 1;
+#endif
+        Symtab *s = refs[cells[pc++]];
+        pushVariable(s);
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+        if (e.sp[-1].oleTemp) noteOleTemporary(s, at == pushEnd);
+        pushEnd = pc;
+#endif
+        break;
+      }
       case op_push_arg: pushArgument(cells[pc++]); break;
       case op_pop: {
         need(1);
@@ -478,6 +509,7 @@ void execute(std::uint32_t start) {
       case op_assign_number:
       case op_assign_number_slot: {
         Datum *dst = assignmentTarget(pc), *v = dst + 1;
+        if (assignedToOleTarget(dst)) break;
         double x;
         if (!numberOf(v, x)) raiseRunError(35);
         switch (dst->type) {
@@ -493,6 +525,7 @@ void execute(std::uint32_t start) {
       case op_assign_string:
       case op_assign_string_slot: {
         Datum *dst = assignmentTarget(pc), *v = dst + 1;
+        if (assignedToOleTarget(dst)) break;
         const char *c;
         std::uint32_t n;
         if (!stringOf(v, c, n)) raiseRunError(35);

@@ -250,6 +250,12 @@ Datum *callFunction(Symtab *function, int argc, const Datum *args);
 // An instruction of the variant's own range; engine.pc is the cell after
 // the instruction on entry and where the run goes on when it returns.
 void variantInstruction(std::uint32_t op);
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+// An OLE temporary pushed: it may become the current OLE target. An
+// assignment whose target is an OLE temporary stores into that target.
+void noteOleTemporary(Symtab *temporary, bool afterPush);
+void assignOleTemporary(const Datum *value);
+#endif
 
 // The process's keyword list (keywords, constants, global builtins, types).
 Symtab *&keywordList();

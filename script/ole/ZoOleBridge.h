@@ -1,9 +1,11 @@
 #pragma once
-// The OLE automation bridge as the BASIC compiler and engine call it. The
-// platform has no automation objects yet, so every call that would reach an
-// object answers "not available"; bookkeeping calls (names, scopes, runs)
-// succeed, so scripts without objects run and scripts with objects end with
+// The OLE automation bridge as the BASIC compiler and engine call it: the
+// object names scripts declare, the check and rewriting of object statement
+// lines, and the rewriting of one statement into a template. The platform
+// has no automation objects yet, so executing a statement answers "not
+// available"; scripts without objects run and scripts with objects end with
 // a clear run error.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -54,16 +56,23 @@ enum OleMode {
   OLE_MODE_RELEASE = 1,
   OLE_MODE_REWRITE = 2,
   OLE_MODE_EXECUTE = 3,
+  OLE_MODE_CHECK = 4,
   OLE_MODE_RUN_START = 5,
 };
+
+// The longest text the preprocessor rewrites a line into; a longer one is
+// refused (result 10) rather than grown without end.
+constexpr std::size_t kOleRewriteMax = 16384;
 
 OleStatus ole_driver_open(const char *tracePath);
 OleStatus ole_driver_close();
 // 1 when the line is an OLE statement (kept for ole_preprocess), else 0.
 int ole_check_line(const char *line);
 void ole_statement_free();
-// 1 or 2 when the rewritten statement replaced the buffer's text, 10 when
-// the line cannot be rewritten, anything else: unchanged.
+// For the line ole_check_line took (the same text, with its line end): 1
+// when the buffer holds its rewritten lines, 2 when it holds a single-line
+// If split into block lines (each to be checked again), 10 when the line
+// cannot be rewritten, 0 when it stays as it is.
 int ole_preprocess(const char *line, std::string *buffer);
 OleStatus ole_execute_statement(const char *text, void *state, int mode, OleRewrite *out);
 // The last result; it stays stored only when it is an array.
