@@ -359,10 +359,6 @@ class Road:
         self.settle()
 
 
-def inked_region(img, x, y, w, h):
-    return img.dark(x, y, w, h)
-
-
 # The places on the screen (the desktop window is at 0,0 without a window
 # manager; its client area starts below the toolbar).
 A = (200, 200, 600, 400)          # the first text vek
@@ -405,7 +401,6 @@ def steps(road):
 
     def step2():
         """A text vek from the palette, an entry drawn inside it is pasted and connected through the dialog."""
-        before = road.shot('before')
         road.make(3, A)
         img = road.shot('text-vek')
         x0, y0, x1, y1 = A
@@ -465,7 +460,6 @@ def steps(road):
         """Move, resize, copy, delete and undo with mouse and menus; the desk repaints without stale pixels."""
         x0, y0, x1, y1 = A
         w, h = x1 - x0, y1 - y0
-        before = road.shot('before')
         # Move: the vek menu's Move, then the new place.
         road.select(x0, y0)
         road.click(x0 + 300, y0 + 150, button=3)
@@ -478,6 +472,23 @@ def steps(road):
         nx, ny = x0 - 100, y0 + 260
         check(img.crop(nx, ny, w, h) == s['A'], 'the moved vek does not look as before')
         check(img.not_white(x0, y0, w, ny - y0 - 2) == 0, 'stale pixels where the vek was')
+        # Resize: the vek menu's Resize puts the pointer on the lower right
+        # corner; a drag from there gives the new size. Undo takes it back.
+        road.select(nx, ny)
+        road.click(nx + 300, ny + 150, button=3)
+        poll('the vek menu', lambda: road.popups())
+        road.x('xdotool', 'key', 'z')
+        road.settle()
+        road.drag(nx + w, ny + h, nx + w + 80, ny + h + 40)
+        road.deselect()
+        img = road.shot('resized')
+        check(img.not_white(nx + w + 2, ny + 2, 76, h + 36) > 0.95 * 76 * (h + 36), 'the vek did not grow')
+        road.menu('e', 'u')
+        road.deselect()
+        img = road.shot('resize-undone')
+        check(img.crop(nx, ny, w, h) == s['A'], 'undo did not bring the size back')
+        check(img.not_white(nx + w + 1, ny, 80, h + 40) == 0 and img.not_white(nx, ny + h + 1, w, 40) == 0,
+              'stale pixels where the grown vek was')
         # Copy from the Edit menu: the copy follows the pointer, centred on
         # it, and drops at a click.
         road.select(nx, ny)
