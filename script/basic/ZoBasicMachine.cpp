@@ -6,7 +6,6 @@
 #include "kernel/services/ZOMessage.h"
 #include "platform/qt/qtstring.h"
 #include "script/engine/ZoCells.h"
-#include "script/engine/ZoUserTypes.h"
 #include "script/ole/ZoOleBridge.h"
 #include "wrapper/NxMessage.h"
 
@@ -74,15 +73,8 @@ void runPart(std::uint32_t at) {
   if (at) execute(at);
 }
 
-Frame *topFrame() { return engine.frames ? &engine.run->frames[engine.frames - 1] : nullptr; }
-
 void dropFrame() {
-  Frame *f = topFrame();
-  if (!f) return;
-  Datum *base = f->last ? f->last - f->count + 1 : engine.sp;
-  if (base < engine.run->stack) base = engine.run->stack;
-  dropTo(base);
-  --engine.frames;
+  if (const Frame *f = topFrame()) popFrame(*f);
 }
 
 // Shows a text in the product's exclamation box and ends the run.
@@ -337,22 +329,12 @@ void loopOp(bool until) {
 // the start-value assignment pushes it.
 void pushLoopVariable(std::uint32_t init) {
   const std::uint32_t *c = cells();
-  if (c[init] == op_push_var) {
-    Symtab *s = symbolAt(init + 1);
-    Datum *d = newCell();
-    *d = Datum{s->type, DF_REFERENCE, 0, s->slot, s->value, &s->length};
-    return;
-  }
-  if (c[init] == op_push_arg) {
-    Frame *f = topFrame();
-    const std::uint32_t n = c[init + 1];
-    if (!f || n == 0 || n > static_cast<std::uint32_t>(f->count)) raiseRunError(48);
-    const Datum *cell = f->last - f->count + n;
-    Datum *d = newCell();
-    *d = *cell;
-    return;
-  }
-  raiseRunError(98);
+  if (c[init] == op_push_var)
+    pushVariable(symbolAt(init + 1));
+  else if (c[init] == op_push_arg)
+    pushArgument(c[init + 1]);
+  else
+    raiseRunError(98);
 }
 
 double loopValue(std::uint32_t init) {
@@ -523,34 +505,21 @@ void enter() {
       }
       continue;
     }
-    Datum *d = newCell();
-    CellStore *s = storeOf(d);
-    *d = Datum{l->type, DF_LOCAL, 0, 0, s, nullptr};
-    switch (l->type) {
-      case IT_CHAR:
-      case IT_BOOLEAN: s->byte = 0; break;
-      case IT_NUMBER: s->num = 0.0; break;
-      case IT_DICTIONARY: s->dict = new ZoDictionary; break;
-      case IT_STRING:
-        s->str = copyChars("", 0);
-        s->len = 0;
-        d->length = &s->len;
-        break;
-      case IT_OBJECT: s->obj = createUserObject(l->class_name); break;
-      case IT_OLE_OBJECT: {
-        const std::string full = scope() + l->name;
-        s->str = newText(full);
-        s->len = static_cast<std::uint32_t>(std::strlen(l->name));
-        d->length = &s->len;
-        pushScope(scope());
-        const OleStatus st = ole_execute_statement(full.c_str(), nullptr, OLE_MODE_REGISTER, nullptr);
-        if (st.code) showAndAbort(st.text ? st.text : "", 161);
-        break;
-      }
-      default:
-        --engine.sp;
-        raiseRunError(45);
+    if (pushEmptyLocal(l)) continue;
+    if (l->type != IT_OLE_OBJECT) {
+      --engine.sp;
+      raiseRunError(45);
     }
+    // An automation object local: its cell holds the object's scoped name.
+    Datum *d = engine.sp - 1;
+    CellStore *s = storeOf(d);
+    const std::string full = scope() + l->name;
+    s->str = newText(full);
+    s->len = static_cast<std::uint32_t>(std::strlen(l->name));
+    d->length = &s->len;
+    pushScope(scope());
+    const OleStatus st = ole_execute_statement(full.c_str(), nullptr, OLE_MODE_REGISTER, nullptr);
+    if (st.code) showAndAbort(st.text ? st.text : "", 161);
   }
   Frame *fr = topFrame();
   if (!fr) raiseRunError(48);
@@ -764,8 +733,7 @@ BasicRegisters &basicRegisters() { return registers; }
 
 void basicCall(Symtab *f, std::uint32_t returnPc) {
   EngineState &e = engine;
-  if (e.frames >= kFrames - 1) raiseRunError(43);
-  e.run->frames[e.frames++] = Frame{f, returnPc, nullptr, 0};
+  pushFrame(f, returnPc);
   const int depth = e.frames;
   CallContext context;
   CallContext *outer = currentCall;
@@ -781,12 +749,7 @@ void basicCall(Symtab *f, std::uint32_t returnPc) {
   if (e.frames == depth) dropFrame();  // a body without an end
   if (f->token == TK_FUNCTION) {
     if (!context.set) raiseRunError(47);
-    Datum *d = newCell();
-    *d = context.result;
-    *storeOf(d) = context.store;
-    d->value = storeOf(d);
-    d->length = d->type == IT_STRING ? &storeOf(d)->len : nullptr;
-    d->flag = DF_TEMPORARY;
+    pushOwned(context.result, context.store);  // a temporary, as setResult made it
     context.set = false;
   }
   e.pc = returnPc;

@@ -127,6 +127,60 @@ inline void dropTo(Datum *base) {
   }
 }
 
+// --- variables, arguments and frames --------------------------------------
+
+// A script variable, pushed as a reference to its storage.
+inline void pushVariable(Symtab *s) {
+  Datum *d = newCell();
+  std::int16_t type = s->type;
+  if (type == IT_STRLIT) type = IT_STRING;
+  *d = Datum{type, DF_REFERENCE, 0, s->slot, s->value, &s->length};
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+  d->mark = s->type == IT_STRLIT;
+  d->oleTemp = s->type == 335;
+#endif
+}
+
+// The frame of the function running, null outside every function.
+inline Frame *topFrame() { return engine.frames ? &engine.run->frames[engine.frames - 1] : nullptr; }
+
+// Parameter or local n (from 1) of the function running, pushed as a copy of its cell.
+inline void pushArgument(std::uint32_t n) {
+  const Frame *f = topFrame();
+  if (!f || n == 0 || n > static_cast<std::uint32_t>(f->count)) raiseRunError(48);
+  const Datum *cell = f->last - f->count + n;
+  Datum *d = newCell();
+  *d = *cell;
+}
+
+// The frame of a call; the run goes on at continuation when it returns.
+inline void pushFrame(Symtab *function, std::uint32_t continuation) {
+  if (engine.frames >= kFrames - 1) raiseRunError(43);
+  engine.run->frames[engine.frames++] = Frame{function, continuation, nullptr, 0};
+}
+
+// Drops the frame with its parameters and locals and all above them.
+inline void popFrame(const Frame &f) {
+  Datum *base = f.last ? f.last - f.count + 1 : engine.sp;
+  if (base < engine.run->stack) base = engine.run->stack;
+  dropTo(base);
+  --engine.frames;
+}
+
+// Pushes a value that owns its storage, carried here from another cell.
+inline void pushOwned(const Datum &value, const CellStore &store) {
+  Datum *d = newCell();
+  CellStore *s = storeOf(d);
+  *d = value;
+  *s = store;
+  d->value = s;
+  d->length = d->type == IT_STRING ? &s->len : nullptr;
+}
+
+// Pushes a local made empty: true for the types every variant has; for
+// another type the cell is pushed pointing at its store, for the variant to fill.
+bool pushEmptyLocal(const SymLocal *local);
+
 // --- operand classes ------------------------------------------------------
 
 inline bool numberOf(const Datum *d, double &out) {

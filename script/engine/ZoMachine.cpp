@@ -57,34 +57,63 @@ bool popCondition() {
 }
 
 void releaseFrame(Frame &f) {
-  Datum *base = f.last ? f.last - f.count + 1 : engine.sp;
-  if (base < engine.run->stack) base = engine.run->stack;
-  dropTo(base);
-  --engine.frames;
+  popFrame(f);
   engine.pc = f.continuation;
   engine.returning = true;
 }
 
-void newLocal(Symtab *function, SymLocal *local) {
-  Datum *d = newCell();
-  CellStore *s = storeOf(d);
-  *d = Datum{local->type, DF_LOCAL, 0, 0, s, nullptr};
-  switch (local->type) {
-    case IT_CHAR:
-    case IT_BOOLEAN: s->byte = 0; break;
-    case IT_NUMBER: s->num = 0.0; break;
-    case IT_DICTIONARY: s->dict = new ZoDictionary; break;
-    case IT_STRING:
-      s->str = copyChars("", 0);
-      s->len = 0;
-      d->length = &s->len;
-      break;
-    case IT_OBJECT: s->obj = createUserObject(local->class_name); break;
-    default:
-      --engine.sp;
-      (void)function;
-      raiseRunError(45);
+// Runs a loop's body; false when the body left the loop (break or return).
+bool loopGoesOn(std::uint32_t body) {
+  execute(body);
+  if (engine.breaking) return false;
+  engine.continuing = false;
+  return !engine.returning;
+}
+
+// The destination of an assignment, below the value assigned.
+inline Datum *assignmentTarget(std::uint32_t pc) {
+  ZO_VARIANT_ASSIGNED(pc);
+  (void)pc;
+  need(2);
+  Datum *dst = engine.sp - 2;
+  if (dst->flag == DF_TEMPORARY) raiseRunError(58);
+  return dst;
+}
+
+// The value takes the destination's cell as the assignment's own value;
+// returns the destination's slot.
+inline int assignmentDone(Datum *dst) {
+  const int slot = dst->slot;
+  relocate(dst, dst + 1);
+  --engine.sp;
+  return slot;
+}
+
+// An assignment to an OLE temporary stores into the current OLE target
+// (BASIC); true when dst was one.
+inline bool assignedToOleTarget(Datum *dst) {
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+  if (dst->oleTemp) {
+    assignOleTemporary(dst + 1);
+    assignmentDone(dst);
+    return true;
   }
+#endif
+  (void)dst;
+  return false;
+}
+
+// The dictionary type of a value put or shown as text, and what holds its
+// value (for a literal, literal holds the characters).
+inline int holderOf(Datum *v, void *&holder, char *&literal) {
+  const int t = dictTypeOf(v->type);
+  if (!t) raiseRunError(6);
+  holder = v->value;
+  if (v->type == IT_STRLIT) {
+    literal = static_cast<char *>(v->value);
+    holder = &literal;
+  }
+  return t;
 }
 
 void callBuiltin(Symtab *b, int count) {
@@ -176,6 +205,26 @@ bool objectsEqual(const Datum *a, const Datum *b) {
 }
 
 }  // namespace
+
+bool pushEmptyLocal(const SymLocal *local) {
+  Datum *d = newCell();
+  CellStore *s = storeOf(d);
+  *d = Datum{local->type, DF_LOCAL, 0, 0, s, nullptr};
+  switch (local->type) {
+    case IT_CHAR:
+    case IT_BOOLEAN: s->byte = 0; break;
+    case IT_NUMBER: s->num = 0.0; break;
+    case IT_DICTIONARY: s->dict = new ZoDictionary; break;
+    case IT_STRING:
+      s->str = copyChars("", 0);
+      s->len = 0;
+      d->length = &s->len;
+      break;
+    case IT_OBJECT: s->obj = createUserObject(local->class_name); break;
+    default: return false;
+  }
+  return true;
+}
 
 // A copy with its own storage in cell d, as argument copies and returned
 // values are made.
@@ -379,9 +428,7 @@ Datum *callFunction(Symtab *function, int argc, const Datum *args) {
     if (d->type == IT_STRING) d->length = nullptr;  // counted from the text
     copyInPlace(d, DF_REFERENCE);
   }
-  if (engine.frames >= kFrames - 1) raiseRunError(43);
-  engine.frames++;
-  engine.run->frames[engine.frames - 1] = Frame{function, 0, nullptr, 0};
+  pushFrame(function, 0);
   execute(function->position);
   engine.returning = false;
   if (function->token != TK_FUNCTION) return nullptr;
@@ -419,28 +466,14 @@ void execute(std::uint32_t start) {
         const std::uint32_t at = pc - 1;
 #endif
         Symtab *s = refs[cells[pc++]];
-        Datum *d = newCell();
-        std::int16_t type = s->type;
-        if (type == IT_STRLIT) type = IT_STRING;
-        *d = Datum{type, DF_REFERENCE, 0, s->slot, s->value, &s->length};
+        pushVariable(s);
 #ifdef ZO_SCRIPT_VARIANT_BASIC
-        d->mark = s->type == IT_STRLIT;
-        d->oleTemp = s->type == 335;
-        if (d->oleTemp) noteOleTemporary(s, at == pushEnd);
+        if (e.sp[-1].oleTemp) noteOleTemporary(s, at == pushEnd);
         pushEnd = pc;
 #endif
         break;
       }
-      case op_push_arg: {
-        const std::uint32_t index = cells[pc++];
-        if (e.frames == 0) raiseRunError(48);
-        Frame &f = e.run->frames[e.frames - 1];
-        if (index > static_cast<std::uint32_t>(f.count) || index == 0) raiseRunError(48);
-        const Datum *cell = f.last - f.count + index;
-        Datum *d = newCell();
-        *d = *cell;
-        break;
-      }
+      case op_push_arg: pushArgument(cells[pc++]); break;
       case op_pop: {
         need(1);
         Datum *d = --e.sp;
@@ -475,18 +508,8 @@ void execute(std::uint32_t start) {
       }
       case op_assign_number:
       case op_assign_number_slot: {
-        ZO_VARIANT_ASSIGNED(pc);
-        need(2);
-        Datum *dst = e.sp - 2, *v = e.sp - 1;
-        if (dst->flag == DF_TEMPORARY) raiseRunError(58);
-#ifdef ZO_SCRIPT_VARIANT_BASIC
-        if (dst->oleTemp) {
-          assignOleTemporary(v);
-          relocate(dst, v);
-          --e.sp;
-          break;
-        }
-#endif
+        Datum *dst = assignmentTarget(pc), *v = dst + 1;
+        if (assignedToOleTarget(dst)) break;
         double x;
         if (!numberOf(v, x)) raiseRunError(35);
         switch (dst->type) {
@@ -495,26 +518,14 @@ void execute(std::uint32_t start) {
           case IT_NUMBER: *static_cast<double *>(dst->value) = x; break;
           default: raiseRunError(36);
         }
-        const int slot = dst->slot;
-        relocate(dst, v);
-        --e.sp;
+        const int slot = assignmentDone(dst);
         if (op == op_assign_number_slot) notify(refs[cells[pc++]], slot);
         break;
       }
       case op_assign_string:
       case op_assign_string_slot: {
-        ZO_VARIANT_ASSIGNED(pc);
-        need(2);
-        Datum *dst = e.sp - 2, *v = e.sp - 1;
-        if (dst->flag == DF_TEMPORARY) raiseRunError(58);
-#ifdef ZO_SCRIPT_VARIANT_BASIC
-        if (dst->oleTemp) {
-          assignOleTemporary(v);
-          relocate(dst, v);
-          --e.sp;
-          break;
-        }
-#endif
+        Datum *dst = assignmentTarget(pc), *v = dst + 1;
+        if (assignedToOleTarget(dst)) break;
         const char *c;
         std::uint32_t n;
         if (!stringOf(v, c, n)) raiseRunError(35);
@@ -527,34 +538,24 @@ void execute(std::uint32_t start) {
           *target = copy;
           if (dst->length) *dst->length = n;
         }
-        const int slot = dst->slot;
-        relocate(dst, v);
-        --e.sp;
+        const int slot = assignmentDone(dst);
         if (op == op_assign_string_slot) notify(refs[cells[pc++]], slot);
         break;
       }
       case op_assign_dictionary:
       case op_assign_dictionary_slot: {
-        ZO_VARIANT_ASSIGNED(pc);
-        need(2);
-        Datum *dst = e.sp - 2, *v = e.sp - 1;
-        if (dst->flag == DF_TEMPORARY) raiseRunError(58);
+        Datum *dst = assignmentTarget(pc), *v = dst + 1;
         if (v->type != IT_DICTIONARY) raiseRunError(35);
         if (dst->type != IT_DICTIONARY) raiseRunError(36);
         ZoDictionary *to = dictOf(dst), *from = dictOf(v);
         if (to && from && to != from) to->set_dict(from);
-        const int slot = dst->slot;
-        relocate(dst, v);
-        --e.sp;
+        const int slot = assignmentDone(dst);
         if (op == op_assign_dictionary_slot) notify(refs[cells[pc++]], slot);
         break;
       }
       case op_assign_object:
       case op_assign_object_slot: {
-        ZO_VARIANT_ASSIGNED(pc);
-        need(2);
-        Datum *dst = e.sp - 2, *v = e.sp - 1;
-        if (dst->flag == DF_TEMPORARY) raiseRunError(58);
+        Datum *dst = assignmentTarget(pc), *v = dst + 1;
         if (v->type != IT_OBJECT) raiseRunError(35);
         if (dst->type != IT_OBJECT) raiseRunError(36);
         ZoBasicObject **to = static_cast<ZoBasicObject **>(dst->value);
@@ -568,9 +569,7 @@ void execute(std::uint32_t start) {
             (*to)->assign(from);
           }
         }
-        const int slot = dst->slot;
-        relocate(dst, v);
-        --e.sp;
+        const int slot = assignmentDone(dst);
         if (op == op_assign_object_slot) notify(refs[cells[pc++]], slot);
         break;
       }
@@ -802,14 +801,9 @@ void execute(std::uint32_t start) {
         ZoDictionary *dict = dictOf(d);
         char *key;
         keyOf(k, key);
-        const int t = dictTypeOf(v->type);
-        if (!t) raiseRunError(6);
-        void *holder = v->value;
+        void *holder;
         char *literal;
-        if (v->type == IT_STRLIT) {
-          literal = static_cast<char *>(v->value);
-          holder = &literal;
-        }
+        const int t = holderOf(v, holder, literal);
         if (dict && holder) dict->atPut(key, holder, t);
         const int slot = d->slot;
         freeTemp(v);
@@ -845,14 +839,9 @@ void execute(std::uint32_t start) {
       case op_to_text: {
         need(1);
         Datum *v = e.sp - 1;
-        const int t = dictTypeOf(v->type);
-        if (!t) raiseRunError(6);
-        void *holder = v->value;
+        void *holder;
         char *literal;
-        if (v->type == IT_STRLIT) {
-          literal = static_cast<char *>(v->value);
-          holder = &literal;
-        }
+        const int t = holderOf(v, holder, literal);
         char *text = valueText(holder, t);
         const std::int16_t slot = v->slot;
         freeTemp(v);
@@ -875,11 +864,7 @@ void execute(std::uint32_t start) {
         const std::uint32_t body = cells[pc], next = cells[pc + 1], cond = pc + 2;
         for (;;) {
           execute(cond);
-          if (!popCondition()) break;
-          execute(body);
-          if (e.breaking) break;
-          e.continuing = false;
-          if (e.returning) break;
+          if (!popCondition() || !loopGoesOn(body)) break;
         }
         e.breaking = e.continuing = false;
         if (!e.returning) pc = next;
@@ -892,11 +877,7 @@ void execute(std::uint32_t start) {
         popAndFree();
         for (;;) {
           execute(cond);
-          if (!popCondition()) break;
-          execute(body);
-          if (e.breaking) break;
-          e.continuing = false;
-          if (e.returning) break;
+          if (!popCondition() || !loopGoesOn(body)) break;
           execute(step);
           popAndFree();
           if (e.breaking) break;
@@ -920,8 +901,7 @@ void execute(std::uint32_t start) {
       case op_continue: e.continuing = true; break;
       case op_call: {
         Symtab *f = refs[cells[pc++]];
-        if (e.frames >= kFrames - 1) raiseRunError(43);
-        e.run->frames[e.frames++] = Frame{f, pc, nullptr, 0};
+        pushFrame(f, pc);
         execute(f->position);
         e.returning = false;
         pc = e.pc;  // the continuation the return went to
@@ -939,8 +919,9 @@ void execute(std::uint32_t start) {
             if (t != IT_CHAR && t != IT_BOOLEAN && t != IT_NUMBER && t != IT_DICTIONARY && t != IT_STRING &&
                 t != IT_OBJECT)
               raiseRunError(44);
-          } else {
-            newLocal(f, l);
+          } else if (!pushEmptyLocal(l)) {
+            --e.sp;
+            raiseRunError(45);
           }
           ++count;
         }
@@ -968,11 +949,7 @@ void execute(std::uint32_t start) {
         CellStore store = *storeOf(v);
         --e.sp;
         releaseFrame(f);
-        Datum *d = newCell();
-        *d = copy;
-        *storeOf(d) = store;
-        d->value = storeOf(d);
-        d->length = d->type == IT_STRING ? &storeOf(d)->len : nullptr;
+        pushOwned(copy, store);
         break;
       }
       case op_return: {
