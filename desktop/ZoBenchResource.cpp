@@ -1,10 +1,8 @@
 #include "desktop/ZoBenchResource.h"
 
+#include "dialogs/authoring/ZoAskerSupport.h"
 #include "platform/base/text.h"
 #include "platform/qt/qtstring.h"
-
-#include <QFile>
-#include <QTextStream>
 
 #include <map>
 #include <vector>
@@ -12,27 +10,13 @@
 namespace zobench {
 namespace {
 
-// One table per language, read once from the library's embedded files. A
-// line is "<key><tab><text>", UTF-8, "\n" standing for a line break; "#"
-// starts a comment line.
+// One table per language, read once from the library's embedded files; its
+// texts may also hold "\t" for a tab.
 using Table = std::map<std::string, QString>;
 
 Table readTable(const char *resource) {
-  Table table;
-  QFile file(QString::fromLatin1(resource));
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return table;
-  QTextStream in(&file);
-  in.setEncoding(QStringConverter::Utf8);
-  while (!in.atEnd()) {
-    const QString line = in.readLine();
-    if (line.isEmpty() || line.startsWith('#')) continue;
-    const qsizetype tab = line.indexOf('\t');
-    if (tab <= 0) continue;
-    QString text = line.mid(tab + 1);
-    text.replace(QLatin1String("\\n"), QLatin1String("\n"));
-    text.replace(QLatin1String("\\t"), QLatin1String("\t"));
-    table[line.left(tab).toStdString()] = text;
-  }
+  Table table = zoasker::ReadStringTable(resource);
+  for (auto &entry : table) entry.second.replace(QLatin1String("\\t"), QLatin1String("\t"));
   return table;
 }
 

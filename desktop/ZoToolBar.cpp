@@ -588,15 +588,39 @@ bool selected(const ToolboxSelection &map, const std::string &toolbox) {
   return it != map.end() && it->second != "UNCHECKED";
 }
 
-}  // namespace
-
-int ZoToolBox::CommonToolBox() {
-  CVekDictAll dict;
-  dict.ReadNameTable(installDirectory + "nametab.lst");
+// Reads a builder's table and shows the progress over its entries (and one
+// step more); 0, with no progress shown, when the table has none.
+int startBuilding(CVekDict &dict, const std::string &file) {
+  dict.ReadNameTable(file);
   if (dict.empty()) return 0;
   const int entries = static_cast<int>(dict.size());
   const std::string progress = GetResourceString(35155);
   ShowProgress(1, progress.c_str(), entries + 1);
+  return entries;
+}
+
+// Ends a builder that collects one page: the page of the buttons collected,
+// made current; 0 when none were or the page could not be made.
+int finishOnePage(ZoToolBox &box, const std::string &title, HBITMAP strip, const std::vector<std::string> &names,
+                  const std::vector<std::string> &tips, int entries) {
+  bool made = false;
+  if (!names.empty()) {
+    made = box.CreatePage(title, strip, &names, &tips, int(names.size())) == 1;
+    pf::deleteBitmap(strip);
+    SetProgress(1, entries + 1);
+  }
+  ShowProgress(0, nullptr, 0);
+  if (!made) return 0;
+  box.SetCurrentPage(1);
+  return 1;
+}
+
+}  // namespace
+
+int ZoToolBox::CommonToolBox() {
+  CVekDictAll dict;
+  const int entries = startBuilding(dict, installDirectory + "nametab.lst");
+  if (!entries) return 0;
   HBITMAP strip = nullptr;
   std::vector<std::string> classes, tips;
   for (std::size_t i = 0; i < dict.FirstNames().size(); ++i) {
@@ -609,25 +633,13 @@ int ZoToolBox::CommonToolBox() {
     classes.push_back(name);
     tips.push_back(dict.ThirdNames()[i]);
   }
-  bool made = false;
-  if (!classes.empty()) {
-    made = CreatePage(GetResourceString(35158), strip, &classes, &tips, int(classes.size())) == 1;
-    pf::deleteBitmap(strip);
-    SetProgress(1, entries + 1);
-  }
-  ShowProgress(0, nullptr, 0);
-  if (!made) return 0;
-  SetCurrentPage(1);
-  return 1;
+  return finishOnePage(*this, GetResourceString(35158), strip, classes, tips, entries);
 }
 
 int ZoToolBox::CompoundToolBox() {
   CCompVekDict dict;
-  dict.ReadNameTable(installDirectory + "system\\toolbox\\compvek.lst");
-  if (dict.empty()) return 0;
-  const int entries = static_cast<int>(dict.size());
-  const std::string progress = GetResourceString(35155);
-  ShowProgress(1, progress.c_str(), entries + 1);
+  const int entries = startBuilding(dict, installDirectory + "system\\toolbox\\compvek.lst");
+  if (!entries) return 0;
   ToolboxSelection chosen;
   GetDATInfo(installDirectory + "system\\toolbox\\compvek.dat", "[compvek]", chosen);
   HBITMAP strip = nullptr;
@@ -648,26 +660,15 @@ int ZoToolBox::CompoundToolBox() {
     if (!tip.empty() && tip.back() == ';') tip.pop_back();
     names.push_back(tip);
   }
-  bool made = false;
-  if (!places.empty()) {
-    made = CreatePage(GetResourceString(35111), strip, &places, &names, int(places.size())) == 1;
-    pf::deleteBitmap(strip);
-    SetProgress(1, entries + 1);
-  }
-  ShowProgress(0, nullptr, 0);
-  if (!made) return 0;
-  SetCurrentPage(1);
+  if (!finishOnePage(*this, GetResourceString(35111), strip, places, names, entries)) return 0;
   buttonOpMode_ = 20;
   return 1;
 }
 
 int ZoToolBox::PageToolBox(int kind) {
   CVekDictAll dict;
-  dict.ReadNameTable(installDirectory + "nametab.lst");
-  if (dict.empty()) return 0;
-  const int entries = static_cast<int>(dict.size());
-  const std::string progress = GetResourceString(35155);
-  ShowProgress(1, progress.c_str(), entries + 1);
+  const int entries = startBuilding(dict, installDirectory + "nametab.lst");
+  if (!entries) return 0;
   std::string current;
   if (!dict.FirstNames().empty()) current = GetPagename(dict[dict.FirstNames().front()], nullptr);
   HBITMAP strip = nullptr;

@@ -17,3 +17,4 @@
 #include "desktop/ZoLaunchers.h"
 #include "desktop/ZoOleDrop.h"
 #include "desktop/ZoToolBar.h"
+#include "desktop/ZoToolFrames.h"

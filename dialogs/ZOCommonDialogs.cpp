@@ -25,28 +25,54 @@ QFont fontOf(const LOGFONT *record) {
   return font;
 }
 
-// The system dialogs' own help, not the library's: the request is taken.
-bool isHelp(QEvent *e) {
-  return e->type() == QEvent::WhatsThis || e->type() == QEvent::QueryWhatsThis;
+}  // namespace
+
+// Qt's dialogs in the modal bracket.
+
+template <class QtDialog>
+int ZOSystemDialog<QtDialog>::DoModal() {
+  return ZORunModal(this) == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
-}  // namespace
+template <class QtDialog>
+bool ZOSystemDialog<QtDialog>::OnInitDialog() {
+  modal_.Enter(this);
+  return true;
+}
+
+template <class QtDialog>
+bool ZOSystemDialog<QtDialog>::event(QEvent *e) {
+  // The system dialogs' own help, not the library's: the request is taken.
+  if (e->type() == QEvent::WhatsThis || e->type() == QEvent::QueryWhatsThis) {
+    e->accept();
+    return true;
+  }
+  return QtDialog::event(e);
+}
+
+template <class QtDialog>
+void ZOSystemDialog<QtDialog>::showEvent(QShowEvent *e) {
+  if (!e->spontaneous() && !modal_.IsOpen()) OnInitDialog();
+  QtDialog::showEvent(e);
+}
+
+template <class QtDialog>
+void ZOSystemDialog<QtDialog>::hideEvent(QHideEvent *e) {
+  QtDialog::hideEvent(e);
+  if (!e->spontaneous()) modal_.Leave();
+}
+
+template class ZOSystemDialog<QFontDialog>;
+template class ZOSystemDialog<QColorDialog>;
 
 // Font dialog.
 
-ZOFontDialog::ZOFontDialog(LOGFONT *initialFont, DWORD, void *, QWidget *parent) : QFontDialog(parent) {
+ZOFontDialog::ZOFontDialog(LOGFONT *initialFont, DWORD, void *, QWidget *parent) : ZOSystemDialog(parent) {
   setOption(QFontDialog::DontUseNativeDialog, true);
   setCurrentFont(fontOf(initialFont));
 }
 
 ZOFontDialog::~ZOFontDialog() = default;
-
-int ZOFontDialog::DoModal() { return ZORunModal(this) == QDialog::Accepted ? IDOK : IDCANCEL; }
-
-bool ZOFontDialog::OnInitDialog() {
-  modal_.Enter(this);
-  return true;
-}
 
 void ZOFontDialog::GetCurrentFont(LOGFONT *record) const {
   if (!record) return;
@@ -64,61 +90,18 @@ std::string ZOFontDialog::GetFaceName() const { return pf::fromQString(selectedF
 int ZOFontDialog::GetWeight() const { return selectedFont().bold() ? 700 : 400; }
 BOOL ZOFontDialog::IsItalic() const { return selectedFont().italic() ? TRUE : FALSE; }
 
-bool ZOFontDialog::event(QEvent *e) {
-  if (isHelp(e)) {
-    e->accept();
-    return true;
-  }
-  return QFontDialog::event(e);
-}
-
-void ZOFontDialog::showEvent(QShowEvent *e) {
-  if (!e->spontaneous() && !modal_.IsOpen()) OnInitDialog();
-  QFontDialog::showEvent(e);
-}
-
-void ZOFontDialog::hideEvent(QHideEvent *e) {
-  QFontDialog::hideEvent(e);
-  if (!e->spontaneous()) modal_.Leave();
-}
-
 // Colour dialog.
 
-ZOColorDialog::ZOColorDialog(pf::COLORREF initialColour, DWORD, QWidget *parent) : QColorDialog(parent) {
+ZOColorDialog::ZOColorDialog(pf::COLORREF initialColour, DWORD, QWidget *parent) : ZOSystemDialog(parent) {
   setOption(QColorDialog::DontUseNativeDialog, true);
   setCurrentColor(QColor(int(pf::red(initialColour)), int(pf::green(initialColour)), int(pf::blue(initialColour))));
 }
 
 ZOColorDialog::~ZOColorDialog() = default;
 
-int ZOColorDialog::DoModal() { return ZORunModal(this) == QDialog::Accepted ? IDOK : IDCANCEL; }
-
-bool ZOColorDialog::OnInitDialog() {
-  modal_.Enter(this);
-  return true;
-}
-
 pf::COLORREF ZOColorDialog::GetColor() const {
   const QColor c = selectedColor().isValid() ? selectedColor() : currentColor();
   return pf::rgb(unsigned(c.red()), unsigned(c.green()), unsigned(c.blue()));
-}
-
-bool ZOColorDialog::event(QEvent *e) {
-  if (isHelp(e)) {
-    e->accept();
-    return true;
-  }
-  return QColorDialog::event(e);
-}
-
-void ZOColorDialog::showEvent(QShowEvent *e) {
-  if (!e->spontaneous() && !modal_.IsOpen()) OnInitDialog();
-  QColorDialog::showEvent(e);
-}
-
-void ZOColorDialog::hideEvent(QHideEvent *e) {
-  QColorDialog::hideEvent(e);
-  if (!e->spontaneous()) modal_.Leave();
 }
 
 // Image button.

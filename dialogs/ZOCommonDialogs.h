@@ -19,18 +19,14 @@ struct LOGFONT {
   char lfFaceName[32] = {};
 };
 
-class ZOFontDialog : public QFontDialog {
+// One of Qt's own dialogs (font or colour) run as the library runs its
+// dialogs: inside the modal bracket from its first showing to its hiding,
+// and taking the help requests, which are not the library's.
+template <class QtDialog>
+class ZOSystemDialog : public QtDialog {
  public:
-  // The record may be null (the dialog's own default); flags and the printer
-  // context are kept for the callers' sake and choose nothing here.
-  ZOFontDialog(LOGFONT *initialFont, DWORD flags = 0, void *printerDC = nullptr, QWidget *parent = nullptr);
-  ~ZOFontDialog() override;
+  using QtDialog::QtDialog;
   virtual int DoModal();
-  // The chosen font after IDOK.
-  void GetCurrentFont(LOGFONT *font) const;
-  std::string GetFaceName() const;
-  int GetWeight() const;
-  BOOL IsItalic() const;
 
  protected:
   virtual bool OnInitDialog();
@@ -42,22 +38,28 @@ class ZOFontDialog : public QFontDialog {
   ZOModalState modal_;
 };
 
-class ZOColorDialog : public QColorDialog {
+extern template class ZOSystemDialog<QFontDialog>;
+extern template class ZOSystemDialog<QColorDialog>;
+
+class ZOFontDialog : public ZOSystemDialog<QFontDialog> {
+ public:
+  // The record may be null (the dialog's own default); flags and the printer
+  // context are kept for the callers' sake and choose nothing here.
+  ZOFontDialog(LOGFONT *initialFont, DWORD flags = 0, void *printerDC = nullptr, QWidget *parent = nullptr);
+  ~ZOFontDialog() override;
+  // The chosen font after IDOK.
+  void GetCurrentFont(LOGFONT *font) const;
+  std::string GetFaceName() const;
+  int GetWeight() const;
+  BOOL IsItalic() const;
+};
+
+class ZOColorDialog : public ZOSystemDialog<QColorDialog> {
  public:
   ZOColorDialog(pf::COLORREF initialColour = 0, DWORD flags = 0, QWidget *parent = nullptr);
   ~ZOColorDialog() override;
-  virtual int DoModal();
   // The chosen colour after IDOK.
   pf::COLORREF GetColor() const;
-
- protected:
-  virtual bool OnInitDialog();
-  bool event(QEvent *e) override;
-  void showEvent(QShowEvent *e) override;
-  void hideEvent(QHideEvent *e) override;
-
- private:
-  ZOModalState modal_;
 };
 
 // A button whose face is one of four pictures stretched over it: the

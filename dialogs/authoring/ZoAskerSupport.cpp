@@ -27,7 +27,16 @@
 namespace zoasker {
 namespace {
 
-std::map<std::string, QString> readTable(const char *resource) {
+const StringTable &table() {
+  static const StringTable tables(":/Zokasker/Zokasker.enu", ":/Zokasker/Zokasker.jpn");
+  return tables;
+}
+
+constexpr std::size_t kStringLimit = 255;
+
+}  // namespace
+
+std::map<std::string, QString> ReadStringTable(const char *resource) {
   std::map<std::string, QString> table;
   QFile file(QString::fromLatin1(resource));
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return table;
@@ -44,17 +53,8 @@ std::map<std::string, QString> readTable(const char *resource) {
   return table;
 }
 
-const StringTable &table() {
-  static const StringTable tables(":/Zokasker/Zokasker.enu", ":/Zokasker/Zokasker.jpn");
-  return tables;
-}
-
-constexpr std::size_t kStringLimit = 255;
-
-}  // namespace
-
 StringTable::StringTable(const char *englishResource, const char *japaneseResource)
-    : english_(readTable(englishResource)), japanese_(readTable(japaneseResource)) {}
+    : english_(ReadStringTable(englishResource)), japanese_(ReadStringTable(japaneseResource)) {}
 
 QString StringTable::Text(const std::string &key) const {
   const auto &t = pf::isJapanese() ? japanese_ : english_;

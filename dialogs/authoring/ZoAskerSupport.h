@@ -30,10 +30,13 @@ enum : int {
   kSameConnection = 8,
 };
 
+// A string table file embedded in a library: "<key><tab><text>" lines in
+// UTF-8, "#" starts a comment, "\n" in a text is a line break. Empty when the
+// resource cannot be read.
+std::map<std::string, QString> ReadStringTable(const char *resource);
+
 // A library's string table in English and Japanese, read once from its
-// embedded files: "<key><tab><text>" lines in UTF-8, "#" starts a comment,
-// "\n" in a text is a line break.
-// The system language chooses the half a lookup reads.
+// embedded files. The system language chooses the half a lookup reads.
 class StringTable {
  public:
   StringTable(const char *englishResource, const char *japaneseResource);

@@ -4,6 +4,7 @@
 #include "desktop/ToolboxData.h"
 #include "desktop/VekDictionary.h"
 #include "dialogs/registry/ZORegistry.h"
+#include "dialogs/registry/ZORegistryControls.h"
 #include "dialogs/registry/ZORegistryFiles.h"
 #include "kernel/model/ZoBasicObject.h"
 #include "kernel/services/ZoClassManager.h"
@@ -20,7 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <strings.h>
+using namespace zoregistry;
 
 namespace {
 
@@ -28,44 +29,6 @@ constexpr UINT kRegistryTemplate = 3611, kNewTemplate = 3612;
 constexpr int kList = 36090, kAdd = 36001, kEdit = 36012, kDelete = 36026;
 constexpr int kClassEdit = 36077, kDllEdit = 36079, kBrowse = 36004;
 constexpr std::size_t kLongName = 511;
-
-std::string S(UINT id) {
-  std::string s;
-  LoadDialogString(id, s);
-  return s;
-}
-
-bool equalNoCase(const std::string &a, const std::string &b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
-
-std::string trimmed(const std::string &s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-int info(UINT id) { return DialogMessageBox(id, MB_OK | MB_ICONINFORMATION); }
-
-QPushButton *button(QWidget *dialog, int id, const std::string &key, QLayout *layout) {
-  auto *b = new QPushButton(FormsText(key), dialog);
-  SetControlId(b, id);
-  b->setAutoDefault(false);
-  layout->addWidget(b);
-  return b;
-}
-
-void okCancel(QDialog *dialog, QBoxLayout *layout) {
-  auto *ok = button(dialog, IDOK, "ok", layout);
-  auto *cancel = button(dialog, IDCANCEL, "cancel", layout);
-  ok->setDefault(true);
-  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-}
-
-std::string userDirectory() {
-  std::string dir = GetEnvString("ZOUSRDIR");
-  if (dir == "\\") dir = GetEnvString("ZODIR") + "usr\\";
-  return dir;
-}
 
 std::string fileFacts(const std::string &systemPath, std::string *size) {
   const QFileInfo fi(QString::fromStdString(pf::mapPath(systemPath)));
@@ -294,14 +257,8 @@ CNewDataType::CNewDataType(ZODataTypeList *dataTypes, int mode, QWidget *parent)
     : ZODialog(kNewTemplate, parent), types_(dataTypes), mode_(mode) {
   auto *layout = new QHBoxLayout(this);
   auto *fields = new QVBoxLayout;
-  for (auto [id, key] : {std::pair{kClassEdit, "dlg3612.36077"}, std::pair{kDllEdit, "dlg3612.36079"}}) {
-    auto *text = new QLabel(FormsText(key), this);
-    auto *e = new QLineEdit(this);
-    SetControlId(e, id);
-    text->setBuddy(e);
-    fields->addWidget(text);
-    fields->addWidget(e);
-  }
+  edit(this, kClassEdit, "dlg3612.36077", fields);
+  edit(this, kDllEdit, "dlg3612.36079", fields);
   layout->addLayout(fields, 1);
   auto *buttons = new QVBoxLayout;
   okCancel(this, buttons);
@@ -330,7 +287,7 @@ bool CNewDataType::OnInitDialog() {
   dataDir_ = userDirectory() + "datalib";
   setWindowTitle(pf::toQString(S(mode_ ? 36233 : 36242)));
   if (!mode_)
-    if (auto *e = qobject_cast<QLineEdit *>(GetDlgItem(this, kClassEdit))) e->setReadOnly(true);
+    if (QLineEdit *e = lineEdit(this, kClassEdit)) e->setReadOnly(true);
   return true;
 }
 
@@ -347,12 +304,6 @@ void CNewDataType::accept() {
   m_strClassName = trimmed(m_strClassName);
   m_strDllFileName = trimmed(m_strDllFileName);
   UpdateData(false);
-  auto select = [this](int id) {
-    if (auto *e = qobject_cast<QLineEdit *>(GetDlgItem(this, id))) {
-      e->setFocus();
-      e->selectAll();
-    }
-  };
   if (m_strClassName.empty() || m_strDllFileName.empty()) return void(info(36234));
   // The name table reads lines of bounded length: longer names are refused.
   if (m_strClassName.size() > kLongName) return void(info(36260));
@@ -362,7 +313,7 @@ void CNewDataType::accept() {
     for (const DataType &t : *types_)
       if (equalNoCase(t.ClassName(), m_strClassName)) {
         info(36235);
-        select(kClassEdit);
+        selectText(this, kClassEdit);
         return;
       }
   if (!mode_ && m_strDllFileName == initialDll_) {
@@ -376,7 +327,7 @@ void CNewDataType::accept() {
                            if (equalNoCase(t.DllName(), name)) return true;
                          return false;
                        },
-                       [select] { select(kDllEdit); }};
+                       [this] { selectText(this, kDllEdit); }};
   std::string base;
   if (!ZOPlaceLibrary(m_strDllFileName, dataDir_, check, &base)) return;
   m_strDllFileName = base;

@@ -4,6 +4,7 @@
 #include "desktop/ToolboxData.h"
 #include "desktop/VekDictionary.h"
 #include "dialogs/registry/ZODataTypes.h"
+#include "dialogs/registry/ZORegistryControls.h"
 #include "dialogs/registry/ZORegistryFiles.h"
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"
@@ -27,7 +28,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <strings.h>
+
+using namespace zoregistry;
 
 namespace {
 
@@ -39,58 +41,12 @@ constexpr int kCompName = 36058, kCompPlacement = 36059, kCompImage = 36057, kBr
               kBrowsePlacement = 36055;
 constexpr std::size_t kLongName = 511, kShortName = 64;
 
-std::string S(UINT id) {
-  std::string s;
-  LoadDialogString(id, s);
-  return s;
-}
-
-bool equalNoCase(const std::string &a, const std::string &b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
-
-std::string trimmed(const std::string &s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-QPushButton *button(QWidget *dialog, int id, const std::string &key, QLayout *layout) {
-  auto *b = new QPushButton(FormsText(key), dialog);
-  SetControlId(b, id);
-  b->setAutoDefault(false);
-  layout->addWidget(b);
-  return b;
-}
-
-QLineEdit *edit(QWidget *dialog, int id, const std::string &label, QVBoxLayout *layout) {
-  auto *text = new QLabel(FormsText(label), dialog);
-  auto *e = new QLineEdit(dialog);
-  SetControlId(e, id);
-  text->setBuddy(e);
-  layout->addWidget(text);
-  layout->addWidget(e);
-  return e;
-}
-
-void okCancel(QDialog *dialog, QBoxLayout *layout) {
+// OK and Cancel side by side.
+void okCancelRow(QDialog *dialog, QBoxLayout *layout) {
   auto *row = new QHBoxLayout;
-  auto *ok = button(dialog, IDOK, "ok", row);
-  auto *cancel = button(dialog, IDCANCEL, "cancel", row);
-  ok->setDefault(true);
-  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  okCancel(dialog, row);
   layout->addLayout(row);
 }
-
-QLineEdit *lineEdit(QWidget *dialog, int id) { return qobject_cast<QLineEdit *>(GetDlgItem(dialog, id)); }
-
-void selectText(QWidget *dialog, int id) {
-  if (QLineEdit *e = lineEdit(dialog, id)) {
-    e->setFocus();
-    e->selectAll();
-  }
-}
-
-int info(UINT id) { return DialogMessageBox(id, MB_OK | MB_ICONINFORMATION); }
 
 QIcon nodeIcon(int kind) {
   QStyle *style = QApplication::style();
@@ -102,13 +58,6 @@ QIcon nodeIcon(int kind) {
 }
 
 std::string nodeText(QTreeWidgetItem *node) { return node ? pf::fromQString(node->text(0)) : std::string(); }
-
-std::string envDirectory(const char *name) {
-  std::string dir = GetEnvString(name);
-  // Without a user directory of its own the installation's "usr" folder serves.
-  if (dir == "\\" && std::string(name) == "ZOUSRDIR") dir = GetEnvString("ZODIR") + "usr\\";
-  return dir;
-}
 
 }  // namespace
 
@@ -398,7 +347,7 @@ ZOVekRegistry::ZOVekRegistry(const std::string &nameTableFile, QWidget *parent, 
   left->addWidget(tree_);
   layout->addLayout(left, 1);
   auto *right = new QVBoxLayout;
-  okCancel(this, right);
+  okCancelRow(this, right);
   newToolbox_ = button(this, kNewToolbox, "dlg3632.36094", right);
   newVek_ = button(this, kNewVek, "dlg3632.36093", right);
   edit_ = button(this, kEdit, "dlg3632.36078", right);
@@ -556,6 +505,25 @@ std::string ZOVekRegistry::profileRead(const std::string &section, const std::st
   return it == map.end() ? std::string() : it->second;
 }
 
+QTreeWidgetItem *ZOVekRegistry::chosenNode(UINT refusal) {
+  QTreeWidgetItem *node = tree_->currentItem();
+  if (node && !tree_->IsRoot(node)) return node;
+  info(refusal);
+  return nullptr;
+}
+
+void ZOVekRegistry::insertEntry(QTreeWidgetItem *node, const std::string &text, const ZOTreeItem &item) {
+  QTreeWidgetItem *parent = tree_->IsToolboxNode(node) ? node : node->parent();
+  tree_->InsertSorted(parent, pf::toQString(text), nodeIcon(2));
+  node->setExpanded(true);
+  auto box = findByVekName(nodeText(node));
+  if (box == items_.end()) {
+    info(36313);
+    return;
+  }
+  items_.insert(std::next(box), item);
+}
+
 void ZOVekRegistry::OnNewToolbox() {
   QTreeWidgetItem *node = tree_->currentItem();
   if (!tree_->IsRoot(node)) {
@@ -572,23 +540,13 @@ void ZOVekRegistry::OnNewToolbox() {
 }
 
 void ZOVekRegistry::OnNew() {
-  QTreeWidgetItem *node = tree_->currentItem();
-  if (!node || tree_->IsRoot(node)) {
-    info(36323);
-    return;
-  }
+  QTreeWidgetItem *node = chosenNode(36323);
+  if (!node) return;
   const int systemLibrary = rootIndexOf(node) == 0 ? 1 : 0;
   ZONewEditVek dialog(&items_, 1, systemLibrary, this);
   if (dialog.DoModal() != IDOK) return;
-  QTreeWidgetItem *parent = tree_->IsToolboxNode(node) ? node : node->parent();
-  tree_->InsertSorted(parent, pf::toQString(dialog.m_strNickName), nodeIcon(2));
-  node->setExpanded(true);
-  auto box = findByVekName(nodeText(node));
-  if (box == items_.end()) {
-    info(36313);
-    return;
-  }
-  items_.insert(std::next(box), ZOTreeItem(0, "", dialog.m_strVekName, dialog.m_strNickName, dialog.m_strDLLPath));
+  insertEntry(node, dialog.m_strNickName,
+              ZOTreeItem(0, "", dialog.m_strVekName, dialog.m_strNickName, dialog.m_strDLLPath));
 }
 
 void ZOVekRegistry::editToolbox(QTreeWidgetItem *node) {
@@ -607,11 +565,8 @@ void ZOVekRegistry::editToolbox(QTreeWidgetItem *node) {
 }
 
 void ZOVekRegistry::OnEdit() {
-  QTreeWidgetItem *node = tree_->currentItem();
-  if (!node || tree_->IsRoot(node)) {
-    info(36314);
-    return;
-  }
+  QTreeWidgetItem *node = chosenNode(36314);
+  if (!node) return;
   if (tree_->IsToolboxNode(node)) {
     editToolbox(node);
     return;
@@ -630,11 +585,8 @@ void ZOVekRegistry::OnEdit() {
 }
 
 void ZOVekRegistry::OnDelete() {
-  QTreeWidgetItem *node = tree_->currentItem();
-  if (!node || tree_->IsRoot(node)) {
-    info(36315);
-    return;
-  }
+  QTreeWidgetItem *node = chosenNode(36315);
+  if (!node) return;
   if (!tree_->IsToolboxNode(node)) {
     if (DialogMessageBox(36305, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
     auto entry = findByNodeText(nodeText(node));
@@ -703,32 +655,18 @@ ZOCompVekRegistry::ZOCompVekRegistry(const std::string &nameTableFile, QWidget *
 ZOCompVekRegistry::ZOCompVekRegistry(QWidget *parent) : ZOVekRegistry(std::string(), parent, true) {}
 
 void ZOCompVekRegistry::OnNew() {
-  QTreeWidgetItem *node = tree_->currentItem();
-  if (!node || tree_->IsRoot(node)) {
-    info(36323);
-    return;
-  }
+  QTreeWidgetItem *node = chosenNode(36323);
+  if (!node) return;
   ZOCompDialog dialog("insert", S(36222), "", "", "", this);
   if (dialog.DoModal() != IDOK) return;
   std::string name, placement, image;
   dialog.GetValues(name, placement, image);
-  QTreeWidgetItem *parent = tree_->IsToolboxNode(node) ? node : node->parent();
-  tree_->InsertSorted(parent, pf::toQString(name), nodeIcon(2));
-  node->setExpanded(true);
-  auto box = findByVekName(nodeText(node));
-  if (box == items_.end()) {
-    info(36313);
-    return;
-  }
-  items_.insert(std::next(box), ZOTreeItem(0, "", name, placement, image));
+  insertEntry(node, name, ZOTreeItem(0, "", name, placement, image));
 }
 
 void ZOCompVekRegistry::OnEdit() {
-  QTreeWidgetItem *node = tree_->currentItem();
-  if (!node || tree_->IsRoot(node)) {
-    info(36314);
-    return;
-  }
+  QTreeWidgetItem *node = chosenNode(36314);
+  if (!node) return;
   if (tree_->IsToolboxNode(node)) {
     editToolbox(node);
     return;
@@ -800,7 +738,7 @@ ZONewEditVek::ZONewEditVek(ZOItemList *items, int isNew, int systemLibrary, QWid
   edit(this, kDllEdit, "dlg3623.36061", fields);
   layout->addLayout(fields, 1);
   auto *buttons = new QVBoxLayout;
-  okCancel(this, buttons);
+  okCancelRow(this, buttons);
   QPushButton *browse = button(this, kBrowse, "dlg3623.36000", buttons);
   connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
   buttons->addStretch(1);
@@ -915,7 +853,7 @@ ZOEditToolbox::ZOEditToolbox(ZOItemList *items, int isNew, QWidget *parent)
     : ZODialog(kEditToolboxTemplate, parent), items_(items), isNew_(isNew) {
   auto *layout = new QVBoxLayout(this);
   edit(this, kToolboxName, "dlg3621.36134", layout);
-  okCancel(this, layout);
+  okCancelRow(this, layout);
 }
 
 ZOEditToolbox::ZOEditToolbox(QWidget *parent) : ZOEditToolbox(nullptr, 1, parent) {}
@@ -968,7 +906,7 @@ ZOCompDialog::ZOCompDialog(const std::string &mode, const std::string &caption, 
   edit(this, kCompPlacement, "dlg3610.36059", fields);
   layout->addLayout(fields, 1);
   auto *buttons = new QVBoxLayout;
-  okCancel(this, buttons);
+  okCancelRow(this, buttons);
   QPushButton *image_b = button(this, kBrowseImage, "dlg3610.36056", buttons);
   QPushButton *place_b = button(this, kBrowsePlacement, "dlg3610.36055", buttons);
   connect(image_b, &QPushButton::clicked, this, [this] { OnBrowseImage(); });
@@ -1018,7 +956,7 @@ void ZOCompDialog::accept() {
 }
 
 void ZOCompDialog::OnBrowsePlacement() {
-  const std::string chosen = ZOChooseFile(this, envDirectory("ZOUSRDIR") + "saveveks", S(36280));
+  const std::string chosen = ZOChooseFile(this, userDirectory() + "saveveks", S(36280));
   if (chosen.empty()) return;
   UpdateData(true);
   placement_ = chosen;
@@ -1026,7 +964,7 @@ void ZOCompDialog::OnBrowsePlacement() {
 }
 
 void ZOCompDialog::OnBrowseImage() {
-  const std::string chosen = ZOChooseFile(this, envDirectory("ZOUSRDIR") + "icon", S(36257));
+  const std::string chosen = ZOChooseFile(this, userDirectory() + "icon", S(36257));
   if (chosen.empty()) return;
   UpdateData(true);
   image_ = chosen;

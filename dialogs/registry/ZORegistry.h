@@ -136,6 +136,12 @@ class ZOVekRegistry : public ZODialog {
   std::string sectionOf(QTreeWidgetItem *node) const;
   int rootIndexOf(QTreeWidgetItem *node) const;
   void editToolbox(QTreeWidgetItem *node);
+  // The current node, or null after the refusal's notice when there is none
+  // or it is a root.
+  QTreeWidgetItem *chosenNode(UINT refusal);
+  // A new entry shown as the text under the toolbox of the chosen node, and
+  // listed after that node's item.
+  void insertEntry(QTreeWidgetItem *node, const std::string &text, const ZOTreeItem &item);
   // The work copy changed as the system's profile functions change it.
   void profileWrite(const std::string &section, const std::string &key, const std::string &value);
   void profileDelete(const std::string &section, const std::string &key);

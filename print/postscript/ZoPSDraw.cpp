@@ -130,73 +130,64 @@ char ZoPSDraw::DrawLine(int x1, int y1, int x2, int y2) {
   return paint(kStroke, 0);
 }
 
-char ZoPSDraw::DrawRectangle(int x, int y, unsigned width, unsigned height) {
+char ZoPSDraw::rectangle(int x, int y, unsigned width, unsigned height, PSDRAWMODE mode) {
   int ix, iy;
   if (!origin(&ix, &iy) || !PSInnerClipping()) return 0;
   const int lw = int(gc_->GetLineAttr()->GetWidth());
   if (!canvas_->PSCheckWrite(PSFormat("gs %d %d %d %d R", int(width) - lw, int(height) - lw, x + ix, y + iy))) return 0;
-  return paint(kStroke, 0);
+  return paint(mode, 0);
+}
+
+char ZoPSDraw::DrawRectangle(int x, int y, unsigned width, unsigned height) {
+  return rectangle(x, y, width, height, kStroke);
 }
 
 char ZoPSDraw::FillRectangle(int x, int y, unsigned width, unsigned height) {
-  int ix, iy;
-  if (!origin(&ix, &iy) || !PSInnerClipping()) return 0;
-  const int lw = int(gc_->GetLineAttr()->GetWidth());
-  if (!canvas_->PSCheckWrite(PSFormat("gs %d %d %d %d R", int(width) - lw, int(height) - lw, x + ix, y + iy))) return 0;
-  return paint(kFill, 0);
+  return rectangle(x, y, width, height, kFill);
 }
 
-namespace {
-char polygonWrite(ZoPSDraw *, ZoPSCanvas *canvas, NxPoint **points, int count, int ix, int iy) {
+char ZoPSDraw::polygon(NxPoint **points, int count, PSDRAWMODE mode, const char *name) {
+  if (!points || count <= 0) return error(1, name);
+  int ix, iy;
+  if (!origin(&ix, &iy) || !PSInnerClipping()) return 0;
   std::string t = PSFormat("gs np %d %d mt\n", points[0]->X() + ix, points[0]->Y() + iy);
   for (int i = 1; i < count; ++i) {
     t += PSFormat("%d %d rl\n", points[i]->X() - points[i - 1]->X(), points[i]->Y() - points[i - 1]->Y());
     if (t.size() > 127) {
-      if (!canvas->PSCheckWrite(t)) return 0;
+      if (!canvas_->PSCheckWrite(t)) return 0;
       t.clear();
     }
   }
   t += "cl";
-  return canvas->PSCheckWrite(t);
+  if (!canvas_->PSCheckWrite(t)) return 0;
+  return paint(mode, 0);
 }
-}  // namespace
 
 char ZoPSDraw::DrawPolygon(NxPoint **points, int count) {
-  if (!points || count <= 0) return error(1, "ZoPSDraw::DrawPolygon");
-  int ix, iy;
-  if (!origin(&ix, &iy) || !PSInnerClipping()) return 0;
-  if (!polygonWrite(this, canvas_, points, count, ix, iy)) return 0;
-  return paint(kStroke, 0);
+  return polygon(points, count, kStroke, "ZoPSDraw::DrawPolygon");
 }
 
 char ZoPSDraw::FillPolygon(NxPoint **points, int count) {
-  if (!points || count <= 0) return error(1, "ZoPSDraw::FillPolygon");
+  return polygon(points, count, kFill, "ZoPSDraw::FillPolygon");
+}
+
+char ZoPSDraw::ellipse(int x, int y, unsigned width, unsigned height, PSDRAWMODE mode, const char *name) {
+  if (!width || !height) return error(4, name);
   int ix, iy;
   if (!origin(&ix, &iy) || !PSInnerClipping()) return 0;
-  if (!polygonWrite(this, canvas_, points, count, ix, iy)) return 0;
-  return paint(kFill, 0);
+  const int rx = int(width / 2), ry = int(height / 2);
+  if (!canvas_->PSCheckWrite(PSFormat("gs np %.4lf %.4lf %.4lf %.4lf 0 360 E", double(x + ix + rx), double(y + iy + ry),
+                                      double(rx), double(ry))))
+    return 0;
+  return paint(mode, 0);
 }
 
 char ZoPSDraw::DrawEllipse(int x, int y, unsigned width, unsigned height) {
-  if (!width || !height) return error(4, "ZoPSDraw::DrawEllipse");
-  int ix, iy;
-  if (!origin(&ix, &iy) || !PSInnerClipping()) return 0;
-  const int rx = int(width / 2), ry = int(height / 2);
-  if (!canvas_->PSCheckWrite(PSFormat("gs np %.4lf %.4lf %.4lf %.4lf 0 360 E", double(x + ix + rx), double(y + iy + ry),
-                                      double(rx), double(ry))))
-    return 0;
-  return paint(kStroke, 0);
+  return ellipse(x, y, width, height, kStroke, "ZoPSDraw::DrawEllipse");
 }
 
 char ZoPSDraw::FillEllipse(int x, int y, unsigned width, unsigned height) {
-  if (!width || !height) return error(4, "ZoPSDraw::FillEllipse");
-  int ix, iy;
-  if (!origin(&ix, &iy) || !PSInnerClipping()) return 0;
-  const int rx = int(width / 2), ry = int(height / 2);
-  if (!canvas_->PSCheckWrite(PSFormat("gs np %.4lf %.4lf %.4lf %.4lf 0 360 E", double(x + ix + rx), double(y + iy + ry),
-                                      double(rx), double(ry))))
-    return 0;
-  return paint(kFill, 0);
+  return ellipse(x, y, width, height, kFill, "ZoPSDraw::FillEllipse");
 }
 
 // The second angle is the sweep from the first, as on the screen.

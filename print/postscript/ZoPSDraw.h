@@ -41,6 +41,10 @@ class ZoPSDraw : public NxDraw {
   bool origin(int *x, int *y);
   bool PSInnerClipping();
   bool paint(PSDRAWMODE mode, int last);
+  // The figures drawn and filled alike; the name is the one an error reports.
+  char rectangle(int x, int y, unsigned width, unsigned height, PSDRAWMODE mode);
+  char polygon(NxPoint **points, int count, PSDRAWMODE mode, const char *name);
+  char ellipse(int x, int y, unsigned width, unsigned height, PSDRAWMODE mode, const char *name);
   std::string grey();
   bool PSPrintImage(int x, int y, int cx, int cy, unsigned dw, unsigned dh, int width, int height, unsigned bits,
                     const unsigned char *table, const unsigned char *data);

@@ -43,14 +43,8 @@ namespace {
 
 char *N(const char *s) { return const_cast<char *>(s); }
 
-std::string readText(const std::string &file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeText(const std::string &file, const std::string &text) { std::ofstream(file, std::ios::binary) << text; }
+using zotest::readText;
+using zotest::writeText;
 
 // A vek with a number slot, so that a paste onto it has something to connect.
 class GaugeModel : public ZoSimpleModel {
@@ -116,14 +110,10 @@ struct Choosers : ::testing::Test {
   bool fromMenu(const QString &item, std::function<void(Dialog *)> answer) {
     bool shown = false;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto *d = dynamic_cast<Dialog *>(QApplication::activeModalWidget());
-      if (!d || !d->isVisible()) return;
-      poll.stop();
+    zotest::whenModal<Dialog>(&poll, [&](Dialog *d) {
       shown = true;
       answer(d);
     });
-    poll.start(20);
     QMenuBar *bar = frame->menuBar();
     for (QAction *top : bar->actions()) {
       QMenu *menu = top->menu();

@@ -2,13 +2,9 @@
 // connection in the Connect dialog, answered here by clicking its controls,
 // and the chosen connection carries values.
 #include "dialogs/authoring/Zokasker.h"
-#include "host/host.h"
-#include "kernel/Zokheart.h"
-#include "kernel/services/ZoDeskTop.h"
 #include "platform/help/help.h"
-#include "platform/qt/windowwidget.h"
+#include "tests/host/nomenu_desk.h"
 #include "tests/support/mouse_drag.h"
-#include "wrapper/NxRectangle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -69,40 +65,17 @@ void click(QWidget *dialog, int id) {
 
 // The desktop with a vek "top", a vek "panel" on it, and a vek "dial" on the
 // desk top whose output slot is its number.
-struct Desktop : ::testing::Test {
-  zohost::Host host;
-  QWidget *widget = nullptr;
+struct Desktop : zotest::NoMenuDesk {
   Gauge *top = nullptr, *panel = nullptr, *dial = nullptr;
 
   void SetUp() override {
-    char program[] = "zo", noMenu[] = "-NOMENU";
-    char *argv[] = {program, noMenu};
-    ASSERT_TRUE(host.Start(2, argv));
-    widget = pf::widgetOf(host.View());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
-    top = make("top", 20, 20, 400, 300);
-    panel = make("panel", 0, 0, 250, 200);
+    NoMenuDesk::SetUp();
+    if (HasFatalFailure()) return;
+    top = make<Gauge>("top", 20, 20, 400, 300);
+    panel = make<Gauge>("panel", 0, 0, 250, 200);
     ASSERT_TRUE(panel->paste(top, 20, 20));
-    dial = make("dial", 600, 400, 60, 40);
+    dial = make<Gauge>("dial", 600, 400, 60, 40);
     ASSERT_TRUE(dial->set_output(N("number")));
-  }
-  void TearDown() override {
-    // The desk top takes its veks apart with its window; the exit notice is
-    // off, so the quit request asks nothing.
-    const char notice = ZOSetExitNotify(0);
-    QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
-    host.Run();
-    ZOSetExitNotify(notice);
-    host.Release();
-  }
-
-  Gauge *make(const char *name, int x, int y, unsigned w, unsigned h) {
-    auto *v = new Gauge;
-    NxRectangle area(x, y, w, h);
-    EXPECT_TRUE(v->create(nullptr, &area, 1, NXBORDER_SOLID));
-    v->set_own_name(N(name));
-    v->show();
-    return v;
   }
 
   // Drags the dial into the panel and answers the dialog that comes up.
@@ -157,7 +130,7 @@ TEST_F(Desktop, NotConnectKeepsThePasteWithoutConnection) {
 
 TEST_F(Desktop, ALoopClosingChoiceIsRefusedAndTheDialogStaysOpen) {
   // A vek of the dial's model already feeds the panel's number.
-  Gauge *twin = make("twin", 700, 500, 40, 30);
+  Gauge *twin = make<Gauge>("twin", 700, 500, 40, 30);
   ZoSimpleModel *own = twin->get_model();
   twin->set_model(dial->get_model());
   delete own;

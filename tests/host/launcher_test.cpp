@@ -38,14 +38,8 @@
 
 namespace {
 
-std::string readText(const std::string &file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeText(const std::string &file, const std::string &text) { std::ofstream(file, std::ios::binary) << text; }
+using zotest::readText;
+using zotest::writeText;
 
 // The installation's files (not its libraries or program) in a folder.
 void copyTree(const QString &from, const QString &to) {

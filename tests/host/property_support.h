@@ -7,12 +7,8 @@
 #include "desktop/DialogHelpers.h"
 #include "desktop/PropertyLauncher.h"
 #include "dialogs/Zoforms.h"
-#include "host/host.h"
-#include "kernel/Zokheart.h"
-#include "kernel/services/ZoDeskTop.h"
-#include "platform/qt/windowwidget.h"
+#include "tests/host/nomenu_desk.h"
 #include "tests/support/test_util.h"
-#include "wrapper/NxRectangle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -93,40 +89,18 @@ class Plate : public ZoSimpleVek {
   }
 };
 
-struct PropertyDesk : ::testing::Test {
-  zohost::Host host;
-  pf::WindowWidget *widget = nullptr;
+struct PropertyDesk : zotest::NoMenuDesk {
   Plate *top = nullptr, *left = nullptr, *right = nullptr;
 
   void SetUp() override {
-    char program[] = "zo", noMenu[] = "-NOMENU";
-    char *argv[] = {program, noMenu};
-    ASSERT_TRUE(host.Start(2, argv));
-    widget = pf::widgetOf(host.View());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
-    top = make("top", 20, 20, 500, 300);
-    left = make("left", 0, 0, 120, 80);
-    right = make("right", 0, 0, 120, 80);
+    NoMenuDesk::SetUp();
+    if (HasFatalFailure()) return;
+    top = make<Plate>("top", 20, 20, 500, 300);
+    left = make<Plate>("left", 0, 0, 120, 80);
+    right = make<Plate>("right", 0, 0, 120, 80);
     ASSERT_TRUE(left->paste(top, 20, 20));
     ASSERT_TRUE(right->paste(top, 200, 20));
     ASSERT_TRUE(left->set_output(N("number")));
-  }
-  void TearDown() override {
-    // With the exit notice off the quit request asks nothing.
-    const char notice = ZOSetExitNotify(0);
-    QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
-    host.Run();
-    ZOSetExitNotify(notice);
-    host.Release();
-  }
-
-  Plate *make(const char *name, int x, int y, unsigned w, unsigned h) {
-    auto *v = new Plate;
-    NxRectangle area(x, y, w, h);
-    EXPECT_TRUE(v->create(nullptr, &area, 1, NXBORDER_SOLID));
-    v->set_own_name(N(name));
-    v->show();
-    return v;
   }
 
   // A click on the desk window, as a user selects the vek there.

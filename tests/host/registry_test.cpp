@@ -44,13 +44,8 @@ namespace {
 
 char *N(const char *s) { return const_cast<char *>(s); }
 
-std::string readText(const std::string &file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-void writeText(const std::string &file, const std::string &text) { std::ofstream(file, std::ios::binary) << text; }
+using zotest::readText;
+using zotest::writeText;
 
 // A directory no one may change while it lives: without write permission,
 // or (for root, whom permissions do not stop) marked immutable.
@@ -140,20 +135,15 @@ struct Registries : ::testing::Test {
   }
 
   // Picks the Tools menu's item, and hands the modal dialog of the type to
-  // the answer once it is up. Polled, not waited for: the dialog runs from
-  // inside the menu command.
+  // the answer once it is up.
   template <class Dialog>
   void open(const QString &item, std::function<void(Dialog *)> answer) {
     bool shown = false;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto *d = dynamic_cast<Dialog *>(QApplication::activeModalWidget());
-      if (!d || !d->isVisible()) return;
-      poll.stop();
+    zotest::whenModal<Dialog>(&poll, [&](Dialog *d) {
       shown = true;
       answer(d);
     });
-    poll.start(20);
     QAction *action = nullptr;
     for (QAction *top : host.Frame()->menuBar()->actions())
       if (QMenu *m = top->menu()) {
@@ -171,14 +161,10 @@ struct Registries : ::testing::Test {
   template <class Dialog>
   void next(std::function<void(Dialog *)> answer) {
     auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-      auto *d = dynamic_cast<Dialog *>(QApplication::activeModalWidget());
-      if (!d || !d->isVisible()) return;
-      poll->stop();
+    zotest::whenModal<Dialog>(poll, [poll, answer](Dialog *d) {
       poll->deleteLater();
       answer(d);
     });
-    poll->start(20);
   }
   // Message boxes that come up are recorded and answered with OK.
   void answerBoxes(QTimer &timer) {

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,20 @@ class BoxWatch {
  private:
   QTimer timer_;
 };
+
+// Hands the first visible modal dialog of the type to the answer, polled on
+// the timer every 20 ms (it stops first). Polled, not waited for: such a
+// dialog runs from inside the menu command or button that opens it.
+template <class Dialog>
+void whenModal(QTimer *poll, std::function<void(Dialog *)> answer) {
+  QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+    auto *d = dynamic_cast<Dialog *>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    poll->stop();
+    answer(d);
+  });
+  poll->start(20);
+}
 
 // A registry store of its own for one start, as on a fresh machine; the
 // test's own store is read again afterwards.

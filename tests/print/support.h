@@ -169,4 +169,13 @@ struct PrintDesk {
   }
 };
 
+// The dark pixels of the image inside the rectangle: ink of glyphs and lines.
+inline int darkPixels(const QImage &img, QRect r) {
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (img.rect().contains(x, y) && qGray(img.pixel(x, y)) < 100) ++n;
+  return n;
+}
+
 }  // namespace zoprint

@@ -4,7 +4,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 namespace zotest {
@@ -14,6 +16,17 @@ struct TempDir {
   std::string path() const { return dir.path().toStdString(); }
   std::string file(const std::string &name) const { return path() + "/" + name; }
 };
+
+// A file's bytes (empty when it cannot be read), and a file made of the text.
+inline std::string readText(const std::string &file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+inline void writeText(const std::string &file, const std::string &text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
 
 // Sets an environment variable for the scope and restores it.
 class EnvScope {

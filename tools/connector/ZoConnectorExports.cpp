@@ -1,25 +1,15 @@
 #include "tools/connector/Zokwire.h"
 
 #include "desktop/DesktopGlobals.h"
+#include "desktop/ZoToolFrames.h"
 #include "platform/dialog/dialog.h"
 #include "platform/window/window.h"
 
-#include <QPointer>
-#include <QWidget>
-
-#include <vector>
-
 namespace {
 
-constexpr std::size_t kMostFrames = 10;
 // The open editor frames. The frame window comes with the editor's own work;
 // until then none can be made, and the list stays empty.
-std::vector<QPointer<QWidget>> frames;
-
-void eachFrame(void (*act)(QWidget *)) {
-  for (const QPointer<QWidget> &f : frames)
-    if (f) act(f);
-}
+ZoToolFrames frames;
 
 QWidget *newEditorFrame(HWND, ZoSimpleVek *) { return nullptr; }
 
@@ -27,12 +17,12 @@ QWidget *newEditorFrame(HWND, ZoSimpleVek *) { return nullptr; }
 
 extern "C" {
 
-void initConnector() { frames.clear(); }
+void initConnector() { frames.Clear(); }
 
 int openConnector(HWND window, ZoSimpleVek *vek) {
   if (!window || !vek) return 0;
   HWND owner = pf::topLevelWindow(window);
-  QWidget *frame = frames.size() < kMostFrames ? newEditorFrame(owner, vek) : nullptr;
+  QWidget *frame = frames.Full() ? nullptr : newEditorFrame(owner, vek);
   if (!frame) {
     SetModalOpen(1);
     pf::messageBox(owner, "Cannot open the Connection Editor", "Connection Editor",
@@ -40,7 +30,7 @@ int openConnector(HWND window, ZoSimpleVek *vek) {
     SetModalOpen(0);
     return 0;
   }
-  frames.emplace_back(frame);
+  frames.Add(frame);
   frame->show();
   return 1;
 }
@@ -58,22 +48,19 @@ void connectorChangedSharedcopy(ZoSimpleVek *) {}
 void connectorChangedSlotlist(ZoSimpleModel *) {}
 
 void AllCloseConnector() {
-  eachFrame([](QWidget *f) { f->close(); });
+  frames.Each([](QWidget *f) { f->close(); });
 }
 void ActivateConnector() {
-  eachFrame([](QWidget *f) { f->setEnabled(true); });
+  frames.Each([](QWidget *f) { f->setEnabled(true); });
 }
 void DeactivateConnector() {
-  eachFrame([](QWidget *f) { f->setEnabled(false); });
+  frames.Each([](QWidget *f) { f->setEnabled(false); });
 }
 void connectorUpdateWindow() {
-  eachFrame([](QWidget *f) { f->repaint(); });
+  frames.Each([](QWidget *f) { f->repaint(); });
 }
 
-int connectorGetConnectorCount() { return static_cast<int>(frames.size()); }
+int connectorGetConnectorCount() { return frames.Count(); }
 
-QWidget *connectorGetConnector(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= frames.size()) return nullptr;
-  return frames[static_cast<std::size_t>(index)];
-}
+QWidget *connectorGetConnector(int index) { return frames.At(index); }
 }

@@ -1,25 +1,15 @@
 #include "tools/inspector/Zoklens.h"
 
 #include "desktop/DesktopGlobals.h"
+#include "desktop/ZoToolFrames.h"
 #include "platform/dialog/dialog.h"
 #include "platform/window/window.h"
 
-#include <QPointer>
-#include <QWidget>
-
-#include <vector>
-
 namespace {
 
-constexpr std::size_t kMostFrames = 10;
 // The open inspector frames. The frame window comes with the inspector's own
 // work; until then none can be made, and the list stays empty.
-std::vector<QPointer<QWidget>> frames;
-
-void eachFrame(void (*act)(QWidget *)) {
-  for (const QPointer<QWidget> &f : frames)
-    if (f) act(f);
-}
+ZoToolFrames frames;
 
 QWidget *newInspectorFrame(HWND, ZoSimpleVek *) { return nullptr; }
 
@@ -27,18 +17,18 @@ QWidget *newInspectorFrame(HWND, ZoSimpleVek *) { return nullptr; }
 
 extern "C" {
 
-void initInspector() { frames.clear(); }
+void initInspector() { frames.Clear(); }
 
 int openInspector(HWND window, ZoSimpleVek *vek) {
   HWND owner = window ? pf::topLevelWindow(window) : nullptr;
-  QWidget *frame = frames.size() < kMostFrames ? newInspectorFrame(owner, vek) : nullptr;
+  QWidget *frame = frames.Full() ? nullptr : newInspectorFrame(owner, vek);
   if (!frame) {
     SetModalOpen(1);
     pf::messageBox(owner, "Cannot open the Inspector.", "Inspector", pf::mb::Ok | pf::mb::IconExclamation);
     SetModalOpen(0);
     return 0;
   }
-  frames.emplace_back(frame);
+  frames.Add(frame);
   frame->show();
   frame->activateWindow();
   return 1;
@@ -60,27 +50,19 @@ void inspectorChangedOwnname(ZoSimpleVek *) {}
 void inspectorChangedGroup(ZoSimpleVek *) {}
 void inspectorChangedSlotValue(ZoSimpleModel *, int) {}
 
-void AlldeleteInspector() {
-  std::vector<QPointer<QWidget>> closing;
-  closing.swap(frames);
-  for (const QPointer<QWidget> &f : closing)
-    if (f) f->close();
-}
+void AlldeleteInspector() { frames.CloseAll(); }
 
 void ActivateInspector() {
-  eachFrame([](QWidget *f) { f->setEnabled(true); });
+  frames.Each([](QWidget *f) { f->setEnabled(true); });
 }
 void DeactivateInspector() {
-  eachFrame([](QWidget *f) { f->setEnabled(false); });
+  frames.Each([](QWidget *f) { f->setEnabled(false); });
 }
 void inspectorUpdateWindow() {
-  eachFrame([](QWidget *f) { f->repaint(); });
+  frames.Each([](QWidget *f) { f->repaint(); });
 }
 
-int inspectorGetInspectorCount() { return static_cast<int>(frames.size()); }
+int inspectorGetInspectorCount() { return frames.Count(); }
 
-QWidget *inspectorGetInspector(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= frames.size()) return nullptr;
-  return frames[static_cast<std::size_t>(index)];
-}
+QWidget *inspectorGetInspector(int index) { return frames.At(index); }
 }

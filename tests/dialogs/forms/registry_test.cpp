@@ -23,13 +23,8 @@
 
 namespace {
 
-std::string readText(const std::string &file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-void writeText(const std::string &file, const std::string &text) { std::ofstream(file, std::ios::binary) << text; }
+using zotest::readText;
+using zotest::writeText;
 std::string sys(const std::string &posix) { return pf::toSystemPath(posix); }
 
 // Every message box that comes up while it lives is recorded and answered

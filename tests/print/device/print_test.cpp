@@ -108,14 +108,6 @@ QRect findColour(const QImage &img, QRgb c) {
   return box;
 }
 
-int darkPixels(const QImage &img, QRect r) {
-  int n = 0;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x)
-      if (img.rect().contains(x, y) && qGray(img.pixel(x, y)) < 100) ++n;
-  return n;
-}
-
 }  // namespace
 
 TEST(DevicePrint, CompositionPrintsAsOnScreen) {

@@ -150,14 +150,6 @@ double inkAgreement(const QImage &screen, const QImage &page, QRect r, const Pag
   return all ? double(same) / all : 0;
 }
 
-int darkPixels(const QImage &img, QRect r) {
-  int n = 0;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x)
-      if (img.rect().contains(x, y) && qGray(img.pixel(x, y)) < 100) ++n;
-  return n;
-}
-
 std::vector<std::string> lines(const std::string &s) {
   std::vector<std::string> out;
   std::stringstream in(s);
