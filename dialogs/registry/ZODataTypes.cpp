@@ -292,11 +292,7 @@ bool CNewDataType::OnInitDialog() {
 }
 
 void CNewDataType::OnBrowse() {
-  const std::string chosen = ZOChooseFile(this, dataDir_, S(36244));
-  if (chosen.empty()) return;
-  UpdateData(true);
-  m_strDllFileName = chosen;
-  UpdateData(false);
+  browseInto(this, &m_strDllFileName, dataDir_, 36244);
 }
 
 void CNewDataType::accept() {

@@ -840,11 +840,7 @@ void ZONewEditVek::accept() {
 }
 
 void ZONewEditVek::OnBrowse() {
-  const std::string chosen = ZOChooseFile(this, libraryDir_, S(36308));
-  if (chosen.empty()) return;
-  UpdateData(true);
-  m_strDLLPath = chosen;
-  UpdateData(false);
+  browseInto(this, &m_strDLLPath, libraryDir_, 36308);
 }
 
 // ---- toolbox name -----------------------------------------------------------------------------
@@ -956,17 +952,9 @@ void ZOCompDialog::accept() {
 }
 
 void ZOCompDialog::OnBrowsePlacement() {
-  const std::string chosen = ZOChooseFile(this, userDirectory() + "saveveks", S(36280));
-  if (chosen.empty()) return;
-  UpdateData(true);
-  placement_ = chosen;
-  UpdateData(false);
+  browseInto(this, &placement_, userDirectory() + "saveveks", 36280);
 }
 
 void ZOCompDialog::OnBrowseImage() {
-  const std::string chosen = ZOChooseFile(this, userDirectory() + "icon", S(36257));
-  if (chosen.empty()) return;
-  UpdateData(true);
-  image_ = chosen;
-  UpdateData(false);
+  browseInto(this, &image_, userDirectory() + "icon", 36257);
 }

@@ -1,7 +1,9 @@
 #include "dialogs/registry/ZORegistryControls.h"
 
 #include "desktop/BitmapUtilities.h"
+#include "dialogs/ZODialog.h"
 #include "dialogs/ZoFormsSupport.h"
+#include "dialogs/registry/ZORegistry.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -68,6 +70,14 @@ std::string userDirectory() {
   std::string dir = GetEnvString("ZOUSRDIR");
   if (dir == "\\") dir = GetEnvString("ZODIR") + "usr\\";
   return dir;
+}
+
+void browseInto(ZODialog *dialog, std::string *field, const std::string &directory, UINT filter) {
+  const std::string chosen = ZOChooseFile(dialog, directory, S(filter));
+  if (chosen.empty()) return;
+  dialog->UpdateData(true);
+  *field = chosen;
+  dialog->UpdateData(false);
 }
 
 }  // namespace zoregistry

@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
+class ZODialog;
 
 namespace zoregistry {
 
@@ -39,5 +40,10 @@ void selectText(QWidget *dialog, int id);
 
 // The user directory; without one of its own, the installation's "usr" folder.
 std::string userDirectory();
+
+// A file chosen in a file dialog that opens in the directory with the filter
+// string of the id, put in the dialog's field between taking its controls and
+// showing them again; nothing changes after Cancel.
+void browseInto(ZODialog *dialog, std::string *field, const std::string &directory, UINT filter);
 
 }  // namespace zoregistry
