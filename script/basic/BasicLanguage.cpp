@@ -1,6 +1,7 @@
 #include "script/basic/BasicLanguage.h"
 
 #include "script/basic/ZoBasicGrammar.h"
+#include "script/engine/ZoBuiltins.h"
 #include "script/engine/ZoCells.h"
 #include "script/ole/ZoOleBridge.h"
 #include "wrapper/NxMessage.h"
@@ -74,19 +75,7 @@ BasicLanguage::~BasicLanguage() {
   if (--instances == 0) basicRelease();
 }
 
-void BasicLanguage::_registerBltin() { registerBasicBuiltins(this); }
-
-char BasicLanguage::registerBuiltin(const char *name, void *function, void *owner, int resultType, const int *types,
-                                    int count) {
-  Symtab *s = install(name, resultType == IT_VOID ? TK_BLTIN_VOID : TK_BLTIN, 0, &current_);
-  s->type = static_cast<std::int16_t>(resultType);
-  s->bltin.any = function;
-  s->owner = owner;
-  s->argtypes = new std::int16_t[count + 1];
-  s->argtypes[0] = static_cast<std::int16_t>(count);
-  for (int i = 1; i <= count; ++i) s->argtypes[i] = static_cast<std::int16_t>(types[i - 1]);
-  return 1;
-}
+void BasicLanguage::_registerBltin() { registerBasicBuiltins(this, &current_); }
 
 #define ZO_READ_TYPES(MEMBER)                                                   \
   switch (resultType) {                                                         \
@@ -118,12 +107,14 @@ char BasicLanguage::registerBuiltin(const char *name, void *function, void *owne
 
 char BasicLanguage::_regBltin(const char *name, void *function, int resultType, ...) {
   ZO_READ_TYPES(false)
-  return registerBuiltin(name, function, nullptr, resultType, types, count);
+  installBuiltin(&current_, name, function, nullptr, resultType, types, count);
+  return 1;
 }
 
 char BasicLanguage::_regBltinMember(const char *name, void *function, int resultType, ...) {
   ZO_READ_TYPES(true)
-  return registerBuiltin(name, function, this, resultType, types, count);
+  installBuiltin(&current_, name, function, this, resultType, types, count);
+  return 1;
 }
 
 #undef ZO_READ_TYPES

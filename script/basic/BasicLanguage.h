@@ -28,15 +28,14 @@ class BasicLanguage : public Interpreter {
 
  protected:
   bool compileText(const char *text, Program *program, std::string &errors) override;
-  char registerBuiltin(const char *name, void *function, void *owner, int resultType, const int *types, int count);
 };
 
 // The parse of a text into a program and symbols; false when it does not compile.
 bool compileBasic(const char *text, std::size_t length, Program *program, Symtab **symbols, std::string &errors,
                   std::vector<int> *numbers);
 
-// Registers the dialect's builtins as members of the instance.
-void registerBasicBuiltins(BasicLanguage *b);
+// Installs the dialect's builtins into list as members of the instance.
+void registerBasicBuiltins(BasicLanguage *b, Symtab **list);
 
 // What every instance of the process shares: the keyword list.
 void basicStartUp();

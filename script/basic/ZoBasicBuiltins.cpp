@@ -2,8 +2,8 @@
 // instance and the count cell; the arguments lie below the count cell.
 #include "script/basic/BasicLanguage.h"
 
-#include "kernel/services/ZOMessage.h"
 #include "platform/base/text.h"
+#include "script/engine/ZoBuiltins.h"
 #include "script/engine/ZoCells.h"
 #include "script/engine/ZoValueText.h"
 
@@ -12,86 +12,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <initializer_list>
 #include <string>
 #include <unistd.h>
-#include <utility>
 
 namespace ZO_SCRIPT_NS {
-
-// Reads a builtin's arguments: for each, the type wanted and where to store
-// it. 1 when all are read, 0 for a wanted type it cannot give.
-int getBasicArgs(Datum *block, std::initializer_list<std::pair<int, void *>> wanted) {
-  const int n = *static_cast<int *>(block->value);
-  int i = 0;
-  for (const auto &[type, place] : wanted) {
-    if (i >= n) break;
-    const Datum *a = block - n + i;
-    ++i;
-    const int t = a->type;
-    const bool isDouble = t == IT_INTLIT || t == IT_REALLIT || t == IT_NUMBER;
-    const bool isByte = t == IT_CHAR || t == IT_BOOLEAN;
-    bool read = true;
-    switch (type) {
-      case IT_CHAR:
-      case IT_BOOLEAN:
-        if (isByte)
-          *static_cast<unsigned char *>(place) = *static_cast<unsigned char *>(a->value);
-        else if (isDouble)
-          *static_cast<unsigned char *>(place) = low8(*static_cast<double *>(a->value));
-        else
-          read = false;
-        break;
-      case IT_NUMBER:
-        if (isDouble)
-          *static_cast<double *>(place) = *static_cast<double *>(a->value);
-        else if (isByte)
-          *static_cast<double *>(place) = static_cast<signed char>(*static_cast<unsigned char *>(a->value));
-        else
-          read = false;
-        break;
-      case IT_STRING:
-        if (t == IT_STRING)
-          *static_cast<const char **>(place) = a->value ? *static_cast<char **>(a->value) : "";
-        else if (t == IT_STRLIT)
-          *static_cast<const char **>(place) = static_cast<char *>(a->value);
-        else
-          read = false;
-        break;
-      case IT_DICTIONARY:
-      case IT_OBJECT:
-        if (t == type)
-          *static_cast<void **>(place) = a->value ? *static_cast<void **>(a->value) : nullptr;
-        else
-          read = false;
-        break;
-      default: return 0;
-    }
-    if (!read) ZONotice(ZO_SCRIPT_SECTION, 6);
-  }
-  return 1;
-}
 
 namespace {
 
 BasicLanguage *self(void *p) { return static_cast<BasicLanguage *>(p); }
 
-double numberArg(Datum *b) {
-  double x = 0;
-  getBasicArgs(b, {{IT_NUMBER, &x}});
-  return x;
-}
-
 const char *textArg(Datum *b) {
   const char *s = "";
-  getBasicArgs(b, {{IT_STRING, &s}});
+  getArgs(b, {{IT_STRING, &s}});
   return s ? s : "";
-}
-
-[[noreturn]] void warn(int n, const char *name) {
-  runWarning(n, name);
-  raisePendingError();
-  throw ScriptAbort{n};  // not reached: the warning is pending
 }
 
 char *result(void *p, const std::string &s) { return self(p)->setTextBuffer(s.data(), s.size()); }
@@ -104,15 +37,11 @@ std::size_t countOf(double n, std::size_t limit) {
   return c >= static_cast<double>(limit) ? limit : static_cast<std::size_t>(c);
 }
 
-double b_abs(void *, Datum *b) { return std::fabs(numberArg(b)); }
-double b_ceil(void *, Datum *b) { return std::ceil(numberArg(b)); }
-double b_floor(void *, Datum *b) { return std::floor(numberArg(b)); }
-
 double trig(double (*f)(double), const char *name, Datum *b) {
   const double x = numberArg(b);
   errno = 0;
   const double r = f(x);
-  if (errno == ERANGE || !std::isfinite(r)) warn(83, name);
+  if (errno == ERANGE || !std::isfinite(r)) builtinWarning(83, name);
   return r;
 }
 double b_cos(void *, Datum *b) { return trig(std::cos, "Cos", b); }
@@ -123,25 +52,14 @@ double b_exp(void *, Datum *b) {
   const double x = numberArg(b);
   errno = 0;
   const double r = std::exp(x);
-  if (r == 0) warn(87, "Exp");
-  if (errno == ERANGE || !std::isfinite(r)) warn(86, "Exp");
+  if (r == 0) builtinWarning(87, "Exp");
+  if (errno == ERANGE || !std::isfinite(r)) builtinWarning(86, "Exp");
   return r;
 }
 
-double logOf(double (*f)(double), const char *name, Datum *b) {
-  const double x = numberArg(b);
-  if (!(x >= 0)) warn(84, name);
-  if (x == 0) warn(85, name);
-  return f(x);
-}
-double b_log(void *, Datum *b) { return logOf(std::log, "Log", b); }
-double b_log10(void *, Datum *b) { return logOf(std::log10, "Log10", b); }
-
-double b_sqr(void *, Datum *b) {
-  const double x = numberArg(b);
-  if (!(x >= 0)) warn(84, "Sqr");
-  return std::sqrt(x);
-}
+double b_log(void *, Datum *b) { return logarithm(std::log, "Log", b); }
+double b_log10(void *, Datum *b) { return logarithm(std::log10, "Log10", b); }
+double b_sqr(void *, Datum *b) { return squareRoot("Sqr", b); }
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -225,7 +143,7 @@ char *b_environ(void *p, Datum *b) {
 
 char *b_input(void *p, Datum *b) {
   double n = 0, file = 0;
-  getBasicArgs(b, {{IT_NUMBER, &n}, {IT_NUMBER, &file}});
+  getArgs(b, {{IT_NUMBER, &n}, {IT_NUMBER, &file}});
   const int fd = basicfiles::descriptor(std::isfinite(file) ? static_cast<int>(std::trunc(file)) : -1);
   const std::size_t want = countOf(n, 1u << 30);
   std::string buf(want, '\0');
@@ -273,7 +191,7 @@ char *b_space(void *p, Datum *b) { return result(p, std::string(countOf(numberAr
 char *b_string(void *p, Datum *b) {
   const int n = *static_cast<int *>(b->value);
   double count = 0;
-  getBasicArgs(b, {{IT_NUMBER, &count}});
+  getArgs(b, {{IT_NUMBER, &count}});
   char c = 0;
   if (n >= 2) {
     const Datum *a = b - n + 1;
@@ -297,7 +215,7 @@ struct TextAndCount {
 TextAndCount textAndCount(Datum *b) {
   const char *s = "";
   double n = 0;
-  getBasicArgs(b, {{IT_STRING, &s}, {IT_NUMBER, &n}});
+  getArgs(b, {{IT_STRING, &s}, {IT_NUMBER, &n}});
   return {s ? s : "", n};
 }
 
@@ -316,7 +234,7 @@ char *b_right(void *p, Datum *b) {
 char *b_mid(void *p, Datum *b) {
   const char *s = "";
   double start = 0, length = 0;
-  getBasicArgs(b, {{IT_STRING, &s}, {IT_NUMBER, &start}, {IT_NUMBER, &length}});
+  getArgs(b, {{IT_STRING, &s}, {IT_NUMBER, &start}, {IT_NUMBER, &length}});
   const std::string t = s ? s : "";
   // A start below 1 counts from the first byte; no length gives nothing.
   double from = std::trunc(start) - 1;
@@ -378,37 +296,40 @@ double b_module(void *, Datum *b) {
 
 }  // namespace
 
-void registerBasicBuiltins(BasicLanguage *l) {
-  constexpr int N = IT_NUMBER, S = IT_STRING, END = 100;
+void registerBasicBuiltins(BasicLanguage *l, Symtab **list) {
+  constexpr int N = IT_NUMBER, S = IT_STRING;
   const auto f = [](auto fn) { return reinterpret_cast<void *>(fn); };
-  l->_regBltinMember("Abs", f(b_abs), N, N, END);
-  l->_regBltinMember("Val", f(b_val), N, S, END);
-  l->_regBltinMember("Cos", f(b_cos), N, N, END);
-  l->_regBltinMember("RoundUp", f(b_ceil), N, N, END);
-  l->_regBltinMember("Exp", f(b_exp), N, N, END);
-  l->_regBltinMember("RoundDown", f(b_floor), N, N, END);
-  l->_regBltinMember("Str$", f(b_str), S, N, END);
-  l->_regBltinMember("Environ$", f(b_environ), S, S, END);
-  l->_regBltinMember("Log", f(b_log), N, N, END);
-  l->_regBltinMember("Log10", f(b_log10), N, N, END);
-  l->_regBltinMember("Input$", f(b_input), S, N, N, END);
-  l->_regBltinMember("Sin", f(b_sin), N, N, END);
-  l->_regBltinMember("Sqr", f(b_sqr), N, N, END);
-  l->_regBltinMember("Len", f(b_len), N, S, END);
-  l->_regBltinMember("Tan", f(b_tan), N, N, END);
-  l->_regBltinMember("LCase$", f(b_lcase), S, S, END);
-  l->_regBltinMember("UCase$", f(b_ucase), S, S, END);
-  l->_regBltinMember("Space$", f(b_space), S, N, END);
-  l->_regBltinMember("String$", f(b_string), S, N, S, END);
-  l->_regBltinMember("Left$", f(b_left), S, S, N, END);
-  l->_regBltinMember("Right$", f(b_right), S, S, N, END);
-  l->_regBltinMember("LTrim$", f(b_ltrim), S, S, END);
-  l->_regBltinMember("RTrim$", f(b_rtrim), S, S, END);
-  l->_regBltinMember("Trim$", f(b_trim), S, S, END);
-  l->_regBltinMember("Mid$", f(b_mid), S, S, N, N, END);
-  l->_regBltinMember("Chr$", f(b_chr), S, N, END);
-  l->_regBltinMember("Asc", f(b_asc), N, S, END);
-  l->_regBltinMember("GetModuleHandle", f(b_module), N, S, END);
+  const BuiltinEntry table[] = {
+      {"Abs", f(builtinAbs), N, {N}},
+      {"Val", f(b_val), N, {S}},
+      {"Cos", f(b_cos), N, {N}},
+      {"RoundUp", f(builtinCeil), N, {N}},
+      {"Exp", f(b_exp), N, {N}},
+      {"RoundDown", f(builtinFloor), N, {N}},
+      {"Str$", f(b_str), S, {N}},
+      {"Environ$", f(b_environ), S, {S}},
+      {"Log", f(b_log), N, {N}},
+      {"Log10", f(b_log10), N, {N}},
+      {"Input$", f(b_input), S, {N, N}},
+      {"Sin", f(b_sin), N, {N}},
+      {"Sqr", f(b_sqr), N, {N}},
+      {"Len", f(b_len), N, {S}},
+      {"Tan", f(b_tan), N, {N}},
+      {"LCase$", f(b_lcase), S, {S}},
+      {"UCase$", f(b_ucase), S, {S}},
+      {"Space$", f(b_space), S, {N}},
+      {"String$", f(b_string), S, {N, S}},
+      {"Left$", f(b_left), S, {S, N}},
+      {"Right$", f(b_right), S, {S, N}},
+      {"LTrim$", f(b_ltrim), S, {S}},
+      {"RTrim$", f(b_rtrim), S, {S}},
+      {"Trim$", f(b_trim), S, {S}},
+      {"Mid$", f(b_mid), S, {S, N, N}},
+      {"Chr$", f(b_chr), S, {N}},
+      {"Asc", f(b_asc), N, {S}},
+      {"GetModuleHandle", f(b_module), N, {S}},
+  };
+  installBuiltins(list, l, table);
 }
 
 }  // namespace ZO_SCRIPT_NS

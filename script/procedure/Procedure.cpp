@@ -82,7 +82,7 @@ char Procedure::_regBltin(const char *name, void *function, int resultType, ...)
     case IT_OBJECT: break;
     default: return 0;
   }
-  std::int16_t types[11] = {0};
+  int types[10];
   int count = 0;
   va_list ap;
   va_start(ap, resultType);
@@ -100,16 +100,11 @@ char Procedure::_regBltin(const char *name, void *function, int resultType, ...)
       count = -1;
       break;
     }
-    types[++count] = static_cast<std::int16_t>(t);
+    types[count++] = t;
   }
   va_end(ap);
   if (count < 0) return 0;
-  Symtab *s = install(name, resultType == IT_VOID ? TK_BLTIN_VOID : TK_BLTIN, 0, &current_);
-  s->type = static_cast<std::int16_t>(resultType);
-  s->bltin.any = function;
-  s->argtypes = new std::int16_t[count + 1];
-  s->argtypes[0] = static_cast<std::int16_t>(count);
-  for (int i = 1; i <= count; ++i) s->argtypes[i] = types[i];
+  installBuiltin(&current_, name, function, nullptr, resultType, types, count);
   return 1;
 }
 

@@ -1,7 +1,6 @@
 #include "script/procedure/ZoProcBuiltins.h"
 
 #include "kernel/model/ZoValue.h"
-#include "kernel/services/ZOMessage.h"
 #include "script/procedure/Procedure.h"
 #include "wrapper/NxFile.h"
 #include "wrapper/NxPath.h"
@@ -16,61 +15,6 @@
 #include <string>
 
 namespace ZO_SCRIPT_NS {
-
-namespace {
-void wrongType() { ZONotice(ZO_SCRIPT_SECTION, 6); }
-}  // namespace
-
-int getArgs(Datum *block, std::initializer_list<std::pair<int, void *>> wanted) {
-  const int n = *static_cast<int *>(block->value);
-  if (n < 1) return 1;
-  int i = 0;
-  for (const auto &[type, place] : wanted) {
-    if (i >= n) break;
-    if (type < IT_CHAR || type > IT_OBJECT || type == 13 || type == 14 || type == 16 || type == 17) return 0;
-    const Datum *a = block - n + i;
-    ++i;
-    const int t = a->type;
-    const bool isDouble = t == IT_INTLIT || t == IT_REALLIT || t == IT_NUMBER;
-    const bool isByte = t == IT_CHAR || t == IT_BOOLEAN;
-    switch (type) {
-      case IT_CHAR:
-      case IT_BOOLEAN:
-        if (isByte)
-          *static_cast<unsigned char *>(place) = *static_cast<unsigned char *>(a->value);
-        else if (isDouble)
-          *static_cast<unsigned char *>(place) = low8(*static_cast<double *>(a->value));
-        else
-          wrongType();
-        break;
-      case IT_NUMBER:
-        if (isDouble)
-          *static_cast<double *>(place) = *static_cast<double *>(a->value);
-        else if (isByte)
-          *static_cast<double *>(place) = static_cast<signed char>(*static_cast<unsigned char *>(a->value));
-        else
-          wrongType();
-        break;
-      case IT_STRING:
-        if (t == IT_STRING)
-          *static_cast<char **>(place) = *static_cast<char **>(a->value);
-        else if (t == IT_STRLIT)
-          *static_cast<char **>(place) = static_cast<char *>(a->value);
-        else
-          wrongType();
-        break;
-      case IT_DICTIONARY:
-      case IT_OBJECT:
-        if (t == type)
-          *static_cast<void **>(place) = *static_cast<void **>(a->value);
-        else
-          wrongType();
-        break;
-      default: wrongType();
-    }
-  }
-  return 1;
-}
 
 // --- the file list ---------------------------------------------------------
 
@@ -122,67 +66,41 @@ void ProcFileList::clear() {
 
 namespace {
 
-double numberArg(Datum *block) {
-  double x = 0;
-  getArgs(block, {{IT_NUMBER, &x}});
-  return x;
-}
-
-[[noreturn]] void warn(int n, const char *name) {
-  runWarning(n, name);
-  raisePendingError();
-  throw ScriptAbort{n};  // not reached: the warning is pending
-}
-
-char *bufferText(Procedure *p, const char *text, std::size_t n);
-
-double b_abs(void *, Datum *b) { return std::fabs(numberArg(b)); }
-double b_ceil(void *, Datum *b) { return std::ceil(numberArg(b)); }
-double b_floor(void *, Datum *b) { return std::floor(numberArg(b)); }
+char *bufferText(Procedure *p, const char *text, std::size_t n) { return p->setTextBuffer(text, n); }
 
 double trig(double (*f)(double), const char *name, Datum *b) {
   const double x = numberArg(b);
   errno = 0;
   const double r = f(x);
-  if (errno == ERANGE || (!std::isfinite(r) && std::isfinite(x))) warn(83, name);
+  if (errno == ERANGE || (!std::isfinite(r) && std::isfinite(x))) builtinWarning(83, name);
   return r;
 }
 double b_sin(void *, Datum *b) { return trig(std::sin, "sin", b); }
 double b_cos(void *, Datum *b) { return trig(std::cos, "cos", b); }
 double b_tan(void *, Datum *b) { return trig(std::tan, "tan", b); }
 
-double logarithm(double (*f)(double), const char *name, Datum *b) {
-  const double x = numberArg(b);
-  if (!(x >= 0)) warn(84, name);
-  if (x == 0) warn(85, name);
-  return f(x);
-}
 double b_log(void *, Datum *b) { return logarithm(std::log, "log", b); }
 double b_log10(void *, Datum *b) { return logarithm(std::log10, "log10", b); }
 
-double b_sqrt(void *, Datum *b) {
-  const double x = numberArg(b);
-  if (!(x >= 0)) warn(84, "sqrt");
-  return std::sqrt(x);
-}
+double b_sqrt(void *, Datum *b) { return squareRoot("sqrt", b); }
 
 double b_exp(void *, Datum *b) {
   const double x = numberArg(b);
   errno = 0;
   const double r = std::exp(x);
-  if (errno == ERANGE && r != 0) warn(86, "exp");
-  if (r > DBL_MAX) warn(86, "exp");
-  if (r == 0) warn(87, "exp");
+  if (errno == ERANGE && r != 0) builtinWarning(86, "exp");
+  if (r > DBL_MAX) builtinWarning(86, "exp");
+  if (r == 0) builtinWarning(87, "exp");
   return r;
 }
 
 double b_pow(void *, Datum *b) {
   double x = 0, y = 0;
   getArgs(b, {{IT_NUMBER, &x}, {IT_NUMBER, &y}});
-  if (x == 0 && y == 0) warn(89, "pow");
+  if (x == 0 && y == 0) builtinWarning(89, "pow");
   errno = 0;
   const double r = std::pow(x, y);
-  if ((errno == ERANGE && r != 0) || (std::isinf(r) && std::isfinite(x) && std::isfinite(y))) warn(86, "pow");
+  if ((errno == ERANGE && r != 0) || (std::isinf(r) && std::isfinite(x) && std::isfinite(y))) builtinWarning(86, "pow");
   return r;
 }
 
@@ -304,51 +222,33 @@ double b_close(void *, Datum *b) {
   return 0;
 }
 
-struct Standard {
-  const char *name;
-  void *function;
-  int result;
-  std::initializer_list<int> args;
-};
-
-}  // namespace
-
-namespace {
-char *bufferText(Procedure *p, const char *text, std::size_t n) { return p->setTextBuffer(text, n); }
 }  // namespace
 
 void registerStandardBuiltins(Procedure *p, Symtab **list) {
-  const Standard table[] = {
-      {"abs", reinterpret_cast<void *>(b_abs), IT_NUMBER, {IT_NUMBER}},
-      {"atof", reinterpret_cast<void *>(b_atof), IT_NUMBER, {IT_STRING}},
-      {"ceil", reinterpret_cast<void *>(b_ceil), IT_NUMBER, {IT_NUMBER}},
-      {"close", reinterpret_cast<void *>(b_close), IT_NUMBER, {IT_NUMBER}},
-      {"cos", reinterpret_cast<void *>(b_cos), IT_NUMBER, {IT_NUMBER}},
-      {"exp", reinterpret_cast<void *>(b_exp), IT_NUMBER, {IT_NUMBER}},
-      {"floor", reinterpret_cast<void *>(b_floor), IT_NUMBER, {IT_NUMBER}},
-      {"ftoa", reinterpret_cast<void *>(b_ftoa), IT_STRING, {IT_NUMBER}},
-      {"getenv", reinterpret_cast<void *>(b_getenv), IT_STRING, {IT_STRING}},
-      {"log", reinterpret_cast<void *>(b_log), IT_NUMBER, {IT_NUMBER}},
-      {"log10", reinterpret_cast<void *>(b_log10), IT_NUMBER, {IT_NUMBER}},
-      {"open", reinterpret_cast<void *>(b_open), IT_NUMBER, {IT_STRING, IT_NUMBER}},
-      {"read", reinterpret_cast<void *>(b_read), IT_STRING, {IT_NUMBER, IT_NUMBER}},
-      {"sin", reinterpret_cast<void *>(b_sin), IT_NUMBER, {IT_NUMBER}},
-      {"sqrt", reinterpret_cast<void *>(b_sqrt), IT_NUMBER, {IT_NUMBER}},
-      {"strlen", reinterpret_cast<void *>(b_strlen), IT_NUMBER, {IT_STRING}},
-      {"tan", reinterpret_cast<void *>(b_tan), IT_NUMBER, {IT_NUMBER}},
-      {"write", reinterpret_cast<void *>(b_write), IT_NUMBER, {IT_NUMBER, IT_STRING, IT_NUMBER}},
-      {"pow", reinterpret_cast<void *>(b_pow), IT_NUMBER, {IT_NUMBER, IT_NUMBER}},
+  constexpr int N = IT_NUMBER, S = IT_STRING;
+  const auto f = [](auto fn) { return reinterpret_cast<void *>(fn); };
+  const BuiltinEntry table[] = {
+      {"abs", f(builtinAbs), N, {N}},
+      {"atof", f(b_atof), N, {S}},
+      {"ceil", f(builtinCeil), N, {N}},
+      {"close", f(b_close), N, {N}},
+      {"cos", f(b_cos), N, {N}},
+      {"exp", f(b_exp), N, {N}},
+      {"floor", f(builtinFloor), N, {N}},
+      {"ftoa", f(b_ftoa), S, {N}},
+      {"getenv", f(b_getenv), S, {S}},
+      {"log", f(b_log), N, {N}},
+      {"log10", f(b_log10), N, {N}},
+      {"open", f(b_open), N, {S, N}},
+      {"read", f(b_read), S, {N, N}},
+      {"sin", f(b_sin), N, {N}},
+      {"sqrt", f(b_sqrt), N, {N}},
+      {"strlen", f(b_strlen), N, {S}},
+      {"tan", f(b_tan), N, {N}},
+      {"write", f(b_write), N, {N, S, N}},
+      {"pow", f(b_pow), N, {N, N}},
   };
-  for (const Standard &s : table) {
-    Symtab *e = install(s.name, TK_BLTIN, 0, list);
-    e->type = static_cast<std::int16_t>(s.result);
-    e->owner = p;
-    e->bltin.any = s.function;
-    e->argtypes = new std::int16_t[s.args.size() + 1];
-    e->argtypes[0] = static_cast<std::int16_t>(s.args.size());
-    int i = 1;
-    for (int t : s.args) e->argtypes[i++] = static_cast<std::int16_t>(t);
-  }
+  installBuiltins(list, p, table);
 }
 
 }  // namespace ZO_SCRIPT_NS

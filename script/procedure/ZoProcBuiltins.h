@@ -1,20 +1,13 @@
 #pragma once
-// The builtins every procedure interpreter registers, the argument fetcher
-// they share, and the process's list of files that scripts opened.
-#include "script/engine/ZoMachine.h"
-
-#include <initializer_list>
-#include <utility>
+// The builtins every procedure interpreter registers and the process's list
+// of files that scripts opened.
+#include "script/engine/ZoBuiltins.h"
 
 class NxFile;
 
 namespace ZO_SCRIPT_NS {
 
 class Procedure;
-
-// Fetches the arguments of a builtin's block: for each, the type wanted and
-// where to store it. 1 on success; 0 for a wanted type it cannot give.
-int getArgs(Datum *block, std::initializer_list<std::pair<int, void *>> wanted);
 
 struct ProcFileNode {
   ProcFileNode *previous;
