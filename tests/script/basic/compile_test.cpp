@@ -182,6 +182,21 @@ TEST(Compile, HostileSourceGivesCompileErrors) {
   EXPECT_FALSE(huge.ok());
   EXPECT_EQ(huge.numbers().front(), 39);
 
+  // The argument stack holds 100 pairs: a longer argument list ends the
+  // compile with its error.
+  std::string args = "Function f() As Number\nf = Abs(1";
+  for (int i = 0; i < 120; ++i) args += ", 1";
+  Basic manyArgs(args + ")\nEnd Function\n");
+  EXPECT_FALSE(manyArgs.ok());
+  EXPECT_EQ(lastRunError(), 73);
+  std::string calls = "Function f() As Number\nf = ";
+  for (int i = 0; i < 60; ++i) calls += "Abs(1, ";
+  calls += "1";
+  for (int i = 0; i < 60; ++i) calls += ")";
+  Basic nestedCalls(calls + "\nEnd Function\n");
+  EXPECT_FALSE(nestedCalls.ok());
+  EXPECT_EQ(lastRunError(), 73);
+
   Basic unterminated("Function f() As Number\nf = \"abc");
   EXPECT_FALSE(unterminated.ok());
 
