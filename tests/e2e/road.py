@@ -15,11 +15,13 @@ import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import traceback
+import zlib
 
 SCRIPT = 'slot Number x; slot Number y; action x() { y = 2 * x; }'
 WHITE = (255, 255, 255)
@@ -34,11 +36,15 @@ def check(cond, what):
         raise Failed(what)
 
 
-def run(*cmd, timeout=20, env=None, check_rc=True):
+def run_bytes(*cmd, timeout=20, env=None, check_rc=True):
     p = subprocess.run(cmd, capture_output=True, timeout=timeout, env=env)
     if check_rc and p.returncode != 0:
         raise Failed('%s failed (%d): %s' % (' '.join(cmd), p.returncode, p.stderr.decode(errors='replace')[-400:]))
-    return p.stdout.decode(errors='replace')
+    return p.stdout
+
+
+def run(*cmd, timeout=20, env=None, check_rc=True):
+    return run_bytes(*cmd, timeout=timeout, env=env, check_rc=check_rc).decode(errors='replace')
 
 
 def poll(what, fn, timeout=15.0, every=0.05):
@@ -55,13 +61,27 @@ def poll(what, fn, timeout=15.0, every=0.05):
 class Image:
     """A screenshot as RGB bytes."""
 
-    def __init__(self, path):
-        data = subprocess.run(['convert', path, '-depth', '8', 'ppm:-'], capture_output=True, timeout=30).stdout
-        m = re.match(rb'P6\s+(\d+)\s+(\d+)\s+(\d+)\s', data)
+    def __init__(self, path=None, ppm=None):
+        if ppm is None:
+            ppm = subprocess.run(['convert', path, '-depth', '8', 'ppm:-'], capture_output=True, timeout=30).stdout
+        m = re.match(rb'P6\s+(\d+)\s+(\d+)\s+(\d+)\s', ppm)
         if not m:
-            raise Failed('cannot read ' + path)
+            raise Failed('cannot read ' + (path or 'the screenshot'))
         self.w, self.h = int(m.group(1)), int(m.group(2))
-        self.px = data[m.end():]
+        self.px = ppm[m.end():]
+
+    def save(self, path):
+        """As PNG, written here rather than by another program: a screenshot is
+        taken after nearly every action, and this is the quickest way."""
+        stride = self.w * 3
+        raw = b''.join(b'\0' + self.px[i:i + stride] for i in range(0, stride * self.h, stride))
+
+        def chunk(kind, data):
+            return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+
+        with open(path, 'wb') as f:
+            f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', self.w, self.h, 8, 2, 0, 0, 0)) +
+                    chunk(b'IDAT', zlib.compress(raw, 1)) + chunk(b'IEND', b''))
 
     def at(self, x, y):
         i = (y * self.w + x) * 3
@@ -102,6 +122,7 @@ class Road:
         self.env = None
         self.desk = None
         self.last = None
+        self.clicked = 0.0
 
     # ---- the X server and the product -------------------------------------------------
 
@@ -132,13 +153,15 @@ class Road:
         poll('the X server', lambda: subprocess.run(['xdpyinfo'], env=env, capture_output=True).returncode == 0)
 
     def install(self):
-        """The installation as built, with the number entry of the tests in its name table."""
+        """The installation as built, with the number entry and the number display of the
+        tests in its name table (palette buttons 3 and 4)."""
         built = os.path.join(self.build, 'zo-home')
         self.program = os.path.join(built, 'zo')
         self.home = os.path.join(self.work, 'zo-home')
         shutil.copytree(built, self.home, ignore=shutil.ignore_patterns('zo'))
         with open(os.path.join(self.home, 'nametab.lst'), 'ab') as f:
-            f.write(b'ZoTestNumberEntry   "TestEntry" "Number"\r\n')
+            f.write(b'ZoTestNumberEntry   "TestEntry" "Number"\r\n'
+                    b'ZoTestNumberShow    "TestEntry" "Show"\r\n')
         shutil.copy(os.path.join(self.build, 'tests', 'plugins', 'libTestEntry.so'),
                     os.path.join(self.home, 'system', 'veklib'))
         self.store = os.path.join(self.work, 'store')
@@ -230,17 +253,22 @@ class Road:
     def shot(self, label=None):
         self.shot_no += 1
         path = os.path.join(self.out, '%02d-%s.png' % (self.shot_no, label or self.step))
-        self.x('import', '-window', 'root', path, timeout=30)
+        img = Image(ppm=run_bytes('import', '-window', 'root', '-depth', '8', 'ppm:-', timeout=30, env=self.env))
+        img.save(path)
         self.last = path
-        return Image(path)
+        return img
 
     def settle(self, seconds=0.4):
         # Lets the program finish painting what the input caused.
         time.sleep(seconds)
         self.alive()
 
-    def click(self, x, y, button=1):
+    def click(self, x, y, button=1, apart=False):
+        """apart: no double click with the click before (Qt's interval is 0.4 s)."""
+        if apart:
+            time.sleep(max(0.0, self.clicked + 0.5 - time.monotonic()))
         self.x('xdotool', 'mousemove', str(x), str(y), 'click', str(button))
+        self.clicked = time.monotonic()
         self.settle(0.15)
 
     def drag(self, x0, y0, x1, y1):
@@ -305,17 +333,14 @@ class Road:
         """Selects the vek whose top-left corner is at (x, y) with a click on its frame,
         the vek's outermost pixels; the selection marks show at the corner."""
         for dx in range(3):
-            # Clicks apart by more than the double-click time.
-            time.sleep(0.5)
-            self.click(x + dx, y + 20)
+            self.click(x + dx, y + 20, apart=True)
             img = self.shot('select')
             if img.dark(x, y, 8, 8) >= 20:
                 return
         raise Failed('the vek at %d,%d does not show as selected' % (x, y))
 
     def deselect(self):
-        time.sleep(0.5)
-        self.click(900, 700)
+        self.click(900, 700, apart=True)
 
     def enter(self, x, y, text):
         """Selects the entry whose frame is at (x, y), types the text and Enter."""
@@ -359,6 +384,9 @@ class Road:
         self.settle()
 
 
+# The palette's buttons: the classes of nametab.lst in order, the tests' two last.
+PROCEDURE, NUMBER, SHOW = 1, 3, 4
+
 # The places on the screen (the desktop window is at 0,0 without a window
 # manager; its client area starts below the toolbar).
 A = (200, 200, 600, 400)          # the first text vek
@@ -400,14 +428,16 @@ def steps(road):
         s['english_bar'] = img.crop(0, 0, 300, 18)
 
     def step2():
-        """A text vek from the palette, an entry drawn inside it is pasted and connected through the dialog."""
-        road.make(3, A)
+        """A text vek from the palette; an entry of another class drawn inside it is pasted and connected through the dialog."""
+        # The display: a text vek with a number slot and no output of its own.
+        road.make(SHOW, A)
         img = road.shot('text-vek')
         x0, y0, x1, y1 = A
         inside = img.not_white(x0 + 2, y0 + 2, x1 - x0 - 4, y1 - y0 - 4)
         check(inside > 0.95 * (x1 - x0 - 4) * (y1 - y0 - 4), 'no vek drawn in the rectangle')
         check(img.not_white(x1 + 5, y0, 100, y1 - y0) == 0, 'paint outside the rectangle')
-        road.make(3, A_CHILD)
+        # The entry, whose output slot fits the display's number slot.
+        road.make(NUMBER, A_CHILD)
         road.answer_connect('v')
         img = road.shot('pasted')
         blank = img.dark(*text_area(A)) - img.dark(*text_area(A_CHILD))
@@ -421,7 +451,7 @@ def steps(road):
 
     def step3():
         """A procedure vek whose script, entered in the property window, doubles what an entry sends it."""
-        road.make(1, P)
+        road.make(PROCEDURE, P)
         road.select(P[0], P[1])
         road.menu('e', 'i')
         props = road.wait_window(r'Properties')
@@ -442,9 +472,9 @@ def steps(road):
         check(rows > 60, 'the slot list shows nothing')
         road.x('xdotool', 'windowmove', props[0], '1030', '420')
         road.settle()
-        road.make(3, IN)
+        road.make(NUMBER, IN)
         road.answer_connect('x')
-        road.make(3, OUT)
+        road.make(NUMBER, OUT)
         road.answer_connect('y')
         road.enter(IN[0], IN[1], '42')
         img = road.shot('reference')
@@ -453,7 +483,6 @@ def steps(road):
         img = road.shot()
         check(img.crop(*text_area(IN)) != s['42'], 'the entry does not show 21')
         check(img.crop(*text_area(OUT)) == s['42'], 'the connected entry does not show 42')
-        s['P'] = img.crop(*P[:2], P[2] - P[0], P[3] - P[1])
         s['21'] = img.crop(*text_area(IN))
 
     def step4():
@@ -521,6 +550,15 @@ def steps(road):
         check(img.not_white(cx + 2, cy + 2, w - 4, h - 4) > 0.95 * (w - 4) * (h - 4), 'undo did not bring the copy back')
         check(img.crop(nx, ny, w, h) == s['A'], 'the original changed with the undo')
 
+    def still_runs(label):
+        """Another number through the opened script, then 21 again, which shows 42 as saved."""
+        road.enter(IN[0], IN[1], '5')
+        img = road.shot('runs-' + label)
+        check(img.crop(*text_area(OUT)) != s['42'], 'the script of the opened %s does not run' % label)
+        road.enter(IN[0], IN[1], '21')
+        img = road.shot('runs-' + label)
+        check(img.crop(*text_area(OUT)) == s['42'], 'the script of the opened %s does not double 21' % label)
+
     def step5():
         """Save as .vek, .pcf and a snapshot, exit answering the question, start again and open each."""
         vek = os.path.join(road.files, 'calc.vek')
@@ -541,6 +579,7 @@ def steps(road):
         road.file_dialog('Save Desktop', snp)
         check(os.path.exists(snp), 'no snapshot written')
         desk = road.shot('saved')
+        s['saved'] = desk.crop(*P[:2], P[2] - P[0], P[3] - P[1])
         s['desk'] = [desk.crop(*text_area(r)) for r in (IN, OUT)] + [desk.crop(20, 120, 60, 300)]
         road.menu('f', 'x')
         box = road.wait_window(r'^Vekmosaicworks$')
@@ -555,19 +594,13 @@ def steps(road):
             img = road.shot('opened-' + label)
             check(img.not_white(P[0] + 2, P[1] + 2, P[2] - P[0] - 4, P[3] - P[1] - 4) >
                   0.95 * (P[2] - P[0] - 4) * (P[3] - P[1] - 4), 'the opened %s is not where it was saved' % label)
-            # The text format puts the entries' text a pixel lower: there the
-            # shown values are compared with themselves after the script ran.
-            exact = label == 'vek'
+            # Both formats give the composition as it was saved, to the pixel.
             opened = img.crop(*text_area(OUT))
-            check(opened == s['42'] or not exact, 'the opened %s does not show the saved values' % label)
-            check(img.crop(*text_area(IN)) == s['21'] or not exact, 'the opened %s does not show 21' % label)
-            check(img.dark(*text_area(OUT)) > 10, 'the opened %s shows no value' % label)
-            road.enter(IN[0], IN[1], '5')
-            img = road.shot('runs-' + label)
-            check(img.crop(*text_area(OUT)) != opened, 'the script of the opened %s does not run' % label)
-            road.enter(IN[0], IN[1], '21')
-            img = road.shot('runs-' + label)
-            check(img.crop(*text_area(OUT)) == opened, 'the script of the opened %s does not double 21' % label)
+            check(img.crop(*P[:2], P[2] - P[0], P[3] - P[1]) == s['saved'],
+                  'the opened %s does not look as the saved composition' % label)
+            check(opened == s['42'], 'the opened %s does not show 42 where the script sent it' % label)
+            check(img.crop(*text_area(IN)) == s['21'], 'the opened %s does not show 21' % label)
+            still_runs(label)
             road.menu('f', 'x')
             box = road.wait_window(r'^Vekmosaicworks$')
             road.quit(box)
@@ -583,6 +616,7 @@ def steps(road):
         check(shown[:2] == s['desk'][:2], 'the opened snapshot does not show the saved values')
         check(shown[2] == s['desk'][2], 'the opened snapshot paints the desk in another colour')
         check(img.dark(100, 460, 400, 200) > 20, 'the opened snapshot does not show the moved text vek')
+        still_runs('snapshot')
 
     def step6():
         """Print the composition as PostScript and as PDF; the rendered pages show the veks."""
@@ -670,14 +704,6 @@ def steps(road):
             ('save-exit-open', step5), ('print', step6), ('japanese', step7)]
 
 
-def shows(img, rect, ref):
-    """Whether the entry shows the text of the reference crop; the text of a
-    composition read from the text format sits one pixel lower."""
-    x, y, w, h = text_area(rect)
-    return any(img.crop(x, y + dy, w, h - 2) == ref[(w * 3) * 0:(w * 3) * (h - 2)] if dy == 0 else
-               img.crop(x, y + dy, w, h - 2) == ref[:(w * 3) * (h - 2)] for dy in (0, 1))
-
-
 def check_glyphs(img, x, y, w, h, where):
     """Dark ink in the area, with no glyph drawn as an empty box."""
     ink = set()
@@ -722,7 +748,8 @@ def main():
     ap.add_argument('--out')
     ap.add_argument('--only', type=int, default=0, help='stop after this many steps')
     a = ap.parse_args()
-    out = a.out or os.path.join(a.build, 'tests', 'road')
+    # Absolute: the file names typed into the product's dialogs are taken from its own folder.
+    out = os.path.abspath(a.out or os.path.join(a.build, 'tests', 'road'))
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     road = Road(os.path.abspath(a.build), out)
@@ -742,14 +769,15 @@ def main():
                 road.shot('step%d-%s-done' % (n, name))
                 passed += 1
                 print('road: step %d (%s) passed in %.1f s: %s' % (n, name, time.monotonic() - started, fn.__doc__))
-            except Exception as e:
+            except (Exception, KeyboardInterrupt) as e:
+                # A timeout of ctest (SIGTERM) names its step as a failure does.
                 failed += 1
                 try:
                     road.shot('step%d-%s-FAILED' % (n, name))
                 except Exception:
                     pass
-                print('road: step %d (%s) FAILED: %s' % (n, name, e), file=sys.stderr)
-                if not isinstance(e, Failed):
+                print('road: step %d (%s) FAILED: %s' % (n, name, str(e) or 'stopped from outside'), file=sys.stderr)
+                if not isinstance(e, (Failed, KeyboardInterrupt)):
                     traceback.print_exc()
                 print('road: screenshot %s, logs in %s' % (road.last, out), file=sys.stderr)
                 break
