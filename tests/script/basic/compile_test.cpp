@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace basictest;
@@ -127,6 +128,28 @@ TEST(Compile, ReportsEachErrorOnItsLineAndGivesNoProgram) {
             "7 () : The operands do not fit the operator. \n"
             "8 (End) : Syntax error. \n");
   EXPECT_EQ(p.numbers(), (std::vector<int>{69, 160, 20, 160}));
+}
+
+struct Compiled : BasicLanguage {
+  std::vector<std::uint32_t> cells(const char *source) {
+    _init();
+    char *errors = nullptr;
+    const int n = _parse(source, &errors, nullptr, 0);
+    delete[] errors;
+    if (n < 0 || !program_) return {};
+    return std::vector<std::uint32_t>(program_->cells, program_->cells + program_->used);
+  }
+};
+
+// The single-line If with Else is laid out as the block form; the If of
+// End If opens no If of its own.
+TEST(Compile, SingleLineIfIsLaidOutAsTheBlockForm) {
+  Compiled single, block;
+  const auto a = single.cells(FN("Dim x As Number\nIf x Then x = 1 Else x = 2\nf = x"));
+  const auto b = block.cells(FN("Dim x As Number\nIf x Then\nx = 1\nElse\nx = 2\nEnd If\nf = x"));
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(std::count(b.begin(), b.end(), std::uint32_t{opb_if}), 1);
 }
 
 TEST(Compile, UnnamedObjectParameterOfAPrototypeTakesAnyObject) {
