@@ -12,6 +12,7 @@ folder; a failing step is named and keeps its screenshot.
 """
 import argparse
 import os
+import random
 import re
 import shutil
 import signal
@@ -45,6 +46,23 @@ def run_bytes(*cmd, timeout=20, env=None, check_rc=True):
 
 def run(*cmd, timeout=20, env=None, check_rc=True):
     return run_bytes(*cmd, timeout=timeout, env=env, check_rc=check_rc).decode(errors='replace')
+
+
+def taken_displays():
+    """The X display numbers in use on this machine."""
+    names = []
+    try:
+        with open('/proc/net/unix') as f:
+            names.append(f.read())
+    except OSError:
+        pass
+    for folder in ('/tmp', '/tmp/.X11-unix'):
+        try:
+            names.extend(os.listdir(folder))
+        except OSError:
+            pass
+    text = '\n'.join(names)
+    return {int(n) for n in re.findall(r'(?:^|/|\.)X(\d+)(?:-lock|\s|$)', text, re.M)}
 
 
 def poll(what, fn, timeout=15.0, every=0.05):
@@ -127,21 +145,34 @@ class Road:
     # ---- the X server and the product -------------------------------------------------
 
     def start_x(self):
-        r, w = os.pipe()
-        self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(w), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-                                     pass_fds=(w,), stdout=open(os.path.join(self.out, 'xvfb.log'), 'w'),
-                                     stderr=subprocess.STDOUT)
-        os.close(w)
-        number = b''
-        end = time.monotonic() + 20
-        while not number.endswith(b'\n') and time.monotonic() < end:
-            chunk = os.read(r, 16)
-            if not chunk:
+        # A display number that no server holds, by its lock file or its
+        # socket, picked at random: where the lock files cannot be made,
+        # Xvfb's own choice is :0 every time and two runs would share a server.
+        pick = random.Random(os.getpid())
+        for _ in range(10):
+            taken = taken_displays()
+            number = pick.choice([n for n in range(20, 400) if n not in taken])
+            r, w = os.pipe()
+            self.xvfb = subprocess.Popen(['Xvfb', ':%d' % number, '-displayfd', str(w), '-screen', '0', '1280x1024x24',
+                                          '-nolisten', 'tcp'], pass_fds=(w,),
+                                         stdout=open(os.path.join(self.out, 'xvfb.log'), 'a'), stderr=subprocess.STDOUT)
+            os.close(w)
+            told = b''
+            end = time.monotonic() + 20
+            while not told.endswith(b'\n') and time.monotonic() < end:
+                chunk = os.read(r, 16)
+                if not chunk:
+                    break
+                told += chunk
+            os.close(r)
+            if told.strip() == str(number).encode() and self.xvfb.poll() is None:
                 break
-            number += chunk
-        os.close(r)
-        check(number.strip().isdigit(), 'Xvfb did not start')
-        self.display = ':' + number.decode().strip()
+            # Another run took the number first.
+            self.xvfb.kill()
+            self.xvfb.wait()
+        else:
+            raise Failed('Xvfb did not start')
+        self.display = ':%d' % number
         env = dict(os.environ)
         env['DISPLAY'] = self.display
         env['QT_QPA_PLATFORM'] = 'xcb'
@@ -339,6 +370,21 @@ class Road:
                 return
         raise Failed('the vek at %d,%d does not show as selected' % (x, y))
 
+    def stale(self, img, veks):
+        """The first pixel of the desk, below the palette, that is not white
+        and lies in none of the veks' rectangles (x0, y0, x1, y1), or None."""
+        _, _, dx, dy, dw, dh = self.desk
+        x_end, white = min(img.w, dx + dw - 4), b'\xff'
+        for y in range(100, min(img.h, dy + dh - 40)):
+            xs = sorted((max(0, x0 - 2), x1 + 2) for x0, y0, x1, y1 in veks if y0 - 2 <= y <= y1 + 2)
+            row = img.px[y * img.w * 3:(y + 1) * img.w * 3]
+            x = 0
+            for a, b in xs + [(x_end, x_end)]:
+                if a > x and row[x * 3:a * 3].strip(white):
+                    return next((xx, y) for xx in range(x, a) if img.at(xx, y) != WHITE)
+                x = max(x, b)
+        return None
+
     def deselect(self):
         self.click(900, 700, apart=True)
 
@@ -485,6 +531,11 @@ def steps(road):
         check(img.crop(*text_area(OUT)) == s['42'], 'the connected entry does not show 42')
         s['21'] = img.crop(*text_area(IN))
 
+    def bare(after, img, *veks):
+        """Nothing on the desk but the procedure vek and the given ones."""
+        at = road.stale(img, (P,) + veks)
+        check(at is None, 'stale pixels at %s after %s' % (at, after))
+
     def step4():
         """Move, resize, copy, delete and undo with mouse and menus; the desk repaints without stale pixels."""
         x0, y0, x1, y1 = A
@@ -499,8 +550,10 @@ def steps(road):
         road.deselect()
         img = road.shot('moved')
         nx, ny = x0 - 100, y0 + 260
+        moved = (nx, ny, nx + w, ny + h)
         check(img.crop(nx, ny, w, h) == s['A'], 'the moved vek does not look as before')
         check(img.not_white(x0, y0, w, ny - y0 - 2) == 0, 'stale pixels where the vek was')
+        bare('moving', img, moved)
         # Resize: the vek menu's Resize puts the pointer on the lower right
         # corner; a drag from there gives the new size. Undo takes it back.
         road.select(nx, ny)
@@ -512,12 +565,14 @@ def steps(road):
         road.deselect()
         img = road.shot('resized')
         check(img.not_white(nx + w + 2, ny + 2, 76, h + 36) > 0.95 * 76 * (h + 36), 'the vek did not grow')
+        bare('resizing', img, (nx, ny, nx + w + 80, ny + h + 40))
         road.menu('e', 'u')
         road.deselect()
         img = road.shot('resize-undone')
         check(img.crop(nx, ny, w, h) == s['A'], 'undo did not bring the size back')
         check(img.not_white(nx + w + 1, ny, 80, h + 40) == 0 and img.not_white(nx, ny + h + 1, w, 40) == 0,
               'stale pixels where the grown vek was')
+        bare('undoing the resize', img, moved)
         # Copy from the Edit menu: the copy follows the pointer, centred on
         # it, and drops at a click.
         road.select(nx, ny)
@@ -531,6 +586,8 @@ def steps(road):
         cy = next((y for y in range(cy - 15, cy + 30) if img.at(cx + w // 2, y) != WHITE), cy)
         cx = next((x for x in range(cx - 15, cx + 30) if img.at(x, cy + h // 2) != WHITE), cx)
         check(img.not_white(cx + 2, cy + 2, w - 4, h - 4) > 0.95 * (w - 4) * (h - 4), 'no copy at the drop point')
+        copy = (cx, cy, cx + w, cy + h)
+        bare('copying', img, moved, copy)
         # The copy shows the inner entry as the original does.
         ex, ey = A_CHILD[0] - A[0] + 3, A_CHILD[1] - A[1] + 3
         ew, eh = A_CHILD[2] - A_CHILD[0] - 6, A_CHILD[3] - A_CHILD[1] - 6
@@ -544,11 +601,13 @@ def steps(road):
         img = road.shot('deleted')
         check(img.not_white(cx, cy, w, h) == 0, 'stale pixels where the copy was')
         check(img.crop(nx, ny, w, h) == s['A'], 'the original changed with the delete')
+        bare('deleting', img, moved)
         road.menu('e', 'u')
         road.deselect()
         img = road.shot('undone')
         check(img.not_white(cx + 2, cy + 2, w - 4, h - 4) > 0.95 * (w - 4) * (h - 4), 'undo did not bring the copy back')
         check(img.crop(nx, ny, w, h) == s['A'], 'the original changed with the undo')
+        bare('undoing the delete', img, moved, copy)
 
     def still_runs(label):
         """Another number through the opened script, then 21 again, which shows 42 as saved."""
@@ -615,7 +674,8 @@ def steps(road):
         shown = [img.crop(*text_area(r)) for r in (IN, OUT)] + [img.crop(20, 120, 60, 300)]
         check(shown[:2] == s['desk'][:2], 'the opened snapshot does not show the saved values')
         check(shown[2] == s['desk'][2], 'the opened snapshot paints the desk in another colour')
-        check(img.dark(100, 460, 400, 200) > 20, 'the opened snapshot does not show the moved text vek')
+        check(img.crop(A[0] - 100, A[1] + 260, A[2] - A[0], A[3] - A[1]) == s['A'],
+              'the opened snapshot does not show the moved text vek with its entry as they were')
         still_runs('snapshot')
 
     def step6():
