@@ -10,22 +10,15 @@
 namespace zobench {
 namespace {
 
-// One table per language, read once from the library's embedded files; its
-// texts may also hold "\t" for a tab.
+// One table per language, read once from the library's embedded files.
 using Table = std::map<std::string, QString>;
 
-Table readTable(const char *resource) {
-  Table table = zoasker::ReadStringTable(resource);
-  for (auto &entry : table) entry.second.replace(QLatin1String("\\t"), QLatin1String("\t"));
-  return table;
-}
-
 const Table &english() {
-  static const Table t = readTable(":/Zobench/Zobench.enu");
+  static const Table t = zoasker::ReadStringTable(":/Zobench/Zobench.enu");
   return t;
 }
 const Table &japanese() {
-  static const Table t = readTable(":/Zobench/Zobench.jpn");
+  static const Table t = zoasker::ReadStringTable(":/Zobench/Zobench.jpn");
   return t;
 }
 

@@ -47,8 +47,10 @@ std::map<std::string, QString> ReadStringTable(const char *resource) {
     if (line.isEmpty() || line.startsWith('#')) continue;
     const qsizetype tab = line.indexOf('\t');
     if (tab <= 0) continue;
-    // "\n" in a text stands for a line break.
-    table[line.left(tab).toStdString()] = line.mid(tab + 1).replace(QLatin1String("\\n"), QLatin1String("\n"));
+    // "\n" in a text stands for a line break, "\t" for a tab.
+    table[line.left(tab).toStdString()] = line.mid(tab + 1)
+                                              .replace(QLatin1String("\\n"), QLatin1String("\n"))
+                                              .replace(QLatin1String("\\t"), QLatin1String("\t"));
   }
   return table;
 }

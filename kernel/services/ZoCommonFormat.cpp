@@ -339,14 +339,15 @@ void ZoSetCommonFormatDpi(int dpi) { fixedDpi = dpi; }
 // Items of the stream.
 
 namespace {
-// Pixels to points and back, rounded with the sign kept, so that a size
-// written and read at the same resolution comes back as it was wherever the
-// rounding allows (15 px at 96 dpi is 11 pt and 15 px again).
+// Pixels to points rounded, points to pixels truncated: at 96 dpi every size
+// but 4k+3 pixels comes back as it was written, the default 18 px (14 pt)
+// among them; rounding on the way back would read 14 pt as 19 px and show
+// every text of a composition read from this format a size larger.
 std::int32_t toPoints(std::int32_t pixels) {
-  return static_cast<std::int32_t>(std::lround(static_cast<double>(pixels) * 72.0 / ZoCommonFormatDpi()));
+  return static_cast<std::int32_t>(std::floor(std::fabs(static_cast<double>(pixels)) * 72.0 / ZoCommonFormatDpi() + 0.5));
 }
 std::int32_t toPixels(std::int32_t points) {
-  return static_cast<std::int32_t>(std::lround(static_cast<double>(points) * ZoCommonFormatDpi() / 72.0));
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(points) * ZoCommonFormatDpi() / 72);
 }
 
 bool isObjectArrayType(int type) {

@@ -50,6 +50,7 @@ bool compileBasic(const char *text, std::size_t length, Program *program, Symtab
     BasicParser parser{&lexer};
     for (;;) {
       const std::size_t before = lexer.position();
+      parser.reported = reportedCount();
       if (basicParse(&parser) == 0 || lexer.atEnd() || lexer.position() == before) break;
       parser.exhausted = false;
     }

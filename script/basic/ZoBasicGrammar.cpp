@@ -8,6 +8,9 @@
 #include <vector>
 
 namespace ZO_SCRIPT_NS {
+
+std::size_t reportedCount() { return engine.compile ? engine.compile->numbers.size() : 0; }
+
 namespace grammar {
 
 namespace {
@@ -186,6 +189,7 @@ void declare(const BasValue &declared, const BasValue &declarator) {
       return;
     }
     if (declared.storageClass == SC_SLOT) return report(308);
+    if (e->token >= TK_SLOT_BOOLEAN && e->token <= TK_SLOT_OBJECT) return report(6);  // not the slot's kind
     if (e->token != TK_UNDEF) return report(e->token == TK_FUNCTION || e->token == TK_PROCEDURE ? 2 : 67);
     e->token = TK_VAR_OLE;
     e->type = IT_OLE_OBJECT;
@@ -296,6 +300,8 @@ void localDeclared(const BasValue &type, const BasValue &name) {
 }
 
 void initializer(const BasValue &left, const BasValue &right, bool negated) {
+  // A Char takes no initial value here.
+  if (left.entry && right.entry && left.entry->token == TK_VAR_CHAR) return report(31);
   initialize(left.entry, right.entry, negated);
 }
 
@@ -317,8 +323,7 @@ void expressionStatement(const BasValue &e) {
 void exitFunction(bool function) { emit(function ? opb_end_function : opb_end_sub); }
 
 void exitLoop(bool forLoop) {
-  if (cs().loopDepth <= 0 || (forLoop && forDepth <= 0)) return report(56);
-  if (!forLoop && doDepth <= 0) return report(57);
+  if (cs().loopDepth <= 0 || (forLoop ? forDepth : doDepth) <= 0) return report(forLoop ? 56 : 57);
   emit(op_break);
 }
 
@@ -383,8 +388,8 @@ void functionCall(Symtab *entry, BasValue &out) {
 
 void dictStatement(int keyword, const BasValue &d, const BasValue *k) {
   if (d.type == IT_NONE || (k && k->type == IT_NONE)) return;
-  if (d.type != IT_DICTIONARY && d.type != OLE) return report(49);
-  if (k && !isText(k->type)) return report(37);
+  if (d.type != IT_DICTIONARY) return report(49);
+  if (k && k->type != IT_STRING && k->type != IT_STRLIT) return report(37);
   const bool slot = isSlot(d);
   switch (keyword) {
     case KW_PUT: emit(slot ? op_dict_put_slot : op_dict_put); break;
@@ -812,10 +817,8 @@ void dictGet(int keyword, const BasValue &d, const BasValue &k, BasValue &out) {
 void lengthOf(const BasValue &e, BasValue &out) {
   out = result(IT_NUMBER, e.position);
   if (e.type == IT_NONE) return void(out.type = IT_NONE);
-  if (e.type == IT_DICTIONARY) return void(emit(op_dict_length));
-  // A text's length is its byte count, as Len gives it.
-  if (isText(e.type)) return void(emit(opb_str_length));
-  fail(out, 49);
+  if (e.type != IT_DICTIONARY) return fail(out, 49);
+  emit(op_dict_length);
 }
 
 void toText(const BasValue &e, BasValue &out) {

@@ -7,8 +7,12 @@ namespace ZO_SCRIPT_NS {
 
 struct BasicParser {
   BasicLexer *lexer;
-  bool exhausted = false;  // the parser's stacks ran full
+  bool exhausted = false;     // the parser's stacks ran full
+  std::size_t reported = 0;   // messages reported when the parser last looked
 };
+
+// Messages reported so far in this compilation.
+std::size_t reportedCount();
 
 int basicParse(BasicParser *parser);  // generated
 

@@ -15,11 +15,20 @@
 %code {
 using namespace zobasic;
 using namespace zobasic::grammar;
-static int zobasic_yylex(ZOBASIC_YYSTYPE *value, BasicParser *parser) { return parser->lexer->next(value); }
+static int zobasic_yylex(ZOBASIC_YYSTYPE *value, BasicParser *parser) {
+  const int token = parser->lexer->next(value);
+  // The lexer's own messages are followed by a syntax error and recovery.
+  parser->reported = reportedCount();
+  return token;
+}
 static void zobasic_yyerror(BasicParser *parser, const char *message) {
   if (std::string(message) == "memory exhausted") parser->exhausted = true;
   report(160);
+  parser->reported = reportedCount();
 }
+/* An action that reported a message ends this run of the parser; the
+   driver starts it again on the rest of the text. */
+#define GIVE_UP if (reportedCount() != parser->reported) { parser->reported = reportedCount(); YYABORT; }
 /* The parser's stacks are bounded; running them full is a compile error. */
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
@@ -113,25 +122,25 @@ declaration
   ;
 
 declarator_list
-  : slot_type declarator                                 { declare($1, $2); $$ = $1; }
-  | KW_DECLARE function_word prototype KW_AS type_name   { declare($5, $3); $$ = $5; }
-  | KW_DECLARE sub_type prototype                        { declare($2, $3); $$ = $2; }
-  | declarator_list ',' declarator                       { declare($1, $3); $$ = $1; }
-  | KW_DIM declarator KW_AS type_name                    { declare($4, $2); $$ = $4; }
-  | declarator_list ',' declarator KW_AS type_name       { declare($5, $3); $$ = $5; }
+  : slot_type declarator                                 { declare($1, $2); $$ = $1; GIVE_UP }
+  | KW_DECLARE function_word prototype KW_AS type_name   { declare($5, $3); $$ = $5; GIVE_UP }
+  | KW_DECLARE sub_type prototype                        { declare($2, $3); $$ = $2; GIVE_UP }
+  | declarator_list ',' declarator                       { declare($1, $3); $$ = $1; GIVE_UP }
+  | KW_DIM declarator KW_AS type_name                    { declare($4, $2); $$ = $4; GIVE_UP }
+  | declarator_list ',' declarator KW_AS type_name       { declare($5, $3); $$ = $5; GIVE_UP }
   ;
 
 declarator
   : function_name   { $$ = $1; $$.prototype = false; }
   | prototype
-  | T_VAR_NUMBER     { report(67); $$ = BasValue{}; }
-  | T_VAR_STRING     { report(67); $$ = BasValue{}; }
-  | T_VAR_OLE        { report(67); $$ = BasValue{}; }
-  | T_VAR_BOOLEAN    { report(67); $$ = BasValue{}; }
-  | T_VAR_DICTIONARY { report(67); $$ = BasValue{}; }
-  | T_VAR_OBJECT     { report(67); $$ = BasValue{}; }
-  | T_VAR_COMMAND    { report(67); $$ = BasValue{}; }
-  | T_VAR_CHAR       { report(67); $$ = BasValue{}; }
+  | T_VAR_NUMBER     { report(67); $$ = BasValue{}; GIVE_UP }
+  | T_VAR_STRING     { report(67); $$ = BasValue{}; GIVE_UP }
+  | T_VAR_OLE        { report(67); $$ = BasValue{}; GIVE_UP }
+  | T_VAR_BOOLEAN    { report(67); $$ = BasValue{}; GIVE_UP }
+  | T_VAR_DICTIONARY { report(67); $$ = BasValue{}; GIVE_UP }
+  | T_VAR_OBJECT     { report(67); $$ = BasValue{}; GIVE_UP }
+  | T_VAR_COMMAND    { report(67); $$ = BasValue{}; GIVE_UP }
+  | T_VAR_CHAR       { report(67); $$ = BasValue{}; GIVE_UP }
   | T_SLOT_NUMBER
   | T_SLOT_BOOLEAN
   | T_SLOT_STRING
@@ -152,8 +161,8 @@ prototype
 
 parameter_list
   : %empty
-  | KW_DIM parameter_name KW_AS type_name                    { parameter($4, $2); }
-  | parameter_list ',' KW_DIM parameter_name KW_AS type_name { parameter($6, $4); }
+  | KW_DIM parameter_name KW_AS type_name                    { parameter($4, $2); GIVE_UP }
+  | parameter_list ',' KW_DIM parameter_name KW_AS type_name { parameter($6, $4); GIVE_UP }
   ;
 
 parameter_name
@@ -166,13 +175,13 @@ action_word
   ;
 
 action_variable
-  : T_VAR_NUMBER     { $$ = BasValue{}; $$.entry = actionVariable($1); }
-  | T_VAR_BOOLEAN    { $$ = BasValue{}; $$.entry = actionVariable($1); }
-  | T_VAR_COMMAND    { $$ = BasValue{}; $$.entry = actionVariable($1); }
-  | T_VAR_STRING     { $$ = BasValue{}; $$.entry = actionVariable($1); }
-  | T_VAR_OLE        { $$ = BasValue{}; $$.entry = actionVariable($1); }
-  | T_VAR_DICTIONARY { $$ = BasValue{}; $$.entry = actionVariable($1); }
-  | T_VAR_OBJECT     { $$ = BasValue{}; $$.entry = actionVariable($1); }
+  : T_VAR_NUMBER     { $$ = BasValue{}; $$.entry = actionVariable($1); GIVE_UP }
+  | T_VAR_BOOLEAN    { $$ = BasValue{}; $$.entry = actionVariable($1); GIVE_UP }
+  | T_VAR_COMMAND    { $$ = BasValue{}; $$.entry = actionVariable($1); GIVE_UP }
+  | T_VAR_STRING     { $$ = BasValue{}; $$.entry = actionVariable($1); GIVE_UP }
+  | T_VAR_OLE        { $$ = BasValue{}; $$.entry = actionVariable($1); GIVE_UP }
+  | T_VAR_DICTIONARY { $$ = BasValue{}; $$.entry = actionVariable($1); GIVE_UP }
+  | T_VAR_OBJECT     { $$ = BasValue{}; $$.entry = actionVariable($1); GIVE_UP }
   ;
 
 action_header
@@ -190,26 +199,26 @@ function_word
 
 function_definition
   : function_word prototype KW_AS type_name '\n'
-      { bodyOpen($2, $4, true); }
+      { bodyOpen($2, $4, true); GIVE_UP }
     blank_lines local_declarations
       { bodyEnter(); }
     statement_list KW_END KW_FUNCTION blank_lines
-      { functionEnd(true); }
+      { functionEnd(true); GIVE_UP }
   | sub_type prototype '\n'
-      { bodyOpen($2, $1, true); }
+      { bodyOpen($2, $1, true); GIVE_UP }
     blank_lines local_declarations
       { bodyEnter(); }
     statement_list KW_END KW_SUB blank_lines
-      { functionEnd(false); }
+      { functionEnd(false); GIVE_UP }
   ;
 
 action_definition
   : action_word action_header '\n'
-      { BasValue sub; sub.type = IT_VOID; bodyOpen($2, sub, false); }
+      { BasValue sub; sub.type = IT_VOID; bodyOpen($2, sub, false); GIVE_UP }
     blank_lines local_declarations
       { bodyEnter(); }
     statement_list KW_END KW_ACTION blank_lines
-      { functionEnd(false); }
+      { functionEnd(false); GIVE_UP }
   ;
 
 local_declarations
@@ -223,19 +232,19 @@ dim_word
   ;
 
 local_declaration
-  : dim_word T_LOCAL_NAME KW_AS type_name               { localDeclared($4, $2); }
-  | local_declaration ',' T_LOCAL_NAME KW_AS type_name  { localDeclared($5, $3); }
+  : dim_word T_LOCAL_NAME KW_AS type_name               { localDeclared($4, $2); GIVE_UP }
+  | local_declaration ',' T_LOCAL_NAME KW_AS type_name  { localDeclared($5, $3); GIVE_UP }
   ;
 
 /* Initializers */
 
 initializer
-  : init_value '=' init_value blank_lines     { initializer($1, $3, false); }
-  | init_value '=' '-' init_value blank_lines { initializer($1, $4, true); }
+  : init_value '=' init_value blank_lines     { initializer($1, $3, false); GIVE_UP }
+  | init_value '=' '-' init_value blank_lines { initializer($1, $4, true); GIVE_UP }
   ;
 
 init_value
-  : T_CONST | T_NEWNAME | T_VAR_NUMBER | T_VAR_CHAR | T_VAR_BOOLEAN | T_VAR_STRING | T_VAR_DICTIONARY | T_VAR_OBJECT
+  : T_CONST | T_VAR_NUMBER | T_VAR_CHAR | T_VAR_BOOLEAN | T_VAR_STRING | T_VAR_DICTIONARY | T_VAR_OBJECT
   | T_SLOT_NUMBER | T_SLOT_BOOLEAN | T_SLOT_STRING | T_SLOT_DICTIONARY | T_SLOT_OBJECT
   ;
 
@@ -301,12 +310,12 @@ simple_statement
   | KW_INPUT '#' { inputOpen(); } argument_list                        { inputClose(); fileRecord(opb_input_file, $4); }
   | KW_CLOSE expression                                                { closeStatement($2); }
   | KW_CLOSE '#' expression                                            { closeStatement($3); }
-  | T_SUB call_open argument_list                                      { subCall($1.entry); }
-  | T_BLTIN_VOID call_open '(' argument_list ')'                       { BasValue r; builtinCall($1.entry, r); }
-  | KW_PUT '(' expression ',' expression ',' expression ')'            { dictStatement(KW_PUT, $3, &$5); }
-  | KW_CLEAR '(' expression ')'                                        { dictStatement(KW_CLEAR, $3, nullptr); }
-  | KW_REMOVE '(' expression ',' expression ')'                        { dictStatement(KW_REMOVE, $3, &$5); }
-  | KW_UPDATE '(' primary ')'                                          { updateStatement($3); }
+  | T_SUB call_open argument_list                                      { subCall($1.entry); GIVE_UP }
+  | T_BLTIN_VOID call_open '(' argument_list ')'                       { BasValue r; builtinCall($1.entry, r); GIVE_UP }
+  | KW_PUT '(' expression ',' expression ',' expression ')'            { dictStatement(KW_PUT, $3, &$5); GIVE_UP }
+  | KW_CLEAR '(' expression ')'                                        { dictStatement(KW_CLEAR, $3, nullptr); GIVE_UP }
+  | KW_REMOVE '(' expression ',' expression ')'                        { dictStatement(KW_REMOVE, $3, &$5); GIVE_UP }
+  | KW_UPDATE '(' primary ')'                                          { updateStatement($3); GIVE_UP }
   ;
 
 single_statement
@@ -319,7 +328,7 @@ then_open
   ;
 
 condition
-  : expression { condition($1, $$); }
+  : expression { condition($1, $$); GIVE_UP }
   ;
 
 end_mark
@@ -412,8 +421,8 @@ step_part
   ;
 
 exit_loop
-  : KW_EXIT KW_FOR { exitLoop(true); }
-  | KW_EXIT KW_DO  { exitLoop(false); }
+  : KW_EXIT KW_FOR { exitLoop(true); GIVE_UP }
+  | KW_EXIT KW_DO  { exitLoop(false); GIVE_UP }
   ;
 
 set_word
@@ -447,29 +456,29 @@ expression
   | KW_LBOUND '(' primary dimension ')'  { boundExpression(false, $3, $4, $$); }
   | KW_UBOUND '(' primary dimension ')'  { boundExpression(true, $3, $4, $$); }
   | object_ref primary ole_values        { $$ = $2; $$.type = IT_OLE_TEMP; $$.ole = true; $$.variable = false; }
-  | '-' expression %prec UMINUS          { negate($2, $$); }
-  | expression '=' expression            { assign($1, $3, $$); }
-  | T_FUNCTION '=' expression            { resultAssign($3, $$); }
-  | expression '=' KW_MSGBOX '(' expression ',' expression ',' expression ')' { msgboxAssign($1, $5, $7, $9, $$); }
-  | expression '=' KW_FREEFILE           { freefileAssign($1, $$); }
-  | expression '+' expression            { arithmetic('+', $1, $3, $$); }
-  | expression '&' expression            { arithmetic('&', $1, $3, $$); }
-  | expression '-' expression            { arithmetic('-', $1, $3, $$); }
-  | expression '*' expression            { arithmetic('*', $1, $3, $$); }
-  | expression '/' expression            { arithmetic('/', $1, $3, $$); }
-  | expression '^' expression            { arithmetic('^', $1, $3, $$); }
-  | expression '\\' expression           { arithmetic('\\', $1, $3, $$); }
-  | expression KW_MOD expression         { arithmetic('%', $1, $3, $$); }
-  | expression T_GT expression           { comparison(T_GT, $1, $3, $$); }
-  | expression T_GE expression           { comparison(T_GE, $1, $3, $$); }
-  | expression T_LT expression           { comparison(T_LT, $1, $3, $$); }
-  | expression T_LE expression           { comparison(T_LE, $1, $3, $$); }
-  | expression T_EQ expression           { comparison(T_EQ, $1, $3, $$); }
-  | expression T_NE expression           { comparison(T_NE, $1, $3, $$); }
-  | expression KW_AND expression         { logic(KW_AND, $1, $3, $$); }
-  | expression KW_OR expression          { logic(KW_OR, $1, $3, $$); }
-  | expression KW_XOR expression         { logic(KW_XOR, $1, $3, $$); }
-  | KW_NOT expression                    { notOperator($2, $$); }
+  | '-' expression %prec UMINUS          { negate($2, $$); GIVE_UP }
+  | expression '=' expression            { assign($1, $3, $$); GIVE_UP }
+  | T_FUNCTION '=' expression            { resultAssign($3, $$); GIVE_UP }
+  | expression '=' KW_MSGBOX '(' expression ',' expression ',' expression ')' { msgboxAssign($1, $5, $7, $9, $$); GIVE_UP }
+  | expression '=' KW_FREEFILE           { freefileAssign($1, $$); GIVE_UP }
+  | expression '+' expression            { arithmetic('+', $1, $3, $$); GIVE_UP }
+  | expression '&' expression            { arithmetic('&', $1, $3, $$); GIVE_UP }
+  | expression '-' expression            { arithmetic('-', $1, $3, $$); GIVE_UP }
+  | expression '*' expression            { arithmetic('*', $1, $3, $$); GIVE_UP }
+  | expression '/' expression            { arithmetic('/', $1, $3, $$); GIVE_UP }
+  | expression '^' expression            { arithmetic('^', $1, $3, $$); GIVE_UP }
+  | expression '\\' expression           { arithmetic('\\', $1, $3, $$); GIVE_UP }
+  | expression KW_MOD expression         { arithmetic('%', $1, $3, $$); GIVE_UP }
+  | expression T_GT expression           { comparison(T_GT, $1, $3, $$); GIVE_UP }
+  | expression T_GE expression           { comparison(T_GE, $1, $3, $$); GIVE_UP }
+  | expression T_LT expression           { comparison(T_LT, $1, $3, $$); GIVE_UP }
+  | expression T_LE expression           { comparison(T_LE, $1, $3, $$); GIVE_UP }
+  | expression T_EQ expression           { comparison(T_EQ, $1, $3, $$); GIVE_UP }
+  | expression T_NE expression           { comparison(T_NE, $1, $3, $$); GIVE_UP }
+  | expression KW_AND expression         { logic(KW_AND, $1, $3, $$); GIVE_UP }
+  | expression KW_OR expression          { logic(KW_OR, $1, $3, $$); GIVE_UP }
+  | expression KW_XOR expression         { logic(KW_XOR, $1, $3, $$); GIVE_UP }
+  | KW_NOT expression                    { notOperator($2, $$); GIVE_UP }
   ;
 
 dimension
@@ -478,7 +487,7 @@ dimension
   ;
 
 primary
-  : T_NEWNAME         { undefinedName($$); }
+  : T_NEWNAME         { undefinedName($$); GIVE_UP }
   | T_CONST           { pushEntry($$, false); }
   | T_VAR_COMMAND     { pushEntry($$, false); }
   | T_VAR_NUMBER      { pushEntry($$, true); }
@@ -495,18 +504,18 @@ primary
   | T_VAR_OBJECT      { pushEntry($$, true); }
   | T_PARAM           { pushLocal($$); }
   | T_LOCAL           { pushLocal($$); }
-  | T_FUNCTION call_open '(' argument_list ')' { functionCall($1.entry, $$); }
-  | T_BLTIN call_open '(' argument_list ')'    { builtinCall($1.entry, $$); }
+  | T_FUNCTION call_open '(' argument_list ')' { functionCall($1.entry, $$); GIVE_UP }
+  | T_BLTIN call_open '(' argument_list ')'    { builtinCall($1.entry, $$); GIVE_UP }
   | '(' expression ')' { $$ = $2; }
-  | KW_NGETKEY '(' expression ',' expression ')'       { dictGet(KW_NGETKEY, $3, $5, $$); }
-  | KW_GETNUMBER '(' expression ',' expression ')'     { dictGet(KW_GETNUMBER, $3, $5, $$); }
-  | KW_GETSTRING '(' expression ',' expression ')'     { dictGet(KW_GETSTRING, $3, $5, $$); }
-  | KW_GETBOOLEAN '(' expression ',' expression ')'    { dictGet(KW_GETBOOLEAN, $3, $5, $$); }
-  | KW_GETUSEROBJECT '(' expression ',' expression ')' { dictGet(KW_GETUSEROBJECT, $3, $5, $$); }
-  | KW_GETDICTIONARY '(' expression ',' expression ')' { dictGet(KW_GETDICTIONARY, $3, $5, $$); }
-  | KW_GETTYPE '(' expression ',' expression ')'       { dictGet(KW_GETTYPE, $3, $5, $$); }
-  | KW_LENGTH '(' expression ')' { lengthOf($3, $$); }
-  | KW_VTOA '(' expression ')'   { toText($3, $$); }
+  | KW_NGETKEY '(' expression ',' expression ')'       { dictGet(KW_NGETKEY, $3, $5, $$); GIVE_UP }
+  | KW_GETNUMBER '(' expression ',' expression ')'     { dictGet(KW_GETNUMBER, $3, $5, $$); GIVE_UP }
+  | KW_GETSTRING '(' expression ',' expression ')'     { dictGet(KW_GETSTRING, $3, $5, $$); GIVE_UP }
+  | KW_GETBOOLEAN '(' expression ',' expression ')'    { dictGet(KW_GETBOOLEAN, $3, $5, $$); GIVE_UP }
+  | KW_GETUSEROBJECT '(' expression ',' expression ')' { dictGet(KW_GETUSEROBJECT, $3, $5, $$); GIVE_UP }
+  | KW_GETDICTIONARY '(' expression ',' expression ')' { dictGet(KW_GETDICTIONARY, $3, $5, $$); GIVE_UP }
+  | KW_GETTYPE '(' expression ',' expression ')'       { dictGet(KW_GETTYPE, $3, $5, $$); GIVE_UP }
+  | KW_LENGTH '(' expression ')' { lengthOf($3, $$); GIVE_UP }
+  | KW_VTOA '(' expression ')'   { toText($3, $$); GIVE_UP }
   ;
 
 argument_list

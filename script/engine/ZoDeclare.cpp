@@ -154,7 +154,7 @@ bool checkDefinition(Symtab *function, TypeSpec spec) {
       ok = false;
     } else {
       for (SymLocal *a = function->locals, *b = function->prototype_params; a && b; a = a->next, b = b->next)
-        if (a->type != b->type) {
+        if (a->type != b->type && a->type != ZO_SCRIPT_ANY_PARAMETER_TYPE && b->type != ZO_SCRIPT_ANY_PARAMETER_TYPE) {
           report(23);
           ok = false;
           break;

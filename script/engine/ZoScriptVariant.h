@@ -21,6 +21,7 @@
 #define ZO_MSG_TYPE_NAME_LONG 97
 #define ZO_MSG_TYPE_ONE_FIELD 98
 #define ZO_MSG_TYPE_TRAILING 99
+#define ZO_SCRIPT_ANY_PARAMETER_TYPE -1
 #elif defined(ZO_SCRIPT_VARIANT_BASIC) && !defined(ZO_SCRIPT_VARIANT_PROCEDURE)
 #define ZO_SCRIPT_NS zobasic
 #define ZO_SCRIPT_SECTION "ZoBasicLanguage"
@@ -39,6 +40,8 @@
 #define ZO_MSG_TYPE_NAME_LONG 303
 #define ZO_MSG_TYPE_ONE_FIELD 304
 #define ZO_MSG_TYPE_TRAILING 305
+// A prototype's unnamed object parameter takes any object of a definition.
+#define ZO_SCRIPT_ANY_PARAMETER_TYPE 335
 #else
 #error "build the script engine with exactly one ZO_SCRIPT_VARIANT_... definition"
 #endif

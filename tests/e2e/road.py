@@ -12,14 +12,17 @@ folder; a failing step is named and keeps its screenshot.
 """
 import argparse
 import os
+import random
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import traceback
+import zlib
 
 SCRIPT = 'slot Number x; slot Number y; action x() { y = 2 * x; }'
 WHITE = (255, 255, 255)
@@ -34,11 +37,32 @@ def check(cond, what):
         raise Failed(what)
 
 
-def run(*cmd, timeout=20, env=None, check_rc=True):
+def run_bytes(*cmd, timeout=20, env=None, check_rc=True):
     p = subprocess.run(cmd, capture_output=True, timeout=timeout, env=env)
     if check_rc and p.returncode != 0:
         raise Failed('%s failed (%d): %s' % (' '.join(cmd), p.returncode, p.stderr.decode(errors='replace')[-400:]))
-    return p.stdout.decode(errors='replace')
+    return p.stdout
+
+
+def run(*cmd, timeout=20, env=None, check_rc=True):
+    return run_bytes(*cmd, timeout=timeout, env=env, check_rc=check_rc).decode(errors='replace')
+
+
+def taken_displays():
+    """The X display numbers in use on this machine."""
+    names = []
+    try:
+        with open('/proc/net/unix') as f:
+            names.append(f.read())
+    except OSError:
+        pass
+    for folder in ('/tmp', '/tmp/.X11-unix'):
+        try:
+            names.extend(os.listdir(folder))
+        except OSError:
+            pass
+    text = '\n'.join(names)
+    return {int(n) for n in re.findall(r'(?:^|/|\.)X(\d+)(?:-lock|\s|$)', text, re.M)}
 
 
 def poll(what, fn, timeout=15.0, every=0.05):
@@ -55,13 +79,27 @@ def poll(what, fn, timeout=15.0, every=0.05):
 class Image:
     """A screenshot as RGB bytes."""
 
-    def __init__(self, path):
-        data = subprocess.run(['convert', path, '-depth', '8', 'ppm:-'], capture_output=True, timeout=30).stdout
-        m = re.match(rb'P6\s+(\d+)\s+(\d+)\s+(\d+)\s', data)
+    def __init__(self, path=None, ppm=None):
+        if ppm is None:
+            ppm = subprocess.run(['convert', path, '-depth', '8', 'ppm:-'], capture_output=True, timeout=30).stdout
+        m = re.match(rb'P6\s+(\d+)\s+(\d+)\s+(\d+)\s', ppm)
         if not m:
-            raise Failed('cannot read ' + path)
+            raise Failed('cannot read ' + (path or 'the screenshot'))
         self.w, self.h = int(m.group(1)), int(m.group(2))
-        self.px = data[m.end():]
+        self.px = ppm[m.end():]
+
+    def save(self, path):
+        """As PNG, written here rather than by another program: a screenshot is
+        taken after nearly every action, and this is the quickest way."""
+        stride = self.w * 3
+        raw = b''.join(b'\0' + self.px[i:i + stride] for i in range(0, stride * self.h, stride))
+
+        def chunk(kind, data):
+            return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+
+        with open(path, 'wb') as f:
+            f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', self.w, self.h, 8, 2, 0, 0, 0)) +
+                    chunk(b'IDAT', zlib.compress(raw, 1)) + chunk(b'IEND', b''))
 
     def at(self, x, y):
         i = (y * self.w + x) * 3
@@ -102,25 +140,39 @@ class Road:
         self.env = None
         self.desk = None
         self.last = None
+        self.clicked = 0.0
 
     # ---- the X server and the product -------------------------------------------------
 
     def start_x(self):
-        r, w = os.pipe()
-        self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(w), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-                                     pass_fds=(w,), stdout=open(os.path.join(self.out, 'xvfb.log'), 'w'),
-                                     stderr=subprocess.STDOUT)
-        os.close(w)
-        number = b''
-        end = time.monotonic() + 20
-        while not number.endswith(b'\n') and time.monotonic() < end:
-            chunk = os.read(r, 16)
-            if not chunk:
+        # A display number that no server holds, by its lock file or its
+        # socket, picked at random: where the lock files cannot be made,
+        # Xvfb's own choice is :0 every time and two runs would share a server.
+        pick = random.Random(os.getpid())
+        for _ in range(10):
+            taken = taken_displays()
+            number = pick.choice([n for n in range(20, 400) if n not in taken])
+            r, w = os.pipe()
+            self.xvfb = subprocess.Popen(['Xvfb', ':%d' % number, '-displayfd', str(w), '-screen', '0', '1280x1024x24',
+                                          '-nolisten', 'tcp'], pass_fds=(w,),
+                                         stdout=open(os.path.join(self.out, 'xvfb.log'), 'a'), stderr=subprocess.STDOUT)
+            os.close(w)
+            told = b''
+            end = time.monotonic() + 20
+            while not told.endswith(b'\n') and time.monotonic() < end:
+                chunk = os.read(r, 16)
+                if not chunk:
+                    break
+                told += chunk
+            os.close(r)
+            if told.strip() == str(number).encode() and self.xvfb.poll() is None:
                 break
-            number += chunk
-        os.close(r)
-        check(number.strip().isdigit(), 'Xvfb did not start')
-        self.display = ':' + number.decode().strip()
+            # Another run took the number first.
+            self.xvfb.kill()
+            self.xvfb.wait()
+        else:
+            raise Failed('Xvfb did not start')
+        self.display = ':%d' % number
         env = dict(os.environ)
         env['DISPLAY'] = self.display
         env['QT_QPA_PLATFORM'] = 'xcb'
@@ -132,13 +184,15 @@ class Road:
         poll('the X server', lambda: subprocess.run(['xdpyinfo'], env=env, capture_output=True).returncode == 0)
 
     def install(self):
-        """The installation as built, with the number entry of the tests in its name table."""
+        """The installation as built, with the number entry and the number display of the
+        tests in its name table (palette buttons 3 and 4)."""
         built = os.path.join(self.build, 'zo-home')
         self.program = os.path.join(built, 'zo')
         self.home = os.path.join(self.work, 'zo-home')
         shutil.copytree(built, self.home, ignore=shutil.ignore_patterns('zo'))
         with open(os.path.join(self.home, 'nametab.lst'), 'ab') as f:
-            f.write(b'ZoTestNumberEntry   "TestEntry" "Number"\r\n')
+            f.write(b'ZoTestNumberEntry   "TestEntry" "Number"\r\n'
+                    b'ZoTestNumberShow    "TestEntry" "Show"\r\n')
         shutil.copy(os.path.join(self.build, 'tests', 'plugins', 'libTestEntry.so'),
                     os.path.join(self.home, 'system', 'veklib'))
         self.store = os.path.join(self.work, 'store')
@@ -230,17 +284,22 @@ class Road:
     def shot(self, label=None):
         self.shot_no += 1
         path = os.path.join(self.out, '%02d-%s.png' % (self.shot_no, label or self.step))
-        self.x('import', '-window', 'root', path, timeout=30)
+        img = Image(ppm=run_bytes('import', '-window', 'root', '-depth', '8', 'ppm:-', timeout=30, env=self.env))
+        img.save(path)
         self.last = path
-        return Image(path)
+        return img
 
     def settle(self, seconds=0.4):
         # Lets the program finish painting what the input caused.
         time.sleep(seconds)
         self.alive()
 
-    def click(self, x, y, button=1):
+    def click(self, x, y, button=1, apart=False):
+        """apart: no double click with the click before (Qt's interval is 0.4 s)."""
+        if apart:
+            time.sleep(max(0.0, self.clicked + 0.5 - time.monotonic()))
         self.x('xdotool', 'mousemove', str(x), str(y), 'click', str(button))
+        self.clicked = time.monotonic()
         self.settle(0.15)
 
     def drag(self, x0, y0, x1, y1):
@@ -305,17 +364,29 @@ class Road:
         """Selects the vek whose top-left corner is at (x, y) with a click on its frame,
         the vek's outermost pixels; the selection marks show at the corner."""
         for dx in range(3):
-            # Clicks apart by more than the double-click time.
-            time.sleep(0.5)
-            self.click(x + dx, y + 20)
+            self.click(x + dx, y + 20, apart=True)
             img = self.shot('select')
             if img.dark(x, y, 8, 8) >= 20:
                 return
         raise Failed('the vek at %d,%d does not show as selected' % (x, y))
 
+    def stale(self, img, veks):
+        """The first pixel of the desk, below the palette, that is not white
+        and lies in none of the veks' rectangles (x0, y0, x1, y1), or None."""
+        _, _, dx, dy, dw, dh = self.desk
+        x_end, white = min(img.w, dx + dw - 4), b'\xff'
+        for y in range(100, min(img.h, dy + dh - 40)):
+            xs = sorted((max(0, x0 - 2), x1 + 2) for x0, y0, x1, y1 in veks if y0 - 2 <= y <= y1 + 2)
+            row = img.px[y * img.w * 3:(y + 1) * img.w * 3]
+            x = 0
+            for a, b in xs + [(x_end, x_end)]:
+                if a > x and row[x * 3:a * 3].strip(white):
+                    return next((xx, y) for xx in range(x, a) if img.at(xx, y) != WHITE)
+                x = max(x, b)
+        return None
+
     def deselect(self):
-        time.sleep(0.5)
-        self.click(900, 700)
+        self.click(900, 700, apart=True)
 
     def enter(self, x, y, text):
         """Selects the entry whose frame is at (x, y), types the text and Enter."""
@@ -359,6 +430,9 @@ class Road:
         self.settle()
 
 
+# The palette's buttons: the classes of nametab.lst in order, the tests' two last.
+PROCEDURE, NUMBER, SHOW = 1, 3, 4
+
 # The places on the screen (the desktop window is at 0,0 without a window
 # manager; its client area starts below the toolbar).
 A = (200, 200, 600, 400)          # the first text vek
@@ -400,14 +474,16 @@ def steps(road):
         s['english_bar'] = img.crop(0, 0, 300, 18)
 
     def step2():
-        """A text vek from the palette, an entry drawn inside it is pasted and connected through the dialog."""
-        road.make(3, A)
+        """A text vek from the palette; an entry of another class drawn inside it is pasted and connected through the dialog."""
+        # The display: a text vek with a number slot and no output of its own.
+        road.make(SHOW, A)
         img = road.shot('text-vek')
         x0, y0, x1, y1 = A
         inside = img.not_white(x0 + 2, y0 + 2, x1 - x0 - 4, y1 - y0 - 4)
         check(inside > 0.95 * (x1 - x0 - 4) * (y1 - y0 - 4), 'no vek drawn in the rectangle')
         check(img.not_white(x1 + 5, y0, 100, y1 - y0) == 0, 'paint outside the rectangle')
-        road.make(3, A_CHILD)
+        # The entry, whose output slot fits the display's number slot.
+        road.make(NUMBER, A_CHILD)
         road.answer_connect('v')
         img = road.shot('pasted')
         blank = img.dark(*text_area(A)) - img.dark(*text_area(A_CHILD))
@@ -421,7 +497,7 @@ def steps(road):
 
     def step3():
         """A procedure vek whose script, entered in the property window, doubles what an entry sends it."""
-        road.make(1, P)
+        road.make(PROCEDURE, P)
         road.select(P[0], P[1])
         road.menu('e', 'i')
         props = road.wait_window(r'Properties')
@@ -442,9 +518,9 @@ def steps(road):
         check(rows > 60, 'the slot list shows nothing')
         road.x('xdotool', 'windowmove', props[0], '1030', '420')
         road.settle()
-        road.make(3, IN)
+        road.make(NUMBER, IN)
         road.answer_connect('x')
-        road.make(3, OUT)
+        road.make(NUMBER, OUT)
         road.answer_connect('y')
         road.enter(IN[0], IN[1], '42')
         img = road.shot('reference')
@@ -453,8 +529,12 @@ def steps(road):
         img = road.shot()
         check(img.crop(*text_area(IN)) != s['42'], 'the entry does not show 21')
         check(img.crop(*text_area(OUT)) == s['42'], 'the connected entry does not show 42')
-        s['P'] = img.crop(*P[:2], P[2] - P[0], P[3] - P[1])
         s['21'] = img.crop(*text_area(IN))
+
+    def bare(after, img, *veks):
+        """Nothing on the desk but the procedure vek and the given ones."""
+        at = road.stale(img, (P,) + veks)
+        check(at is None, 'stale pixels at %s after %s' % (at, after))
 
     def step4():
         """Move, resize, copy, delete and undo with mouse and menus; the desk repaints without stale pixels."""
@@ -470,8 +550,10 @@ def steps(road):
         road.deselect()
         img = road.shot('moved')
         nx, ny = x0 - 100, y0 + 260
+        moved = (nx, ny, nx + w, ny + h)
         check(img.crop(nx, ny, w, h) == s['A'], 'the moved vek does not look as before')
         check(img.not_white(x0, y0, w, ny - y0 - 2) == 0, 'stale pixels where the vek was')
+        bare('moving', img, moved)
         # Resize: the vek menu's Resize puts the pointer on the lower right
         # corner; a drag from there gives the new size. Undo takes it back.
         road.select(nx, ny)
@@ -483,12 +565,14 @@ def steps(road):
         road.deselect()
         img = road.shot('resized')
         check(img.not_white(nx + w + 2, ny + 2, 76, h + 36) > 0.95 * 76 * (h + 36), 'the vek did not grow')
+        bare('resizing', img, (nx, ny, nx + w + 80, ny + h + 40))
         road.menu('e', 'u')
         road.deselect()
         img = road.shot('resize-undone')
         check(img.crop(nx, ny, w, h) == s['A'], 'undo did not bring the size back')
         check(img.not_white(nx + w + 1, ny, 80, h + 40) == 0 and img.not_white(nx, ny + h + 1, w, 40) == 0,
               'stale pixels where the grown vek was')
+        bare('undoing the resize', img, moved)
         # Copy from the Edit menu: the copy follows the pointer, centred on
         # it, and drops at a click.
         road.select(nx, ny)
@@ -502,6 +586,8 @@ def steps(road):
         cy = next((y for y in range(cy - 15, cy + 30) if img.at(cx + w // 2, y) != WHITE), cy)
         cx = next((x for x in range(cx - 15, cx + 30) if img.at(x, cy + h // 2) != WHITE), cx)
         check(img.not_white(cx + 2, cy + 2, w - 4, h - 4) > 0.95 * (w - 4) * (h - 4), 'no copy at the drop point')
+        copy = (cx, cy, cx + w, cy + h)
+        bare('copying', img, moved, copy)
         # The copy shows the inner entry as the original does.
         ex, ey = A_CHILD[0] - A[0] + 3, A_CHILD[1] - A[1] + 3
         ew, eh = A_CHILD[2] - A_CHILD[0] - 6, A_CHILD[3] - A_CHILD[1] - 6
@@ -515,11 +601,22 @@ def steps(road):
         img = road.shot('deleted')
         check(img.not_white(cx, cy, w, h) == 0, 'stale pixels where the copy was')
         check(img.crop(nx, ny, w, h) == s['A'], 'the original changed with the delete')
+        bare('deleting', img, moved)
         road.menu('e', 'u')
         road.deselect()
         img = road.shot('undone')
         check(img.not_white(cx + 2, cy + 2, w - 4, h - 4) > 0.95 * (w - 4) * (h - 4), 'undo did not bring the copy back')
         check(img.crop(nx, ny, w, h) == s['A'], 'the original changed with the undo')
+        bare('undoing the delete', img, moved, copy)
+
+    def still_runs(label):
+        """Another number through the opened script, then 21 again, which shows 42 as saved."""
+        road.enter(IN[0], IN[1], '5')
+        img = road.shot('runs-' + label)
+        check(img.crop(*text_area(OUT)) != s['42'], 'the script of the opened %s does not run' % label)
+        road.enter(IN[0], IN[1], '21')
+        img = road.shot('runs-' + label)
+        check(img.crop(*text_area(OUT)) == s['42'], 'the script of the opened %s does not double 21' % label)
 
     def step5():
         """Save as .vek, .pcf and a snapshot, exit answering the question, start again and open each."""
@@ -541,6 +638,7 @@ def steps(road):
         road.file_dialog('Save Desktop', snp)
         check(os.path.exists(snp), 'no snapshot written')
         desk = road.shot('saved')
+        s['saved'] = desk.crop(*P[:2], P[2] - P[0], P[3] - P[1])
         s['desk'] = [desk.crop(*text_area(r)) for r in (IN, OUT)] + [desk.crop(20, 120, 60, 300)]
         road.menu('f', 'x')
         box = road.wait_window(r'^Vekmosaicworks$')
@@ -555,19 +653,13 @@ def steps(road):
             img = road.shot('opened-' + label)
             check(img.not_white(P[0] + 2, P[1] + 2, P[2] - P[0] - 4, P[3] - P[1] - 4) >
                   0.95 * (P[2] - P[0] - 4) * (P[3] - P[1] - 4), 'the opened %s is not where it was saved' % label)
-            # The text format puts the entries' text a pixel lower: there the
-            # shown values are compared with themselves after the script ran.
-            exact = label == 'vek'
+            # Both formats give the composition as it was saved, to the pixel.
             opened = img.crop(*text_area(OUT))
-            check(opened == s['42'] or not exact, 'the opened %s does not show the saved values' % label)
-            check(img.crop(*text_area(IN)) == s['21'] or not exact, 'the opened %s does not show 21' % label)
-            check(img.dark(*text_area(OUT)) > 10, 'the opened %s shows no value' % label)
-            road.enter(IN[0], IN[1], '5')
-            img = road.shot('runs-' + label)
-            check(img.crop(*text_area(OUT)) != opened, 'the script of the opened %s does not run' % label)
-            road.enter(IN[0], IN[1], '21')
-            img = road.shot('runs-' + label)
-            check(img.crop(*text_area(OUT)) == opened, 'the script of the opened %s does not double 21' % label)
+            check(img.crop(*P[:2], P[2] - P[0], P[3] - P[1]) == s['saved'],
+                  'the opened %s does not look as the saved composition' % label)
+            check(opened == s['42'], 'the opened %s does not show 42 where the script sent it' % label)
+            check(img.crop(*text_area(IN)) == s['21'], 'the opened %s does not show 21' % label)
+            still_runs(label)
             road.menu('f', 'x')
             box = road.wait_window(r'^Vekmosaicworks$')
             road.quit(box)
@@ -582,7 +674,9 @@ def steps(road):
         shown = [img.crop(*text_area(r)) for r in (IN, OUT)] + [img.crop(20, 120, 60, 300)]
         check(shown[:2] == s['desk'][:2], 'the opened snapshot does not show the saved values')
         check(shown[2] == s['desk'][2], 'the opened snapshot paints the desk in another colour')
-        check(img.dark(100, 460, 400, 200) > 20, 'the opened snapshot does not show the moved text vek')
+        check(img.crop(A[0] - 100, A[1] + 260, A[2] - A[0], A[3] - A[1]) == s['A'],
+              'the opened snapshot does not show the moved text vek with its entry as they were')
+        still_runs('snapshot')
 
     def step6():
         """Print the composition as PostScript and as PDF; the rendered pages show the veks."""
@@ -670,14 +764,6 @@ def steps(road):
             ('save-exit-open', step5), ('print', step6), ('japanese', step7)]
 
 
-def shows(img, rect, ref):
-    """Whether the entry shows the text of the reference crop; the text of a
-    composition read from the text format sits one pixel lower."""
-    x, y, w, h = text_area(rect)
-    return any(img.crop(x, y + dy, w, h - 2) == ref[(w * 3) * 0:(w * 3) * (h - 2)] if dy == 0 else
-               img.crop(x, y + dy, w, h - 2) == ref[:(w * 3) * (h - 2)] for dy in (0, 1))
-
-
 def check_glyphs(img, x, y, w, h, where):
     """Dark ink in the area, with no glyph drawn as an empty box."""
     ink = set()
@@ -722,7 +808,8 @@ def main():
     ap.add_argument('--out')
     ap.add_argument('--only', type=int, default=0, help='stop after this many steps')
     a = ap.parse_args()
-    out = a.out or os.path.join(a.build, 'tests', 'road')
+    # Absolute: the file names typed into the product's dialogs are taken from its own folder.
+    out = os.path.abspath(a.out or os.path.join(a.build, 'tests', 'road'))
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     road = Road(os.path.abspath(a.build), out)
@@ -742,14 +829,15 @@ def main():
                 road.shot('step%d-%s-done' % (n, name))
                 passed += 1
                 print('road: step %d (%s) passed in %.1f s: %s' % (n, name, time.monotonic() - started, fn.__doc__))
-            except Exception as e:
+            except (Exception, KeyboardInterrupt) as e:
+                # A timeout of ctest (SIGTERM) names its step as a failure does.
                 failed += 1
                 try:
                     road.shot('step%d-%s-FAILED' % (n, name))
                 except Exception:
                     pass
-                print('road: step %d (%s) FAILED: %s' % (n, name, e), file=sys.stderr)
-                if not isinstance(e, Failed):
+                print('road: step %d (%s) FAILED: %s' % (n, name, str(e) or 'stopped from outside'), file=sys.stderr)
+                if not isinstance(e, (Failed, KeyboardInterrupt)):
                     traceback.print_exc()
                 print('road: screenshot %s, logs in %s' % (road.last, out), file=sys.stderr)
                 break

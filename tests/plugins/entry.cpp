@@ -1,6 +1,8 @@
-// A number entry for the tests: the kernel's text vek with a number slot as
-// its output. Enter takes the typed text as the number and sends it to the
-// parent; a number that arrives by update is shown as text.
+// Two number veks for the tests, both the kernel's text vek with a number
+// slot that shows its value as text. The entry has the slot as its output:
+// Enter takes the typed text as the number and sends it to the parent. The
+// display has no output: a number reaches it only through its slot, from an
+// entry pasted on it.
 #include "kernel/Zokheart.h"
 #include "wrapper/Zokloom.h"
 
@@ -28,25 +30,12 @@ class EntryModel : public ZoSimpleModel {
   }
 };
 
-class ZoTestNumberEntry : public ZoInkeyVek {
- public:
-  const char *get_class_name() override { return "ZoTestNumberEntry"; }
-  // The typed text as the number of the output slot.
-  void commit() {
-    const char *t = get_string();
-    double d = 0;
-    if (t) std::from_chars(t, t + std::strlen(t), d);
-    get_model()->set_value(const_cast<char *>("value"), &d);
-  }
-
+class NumberText : public ZoInkeyVek {
  protected:
-  ZoSimpleVek *basic_copy() override { return new ZoTestNumberEntry; }
   ZoSimpleModel *default_model() override { return new EntryModel; }
-  ZoSimpleController *default_controller() override;
   char initialize() override {
     ZoInkeyVek::initialize();
-    init_vek(32, 0, 0, 0, 0, nullptr);
-    return set_output(const_cast<char *>("value"));
+    return init_vek(32, 0, 0, 0, 0, nullptr);
   }
   void update_view() override {
     char text[32];
@@ -66,6 +55,31 @@ class ZoTestNumberEntry : public ZoInkeyVek {
     if (s->GetSaveMode() == ZO_COMMON_READ) return Load(storage);
     return Load(storage) && ZoSimpleVek::local_load(storage);
   }
+};
+
+class ZoTestNumberEntry : public NumberText {
+ public:
+  const char *get_class_name() override { return "ZoTestNumberEntry"; }
+  // The typed text as the number of the output slot.
+  void commit() {
+    const char *t = get_string();
+    double d = 0;
+    if (t) std::from_chars(t, t + std::strlen(t), d);
+    get_model()->set_value(const_cast<char *>("value"), &d);
+  }
+
+ protected:
+  ZoSimpleVek *basic_copy() override { return new ZoTestNumberEntry; }
+  ZoSimpleController *default_controller() override;
+  char initialize() override { return NumberText::initialize() && set_output(const_cast<char *>("value")); }
+};
+
+class ZoTestNumberShow : public NumberText {
+ public:
+  const char *get_class_name() override { return "ZoTestNumberShow"; }
+
+ protected:
+  ZoSimpleVek *basic_copy() override { return new ZoTestNumberShow; }
 };
 
 class EntryController : public ZoInkeyController {
@@ -91,4 +105,6 @@ int instance;
 extern "C" {
 void *ZoTestNumberEntry_CREATE_VEK() { return new (std::nothrow) ZoTestNumberEntry; }
 void *ZoTestNumberEntry_GET_APPLICATION_HANDLE() { return &instance; }
+void *ZoTestNumberShow_CREATE_VEK() { return new (std::nothrow) ZoTestNumberShow; }
+void *ZoTestNumberShow_GET_APPLICATION_HANDLE() { return &instance; }
 }

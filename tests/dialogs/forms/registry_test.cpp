@@ -301,7 +301,7 @@ TEST(PlaceLibrary, ExistingFileKeptOrReplaced) {
   EXPECT_EQ(CopyToDataDirectory(sys(dir.file("new.so")), sys(dir.file("lib")), "new.so"), 1);
   EXPECT_EQ(readText(dir.file("lib/new.so")), "old");
   ASSERT_EQ(seen.size(), 2);
-  EXPECT_TRUE(seen[1].contains("Size: 3"));
+  EXPECT_TRUE(seen[1].contains("\n\tSize: 3")) << seen[1].toStdString();
   answer = 1;
   EXPECT_EQ(CopyToDataDirectory(sys(dir.file("new.so")), sys(dir.file("lib")), "new.so"), 1);
   EXPECT_EQ(readText(dir.file("lib/new.so")), "new");

@@ -11,6 +11,7 @@
 #include "wrapper/NxRectangle.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -281,15 +282,15 @@ TEST(CommonFormat, LabelsAndMarkersOutOfPlaceFail) {
 TEST(CommonFormat, FontsColoursAndLinesInTheirGroups) {
   Labelled l;
   ZoSetCommonFormatDpi(96);
-  NxFont font("Sans", 15, 1);
+  NxFont font("Sans", 18, 1);
   NxColor color(255, 0, 17);
   NxLineAttr line(3, static_cast<NXLINESTYLE>(2));
   const std::string text = commonText([&](ZoSave &s) {
     return s.VekWrite(&font, 1, ZO_SAVE_FONT) && s.VekWrite(&color, 1, ZO_SAVE_COLOR) &&
            s.VekWrite(&line, 1, ZO_SAVE_LINEATTR);
   });
-  // 15 px at 96 dpi are 11 points.
-  EXPECT_EQ(text, "((\"Sans\"000000010000000b)(\"\"0000000000000000))\nff001100\n(0000000200000003)\n");
+  // 18 px at 96 dpi are 14 points.
+  EXPECT_EQ(text, "((\"Sans\"000000010000000e)(\"\"0000000000000000))\nff001100\n(0000000200000003)\n");
   CommonReader r(text);
   NxFont *f = nullptr;
   NxColor *c = nullptr;
@@ -297,7 +298,7 @@ TEST(CommonFormat, FontsColoursAndLinesInTheirGroups) {
   ASSERT_TRUE(r.in.VekRead(&f, ZO_SAVE_FONT) && r.in.VekRead(&c, ZO_SAVE_COLOR) &&
               r.in.VekRead(&a, ZO_SAVE_LINEATTR));
   EXPECT_STREQ(f->GetFamilyName(), "Sans");
-  EXPECT_EQ(f->GetFontSize(), 15);  // read back as written
+  EXPECT_EQ(f->GetFontSize(), 18);  // read back as written
   EXPECT_EQ(f->GetStyle(), 1);
   unsigned short red = 0, green = 0, blue = 0;
   c->GetRGB(&red, &green, &blue);
@@ -313,6 +314,37 @@ TEST(CommonFormat, FontsColoursAndLinesInTheirGroups) {
   EXPECT_STREQ(f->GetFamilyName(), "Mono");
   EXPECT_EQ(f->GetFontSize(), 18);
   delete f;
+  ZoSetCommonFormatDpi(0);
+}
+
+// The size goes to points rounded and back to pixels truncated, so the sizes
+// a text vek is drawn in come back as they were: the default 18 px is 14 pt,
+// and 14 pt must read as 18 px again, not 19 (text read from the file would
+// be drawn a size larger than the same composition read from a .vek).
+TEST(CommonFormat, FontSizesInPointsAndBack) {
+  struct Case {
+    int dpi;
+    std::int32_t pixels, points, readBack;
+  } cases[] = {
+      {96, 18, 14, 18}, {96, 12, 9, 12}, {96, 13, 10, 13}, {96, 16, 12, 16}, {96, 10, 8, 10},
+      {96, 15, 11, 14},  // 11 pt are 14.67 px: the one size in four that 3 pt per 4 px cannot keep
+      {96, -18, 14, 18},  // the magnitude of a negative size
+      {120, 18, 11, 18}, {72, 7, 7, 7},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.pixels) + " px at " + std::to_string(c.dpi) + " dpi");
+    ZoSetCommonFormatDpi(c.dpi);
+    NxFont font("Sans", c.pixels, 0);
+    const std::string text = commonText([&](ZoSave &s) { return s.VekWrite(&font, 1, ZO_SAVE_FONT); });
+    char points[9];
+    std::snprintf(points, sizeof points, "%08x", unsigned(c.points));
+    EXPECT_EQ(text.substr(8, 16), std::string("00000000") + points);
+    CommonReader r(text);
+    NxFont *f = nullptr;
+    ASSERT_TRUE(r.in.VekRead(&f, ZO_SAVE_FONT));
+    EXPECT_EQ(f->GetFontSize(), c.readBack);
+    delete f;
+  }
   ZoSetCommonFormatDpi(0);
 }
 

@@ -69,18 +69,42 @@ const ErrorCase kErrors[] = {
     {"undefinedSub", "Declare Sub s()\n", 32},
     {"headerWithoutParams", "Function g As Number\ng = 1\nEnd Function\n", 160},
     {"lowerCaseTrue", FN("Dim b As Boolean\nb = true\nf = 1"), 69},
+    {"exitDoOutsideLoops", FN("Exit Do\nf = 1"), 57},
+    {"exitForOutsideLoops", FN("Exit For\nf = 1"), 56},
+    {"textLength", FN("f = length(\"abc\")"), 49},
+    {"removeKeyNotText", FN("Dim d As Dictionary\nremove(d, 2)\nf = 1"), 37},
+    {"charInitializer", "Dim c As Char\nc = 65\n", 31},
+    {"undeclaredInitializer", "y = 1\n", 160},
+    {"constantInitialized", "1 = 2\n", 60},
+    {"textInitializedNegative", "Dim s As String\ns = -\"a\"\n", 31},
+    {"numberInitializedWithText", "Dim n As Number\nn = \"a\"\n", 18},
+    {"booleanInitializedWithFraction", "Dim b As Boolean\nb = 1.5\n", 29},
+    {"prototypeTypeDiffers", "Declare Sub s(Dim As Number)\nSub s(Dim x As String)\nEnd Sub\n", 23},
+    {"definitionTypeDiffers", "Declare Function g() As Number\nFunction g() As String\ng = \"a\"\nEnd Function\n", 13},
+    {"unnamedParameterDefined", "Sub s(Dim As Number)\nEnd Sub\n", 10},
+    {"commandLocal", FN("Dim c As Command\nf = 1"), 16},
 };
 
 INSTANTIATE_TEST_SUITE_P(Basic, CompileErrors, ::testing::ValuesIn(kErrors),
                          [](const auto &i) { return std::string(i.param.name); });
 
+// A refusal ends the parser's run: the rest of its body is read again from
+// the top level, where it is one syntax error until the next definition,
+// whose errors are found as before.
 TEST(Compile, ReportsEachErrorOnItsLineAndGivesNoProgram) {
-  Basic p(FN("f = y\nf = 1 + \"a\"\nf = 2"));
+  Basic p(FN("f = y\nf = 1 + \"a\"\nf = 2") "Function g() As Number\ng = 1 + \"a\"\nEnd Function\n");
   EXPECT_FALSE(p.ok());
-  const std::string t = p.errorText();
-  EXPECT_NE(t.find("2 (y) : "), std::string::npos) << t;
-  EXPECT_NE(t.find("3 ("), std::string::npos) << t;
-  EXPECT_EQ(p.numbers(), (std::vector<int>{69, 20}));
+  EXPECT_EQ(p.errorText(),
+            "2 (y) : The name is not declared. \n"
+            "3 (f) : Syntax error. \n"
+            "7 () : The operands do not fit the operator. \n"
+            "8 (End) : Syntax error. \n");
+  EXPECT_EQ(p.numbers(), (std::vector<int>{69, 160, 20, 160}));
+}
+
+TEST(Compile, UnnamedObjectParameterOfAPrototypeTakesAnyObject) {
+  Basic p("Declare Sub s(Dim As Object)\nSub s(Dim o As Object)\nEnd Sub\n");
+  EXPECT_TRUE(p.ok()) << p.errorText();
 }
 
 TEST(Compile, NamesTheMissingBody) {
@@ -157,6 +181,21 @@ TEST(Compile, HostileSourceGivesCompileErrors) {
   Basic huge(longLine);
   EXPECT_FALSE(huge.ok());
   EXPECT_EQ(huge.numbers().front(), 39);
+
+  // The argument stack holds 100 pairs: a longer argument list ends the
+  // compile with its error.
+  std::string args = "Function f() As Number\nf = Abs(1";
+  for (int i = 0; i < 120; ++i) args += ", 1";
+  Basic manyArgs(args + ")\nEnd Function\n");
+  EXPECT_FALSE(manyArgs.ok());
+  EXPECT_EQ(lastRunError(), 73);
+  std::string calls = "Function f() As Number\nf = ";
+  for (int i = 0; i < 60; ++i) calls += "Abs(1, ";
+  calls += "1";
+  for (int i = 0; i < 60; ++i) calls += ")";
+  Basic nestedCalls(calls + "\nEnd Function\n");
+  EXPECT_FALSE(nestedCalls.ok());
+  EXPECT_EQ(lastRunError(), 73);
 
   Basic unterminated("Function f() As Number\nf = \"abc");
   EXPECT_FALSE(unterminated.ok());

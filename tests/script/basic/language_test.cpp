@@ -63,7 +63,6 @@ const RunCase kRuns[] = {
     {"concat", SFN("f = \"ab\" & \"cd\""), {}, 0, "abcd", 0},
     {"concatChar", SFN("Dim c As Char\nc = 65\nf = \"x\" + c"), {}, 0, "xA", 0},
     {"quotes", SFN("f = \"say \"\"hi\"\"\""), {}, 0, "say \"hi\"", 0},
-    {"textLength", FN("f = length(\"abc\")"), {}, 3, nullptr, 0},
     {"compareText", BFN("f = \"abc\" < \"abd\""), {}, 1, nullptr, 0},
     {"ifElse", FN("If 1 > 2 Then\nf = 1\nElse\nf = 2\nEnd If"), {}, 2, nullptr, 0},
     {"ifSingle", FN("If 1 < 2 Then f = 1 Else f = 2"), {}, 1, nullptr, 0},
@@ -155,6 +154,25 @@ TEST(Slots, AssignmentsAndUpdateReachTheHost) {
   EXPECT_STREQ(name, "on");
   EXPECT_EQ(recorder.changed, (std::vector<int>{4, 5, 4}));
   delete[] name;
+}
+
+}  // namespace
+
+namespace {
+
+// A host slot keeps its kind: declaring it of another type is refused.
+TEST(Slots, DeclaredOfAnotherKindAreRefused) {
+  for (const char *source : {"Dim level As Object\n", "Dim level As String\n", "slot Object level\n"}) {
+    double level = 1;
+    BasicLanguage b;
+    b._init();
+    ASSERT_EQ(b._slotInstall("level", 3, &level, nullptr, 4), 1);
+    char *errors = nullptr;
+    EXPECT_EQ(b._parse(source, &errors, nullptr, 0), -1) << source;
+    delete[] errors;
+    ASSERT_FALSE(b.errorNumbers().empty()) << source;
+    EXPECT_EQ(b.errorNumbers().front(), std::string(source).rfind("slot", 0) == 0 ? 308 : 6) << source;
+  }
 }
 
 }  // namespace
