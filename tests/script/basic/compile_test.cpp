@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace basictest;
@@ -83,6 +84,33 @@ const ErrorCase kErrors[] = {
     {"definitionTypeDiffers", "Declare Function g() As Number\nFunction g() As String\ng = \"a\"\nEnd Function\n", 13},
     {"unnamedParameterDefined", "Sub s(Dim As Number)\nEnd Sub\n", 10},
     {"commandLocal", FN("Dim c As Command\nf = 1"), 16},
+    {"negateBoolean", FN("f = -True"), 9},
+    {"negateChar", FN("Dim c As Char\nf = -c"), 20},
+    {"notText", FN("Dim b As Boolean\nb = Not \"a\"\nf = 1"), 20},
+    {"textMinusText", FN("Dim s As String\ns = \"a\" - \"b\"\nf = 1"), 9},
+    {"textPlusFraction", FN("Dim s As String\ns = \"a\" + 1.5\nf = 1"), 20},
+    {"booleansOrdered", FN("Dim b As Boolean\nb = True < False\nf = 1"), 21},
+    {"numbersAnded", FN("Dim b As Boolean\nb = 1 And 2\nf = 1"), 21},
+    {"textAndNumber", FN("Dim b As Boolean\nb = \"a\" And 1\nf = 1"), 22},
+    {"charCondition", FN("Dim c As Char\nIf c Then f = 1"), 54},
+    {"vtoaChar", FN("Dim c As Char\nDim s As String\ns = vtoa(c)\nf = 1"), 24},
+    {"keyAtText", FN("Dim d As Dictionary\nDim s As String\ns = ngetKey(d, \"a\")\nf = 1"), 38},
+    {"getNumberKey", FN("Dim d As Dictionary\nf = getNumber(d, 1)"), 37},
+    {"getFromNumber", FN("Dim n As Number\nf = getNumber(n, \"a\")"), 49},
+    {"dictionaryFromNumber", FN("Dim d As Dictionary\nd = 1\nf = 1"), 11},
+    {"freefileToText", FN("Dim s As String\ns = FreeFile\nf = 1"), 58},
+    {"resultInSub", "Function g() As Number\ng = 1\nEnd Function\nSub s()\ng = 2\nEnd Sub\n", 6},
+    {"booleanResultText", "Function g() As Boolean\ng = \"a\"\nEnd Function\n", 74},
+    {"prototypeCount", "Declare Function g(Dim a As Number) As Number\nFunction g() As Number\ng = 1\nEnd Function\n", 27},
+    {"declaredTwiceSub", "Declare Sub s()\nDeclare Sub s()\n", 2},
+    {"functionAsVariable", "Declare Function g() As Number\nDim g As Number\n", 2},
+    {"actionTwice", "Dim x As Number\naction x()\nEnd action\naction x()\nEnd action\n", 67},
+    {"charSlot", "slot Char c\n", 52},
+    {"commandNotSlot", "Dim c As Command\n", 53},
+    {"objectFunctionDefined", "Function g() As Object\nEnd Function\n", 6},
+    {"booleanArgument", "Function g(Dim b As Boolean) As Number\ng = 1\nEnd Function\n" FN("f = g(1)"), 23},
+    {"commandParameter", "Function g(Dim c As Command) As Number\ng = 1\nEnd Function\n", 16},
+    {"objectArgument", "Sub s(Dim o As Object)\nEnd Sub\n" FN("s 1\nf = 1"), 24},
 };
 
 INSTANTIATE_TEST_SUITE_P(Basic, CompileErrors, ::testing::ValuesIn(kErrors),
@@ -100,6 +128,28 @@ TEST(Compile, ReportsEachErrorOnItsLineAndGivesNoProgram) {
             "7 () : The operands do not fit the operator. \n"
             "8 (End) : Syntax error. \n");
   EXPECT_EQ(p.numbers(), (std::vector<int>{69, 160, 20, 160}));
+}
+
+struct Compiled : BasicLanguage {
+  std::vector<std::uint32_t> cells(const char *source) {
+    _init();
+    char *errors = nullptr;
+    const int n = _parse(source, &errors, nullptr, 0);
+    delete[] errors;
+    if (n < 0 || !program_) return {};
+    return std::vector<std::uint32_t>(program_->cells, program_->cells + program_->used);
+  }
+};
+
+// The single-line If with Else is laid out as the block form; the If of
+// End If opens no If of its own.
+TEST(Compile, SingleLineIfIsLaidOutAsTheBlockForm) {
+  Compiled single, block;
+  const auto a = single.cells(FN("Dim x As Number\nIf x Then x = 1 Else x = 2\nf = x"));
+  const auto b = block.cells(FN("Dim x As Number\nIf x Then\nx = 1\nElse\nx = 2\nEnd If\nf = x"));
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(std::count(b.begin(), b.end(), std::uint32_t{opb_if}), 1);
 }
 
 TEST(Compile, UnnamedObjectParameterOfAPrototypeTakesAnyObject) {

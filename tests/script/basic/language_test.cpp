@@ -115,6 +115,31 @@ const RunCase kRuns[] = {
     {"dictionary", FN("Dim d As Dictionary\nput(d, \"k\", 3)\nput(d, \"s\", \"x\")\nf = getNumber(d, \"k\") + length(d) * 10 + getType(d, \"s\") * 100"), {}, 423, nullptr, 0},
     {"vtoa", SFN("f = vtoa(12.5)"), {}, 0, "12.500", 0},
     {"nestedLoops", FN("Dim i As Number, j As Number, s As Number\nFor i = 1 To 3\nFor j = 1 To 3\nIf j = 2 Then Exit For\ns = s + 1\nNext\nNext\nf = s"), {}, 3, nullptr, 0},
+    // Xor binds loosest, then Or, then And.
+    {"xorOrAnd", BFN("f = False Or True Xor True"), {}, 0, nullptr, 0},
+    {"orAnd", BFN("f = True Or False And False"), {}, 1, nullptr, 0},
+    // The comparisons are one left-associative level; & binds tighter than +.
+    {"comparisonsChained", BFN("f = 1 < 2 = True"), {}, 1, nullptr, 0},
+    {"concatBeforePlus", SFN("Dim c As Char\nc = 66\nf = \"a\" & \"b\" + c"), {}, 0, "abB", 0},
+    {"unequal", BFN("f = (1 <> 2) And (\"a\" <> \"b\") And (True <> False)"), {}, 1, nullptr, 0},
+    {"textOrder", BFN("f = (\"b\" >= \"a\") And (\"a\" <= \"a\") And (\"b\" > \"a\")"), {}, 1, nullptr, 0},
+    {"truthOfNumber", BFN("f = True = 1"), {}, 1, nullptr, 0},
+    // A number becomes the Boolean of its lowest 8 bits, not reduced to 0 or 1.
+    {"booleanResult", BFN("f = 258"), {}, 2, nullptr, 0},
+    {"charResult", "Function f() As Char\nf = 321\nEnd Function\n", {}, 65, nullptr, 0},
+    {"numberFromChar", FN("Dim c As Char\nc = 66\nf = c"), {}, 66, nullptr, 0},
+    {"dictionaryMethods",
+     SFN("Dim d As Dictionary, e As Dictionary\nput(d, \"a\", \"x\")\nput(d, \"t\", True)\nput(e, \"k\", 4)\nput(d, \"e\", e)\n"
+         "f = getString(d, \"a\") & vtoa(getNumber(getDictionary(d, \"e\"), \"k\")) & vtoa(getBoolean(d, \"t\"))"),
+     {}, 0, "x4.000true", 0},
+    {"removeAndClear",
+     FN("Dim d As Dictionary, n As Number\nput(d, \"a\", 1)\nput(d, \"b\", 2)\nremove(d, \"a\")\nn = length(d) * 10 + getType(d, \"a\")\n"
+        "clear(d)\nf = n * 10 + length(d)"),
+     {}, 90, nullptr, 0},
+    {"subCallParenthesised",
+     "Dim total As Number\nSub s(Dim a As Number)\ntotal = a\nEnd Sub\nFunction f() As Number\ns (3)\nf = total\nEnd Function\n",
+     {}, 3, nullptr, 0},
+    {"upperBoundOfNoArray", FN("Dim n As Number\nf = UBound(n, 2)"), {}, 0, nullptr, 200},
     {"caseInLoop", FN("Dim i As Number, s As Number\nFor i = 1 To 4\nSelect Case i\nCase 2\ns = s + 10\nCase Else\ns = s + 1\nEnd Select\nNext\nf = s"), {}, 13, nullptr, 0},
 };
 
@@ -159,6 +184,16 @@ TEST(Slots, AssignmentsAndUpdateReachTheHost) {
 }  // namespace
 
 namespace {
+
+// An action is a Sub named after its variable; Exit action leaves it.
+TEST(Actions, RunAsSubs) {
+  Basic p("Dim x As Number\nDim y As Number\naction x()\ny = 7\nExit action\ny = 0\nEnd action\n"
+          "Function f() As Number\nf = y\nEnd Function\n");
+  ASSERT_TRUE(p.ok()) << p.errorText();
+  EXPECT_EQ(p.run("__Action__x"), nullptr);
+  EXPECT_EQ(lastRunError(), 0);
+  EXPECT_EQ(number(p.run("f")), 7);
+}
 
 // A host slot keeps its kind: declaring it of another type is refused.
 TEST(Slots, DeclaredOfAnotherKindAreRefused) {
