@@ -2,6 +2,7 @@
 // it and makes the veks whose output it is send it on, with the visited veks
 // of the chain stopping loops.
 #include "kernel/model/ZoPropagation.h"
+#include "kernel/model/ZoBroadcastStep.h"
 
 #include <cstdio>
 #include <pthread.h>
@@ -174,10 +175,10 @@ void ZoSimpleModel::update_slot(unsigned i) {
   auto step = [](ZoSimpleModel *model, ZoSimpleVek *vek, unsigned index, ZoSlot *changed, bool stop)
                   __attribute__((always_inline)) {
     if (stop && vek->get_real_view()) show_slot_break(vek, model, changed);
-    if (vek->impl->output_index != static_cast<std::int32_t>(index) || vek->isDeleteHide()) return;
+    if (vek->impl->output_index != static_cast<std::int32_t>(index) || ZoBroadcastStep::deleteHidden(vek)) return;
     if (ZoChainScope::visited(vek->impl) && !vek->loop_handler()) return;
     ZoChainScope::mark(vek->impl);
-    vek->propagation();
+    ZoBroadcastStep::propagate(vek);
   };
   const ZoVekList *dependents = impl->dependents;
   if (dependents->length() == 1) {
