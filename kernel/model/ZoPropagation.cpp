@@ -145,6 +145,15 @@ void ZoSimpleModel::update_slot(unsigned i) {
   ZoSlot *slot = impl->slots->at(i);
   if (!slot) return;
   if (impl->observer && impl->watch) notify_watch(slot);
+  // A value that goes on up reads the records of the parent of a vek of
+  // this model next: they are fetched from memory while the tools are told
+  // and the connected veks update, the parent's model state once its model
+  // has come in.
+  ZoSimpleVek *up = nullptr;
+  if (const ZoVekNode *first = ZoVekListWalk::first(impl->dependents); first && (up = first->vek->parent)) {
+    __builtin_prefetch(up->impl);
+    __builtin_prefetch(up->model);
+  }
   TOOLSChangedSlotValue(this, static_cast<int>(i));
   const bool stop = slot->get_slot_break();
   // Each list is walked as it is when its walk begins. A list of one vek
@@ -180,6 +189,7 @@ void ZoSimpleModel::update_slot(unsigned i) {
     ZoChainScope::mark(vek->impl);
     ZoBroadcastStep::propagate(vek);
   };
+  if (up && up->model) __builtin_prefetch(up->model->impl);
   const ZoVekList *dependents = impl->dependents;
   if (dependents->length() == 1) {
     step(this, ZoVekListWalk::first(dependents)->vek, i, slot, stop);
