@@ -328,9 +328,16 @@ void *run(void *p) {
         const std::string base = std::string("BM_") + shape + "_" + who;
         r.growth(std::string(shape) + ", " + who, base + "/1000", 1000, base + "/10000", 10000, "vek");
       }
+    // In turns, the shapes and sizes whose benchmarks were asked for.
     std::printf("\nmedians of %d turns of the three flows\n", kTurns);
-    for (int n : {1000, 10000}) turns<ChainKernel, ChainDirect, ChainQt>("Chain", n);
-    for (int n : {1000, 10000}) turns<TreeKernel, TreeDirect, TreeQt>("Tree", n);
+    for (int n : {1000, 10000}) {
+      const std::string at = "/" + std::to_string(n);
+      if (r.ns("BM_Chain_Kernel" + at) > 0) turns<ChainKernel, ChainDirect, ChainQt>("Chain", n);
+    }
+    for (int n : {1000, 10000}) {
+      const std::string at = "/" + std::to_string(n);
+      if (r.ns("BM_Tree_Kernel" + at) > 0) turns<TreeKernel, TreeDirect, TreeQt>("Tree", n);
+    }
   });
   return nullptr;
 }
