@@ -267,10 +267,6 @@ void BM_Tree_Qt(benchmark::State &state) { measure<TreeQt>(state); }
 // records back into the caches the others used, and the medians of their
 // times are compared.
 constexpr int kTurns = 101;
-double median(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
 template <class Flow>
 double timed(Flow &flow, int passes) {
   flow.pass();
@@ -297,8 +293,8 @@ void turns(const char *shape, int n) {
     }
   const double mk = median(k), md = median(d), mq = median(q);
   const std::string label = std::string(shape) + " of " + std::to_string(n) + " veks, kernel / ";
-  std::printf("%-48s %12.1f ns / %12.1f ns = %8.3gx\n", (label + "direct, turns").c_str(), mk, md, mk / md);
-  std::printf("%-48s %12.1f ns / %12.1f ns = %8.3gx\n", (label + "Qt, turns").c_str(), mk, mq, mk / mq);
+  RatioReporter::print(label + "direct, turns", mk, md);
+  RatioReporter::print(label + "Qt, turns", mk, mq);
 }
 
 BENCHMARK(BM_Chain_Kernel)->Arg(1000)->Arg(10000);
