@@ -442,8 +442,8 @@ void ZoPSCanvas::PSErrorSelect(int code, char quiet) {
     file_ = nullptr;
   }
   if (!path_.empty()) std::remove(pf::mapPath(path_).c_str());
-  delete drawing_;
-  drawing_ = nullptr;
+  // The drawing object stays until the job goes: a vek's display may still
+  // hold it and go on drawing, which the failed job refuses.
   error_ = 1;
 }
 
@@ -453,7 +453,8 @@ ZoPSDraw *ZoPSCanvas::CreateDrawing(NxDrawableObject *drawable) {
     PSErrorSelect(kArgument, 0);
     return nullptr;
   }
-  if (!drawing_ && !error_) drawing_ = new ZoPSDraw(drawable, this);
+  if (error_) return nullptr;
+  if (!drawing_) drawing_ = new ZoPSDraw(drawable, this);
   return drawing_;
 }
 

@@ -37,7 +37,7 @@ class ZoPSCanvas : public NxDrawableObject {
   void ClearFontCache();
   void PSErrorSelect(int code, char quiet);
   ZoPSDraw *CreateDrawing(NxDrawableObject *drawable);
-  ZoPSDraw *GetDrawing() const { return drawing_; }
+  ZoPSDraw *GetDrawing() const { return error_ ? nullptr : drawing_; }
   NxView *GetClipSuperView() const { return clipSuperView_; }
   ZoPrintInf *GetPrintInf() const { return settings_; }
   // The error of the job's notice at its end (0 none).

@@ -147,7 +147,9 @@ char ZoPSDraw::FillRectangle(int x, int y, unsigned width, unsigned height) {
 }
 
 char ZoPSDraw::polygon(NxPoint **points, int count, PSDRAWMODE mode, const char *name) {
-  if (!points || count <= 0) return error(1, name);
+  bool present = points && count > 0;
+  for (int i = 0; present && i < count; ++i) present = points[i] != nullptr;
+  if (!present) return error(1, name);
   int ix, iy;
   if (!origin(&ix, &iy) || !PSInnerClipping()) return 0;
   std::string t = PSFormat("gs np %d %d mt\n", points[0]->X() + ix, points[0]->Y() + iy);

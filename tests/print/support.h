@@ -40,7 +40,7 @@ inline std::function<void()> onDisplay;
 // A vek that draws through its view's drawing object, as the system's veks do.
 class FigureVek : public ZoSimpleVek {
  public:
-  enum Kind { Text, Shape, Picture, Plain, Lines, Japanese, Icon };
+  enum Kind { Text, Shape, Picture, Plain, Lines, Japanese, Icon, BrokenPolygon };
   explicit FigureVek(Kind k) : kind(k) {}
   NxPath *iconPath = nullptr;
   const char *get_class_name() override { return "FigureVek"; }
@@ -111,6 +111,14 @@ class FigureVek : public ZoSimpleVek {
       case Icon:
         draw->DrawIcon(iconPath, 4, 4);
         break;
+      case BrokenPolygon: {
+        // A point list with a hole in it, then a figure that must still be drawn.
+        NxPoint a(10, 10), c(40, 40);
+        NxPoint *points[] = {&a, nullptr, &c};
+        draw->FillPolygon(points, 3);
+        draw->FillRectangle(10, 10, 20, 20);
+        break;
+      }
       case Plain: break;
     }
     return 1;

@@ -289,3 +289,16 @@ TEST(PostScriptPrint, RaisedBorderTrapezoidAndRefusedPrinterType) {
   EXPECT_FALSE(f.print());
   EXPECT_FALSE(QFile::exists(QString::fromStdString(f.ps)));
 }
+
+namespace {
+
+// A figure whose point list has a hole fails the job as a missing list does,
+// and the vek's drawing after it is refused, not run on a freed object.
+TEST(PostScriptPrint, PolygonWithAMissingPointFailsTheJob) {
+  PSFixture f;
+  makeVek(FigureVek::BrokenPolygon, 10, 10, 100, 50, 0, NXBORDER_SOLID, NxColor(255, 255, 255));
+  EXPECT_FALSE(f.print());
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(f.ps)));
+}
+
+}  // namespace
