@@ -572,6 +572,22 @@ Symtab *BasicLexer::findSymbol(const std::string &name) {
   return found == names_.end() ? nullptr : found->second;
 }
 
+SymLocal *BasicLexer::findLocal(Symtab *function, const std::string &name) {
+  if (function != localsOf_ || function->locals != localsHead_) {
+    localNames_.clear();
+    localsOf_ = function;
+    localsHead_ = function->locals;
+    lastLocal_ = nullptr;
+  }
+  // The first of two equal names is the one found, as in the list.
+  for (SymLocal *l = lastLocal_ ? lastLocal_->next : function->locals; l; l = l->next) {
+    localNames_.emplace(l->name, l);
+    lastLocal_ = l;
+  }
+  const auto found = localNames_.find(name);
+  return found == localNames_.end() ? nullptr : found->second;
+}
+
 int BasicLexer::resolve(const std::string &name, BasValue *value) {
   CompileState *c = engine.compile;
   Symtab *s = lookup(keywordList(), name.c_str());
@@ -579,10 +595,11 @@ int BasicLexer::resolve(const std::string &name, BasValue *value) {
     if (c->decl == DeclState::Body && (s->token == TK_USER_TYPE || (s->token == TK_KEYWORD && isTypeWord(s->slot))))
       state.declaring = true;
   } else if (c->decl == DeclState::Params && c->function) {
+    localsOf_ = nullptr;  // a parameter list may replace the function's list
     value->local = addLocal(c->function, name.c_str());
     return T_PARAM_NAME;
   } else if (c->decl == DeclState::Body && c->function) {
-    if (SymLocal *l = lookupLocal(c->function, name.c_str()); l && (l->token == TK_PARAM || l->token == TK_LOCAL)) {
+    if (SymLocal *l = findLocal(c->function, name); l && (l->token == TK_PARAM || l->token == TK_LOCAL)) {
       value->local = l;
       value->type = l->type;
       if (l->type == IT_OLE_OBJECT) return T_LOCAL_OLE;

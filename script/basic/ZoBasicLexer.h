@@ -65,6 +65,7 @@ class BasicLexer {
   int stringLiteral(BasValue *value);
   int resolve(const std::string &name, BasValue *value);
   Symtab *findSymbol(const std::string &name);
+  SymLocal *findLocal(Symtab *function, const std::string &name);
   void oleStatement();
   int checkLine();
   void leaveRewrite();
@@ -98,6 +99,11 @@ class BasicLexer {
   std::unordered_map<std::string_view, Symtab *> names_;
   Symtab *indexedHead_ = nullptr;
   std::vector<Symtab *> fresh_;
+  // The parameters and locals of the function being compiled, likewise;
+  // they are only ever added at the end of its list.
+  std::unordered_map<std::string_view, SymLocal *> localNames_;
+  Symtab *localsOf_ = nullptr;
+  SymLocal *localsHead_ = nullptr, *lastLocal_ = nullptr;
 };
 
 // The process's keyword list: keywords, type words, named constants.
