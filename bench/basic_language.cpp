@@ -215,6 +215,9 @@ int main(int argc, char **argv) {
     for (const char *kind : {"Loop", "Arithmetic", "Call", "String"}) {
       const std::string basic = std::string("BM_Basic/") + kind + "/iterations:5/manual_time";
       for (const char *other : {"yabasic", "bwbasic"}) {
+        // bwbasic runs no recursive program here, so the calls have no
+        // bwbasic row to stand against.
+        if (std::string(kind) == "Call" && std::string(other) == "bwbasic") continue;
         const std::string name = std::string("BM_Outside/") + kind + "_" + other + "/iterations:" +
                                  (std::string(other) == "yabasic" ? "3" : "1") + "/manual_time";
         r.ratio(std::string(kind) + " BASIC/" + other, basic, name);

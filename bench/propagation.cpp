@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -179,64 +181,124 @@ T *tree(G &g, int n) {
   return all.front();
 }
 
-void BM_Chain_Kernel(benchmark::State &state) {
+// The six flows, each built once at a size and passed a value at a time.
+struct ChainKernel {
   KernelGraph g;
-  ZoSimpleVek *leaf = kernelChain(g, int(state.range(0)));
+  ZoSimpleVek *leaf;
   double v = 0;
-  for (auto _ : state) {
+  explicit ChainKernel(int n) : leaf(kernelChain(g, n)) {}
+  void pass() {
     v += 1;
     leaf->get_model()->set_value(N("number"), &v);
   }
-  if (g.rootNumber() != v) state.SkipWithError("the value did not reach the root");
-}
-void BM_Chain_Direct(benchmark::State &state) {
+  const char *fault() const { return g.rootNumber() == v ? nullptr : "the value did not reach the root"; }
+};
+struct ChainDirect {
   DirectGraph g;
-  Node *leaf = chain<DirectGraph, Node>(g, int(state.range(0)));
+  Node *leaf;
   double v = 0;
-  for (auto _ : state) {
+  explicit ChainDirect(int n) : leaf(chain<DirectGraph, Node>(g, n)) {}
+  void pass() {
     v += 1;
     leaf->set(v);
     benchmark::DoNotOptimize(g.nodes.front()->value);
   }
-}
-void BM_Chain_Qt(benchmark::State &state) {
+  const char *fault() const { return nullptr; }
+};
+struct ChainQt {
   QtGraph g;
-  QtNode *leaf = chain<QtGraph, QtNode>(g, int(state.range(0)));
+  QtNode *leaf;
   double v = 0;
-  for (auto _ : state) {
+  explicit ChainQt(int n) : leaf(chain<QtGraph, QtNode>(g, n)) {}
+  void pass() {
     v += 1;
     leaf->fromChild(v);
   }
-  if (g.nodes.front()->value != v) state.SkipWithError("the value did not reach the root");
-}
-
-void BM_Tree_Kernel(benchmark::State &state) {
+  const char *fault() const { return g.nodes.front()->value == v ? nullptr : "the value did not reach the root"; }
+};
+struct TreeKernel {
   KernelGraph g;
-  ZoSimpleVek *root = tree<KernelGraph, ZoSimpleVek>(g, int(state.range(0)));
-  auto *model = static_cast<NumberModel *>(root->get_model());
-  for (auto _ : state) {
+  NumberModel *model;
+  explicit TreeKernel(int n) : model(static_cast<NumberModel *>(tree<KernelGraph, ZoSimpleVek>(g, n)->get_model())) {}
+  void pass() {
     model->number += 1;
     model->update_slot(0u);
   }
-  if (g.lastNumber() != model->number) state.SkipWithError("the value did not reach the leaves");
-}
-void BM_Tree_Direct(benchmark::State &state) {
+  const char *fault() const { return g.lastNumber() == model->number ? nullptr : "the value did not reach the leaves"; }
+};
+struct TreeDirect {
   DirectGraph g;
-  Node *root = tree<DirectGraph, Node>(g, int(state.range(0)));
-  for (auto _ : state) {
+  Node *root;
+  explicit TreeDirect(int n) : root(tree<DirectGraph, Node>(g, n)) {}
+  void pass() {
     root->value += 1;
     for (Node *c : root->children) c->pull();
     benchmark::DoNotOptimize(g.nodes.back()->value);
   }
-}
-void BM_Tree_Qt(benchmark::State &state) {
+  const char *fault() const { return nullptr; }
+};
+struct TreeQt {
   QtGraph g;
-  QtNode *root = tree<QtGraph, QtNode>(g, int(state.range(0)));
-  for (auto _ : state) {
+  QtNode *root;
+  explicit TreeQt(int n) : root(tree<QtGraph, QtNode>(g, n)) {}
+  void pass() {
     root->value += 1;
     emit root->changed(root->value);
   }
-  if (g.nodes.back()->value != root->value) state.SkipWithError("the value did not reach the leaves");
+  const char *fault() const { return g.nodes.back()->value == root->value ? nullptr : "the value did not reach the leaves"; }
+};
+
+template <class Flow>
+void measure(benchmark::State &state) {
+  Flow flow(int(state.range(0)));
+  for (auto _ : state) flow.pass();
+  if (const char *fault = flow.fault()) state.SkipWithError(fault);
+}
+void BM_Chain_Kernel(benchmark::State &state) { measure<ChainKernel>(state); }
+void BM_Chain_Direct(benchmark::State &state) { measure<ChainDirect>(state); }
+void BM_Chain_Qt(benchmark::State &state) { measure<ChainQt>(state); }
+void BM_Tree_Kernel(benchmark::State &state) { measure<TreeKernel>(state); }
+void BM_Tree_Direct(benchmark::State &state) { measure<TreeDirect>(state); }
+void BM_Tree_Qt(benchmark::State &state) { measure<TreeQt>(state); }
+
+// Other work on the machine comes and goes within a run, and each benchmark
+// above meets its own share of it. So the three flows of a shape also run in
+// turns, a few passes each after one untimed pass that brings the flow's
+// records back into the caches the others used, and the medians of their
+// times are compared.
+constexpr int kTurns = 101;
+double median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+template <class Flow>
+double timed(Flow &flow, int passes) {
+  flow.pass();
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < passes; ++k) flow.pass();
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / passes;
+}
+template <class Kernel, class Direct, class Qt>
+void turns(const char *shape, int n) {
+  Kernel kernel(n);
+  Direct direct(n);
+  Qt qt(n);
+  const int passes = n < 10000 ? 10 : 1;
+  std::vector<double> k, d, q;
+  for (int t = 0; t < kTurns; ++t) {
+    k.push_back(timed(kernel, passes));
+    d.push_back(timed(direct, passes));
+    q.push_back(timed(qt, passes));
+  }
+  for (const char *fault : {kernel.fault(), direct.fault(), qt.fault()})
+    if (fault) {
+      std::printf("%s of %d veks in turns: %s\n", shape, n, fault);
+      return;
+    }
+  const double mk = median(k), md = median(d), mq = median(q);
+  const std::string label = std::string(shape) + " of " + std::to_string(n) + " veks, kernel / ";
+  std::printf("%-48s %12.1f ns / %12.1f ns = %8.3gx\n", (label + "direct, turns").c_str(), mk, md, mk / md);
+  std::printf("%-48s %12.1f ns / %12.1f ns = %8.3gx\n", (label + "Qt, turns").c_str(), mk, mq, mk / mq);
 }
 
 BENCHMARK(BM_Chain_Kernel)->Arg(1000)->Arg(10000);
@@ -266,6 +328,9 @@ void *run(void *p) {
         const std::string base = std::string("BM_") + shape + "_" + who;
         r.growth(std::string(shape) + ", " + who, base + "/1000", 1000, base + "/10000", 10000, "vek");
       }
+    std::printf("\nmedians of %d turns of the three flows\n", kTurns);
+    for (int n : {1000, 10000}) turns<ChainKernel, ChainDirect, ChainQt>("Chain", n);
+    for (int n : {1000, 10000}) turns<TreeKernel, TreeDirect, TreeQt>("Tree", n);
   });
   return nullptr;
 }

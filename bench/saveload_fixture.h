@@ -2,7 +2,7 @@
 // What the save and load benchmarks share: a desk top without the frame, a
 // composition of veks pasted as a user pastes them (a root, children of up to
 // 100 grandchildren each), and the files' bytes for the plain baselines.
-#include "fuzz/desktop_fakes.h"
+#include "fuzz/fuzz_desk.h"
 #include "kernel/Zokheart.h"
 #include "kernel/model/ZoObserver.h"
 #include "kernel/model/ZoVekView.h"
@@ -21,30 +21,9 @@
 
 namespace saveload {
 
-struct Quiet : ZoObserver {
-  void notify(ZoNotification *) override {}
-};
-
-inline ZoDeskTop *&desk() {
-  static ZoDeskTop *d = nullptr;
-  return d;
-}
-
 // The kernel's globals and a desk top on a base window; after QApplication.
-inline void openDesk() {
-  static Quiet quiet;
-  SetCommon(new ZoCommon);
-  SetErrMsg(new ZOMessage);
-  Get_ErrMsg()->attach(&quiet);
-  static char title[] = "desk";
-  desk() = new ZoDeskTop(nullptr, title, 0);
-  pf::WindowSpec spec;
-  spec.title = "desk";
-  spec.width = 400;
-  spec.height = 300;
-  spec.proc = NxCallback;
-  NxGWrap::SetBaseWindowHandle(pf::createWindow(spec));
-}
+using fuzzdesk::desk;
+using fuzzdesk::openDesk;
 
 inline ZoSimpleVek *vekAt(unsigned w, unsigned h, const char *name) {
   auto *v = new ZoSimpleVek;
@@ -69,17 +48,7 @@ inline ZoSimpleVek *composition(int n) {
 }
 
 // Destroys the veks on the desk top but those given.
-inline void freeDesk(const std::vector<ZoSimpleVek *> &keep) {
-  if (NxViewList *views = desk()->GetSubViews())
-    for (unsigned i = views->Length(); i-- > 0;)
-      if (auto *v = dynamic_cast<ZoVekView *>(views->ViewAt(i))) {
-        ZoSimpleVek *vek = v->GetVek();
-        bool kept = !vek;
-        for (ZoSimpleVek *k : keep) kept = kept || vek == k;
-        if (!kept) vek->destroy();
-      }
-  for (int i = 0; i < 3; ++i) pf::processPendingMessages();
-}
+inline void freeDesk(const std::vector<ZoSimpleVek *> &keep) { fuzzdesk::clearDesk(keep); }
 
 inline std::vector<char> fileBytes(const std::string &name) {
   std::vector<char> out;

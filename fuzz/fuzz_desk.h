@@ -1,7 +1,9 @@
 #pragma once
 // What every reader's fuzz target sets up once: Qt under the offscreen
 // platform, the kernel's common object and catalogue with notices swallowed,
-// a desk top on its window; and the clean-up of what one input left on it.
+// a desk top on its window; the clean-up of what one input left on it, and
+// the loading of an input from a file. The save and load benchmarks open
+// the same desk top.
 #include "fuzz/desktop_fakes.h"
 #include "kernel/Zokheart.h"
 #include "kernel/model/ZoObserver.h"
@@ -10,13 +12,18 @@
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"
+#include "platform/file/pathmap.h"
 #include "platform/window/window.h"
 #include "wrapper/NxViewList.h"
 
 #include <QApplication>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fuzzdesk {
@@ -31,15 +38,10 @@ inline ZoDeskTop *&desk() {
   return d;
 }
 
-// Starts Qt and the kernel for the named target; options (system-form
-// words such as "-ZODIR", dir) go to the environment before the desk top
-// is made.
-inline void start(const char *target, std::vector<std::string> options = {}) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int qtArgc = 1;
-  static std::string name = target;
-  static char *qtArgv[] = {name.data(), nullptr};
-  new QApplication(qtArgc, qtArgv);
+// The kernel's common object and catalogue, notices dropped, and a desk top
+// on its window; after QApplication. Options (system-form words such as
+// "-ZODIR", dir) go to the environment before the desk top is made.
+inline void openDesk(std::vector<std::string> options = {}) {
   SetCommon(new ZoCommon);
   SetErrMsg(new ZOMessage);
   static Quiet quiet;
@@ -59,13 +61,51 @@ inline void start(const char *target, std::vector<std::string> options = {}) {
   NxGWrap::SetBaseWindowHandle(pf::createWindow(spec));
 }
 
-// Frees whatever a load left on the desk top.
-inline void clearDesk() {
+// Starts Qt under the offscreen platform for the named target, then the
+// kernel and the desk top.
+inline void start(const char *target, std::vector<std::string> options = {}) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int qtArgc = 1;
+  static std::string name = target;
+  static char *qtArgv[] = {name.data(), nullptr};
+  new QApplication(qtArgc, qtArgv);
+  openDesk(std::move(options));
+}
+
+// Frees whatever a load left on the desk top, but the veks to keep.
+inline void clearDesk(const std::vector<ZoSimpleVek *> &keep = {}) {
   if (NxViewList *views = desk()->GetSubViews())
     for (unsigned i = views->Length(); i-- > 0;)
-      if (auto *v = dynamic_cast<ZoVekView *>(views->ViewAt(i)))
-        if (ZoSimpleVek *vek = v->GetVek()) vek->destroy();
+      if (auto *v = dynamic_cast<ZoVekView *>(views->ViewAt(i))) {
+        ZoSimpleVek *vek = v->GetVek();
+        bool kept = !vek;
+        for (ZoSimpleVek *k : keep) kept = kept || vek == k;
+        if (!kept) vek->destroy();
+      }
   for (int i = 0; i < 3; ++i) pf::processPendingMessages();
+}
+
+// A file of the target's own under /tmp, with the suffix, removed at exit.
+inline const std::string &scratchFile(const char *suffix = "") {
+  static std::string name;
+  std::string pattern = std::string("/tmp/zo-fuzz-XXXXXX") + suffix;
+  const int fd = mkstemps(pattern.data(), static_cast<int>(std::strlen(suffix)));
+  if (fd >= 0) close(fd);
+  name = pattern;
+  std::atexit([] { std::remove(name.c_str()); });
+  return name;
+}
+
+// The input written to the file and loaded from there by name, as a user
+// opens a file; what it put on the desk top is freed.
+inline void loadFile(const std::string &file, const std::uint8_t *data, std::size_t size) {
+  FILE *f = std::fopen(file.c_str(), "wb");
+  if (!f) return;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  std::string name = pf::toSystemPath(file);
+  load(name.data(), 1);
+  clearDesk();
 }
 
 }  // namespace fuzzdesk

@@ -67,21 +67,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   tags = ZoNewTagList();
   static const char *const fields[] = {"I", "N", "S", "D", "F", "C", "L", "R", "Slot", "B", "Strings", "Ints"};
   for (int i = 0; i < 12; ++i) tags->entry(i + 1, const_cast<char *>(fields[i]), const_cast<char *>("Fuzz"));
-  char pattern[] = "/tmp/zo-fuzz-XXXXXX.pcf";
-  const int fd = mkstemps(pattern, 4);
-  if (fd >= 0) close(fd);
-  scratchFile = pattern;
+  scratchFile = fuzzdesk::scratchFile(".pcf");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  if (FILE *f = std::fopen(scratchFile.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    std::string name = pf::toSystemPath(scratchFile);
-    load(name.data(), 1);
-    fuzzdesk::clearDesk();
-  }
+  fuzzdesk::loadFile(scratchFile, data, size);
   loadTree(data, size);
   if (size < (1u << 20)) {
     std::string copy(reinterpret_cast<const char *>(data), size);

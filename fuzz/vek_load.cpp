@@ -109,24 +109,14 @@ void readAll(const std::uint8_t *data, std::size_t size, int width) {
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   fuzzdesk::start("vek_load");
-  char pattern[] = "/tmp/zo-fuzz-XXXXXX";
-  const int fd = mkstemp(pattern);
-  if (fd >= 0) close(fd);
-  scratchFile = pattern;
-  std::atexit([] { std::remove(scratchFile.c_str()); });
+  scratchFile = fuzzdesk::scratchFile();
   (void)argc;
   (void)argv;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  if (FILE *f = std::fopen(scratchFile.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    std::string name = pf::toSystemPath(scratchFile);
-    load(name.data(), 1);
-    fuzzdesk::clearDesk();
-  }
+  fuzzdesk::loadFile(scratchFile, data, size);
   loadTree(data, size, 4);
   loadTree(data, size, 2);
   readAll(data, size, 4);

@@ -112,16 +112,22 @@ char NxDraw::FillRectangle(int x, int y, unsigned width, unsigned height) {
   return 1;
 }
 
+bool NxDraw::pointsPresent(NxPoint **points, int count, const char *name) {
+  bool present = points != nullptr;
+  for (int i = 0; present && i < count; ++i) present = points[i] != nullptr;
+  if (!present) NxReportError(1, NXERRORLEVEL_3, this, name);
+  return present;
+}
+
+void NxDraw::arcEnds(int cx, int cy, int start, int extent, pf::Point *from, pf::Point *to) {
+  constexpr double k = 3.1415926535 / 180;
+  const double a = start * k, b = (start + extent) * k;
+  *from = pf::Point{cx + int(std::trunc(std::cos(a) * 1000)), cy - int(std::trunc(std::sin(a) * 1000))};
+  *to = pf::Point{cx + int(std::trunc(std::cos(b) * 1000)), cy - int(std::trunc(std::sin(b) * 1000))};
+}
+
 char NxDraw::polygon(NxPoint **points, int count, bool fill, const char *name) {
-  if (!points) {
-    NxReportError(1, NXERRORLEVEL_3, this, name);
-    return 0;
-  }
-  for (int i = 0; i < count; ++i)
-    if (!points[i]) {
-      NxReportError(1, NXERRORLEVEL_3, this, name);
-      return 0;
-    }
+  if (!pointsPresent(points, count, name)) return 0;
   int ix, iy;
   HDC dc = target(&ix, &iy);
   if (!dc || count <= 0) return 0;
@@ -161,16 +167,13 @@ char NxDraw::arc(int x, int y, unsigned width, unsigned height, int start, int e
   int ix, iy;
   HDC dc = target(&ix, &iy);
   if (!dc) return 0;
-  constexpr double k = 3.1415926535 / 180;
-  const int cx = ix + x + int(width / 2), cy = iy + y + int(height / 2);
-  const double a = start * k, b = (start + extent) * k;
-  const int xs = cx + int(std::trunc(std::cos(a) * 1000)), ys = cy - int(std::trunc(std::sin(a) * 1000));
-  const int xe = cx + int(std::trunc(std::cos(b) * 1000)), ye = cy - int(std::trunc(std::sin(b) * 1000));
+  pf::Point from, to;
+  arcEnds(ix + x + int(width / 2), iy + y + int(height / 2), start, extent, &from, &to);
   const int left = ix + x, top = iy + y;
   if (fill)
-    dc->pie(left, top, left + int(width), top + int(height), xs, ys, xe, ye);
+    dc->pie(left, top, left + int(width), top + int(height), from.x, from.y, to.x, to.y);
   else
-    dc->arc(left, top, left + int(width), top + int(height), xs, ys, xe, ye);
+    dc->arc(left, top, left + int(width), top + int(height), from.x, from.y, to.x, to.y);
   return 1;
 }
 

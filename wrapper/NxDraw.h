@@ -40,6 +40,13 @@ class NxDraw : public NxGWrap {
   static int TextPieceLength(const char *text, int length);
 
  protected:
+  // True when the list and each of its first count points are there; else
+  // false, after reporting the missing argument under the caller's name.
+  bool pointsPresent(NxPoint **points, int count, const char *name);
+  // Where the arc of the ellipse centred at (cx, cy) starts and ends, for an
+  // arc of extent degrees from start: points 1000 pixels along the two radii.
+  static void arcEnds(int cx, int cy, int start, int extent, pf::Point *from, pf::Point *to);
+
   NxDrawableObject *drawable_;
   NxGraphicContext *gc_;
 

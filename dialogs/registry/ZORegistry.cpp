@@ -59,6 +59,27 @@ QIcon nodeIcon(int kind) {
 
 std::string nodeText(QTreeWidgetItem *node) { return node ? pf::fromQString(node->text(0)) : std::string(); }
 
+// Whether an item of the list has the name in the field, whatever its case.
+bool listed(const ZOItemList *items, std::string (ZOTreeItem::*field)() const, const std::string &name) {
+  if (items)
+    for (const ZOTreeItem &i : *items)
+      if (equalNoCase((i.*field)(), name)) return true;
+  return false;
+}
+
+// The edit fields in a column beside a column of OK, Cancel and the
+// buttons the caller adds; that column is answered.
+QVBoxLayout *fieldsBesideButtons(QDialog *dialog, std::initializer_list<std::pair<int, const char *>> fields) {
+  auto *layout = new QHBoxLayout(dialog);
+  auto *column = new QVBoxLayout;
+  for (const auto &[id, label] : fields) edit(dialog, id, label, column);
+  layout->addLayout(column, 1);
+  auto *buttons = new QVBoxLayout;
+  okCancelRow(dialog, buttons);
+  layout->addLayout(buttons);
+  return buttons;
+}
+
 }  // namespace
 
 // Formats a string of the table: each "%s" (or "%.f") takes the next argument.
@@ -564,14 +585,19 @@ void ZOVekRegistry::editToolbox(QTreeWidgetItem *node) {
   if (!value.empty()) profileWrite(section, dialog.m_strName, value);
 }
 
-void ZOVekRegistry::OnEdit() {
-  QTreeWidgetItem *node = chosenNode(36314);
-  if (!node) return;
-  if (tree_->IsToolboxNode(node)) {
-    editToolbox(node);
-    return;
+ZOItemList::iterator ZOVekRegistry::chosenEntry(QTreeWidgetItem **node) {
+  *node = chosenNode(36314);
+  if (!*node) return items_.end();
+  if (tree_->IsToolboxNode(*node)) {
+    editToolbox(*node);
+    return items_.end();
   }
-  auto entry = findByNodeText(nodeText(node));
+  return findByNodeText(nodeText(*node));
+}
+
+void ZOVekRegistry::OnEdit() {
+  QTreeWidgetItem *node = nullptr;
+  auto entry = chosenEntry(&node);
   if (entry == items_.end()) return;
   ZONewEditVek dialog(&items_, 0, rootIndexOf(node) == 0 ? 1 : 0, this);
   dialog.m_strDLLPath = entry->DLLPath();
@@ -665,13 +691,8 @@ void ZOCompVekRegistry::OnNew() {
 }
 
 void ZOCompVekRegistry::OnEdit() {
-  QTreeWidgetItem *node = chosenNode(36314);
-  if (!node) return;
-  if (tree_->IsToolboxNode(node)) {
-    editToolbox(node);
-    return;
-  }
-  auto entry = findByNodeText(nodeText(node));
+  QTreeWidgetItem *node = nullptr;
+  auto entry = chosenEntry(&node);
   if (entry == items_.end()) return;
   ZOCompDialog dialog("edit", S(36221), nodeText(node), entry->NickName(), entry->DLLPath(), this);
   if (dialog.DoModal() != IDOK) return;
@@ -731,18 +752,11 @@ int ZOPlaceLibrary(const std::string &text, const std::string &libraryDir, const
 
 ZONewEditVek::ZONewEditVek(ZOItemList *items, int isNew, int systemLibrary, QWidget *parent)
     : ZODialog(kVekDetailsTemplate, parent), items_(items), isNew_(isNew), systemLibrary_(systemLibrary) {
-  auto *layout = new QHBoxLayout(this);
-  auto *fields = new QVBoxLayout;
-  edit(this, kNickEdit, "dlg3623.36095", fields);
-  edit(this, kClassEdit, "dlg3623.36096", fields);
-  edit(this, kDllEdit, "dlg3623.36061", fields);
-  layout->addLayout(fields, 1);
-  auto *buttons = new QVBoxLayout;
-  okCancelRow(this, buttons);
+  QVBoxLayout *buttons = fieldsBesideButtons(
+      this, {{kNickEdit, "dlg3623.36095"}, {kClassEdit, "dlg3623.36096"}, {kDllEdit, "dlg3623.36061"}});
   QPushButton *browse = button(this, kBrowse, "dlg3623.36000", buttons);
   connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
   buttons->addStretch(1);
-  layout->addLayout(buttons);
 }
 
 ZONewEditVek::ZONewEditVek(QWidget *parent) : ZONewEditVek(nullptr, 1, 0, parent) {}
@@ -806,31 +820,22 @@ void ZONewEditVek::accept() {
     info(36324);
     return;
   }
-  if (items_ && (isNew_ || m_strVekName != initialVek_))
-    for (const ZOTreeItem &i : *items_)
-      if (equalNoCase(i.VekName(), m_strVekName)) {
-        info(36316);
-        selectText(this, kClassEdit);
-        return;
-      }
-  if (items_ && (isNew_ || m_strNickName != initialNick_))
-    for (const ZOTreeItem &i : *items_)
-      if (equalNoCase(i.NickName(), m_strNickName)) {
-        info(36317);
-        selectText(this, kNickEdit);
-        return;
-      }
+  if ((isNew_ || m_strVekName != initialVek_) && listed(items_, &ZOTreeItem::VekName, m_strVekName)) {
+    info(36316);
+    selectText(this, kClassEdit);
+    return;
+  }
+  if ((isNew_ || m_strNickName != initialNick_) && listed(items_, &ZOTreeItem::NickName, m_strNickName)) {
+    info(36317);
+    selectText(this, kNickEdit);
+    return;
+  }
   if (!isNew_ && m_strDLLPath == initialDll_) {
     done(IDOK);
     return;
   }
   ZOLibraryCheck check{36312, 36309,
-                       [this](const std::string &name) {
-                         if (!items_) return false;
-                         for (const ZOTreeItem &i : *items_)
-                           if (equalNoCase(i.DLLPath(), name)) return true;
-                         return false;
-                       },
+                       [this](const std::string &name) { return listed(items_, &ZOTreeItem::DLLPath, name); },
                        [this] { selectText(this, kDllEdit); }};
   std::string base;
   if (!ZOPlaceLibrary(m_strDLLPath, libraryDir_, check, &base)) return;
@@ -879,13 +884,11 @@ void ZOEditToolbox::accept() {
     done(IDOK);
     return;
   }
-  if (items_)
-    for (const ZOTreeItem &i : *items_)
-      if (equalNoCase(i.VekName(), m_strName)) {
-        info(36328);
-        selectText(this, kToolboxName);
-        return;
-      }
+  if (listed(items_, &ZOTreeItem::VekName, m_strName)) {
+    info(36328);
+    selectText(this, kToolboxName);
+    return;
+  }
   done(IDOK);
 }
 
@@ -895,20 +898,13 @@ ZOCompDialog::ZOCompDialog(const std::string &mode, const std::string &caption, 
                            const std::string &placement, const std::string &image, QWidget *parent)
     : ZODialog(kCompDialogTemplate, parent), mode_(mode), caption_(caption), name_(name), placement_(placement),
       image_(image) {
-  auto *layout = new QHBoxLayout(this);
-  auto *fields = new QVBoxLayout;
-  edit(this, kCompName, "dlg3610.36058", fields);
-  edit(this, kCompImage, "dlg3610.36057", fields);
-  edit(this, kCompPlacement, "dlg3610.36059", fields);
-  layout->addLayout(fields, 1);
-  auto *buttons = new QVBoxLayout;
-  okCancelRow(this, buttons);
+  QVBoxLayout *buttons = fieldsBesideButtons(
+      this, {{kCompName, "dlg3610.36058"}, {kCompImage, "dlg3610.36057"}, {kCompPlacement, "dlg3610.36059"}});
   QPushButton *image_b = button(this, kBrowseImage, "dlg3610.36056", buttons);
   QPushButton *place_b = button(this, kBrowsePlacement, "dlg3610.36055", buttons);
   connect(image_b, &QPushButton::clicked, this, [this] { OnBrowseImage(); });
   connect(place_b, &QPushButton::clicked, this, [this] { OnBrowsePlacement(); });
   buttons->addStretch(1);
-  layout->addLayout(buttons);
 }
 
 const DWORD *ZOCompDialog::GetHelpIDs() {

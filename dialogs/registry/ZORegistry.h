@@ -136,6 +136,9 @@ class ZOVekRegistry : public ZODialog {
   std::string sectionOf(QTreeWidgetItem *node) const;
   int rootIndexOf(QTreeWidgetItem *node) const;
   void editToolbox(QTreeWidgetItem *node);
+  // The list item of the node chosen to edit, as chosenNode finds it; end()
+  // when there is none, or when it was a toolbox, edited here already.
+  ZOItemList::iterator chosenEntry(QTreeWidgetItem **node);
   // The current node, or null after the refusal's notice when there is none
   // or it is a root.
   QTreeWidgetItem *chosenNode(UINT refusal);

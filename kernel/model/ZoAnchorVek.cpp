@@ -95,12 +95,7 @@ char ZoAnchorVek::initialize() {
   FreeString(&fileName_);
   FreeString(&className_);
   vek = nullptr;
-  if (view) {
-    view->SetBorderWidth(0);
-    view->SetTransparentMode(1);
-    NxRequestDefaultEvent(view);
-    NxRequestFocusEvent(view);
-  }
+  init_icon_view();
   return 1;
 }
 
@@ -225,30 +220,25 @@ char ZoAnchorVek::local_load(NxStorage *storage) {
   }
   const bool common = save->GetSaveMode() == ZO_COMMON_READ;
   if (common && !save->SetTagTable(const_cast<char *>("ZoAnchorVek"))) return 0;
-  for (;;) {
-    int tag = 0;
-    if (!save->ClassTagRead(&tag)) return 0;
-    char ok = 1;
+  const char read = ZoReadClassFields(save, [&](int tag) -> char {
     switch (tag) {
-      case -2:
-        if (address) target_ = new ZoIdentify(serial, time, address);
-        return save->ClassEndRead() && (!common || save->ResetTagTable());
-      case -6: continue;
-      case 1: ok = common ? save->VekRead(&address, ZO_ULONG) : save->VekReadField(&address, ZO_ULONG, 4); break;
-      case 4: ok = common ? save->VekRead(&serial, ZO_ULONG) : save->VekReadField(&serial, ZO_ULONG, 4); break;
-      case 5: ok = common ? save->VekRead(&time, ZO_ULONG) : save->VekReadField(&time, ZO_ULONG, 4); break;
+      case 1: return common ? save->VekRead(&address, ZO_ULONG) : save->VekReadField(&address, ZO_ULONG, 4);
+      case 4: return common ? save->VekRead(&serial, ZO_ULONG) : save->VekReadField(&serial, ZO_ULONG, 4);
+      case 5: return common ? save->VekRead(&time, ZO_ULONG) : save->VekReadField(&time, ZO_ULONG, 4);
       case 2:
         FreeString(&fileName_);
-        ok = common ? save->VekRead(&fileName_, ZO_SAVE_NAME) : save->VekReadField(&fileName_, ZO_STRING, sizeof fileName_);
-        break;
+        return common ? save->VekRead(&fileName_, ZO_SAVE_NAME)
+                      : save->VekReadField(&fileName_, ZO_STRING, sizeof fileName_);
       case 3:
         FreeString(&className_);
-        ok = common ? save->VekRead(&className_, ZO_STRING) : save->VekReadField(&className_, ZO_STRING, sizeof className_);
-        break;
+        return common ? save->VekRead(&className_, ZO_STRING)
+                      : save->VekReadField(&className_, ZO_STRING, sizeof className_);
       default: return 0;
     }
-    if (!ok) return 0;
-  }
+  });
+  if (!read) return 0;
+  if (address) target_ = new ZoIdentify(serial, time, address);
+  return save->ClassEndRead() && (!common || save->ResetTagTable());
 }
 
 // The system anchor.
@@ -385,16 +375,7 @@ char ZoSysAnchorVek::open_vek() {
     ZONotice("ZoSysAnchorVek", 4);
     return 0;
   }
-  NxRectangle *area = new NxRectangle(10, 10, 100, 100);
-  unsigned border = 1;
-  NXBORDERTYPE type = static_cast<NXBORDERTYPE>(1);
-  pre_create(made, area, border, type);
-  const char created = made->create(nullptr, area, border, type);
-  delete area;
-  if (!created) {
-    made->destroy();
-    return 0;
-  }
+  if (!create_placed(made, 100, 100)) return 0;
   made->show();
   return 1;
 }
@@ -422,21 +403,14 @@ char ZoSysAnchorVek::local_load(NxStorage *storage) {
   if (save->GetVersionX()) return load_string(&vekName_, save);
   const bool common = save->GetSaveMode() == ZO_COMMON_READ;
   if (common && !save->SetTagTable(const_cast<char *>("ZoSysAnchorVek"))) return 0;
-  for (;;) {
-    int tag = 0;
-    if (!save->ClassTagRead(&tag)) return 0;
-    switch (tag) {
-      case -2: return save->ClassEndRead() && (!common || save->ResetTagTable());
-      case -6: continue;
-      case 1:
-        FreeString(&vekName_);
-        if (!(common ? save->VekRead(&vekName_, ZO_STRING)
-                     : save->VekReadField(&vekName_, ZO_STRING, sizeof vekName_)))
-          return 0;
-        break;
-      default: return 0;
-    }
-  }
+  return ZoReadClassFields(save,
+                           [&](int tag) -> char {
+                             if (tag != 1) return 0;
+                             FreeString(&vekName_);
+                             return common ? save->VekRead(&vekName_, ZO_STRING)
+                                           : save->VekReadField(&vekName_, ZO_STRING, sizeof vekName_);
+                           }) &&
+         save->ClassEndRead() && (!common || save->ResetTagTable());
 }
 
 char ZoSysAnchorController::button_press(NxEvent *e) {

@@ -531,16 +531,7 @@ char ZoSimpleVek::make_anchor(const char *className) {
     delete made;
     return 0;
   }
-  NxRectangle *area = new NxRectangle(10, 10, 35, 35);
-  unsigned border = 0;
-  NXBORDERTYPE type = static_cast<NXBORDERTYPE>(1);
-  pre_create(anchor, area, border, type);
-  const char created = anchor->create(nullptr, area, border, type);
-  delete area;
-  if (!created) {
-    anchor->destroy();
-    return 0;
-  }
+  if (!create_placed(anchor, 35, 35)) return 0;
   if (auto *sys = dynamic_cast<ZoSysAnchorVek *>(anchor)) sys->set_target_vek(this);
   else if (auto *plain = dynamic_cast<ZoAnchorVek *>(anchor)) plain->set_target(this);
   anchor->show();

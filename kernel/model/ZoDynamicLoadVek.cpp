@@ -53,23 +53,12 @@ void setDeskBits(LONG bits) {
   if (ZoDeskTop *desk = zodesk::get()) desk->CurrentMode() |= bits;
 }
 
-// Runs a wrapper operation with its error reports caught; the code seen.
-template <class F>
-int quietly(F &&f, char *result) {
-  ZoSaveErrorAction action;
-  NxError *error = NxGetErrorInstance();
-  error->SetErrorHandle(&action);
-  *result = f();
-  error->ResetErrorHandle();
-  return action.code;
-}
-
 void removeFile(const std::string &name) {
   NxPath path(name.c_str());
   if (!path.GetNamestring()) return;
   NxFile file(&path);
   char ok = 0;
-  if (file.IsExist()) quietly([&] { return file.Delete(); }, &ok);
+  if (file.IsExist()) ZoSaveQuietly([&] { return file.Delete(); }, &ok);
 }
 
 struct Pending {
@@ -132,7 +121,7 @@ void release(bool commit) {
     NxPath from(temporary.c_str()), to(final.c_str());
     NxFile file(&from);
     char ok = 0;
-    quietly([&] { return file.Rename(&to); }, &ok);
+    ZoSaveQuietly([&] { return file.Rename(&to); }, &ok);
     if (!ok) ZONotice("NxFile", 10, final.c_str());
   }
 }
@@ -276,34 +265,29 @@ char ZoDynamicLoadVek::local_load(NxStorage *storage) {
     return common ? save->VekRead(field, ZO_ULONG) : save->VekReadField(field, ZO_ULONG, sizeof *field);
   };
   if (common && !save->SetTagTable(const_cast<char *>("ZoDynamicLoadVek"))) return 0;
-  for (;;) {
-    int tag = 0;
-    if (!save->ClassTagRead(&tag)) return 0;
-    char ok = 1;
+  const char read = ZoReadClassFields(save, [&](int tag) -> char {
     switch (tag) {
-      case -2:
-        if (address) relationId_ = new ZoIdentify(serial, time, address);
-        return save->ClassEndRead() && (!common || save->ResetTagTable());
-      case -6: continue;
-      case 1: ok = text(&contentClass_, ZO_STRING); break;
-      case 2: ok = text(&saveName_, ZO_SAVE_NAME); break;
-      case 3: ok = text(&snapName_, ZO_SAVE_NAME); break;
-      case 4: ok = common ? save->VekRead(&snapshot_, ZO_BOOLEAN) : save->VekReadField(&snapshot_, ZO_BOOLEAN, 1); break;
-      case 5: ok = word(&address); break;
-      case 6: ok = word(&serial); break;
-      case 7: ok = word(&time); break;
+      case 1: return text(&contentClass_, ZO_STRING);
+      case 2: return text(&saveName_, ZO_SAVE_NAME);
+      case 3: return text(&snapName_, ZO_SAVE_NAME);
+      case 4: return common ? save->VekRead(&snapshot_, ZO_BOOLEAN) : save->VekReadField(&snapshot_, ZO_BOOLEAN, 1);
+      case 5: return word(&address);
+      case 6: return word(&serial);
+      case 7: return word(&time);
       case 8: {
-        ZoDictionary *read = nullptr;
-        ok = save->VekRead(&read, ZO_DICTIONARY);
+        ZoDictionary *info = nullptr;
+        const char ok = save->VekRead(&info, ZO_DICTIONARY);
         delete relationInfo_;
-        relationInfo_ = read ? read->copy() : nullptr;
-        delete read;
-        break;
+        relationInfo_ = info ? info->copy() : nullptr;
+        delete info;
+        return ok;
       }
       default: return 0;
     }
-    if (!ok) return 0;
-  }
+  });
+  if (!read) return 0;
+  if (address) relationId_ = new ZoIdentify(serial, time, address);
+  return save->ClassEndRead() && (!common || save->ResetTagTable());
 }
 
 namespace {
@@ -398,13 +382,13 @@ NxPath *ZoDynamicLoadVek::make_dl_content_directory(NxFile *file) {
   name += ".dlr";
   char ok = 1;
   NxPath *dir = nullptr;
-  quietly([&] { dir = new NxPath(name.c_str()); return static_cast<char>(dir->GetNamestring() != nullptr); }, &ok);
+  ZoSaveQuietly([&] { dir = new NxPath(name.c_str()); return static_cast<char>(dir->GetNamestring() != nullptr); }, &ok);
   if (!ok) {
     delete dir;
     return nullptr;
   }
   if (NxDirectoryExist(dir)) return dir;
-  const int code = quietly([&] { return NxMakeDirectory(dir); }, &ok);
+  const int code = ZoSaveQuietly([&] { return NxMakeDirectory(dir); }, &ok);
   if (ok) return dir;
   if (!(deskMode() & kSnapshotSave)) {
     const char *device = dir->GetDevice() ? dir->GetDevice() : dir->GetNamestring();
@@ -424,7 +408,7 @@ NxPath *ZoDynamicLoadVek::new_dl_content_path(NxPath *directory) {
   char ok = 1;
   NxPath *path = nullptr;
   const int code =
-      quietly([&] { path = new NxPath(name.c_str()); return static_cast<char>(path->GetNamestring() != nullptr); }, &ok);
+      ZoSaveQuietly([&] { path = new NxPath(name.c_str()); return static_cast<char>(path->GetNamestring() != nullptr); }, &ok);
   if (code == 3585 || !ok) {
     delete path;
     ZONotice("NxFile", 1, name.c_str());
@@ -489,7 +473,7 @@ char ZoDynamicLoadVek::save_dl_content(ZoSimpleVek *contentRoot, NxPath *directo
   const std::string temp = temporary.GetNamestring() ? temporary.GetNamestring() : "";
   auto *save = new ZoSave(&temporary, ZO_NATIVE_WRITE);
   char opened = 0;
-  quietly([&] { return save->Open(); }, &opened);
+  ZoSaveQuietly([&] { return save->Open(); }, &opened);
   if (!opened) {
     delete save;
     reset_save_indexes(&list);
@@ -518,7 +502,7 @@ char ZoDynamicLoadVek::save_dl_content(ZoSimpleVek *contentRoot, NxPath *directo
   reset_save_indexes(&ordered);
   for (ZoVekNode *n = ZoVekListWalk::first(&ordered); n; n = n->next) n->vek->post_userhooks(ZOOP_SAVED, nullptr);
   char closed = 0;
-  quietly([&] { return save->Close(); }, &closed);
+  ZoSaveQuietly([&] { return save->Close(); }, &closed);
   delete save;
   if (!ok || !closed) {
     ZONotice("NxFile", 10, final.c_str());

@@ -93,13 +93,16 @@ void ZoIconVek::prim_init() {
 char ZoIconVek::initialize() {
   ZoInkeyVek::initialize();
   init_vek(64, 1, 0, 1, 0, vek ? const_cast<char *>(vek->get_vek_name()) : nullptr);
-  if (view) {
-    view->SetBorderWidth(0);
-    view->SetTransparentMode(1);
-    NxRequestDefaultEvent(view);
-    NxRequestFocusEvent(view);
-  }
+  init_icon_view();
   return 1;
+}
+
+void ZoIconVek::init_icon_view() {
+  if (!view) return;
+  view->SetBorderWidth(0);
+  view->SetTransparentMode(1);
+  NxRequestDefaultEvent(view);
+  NxRequestFocusEvent(view);
 }
 
 char ZoIconVek::release() {
@@ -349,39 +352,34 @@ char ZoIconVek::read_fields(ZoSave *save) {
   }
   if (save->GetSaveMode() == ZO_COMMON_READ) {
     if (!Load(save) || !save->SetTagTable(const_cast<char *>("ZoIconVek"))) return 0;
-    for (;;) {
-      int tag = 0;
-      if (!save->ClassTagRead(&tag)) return 0;
-      char ok = 1;
-      switch (tag) {
-        case -2: return save->ClassEndRead() && save->ResetTagTable();
-        case -6: continue;
-        case 2: ok = save->VekRead(&displayMode_, ZO_INT); break;
-        case 3: FreeString(&iconName_); ok = save->VekRead(&iconName_, ZO_STRING); break;
-        case 4: FreeString(&pictureName_); ok = save->VekRead(&pictureName_, ZO_SAVE_NAME); break;
-        default: return 0;
-      }
-      if (!ok) return 0;
-    }
+    return ZoReadClassFields(save,
+                             [&](int tag) -> char {
+                               switch (tag) {
+                                 case 2: return save->VekRead(&displayMode_, ZO_INT);
+                                 case 3: FreeString(&iconName_); return save->VekRead(&iconName_, ZO_STRING);
+                                 case 4: FreeString(&pictureName_); return save->VekRead(&pictureName_, ZO_SAVE_NAME);
+                                 default: return 0;
+                               }
+                             }) &&
+           save->ClassEndRead() && save->ResetTagTable();
   }
-  for (;;) {
-    int tag = 0;
-    if (!save->ClassTagRead(&tag)) return 0;
-    char ok = 1;
-    switch (tag) {
-      case -2: return save->ClassEndRead();
-      case -6: continue;
-      case 1: ok = save->DtypeRead() && Load(save); break;
-      case 2:
-        ok = displayModeTyped(save) ? save->VekReadField(&displayMode_, ZO_INT, 4)
-                                    : save->VekRead(&displayMode_, ZO_INT);
-        break;
-      case 3: FreeString(&iconName_); ok = save->VekReadField(&iconName_, ZO_STRING, sizeof iconName_); break;
-      case 4: FreeString(&pictureName_); ok = save->VekReadField(&pictureName_, ZO_STRING, sizeof pictureName_); break;
-      default: ok = save->VekRead(nullptr); break;
-    }
-    if (!ok) return 0;
-  }
+  return ZoReadClassFields(save,
+                           [&](int tag) -> char {
+                             switch (tag) {
+                               case 1: return save->DtypeRead() && Load(save);
+                               case 2:
+                                 return displayModeTyped(save) ? save->VekReadField(&displayMode_, ZO_INT, 4)
+                                                               : save->VekRead(&displayMode_, ZO_INT);
+                               case 3:
+                                 FreeString(&iconName_);
+                                 return save->VekReadField(&iconName_, ZO_STRING, sizeof iconName_);
+                               case 4:
+                                 FreeString(&pictureName_);
+                                 return save->VekReadField(&pictureName_, ZO_STRING, sizeof pictureName_);
+                               default: return save->VekRead(nullptr);
+                             }
+                           }) &&
+         save->ClassEndRead();
 }
 
 void ZoIconVek::iconify() { ZONotice(this, "ZoSimpleVek", 6); }

@@ -48,6 +48,9 @@ class ZoIconVek : public ZoInkeyVek {
   char draw_picture();
   // Command 102 (icon to dynamic-load vek) and 103 (back to an icon).
   char icon_change(int command);
+  // The view, if any, borderless and transparent, asking for the default
+  // and focus events.
+  void init_icon_view();
 
   ZoSimpleVek *basic_copy() override;
   ZoSimpleVek *single_copy() override;

@@ -594,36 +594,31 @@ char ZoInkeyVek::Load(NxStorage *storage) {
   }
   if (save->GetSaveMode() == ZO_COMMON_READ) {
     if (!ZoSimpleVek::local_load(save) || !save->SetTagTable(const_cast<char *>("ZoInKeyVek"))) return finish(0);
-    for (;;) {
-      int tag = 0;
-      if (!save->ClassTagRead(&tag)) return finish(0);
-      char ok = 1;
+    const char read = ZoReadClassFields(save, [&](int tag) -> char {
       switch (tag) {
-        case -2: return finish(save->ClassEndRead() && save->ResetTagTable());
-        case -6: continue;
-        case 2001: FreeString(&text); ok = save->VekRead(&text, ZO_STRING); break;
-        case 2002: ok = save->VekRead(&cursor_, ZO_INT); break;
-        case 2003: ok = save->VekRead(&maxLength_, ZO_INT); break;
+        case 2001: FreeString(&text); return save->VekRead(&text, ZO_STRING);
+        case 2002: return save->VekRead(&cursor_, ZO_INT);
+        case 2003: return save->VekRead(&maxLength_, ZO_INT);
         case 3001: {
           NxFont *font = nullptr;
-          ok = save->VekRead(&font, ZO_SAVE_FONT);
+          const char ok = save->VekRead(&font, ZO_SAVE_FONT);
           if (ok && font) {
             SetNewString(&fontName_, const_cast<char *>(font->GetFontName()));
             fontSize_ = font->GetFontSize();
             fontStyle_ = font->GetStyle();
           }
           delete font;
-          break;
+          return ok;
         }
-        case 2007: ok = save->VekRead(&layout_, ZO_INT); break;
-        case 2008: ok = save->VekRead(&inputMode_, ZO_INT); break;
-        case 2009: ok = save->VekRead(&underline_, ZO_BOOLEAN); break;
-        case 2010: ok = save->VekRead(&defaultSize_, ZO_BOOLEAN); break;
-        case 2011: delete colour; colour = nullptr; ok = save->VekRead(&colour, ZO_SAVE_COLOR); break;
-        default: return finish(0);
+        case 2007: return save->VekRead(&layout_, ZO_INT);
+        case 2008: return save->VekRead(&inputMode_, ZO_INT);
+        case 2009: return save->VekRead(&underline_, ZO_BOOLEAN);
+        case 2010: return save->VekRead(&defaultSize_, ZO_BOOLEAN);
+        case 2011: delete colour; colour = nullptr; return save->VekRead(&colour, ZO_SAVE_COLOR);
+        default: return 0;
       }
-      if (!ok) return finish(0);
-    }
+    });
+    return finish(read && save->ClassEndRead() && save->ResetTagTable());
   }
   for (;;) {
     int tag = 0;

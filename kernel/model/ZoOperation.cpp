@@ -304,6 +304,17 @@ bool pre_create(ZoSimpleVek *vek, NxRectangle *&rect, unsigned &borderWidth, NXB
   return true;
 }
 
+bool create_placed(ZoSimpleVek *vek, unsigned width, unsigned height) {
+  NxRectangle area(10, 10, width, height);
+  NxRectangle *at = &area;
+  unsigned border = 1;
+  NXBORDERTYPE type = static_cast<NXBORDERTYPE>(1);
+  pre_create(vek, at, border, type);
+  if (vek->create(nullptr, at, border, type)) return true;
+  vek->destroy();
+  return false;
+}
+
 bool post_toolbox_load(ZoSimpleVek *vek) {
   if (!vek || !vek->get_view()) return false;
   int vx = 0, vy = 0, vw = 0, vh = 0;

@@ -43,6 +43,9 @@ ZoSimpleVek *GetBaseSelect(ZoSimpleVek *vek);
 // Places a vek the kernel creates itself in the visible part of the desk by
 // the configured create position, and chooses its border.
 bool pre_create(ZoSimpleVek *vek, NxRectangle *&rect, unsigned &borderWidth, NXBORDERTYPE &borderType);
+// Creates such a vek at the size, placed and bordered by pre_create; one
+// that cannot be created is destroyed. True when it was created.
+bool create_placed(ZoSimpleVek *vek, unsigned width, unsigned height);
 // Places a vek just loaded as a toolbox by the configured toolbox position.
 bool post_toolbox_load(ZoSimpleVek *vek);
 // Shifts a vek just loaded by the scroll position of the desk top.

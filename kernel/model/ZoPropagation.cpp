@@ -2,6 +2,7 @@
 // it and makes the veks whose output it is send it on, with the visited veks
 // of the chain stopping loops.
 #include "kernel/model/ZoPropagation.h"
+#include "kernel/model/ZoBroadcastStep.h"
 
 #include <cstdio>
 #include <pthread.h>
@@ -144,6 +145,15 @@ void ZoSimpleModel::update_slot(unsigned i) {
   ZoSlot *slot = impl->slots->at(i);
   if (!slot) return;
   if (impl->observer && impl->watch) notify_watch(slot);
+  // A value that goes on up reads the records of the parent of a vek of
+  // this model next: they are fetched from memory while the tools are told
+  // and the connected veks update, the parent's model state once its model
+  // has come in.
+  ZoSimpleVek *up = nullptr;
+  if (const ZoVekNode *first = ZoVekListWalk::first(impl->dependents); first && (up = first->vek->parent)) {
+    __builtin_prefetch(up->impl);
+    __builtin_prefetch(up->model);
+  }
   TOOLSChangedSlotValue(this, static_cast<int>(i));
   const bool stop = slot->get_slot_break();
   // Each list is walked as it is when its walk begins. A list of one vek
@@ -174,11 +184,12 @@ void ZoSimpleModel::update_slot(unsigned i) {
   auto step = [](ZoSimpleModel *model, ZoSimpleVek *vek, unsigned index, ZoSlot *changed, bool stop)
                   __attribute__((always_inline)) {
     if (stop && vek->get_real_view()) show_slot_break(vek, model, changed);
-    if (vek->impl->output_index != static_cast<std::int32_t>(index) || vek->isDeleteHide()) return;
+    if (vek->impl->output_index != static_cast<std::int32_t>(index) || ZoBroadcastStep::deleteHidden(vek)) return;
     if (ZoChainScope::visited(vek->impl) && !vek->loop_handler()) return;
     ZoChainScope::mark(vek->impl);
-    vek->propagation();
+    ZoBroadcastStep::propagate(vek);
   };
+  if (up && up->model) __builtin_prefetch(up->model->impl);
   const ZoVekList *dependents = impl->dependents;
   if (dependents->length() == 1) {
     step(this, ZoVekListWalk::first(dependents)->vek, i, slot, stop);

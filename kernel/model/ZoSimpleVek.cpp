@@ -1,4 +1,5 @@
 #include "kernel/model/ZoSimpleVek.h"
+#include "kernel/model/ZoBroadcastStep.h"
 
 #include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoIdentify.h"
@@ -41,14 +42,6 @@ ULONG nextVekId() {
   return last;
 }
 
-enum : unsigned char {
-  kSendSet = 0x01,
-  kAcceptSet = 0x02,
-  kLetUpdate = 0x04,
-  kTakeUpdate = 0x08,
-  kAskGimme = 0x10,
-  kAnswerGimme = 0x20,
-};
 }  // namespace
 
 ZoSimpleVekImpl::ZoSimpleVekImpl(ZoSimpleVek *vek) : owner(vek) {}
@@ -465,7 +458,7 @@ void ZoSimpleVek::set(char *slotName, void *value) {
   // A value that arrives here mostly goes on up: the parent is fetched from
   // memory meanwhile.
   __builtin_prefetch(parent);
-  if (isDeleteHide() || !(impl->propagation_flags & kAcceptSet) || !model) return;
+  if (ZoBroadcastStep::deleteHidden(this) || !(impl->propagation_flags & kAcceptSet) || !model) return;
   // And what the broadcast and this vek's own propagation read.
   __builtin_prefetch(impl->slot_name);
   const int i = model->get_slot_index(slotName);
@@ -493,7 +486,7 @@ void *ZoSimpleVek::gimme(char *slotName) {
 }
 
 void ZoSimpleVek::update() {
-  if (isDeleteHide() || !(impl->propagation_flags & kTakeUpdate)) return;
+  if (ZoBroadcastStep::deleteHidden(this) || !(impl->propagation_flags & kTakeUpdate)) return;
   // Values that come back down to the vek while it stores one only go round
   // again where the loop setting allows it.
   if (impl->updating && !loop_handler()) return;
@@ -521,31 +514,7 @@ void ZoSimpleVek::update() {
   state->updating = wasUpdating;
 }
 
-void ZoSimpleVek::propagation() {
-  if (impl->icon) impl->icon->propagation();
-  // The first letter spares most connected veks the whole comparison.
-  const char *slot = impl->slot_name;
-  if (!slot || (slot[0] == ZO_NOTCONNECT[0] && CompareStringA(slot, ZO_NOTCONNECT))) return;
-  if (impl->propagating) {
-    // The output just changed because of an update from the parent.
-    impl->propagating = 0;
-    return;
-  }
-  // As in update, the state record is not looked up again after the set.
-  ZoSimpleVekImpl *const state = impl;
-  state->propagating = 1;
-  if (parent && (state->propagation_flags & kSendSet)) {
-    ZoSimpleVek *p = state->link_level == 0 ? parent : find_datalink_parent();
-    if (p) {
-      __builtin_prefetch(p->impl);
-      __builtin_prefetch(p->model);
-      const std::int32_t index = state->output_index;
-      ZoSlot *output = model && index >= 0 ? model->get_slot_at(static_cast<unsigned>(index)) : nullptr;
-      p->set(state->slot_name, output ? output->get_value() : nullptr);
-    }
-  }
-  state->propagating = 0;
-}
+void ZoSimpleVek::propagation() { ZoBroadcastStep::propagate(this); }
 
 void ZoSimpleVek::start_propagation() {
   if (model) model->update_slot(static_cast<unsigned>(impl->output_index));
@@ -613,13 +582,7 @@ char ZoSimpleVek::set_slotname(char *name) {
   return 1;
 }
 
-char ZoSimpleVek::isDeleteHide() {
-  // represented_vek, written out: every step of a propagation asks this.
-  if (stands_for_class(get_class_name()))
-    if (ZoSimpleVek *stood = static_cast<ZoIconVek *>(this)->get_vek()) return stood->impl->delete_mark != 0;
-  if (impl->horizon_vek && impl->delete_mark == 0) return impl->horizon_vek->impl->delete_mark != 0;
-  return impl->delete_mark != 0;
-}
+char ZoSimpleVek::isDeleteHide() { return ZoBroadcastStep::deleteHidden(this); }
 
 char ZoSimpleVek::isSelected() const { return impl->selected; }
 char ZoSimpleVek::get_propagation_control() const { return static_cast<char>(impl->propagation_flags); }

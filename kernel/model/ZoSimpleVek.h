@@ -314,6 +314,7 @@ class ZoSimpleVek {
   friend struct ZoVekDrag;
   friend struct ZoConnection;
   friend struct ZoVekFileAccess;
+  friend struct ZoBroadcastStep;
   friend class ZoToolHelp;
   // Apply in the property window runs inside the veks' operation hooks.
   friend class ZOVekPropertySheet;

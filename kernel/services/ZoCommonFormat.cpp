@@ -350,33 +350,6 @@ std::int32_t toPixels(std::int32_t points) {
   return static_cast<std::int32_t>(static_cast<std::int64_t>(points) * ZoCommonFormatDpi() / 72);
 }
 
-bool isObjectArrayType(int type) {
-  switch (type) {
-    case ZO_DICTIONARY:
-    case ZO_STRING:
-    case ZO_OBJECT:
-    case ZO_SAVE_FONT:
-    case ZO_SAVE_COLOR:
-    case ZO_SAVE_SLOT:
-    case ZO_SAVE_NAME:
-    case ZO_SAVE_LINEATTR:
-    case ZO_SAVE_RECTANGLE: return true;
-    default: return false;
-  }
-}
-
-unsigned simpleSize(int type) {
-  switch (type) {
-    case ZO_BOOLEAN:
-    case ZO_CHAR: return 1;
-    case ZO_NUMBER: return 8;
-    case ZO_INT:
-    case ZO_LONG:
-    case ZO_ULONG: return 4;
-    default: return 0;
-  }
-}
-
 int widthTypeOf(int type) {
   switch (type) {
     case ZO_BOOLEAN: return 8;
@@ -507,7 +480,7 @@ char ZoSave::commonWrite(void *value, int tag, int type) {
 char ZoSave::commonWriteArray(void *array, int tag, int type, unsigned count) {
   if (!array && count) return 0;
   if (!commonLabel(tag, type)) return 0;
-  if (isObjectArrayType(type)) {
+  if (ZoSaveIsObjectArrayType(type)) {
     std::string label;
     if (impl->tag_mode != 0) {
       char *field = impl->tag_list->at(tag, impl->tag_class);
@@ -527,7 +500,7 @@ char ZoSave::commonWriteArray(void *array, int tag, int type, unsigned count) {
     impl->tag_mode = mode;
     return ok;
   }
-  const unsigned size = simpleSize(type);
+  const unsigned size = ZoSaveSimpleSize(type);
   if (!size || !put(this, "\"", 1)) return 0;
   const auto *bytes = static_cast<const unsigned char *>(array);
   for (unsigned i = 0; i < count; ++i) {
@@ -681,7 +654,7 @@ char ZoSave::commonReadValue(void *out, int type) {
     case ZO_ULONG: {
       unsigned char holder[4] = {0, 0, 0, 0};
       if (!read_common_int(this, holder, widthTypeOf(type))) return 0;
-      if (out) std::memcpy(out, holder, simpleSize(type));
+      if (out) std::memcpy(out, holder, ZoSaveSimpleSize(type));
       else impl->unmatch = true;
       return 1;
     }
@@ -788,7 +761,7 @@ char ZoSave::commonRead(void *out, int type) {
     FreeString(&word);
     if (!ok) return 0;
   }
-  if (type == ZO_OBJECT || !isObjectArrayType(type)) {
+  if (type == ZO_OBJECT || !ZoSaveIsObjectArrayType(type)) {
     if (!commonReadValue(out, type)) return 0;
     return type == ZO_OBJECT ? 1 : commonReadItemEnd();
   }
@@ -811,7 +784,7 @@ char ZoSave::commonReadArray(void *out, int type, unsigned count) {
     FreeString(&word);
     if (!ok) return 0;
   }
-  if (isObjectArrayType(type)) {
+  if (ZoSaveIsObjectArrayType(type)) {
     if (!read_common_word(this, "...") || !commonReadItemEnd()) return 0;
     // Every element takes at least its label's quotes and its value.
     if (static_cast<std::uint64_t>(count) * 3 > RemainingBytes()) return 0;
@@ -837,7 +810,7 @@ char ZoSave::commonReadArray(void *out, int type, unsigned count) {
     else impl->unmatch = true;
     return 1;
   }
-  const unsigned size = simpleSize(type);
+  const unsigned size = ZoSaveSimpleSize(type);
   if (!size || !expect(this, '"')) return 0;
   const unsigned digits = type == ZO_NUMBER ? 24 : static_cast<unsigned>(type == ZO_BOOLEAN ? 1 : type == ZO_CHAR ? 2 : 8);
   if (static_cast<std::uint64_t>(count) * digits > RemainingBytes()) return 0;

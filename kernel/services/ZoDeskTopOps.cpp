@@ -422,16 +422,7 @@ void ZoDeskTop::CreateVekLoader(char *path) {
     ZONotice("NxFile", 25, "ZoSysAnchorVek");
     return;
   }
-  NxRectangle *area = new NxRectangle(10, 10, 100, 100);
-  unsigned border = 1;
-  NXBORDERTYPE type2 = static_cast<NXBORDERTYPE>(1);
-  pre_create(anchor, area, border, type2);
-  if (!anchor->create(nullptr, area, border, type2)) {
-    delete area;
-    anchor->destroy();
-    return;
-  }
-  delete area;
+  if (!create_placed(anchor, 100, 100)) return;
   if (auto *sys = dynamic_cast<ZoSysAnchorVek *>(anchor)) sys->set_target(&file);
   anchor->show();
 }

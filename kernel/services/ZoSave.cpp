@@ -36,7 +36,19 @@ constexpr std::int32_t kRaw = -1;
 constexpr std::int32_t kClass = -2;
 constexpr int kValueEnd = -5;
 
-bool isObjectArrayType(int type) {
+void putLE(unsigned char *out, std::uint64_t v, unsigned n) {
+  for (unsigned i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+std::uint64_t getLE(const unsigned char *in, unsigned n) {
+  std::uint64_t v = 0;
+  for (unsigned i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(in[i]) << (8 * i);
+  return v;
+}
+
+}  // namespace
+
+bool ZoSaveIsObjectArrayType(int type) {
   switch (type) {
     case ZO_DICTIONARY:
     case ZO_STRING:
@@ -51,8 +63,7 @@ bool isObjectArrayType(int type) {
   }
 }
 
-// Bytes of one element of an array of a simple type, in memory.
-unsigned simpleSize(int type) {
+unsigned ZoSaveSimpleSize(int type) {
   switch (type) {
     case ZO_BOOLEAN:
     case ZO_CHAR: return 1;
@@ -63,18 +74,6 @@ unsigned simpleSize(int type) {
     default: return 0;
   }
 }
-
-void putLE(unsigned char *out, std::uint64_t v, unsigned n) {
-  for (unsigned i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-std::uint64_t getLE(const unsigned char *in, unsigned n) {
-  std::uint64_t v = 0;
-  for (unsigned i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(in[i]) << (8 * i);
-  return v;
-}
-
-}  // namespace
 
 void ZoSaveFreeElement(int type, void *p) {
   if (!p) return;
@@ -463,14 +462,14 @@ char ZoSave::VekWrite(void *array, int tag, int type, unsigned int count) {
   if (impl->save_mode != ZO_NATIVE_WRITE) return fail(1, where);
   if (!array && count) return fail(0, where);
   if (!writeHeader(tag, kRaw)) return fail(1, where);
-  if (isObjectArrayType(type)) {
+  if (ZoSaveIsObjectArrayType(type)) {
     if (!writeWord(static_cast<std::int32_t>(count))) return fail(1, where);
     void **elements = static_cast<void **>(array);
     for (unsigned i = 0; i < count; ++i)
       if (!VekWrite(elements[i], 1, type)) return fail(1, where);
     return 1;
   }
-  const unsigned size = simpleSize(type);
+  const unsigned size = ZoSaveSimpleSize(type);
   if (!size) return fail(1, where);
   if (!writeWord(static_cast<std::int32_t>(count * size))) return fail(1, where);
   if (size == 1) return Write10(array, count) || fail(1, where);
@@ -604,7 +603,7 @@ char ZoSave::readValue(void *out, int type, const char *where) {
     case ZO_NUMBER:
     case ZO_LONG:
     case ZO_ULONG: {
-      const unsigned n = simpleSize(type);
+      const unsigned n = ZoSaveSimpleSize(type);
       unsigned char bytes[8];
       if (!Read10(bytes, n)) return fail(1, where);
       if (!out) {
@@ -790,7 +789,7 @@ char ZoSave::readArray(void *out, int type, unsigned int count, unsigned int *go
   if (impl->save_mode != ZO_NATIVE_READ) return fail(impl->save_mode == ZO_COMMON_READ ? 3 : 1, where);
   std::int32_t word = 0;
   if (!readWord(&word)) return fail(1, where);
-  if (isObjectArrayType(type)) {
+  if (ZoSaveIsObjectArrayType(type)) {
     std::uint32_t stored = 0;
     if (!readWord(reinterpret_cast<std::int32_t *>(&stored), true)) return fail(1, where);
     if (gotCount) count = stored;
@@ -812,7 +811,7 @@ char ZoSave::readArray(void *out, int type, unsigned int count, unsigned int *go
     if (gotCount) *gotCount = count;
     return 1;
   }
-  const unsigned size = simpleSize(type);
+  const unsigned size = ZoSaveSimpleSize(type);
   if (!size) return fail(1, where);
   unsigned char lengthBytes[4];
   if (!Read10(lengthBytes, 4)) return fail(1, where);

@@ -5,6 +5,7 @@
 // The stream keeps process-wide state (integer width, object-nesting count):
 // one load or save runs at a time.
 #include "platform/base/types.h"
+#include "wrapper/NxError.h"
 #include "wrapper/NxFile.h"
 #include "wrapper/NxObject.h"
 
@@ -48,6 +49,19 @@ class ZoSaveErrorAction : public NxAction {
   char Execute(void *argument) override;
   int code = 0;
 };
+
+// Runs a wrapper operation with its error reports caught rather than shown;
+// its answer goes to result, and the code it reported (0 for none) is
+// returned.
+template <class F>
+int ZoSaveQuietly(F &&f, char *result) {
+  ZoSaveErrorAction action;
+  NxError *error = NxGetErrorInstance();
+  error->SetErrorHandle(&action);
+  *result = f();
+  error->ResetErrorHandle();
+  return action.code;
+}
 
 class ZoSave;
 
@@ -281,10 +295,30 @@ char ZoSaveNoBackup();
 // string, dictionary, object, font, colour, slot, line attribute or
 // rectangle); makes a data object of the class through the class manager.
 void ZoSaveFreeElement(int type, void *element);
+// Kernel-internal, for both formats' arrays: whether the elements of a type
+// are objects (held by pointer), and the bytes in memory of one element of
+// a simple type (0 for any other).
+bool ZoSaveIsObjectArrayType(int type);
+unsigned ZoSaveSimpleSize(int type);
 ZoBasicObject *ZoSaveNewDataObject(const char *className);
 
 // The process-wide object-nesting count of the common format.
 int &ZoSaveObjectNesting();
+
+// Reads the tagged fields of one class's part of the stream: the -6 marks
+// are passed over and every other tag goes to field, which reads that field
+// and answers 0 to fail. It stops once the end mark (-2) is read, which the
+// caller then closes with ClassEndRead. 0 when a tag cannot be read or a
+// field fails.
+template <class Field>
+char ZoReadClassFields(ZoSave *save, Field &&field) {
+  for (;;) {
+    int tag = 0;
+    if (!save->ClassTagRead(&tag)) return 0;
+    if (tag == -2) return 1;
+    if (tag != -6 && !field(tag)) return 0;
+  }
+}
 
 // The common format's text codec (kernel/services/ZoCommonFormat.cpp). Every
 // class's common-format save writes its fields through these and through the

@@ -399,17 +399,6 @@ char ZoSimpleVek::save_tree(NxStorage *storage) {
 }
 
 namespace {
-// Runs a file operation with the wrapper's reports caught; the code seen.
-template <class F>
-int quietly(F &&f, char *result) {
-  ZoSaveErrorAction action;
-  NxError *error = NxGetErrorInstance();
-  error->SetErrorHandle(&action);
-  *result = f();
-  error->ResetErrorHandle();
-  return action.code;
-}
-
 // The drive a notice names: the path's, or the whole name when it has none.
 const char *driveOf(NxPath *path) {
   if (const char *device = path ? path->GetDevice() : nullptr) return device;
@@ -428,10 +417,10 @@ char renameToType(NxPath *from, const char *type, int *code) {
   to.SetType(type);
   char ok = 1;
   NxFile old(&to);
-  if (old.IsExist()) *code = quietly([&] { return old.Delete(); }, &ok);
+  if (old.IsExist()) *code = ZoSaveQuietly([&] { return old.Delete(); }, &ok);
   if (!ok) return 0;
   NxFile file(from);
-  *code = quietly([&] { return file.Rename(&to); }, &ok);
+  *code = ZoSaveQuietly([&] { return file.Rename(&to); }, &ok);
   return ok;
 }
 
@@ -442,8 +431,8 @@ char renameBack(NxPath *path) {
   if (!tempFile.IsExist()) return 0;
   char ok = 1;
   NxFile half(path);
-  if (half.IsExist()) quietly([&] { return half.Delete(); }, &ok);
-  quietly([&] { return tempFile.Rename(path); }, &ok);
+  if (half.IsExist()) ZoSaveQuietly([&] { return half.Delete(); }, &ok);
+  ZoSaveQuietly([&] { return tempFile.Rename(path); }, &ok);
   return ok;
 }
 }  // namespace
@@ -452,7 +441,7 @@ char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
   if (!text) return 0;
   NxPath *path = nullptr;
   char built = 0;
-  const int pathCode = quietly(
+  const int pathCode = ZoSaveQuietly(
       [&] {
         path = new NxPath(text);
         return static_cast<char>(path->GetNamestring() != nullptr);
@@ -486,7 +475,7 @@ char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
   {
     auto *save = new ZoSave(path, mode);
     char opened = 0;
-    quietly([&] { return save->Open(); }, &opened);
+    ZoSaveQuietly([&] { return save->Open(); }, &opened);
     if (!opened) {
       delete save;
       ZONotice("NxFile", 10, name);
@@ -499,7 +488,7 @@ char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
       impl->common_format = mode == ZO_COMMON_WRITE ? 1 : 0;
     }
     char closed = 0;
-    quietly([&] { return save->Close(); }, &closed);
+    ZoSaveQuietly([&] { return save->Close(); }, &closed);
     if (written && closed && mode == ZO_COMMON_WRITE) common_names_file_write(save, name);
     delete save;
     if (written && closed) {
@@ -518,7 +507,7 @@ char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
           temp.SetType("$$$");
           NxFile tempFile(&temp);
           char ok = 0;
-          quietly([&] { return tempFile.Delete(); }, &ok);
+          ZoSaveQuietly([&] { return tempFile.Delete(); }, &ok);
         }
       }
       result = 1;
@@ -531,7 +520,7 @@ char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
     } else {
       NxFile half(path);
       char ok = 0;
-      if (half.IsExist()) quietly([&] { return half.Delete(); }, &ok);
+      if (half.IsExist()) ZoSaveQuietly([&] { return half.Delete(); }, &ok);
     }
   }
 done:

@@ -226,15 +226,7 @@ char ZoPrintDraw::FillRectangle(int x, int y, unsigned width, unsigned height) {
 
 char ZoPrintDraw::polygon(NxPoint **points, int count, bool fill) {
   const char *name = fill ? "ZoPrintDraw::FillPolygon" : "ZoPrintDraw::DrawPolygon";
-  if (!points) {
-    NxReportError(1, NXERRORLEVEL_3, this, name);
-    return 0;
-  }
-  for (int i = 0; i < count; ++i)
-    if (!points[i]) {
-      NxReportError(1, NXERRORLEVEL_3, this, name);
-      return 0;
-    }
+  if (!pointsPresent(points, count, name)) return 0;
   Frame f;
   if (!frame(&f) || count <= 0) return 0;
   std::vector<pf::Point> moved(static_cast<std::size_t>(count));
@@ -294,11 +286,8 @@ char ZoPrintDraw::arc(int x, int y, unsigned width, unsigned height, int start, 
   const int style = lineStyle(gc_);
   const int pw = int(std::trunc(lineWidth(gc_) * f.sx + 0.5));
   const int l = f.X(x), t = f.Y(y), w = scaled(width, f.sx), h = scaled(height, f.sy);
-  const int cx = l + w / 2, cy = t + h / 2;
-  constexpr double k = 0.017453292519444445;
-  const double a = start * k, b = (start + extent) * k;
-  const int xs = cx + int(std::trunc(1000 * std::cos(a))), ys = cy - int(std::trunc(1000 * std::sin(a)));
-  const int xe = cx + int(std::trunc(1000 * std::cos(b))), ye = cy - int(std::trunc(1000 * std::sin(b)));
+  pf::Point from, to;
+  arcEnds(l + w / 2, t + h / 2, start, extent, &from, &to);
   const COLORREF pc = f.colour(f.dc->pen() ? f.dc->pen()->color : 0);
   PenScope pen(f.dc, style == 0 ? pf::ps::Solid : style, style == 0 ? std::max(1, pw) : 1, pc);
   if (fill) {
@@ -306,9 +295,9 @@ char ZoPrintDraw::arc(int x, int y, unsigned width, unsigned height, int start, 
     bool own = false;
     HBRUSH br = fillBrush(f.dc, this, f.mode, c, f.colour(c), &own);
     BrushScope brush(f.dc, br, own);
-    f.dc->pie(l, t, l + w, t + h, xs, ys, xe, ye);
+    f.dc->pie(l, t, l + w, t + h, from.x, from.y, to.x, to.y);
   } else {
-    f.dc->arc(l, t, l + w, t + h, xs, ys, xe, ye);
+    f.dc->arc(l, t, l + w, t + h, from.x, from.y, to.x, to.y);
   }
   return 1;
 }

@@ -397,22 +397,35 @@ TEST(DcRegion, SetOperationsAndBoxes) {
 
 namespace {
 LRESULT plainProc(pf::Window *w, unsigned m, WPARAM wp, LPARAM lp) { return pf::defWindowProc(w, m, wp, lp); }
+
+// A shown 80 by 60 window and its backing image, destroyed after the test.
+class DcWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::WindowSpec spec;
+    spec.width = 80;
+    spec.height = 60;
+    spec.proc = plainProc;
+    w = pf::createWindow(spec);
+    ASSERT_NE(w, nullptr);
+    pf::showWindow(w, pf::sw::Show);
+    pf::processPendingMessages();
+    img = pf::backingImage(w);
+    ASSERT_NE(img, nullptr);
+  }
+  void TearDown() override {
+    if (w) pf::destroyWindow(w);
+    pf::processPendingMessages();
+  }
+  pf::Window *w = nullptr;
+  QImage *img = nullptr;
+};
 }  // namespace
 
 // A window context is kept for the next getDC once released, and during a
 // paint so is its painter; what was selected into it before shows in nothing
 // drawn after.
-TEST(DcWindow, AReleasedContextComesBackAsNew) {
-  pf::WindowSpec spec;
-  spec.width = 80;
-  spec.height = 60;
-  spec.proc = plainProc;
-  pf::Window *w = pf::createWindow(spec);
-  ASSERT_NE(w, nullptr);
-  pf::showWindow(w, pf::sw::Show);
-  pf::processPendingMessages();
-  QImage *img = pf::backingImage(w);
-  ASSERT_NE(img, nullptr);
+TEST_F(DcWindow, AReleasedContextComesBackAsNew) {
   img->fill(QColor(100, 100, 100));
 
   pf::PaintInfo paint;
@@ -446,21 +459,9 @@ TEST(DcWindow, AReleasedContextComesBackAsNew) {
   EXPECT_EQ(img->pixel(7, 7), 0xFFFFFFFFu);
   EXPECT_EQ(img->pixel(12, 12), qRgb(100, 100, 100));
   EXPECT_EQ(img->pixel(20, 2), 0xFF000000u);
-  pf::destroyWindow(w);
-  pf::processPendingMessages();
 }
 
-TEST(DcWindow, DrawingOutsideAPaintLandsOnTheBackingImageAndScrollMovesIt) {
-  pf::WindowSpec spec;
-  spec.width = 80;
-  spec.height = 60;
-  spec.proc = plainProc;
-  pf::Window *w = pf::createWindow(spec);
-  ASSERT_NE(w, nullptr);
-  pf::showWindow(w, pf::sw::Show);
-  pf::processPendingMessages();
-  QImage *img = pf::backingImage(w);
-  ASSERT_NE(img, nullptr);
+TEST_F(DcWindow, DrawingOutsideAPaintLandsOnTheBackingImageAndScrollMovesIt) {
   img->fill(Qt::white);
   pf::DC *dc = pf::getDC(w);
   pf::Brush *b = pf::createSolidBrush(0);
@@ -478,8 +479,6 @@ TEST(DcWindow, DrawingOutsideAPaintLandsOnTheBackingImageAndScrollMovesIt) {
   const pf::Rect inv = pf::invalidBounds(w);
   EXPECT_EQ(inv.left, 0);
   EXPECT_EQ(inv.right, 20);
-  pf::destroyWindow(w);
-  pf::processPendingMessages();
 }
 
 TEST(PlatformFont, SubstitutesAndCellHeights) {

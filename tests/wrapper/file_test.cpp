@@ -32,6 +32,15 @@ class Files : public ::testing::Test {
     std::ifstream f(tmp.file(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   }
+  // Neither reading nor creating opens the name: access denied both times.
+  void expectOpenDenied(const std::string &name, const Errors &errors) const {
+    NxPath p(sys(name).c_str());
+    NxFile f(&p);
+    EXPECT_FALSE(f.Open(NXOPEN_READ));
+    EXPECT_EQ(errors.last(), 13003u);
+    EXPECT_FALSE(f.Open(NXOPEN_CREATE));
+    EXPECT_EQ(errors.last(), 13003u);
+  }
   QStringList entries() const {
     return QDir(QString::fromStdString(tmp.path())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
   }
@@ -248,12 +257,7 @@ TEST_F(Files, ErrorsOfTheModes) {
 
   // A directory cannot be opened as a file.
   mkdir(tmp.file("dir").c_str(), 0777);
-  NxPath dir(sys("dir").c_str());
-  NxFile df(&dir);
-  EXPECT_FALSE(df.Open(NXOPEN_READ));
-  EXPECT_EQ(errors.last(), 13003u);
-  EXPECT_FALSE(df.Open(NXOPEN_CREATE));
-  EXPECT_EQ(errors.last(), 13003u);
+  expectOpenDenied("dir", errors);
 }
 
 TEST_F(Files, DeviceErrors) {
@@ -334,12 +338,7 @@ TEST_F(Files, AccessDeniedOnARealFile) {
   Errors errors;
   put("locked.txt", "x");
   chmod(tmp.file("locked.txt").c_str(), 0);
-  NxPath p(sys("locked.txt").c_str());
-  NxFile f(&p);
-  EXPECT_FALSE(f.Open(NXOPEN_READ));
-  EXPECT_EQ(errors.last(), 13003u);
-  EXPECT_FALSE(f.Open(NXOPEN_CREATE));
-  EXPECT_EQ(errors.last(), 13003u);
+  expectOpenDenied("locked.txt", errors);
 }
 
 TEST_F(Files, CreateReplacesTheFileOnlyWhenClosed) {

@@ -97,6 +97,23 @@ struct Desk : zotest::KernelFixture {
   }
 
   UndoBuffer *undo() { return desk->get_vekmanager()->getUndoBuffer(); }
+  // The top-level vek that the copy command made of the original.
+  ZoSimpleVek *copyOf(ZoSimpleVek *original) {
+    ZoSimpleVek *copy = nullptr;
+    for (unsigned i = 0; i < desk->GetSubViews()->Length(); ++i)
+      if (auto *v = static_cast<ZoVekView *>(desk->GetSubViews()->ViewAt(int(i)))->GetVek(); v != original) copy = v;
+    return copy;
+  }
+  // The copy follows the pointer, put inside it, until the user moves it
+  // so that the copy's corner is at (x, y), and clicks.
+  void placeCopy(ZoSimpleVek *copy, int x, int y) {
+    NxPoint grab = copy->get_grab_position();
+    const QPoint to(x + grab.X(), y + grab.Y());
+    QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(widget, &move);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+    pf::processPendingMessages();
+  }
   void drag(QPoint from, QPoint to) { zotest::mouseDrag(widget, from, to); }
   COLORREF at(int x, int y) {
     const QRgb c = pf::backingImage(window)->pixel(x, y);
@@ -209,16 +226,9 @@ TEST(Copy, MenuCopyIsPlacedByTheNextClick) {
   Box *root = d.box(20, 20, 100, 80, kBlue);
   ASSERT_EQ(root->call_menu_action(33), 1);
   ASSERT_EQ(d.desk->GetSubViews()->Length(), 2u);
-  auto *copy = static_cast<ZoVekView *>(d.desk->GetSubViews()->ViewAt(0))->GetVek();
-  if (copy == root) copy = static_cast<ZoVekView *>(d.desk->GetSubViews()->ViewAt(1))->GetVek();
-  ASSERT_NE(copy, root);
-  // The pointer was put inside the vek; the user moves and clicks.
-  NxPoint grab = copy->get_grab_position();
-  const QPoint to(300 + grab.X(), 200 + grab.Y());
-  QMouseEvent move(QEvent::MouseMove, to, d.widget->mapToGlobal(to), Qt::NoButton, Qt::NoButton, {});
-  QApplication::sendEvent(d.widget, &move);
-  QTest::mouseRelease(d.widget, Qt::LeftButton, {}, to);
-  pf::processPendingMessages();
+  ZoSimpleVek *copy = d.copyOf(root);
+  ASSERT_NE(copy, nullptr);
+  d.placeCopy(copy, 300, 200);
   EXPECT_EQ(copy->get_view()->GetRegion()->X(), 300);
   EXPECT_EQ(copy->get_view()->GetRegion()->Y(), 200);
   EXPECT_EQ(d.at(330, 230), kBlue);
@@ -233,16 +243,9 @@ TEST(Copy, AMenuCopyPlacedShowsItsChildren) {
   d.box(30, 30, 30, 30, kRed, root);
   ASSERT_EQ(d.at(45, 45), kRed);
   ASSERT_EQ(root->call_menu_action(33), 1);
-  ZoSimpleVek *copy = nullptr;
-  for (unsigned i = 0; i < d.desk->GetSubViews()->Length(); ++i)
-    if (auto *v = static_cast<ZoVekView *>(d.desk->GetSubViews()->ViewAt(int(i)))->GetVek(); v != root) copy = v;
+  ZoSimpleVek *copy = d.copyOf(root);
   ASSERT_NE(copy, nullptr);
-  NxPoint grab = copy->get_grab_position();
-  const QPoint to(300 + grab.X(), 200 + grab.Y());
-  QMouseEvent move(QEvent::MouseMove, to, d.widget->mapToGlobal(to), Qt::NoButton, Qt::NoButton, {});
-  QApplication::sendEvent(d.widget, &move);
-  QTest::mouseRelease(d.widget, Qt::LeftButton, {}, to);
-  pf::processPendingMessages();
+  d.placeCopy(copy, 300, 200);
   ASSERT_EQ(copy->get_view()->GetRegion()->X(), 300);
   EXPECT_EQ(d.at(360, 260), kBlue);
   EXPECT_EQ(d.at(325, 225), kRed);

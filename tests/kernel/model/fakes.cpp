@@ -4,18 +4,13 @@
 
 #include "kernel/model/ZoDesktopCalls.h"
 #include "platform/window/window.h"
+#include "tests/support/tools_fakes.h"
 #include "wrapper/NxCursor.h"
 #include "wrapper/NxMessage.h"
 
 char zotest::DesktopTable::enable[200];
 char zotest::DesktopTable::vekMenuDefaults[100];
 char zotest::DesktopTable::deskTopCall;
-
-extern "C" {
-void TOOLSChangedSlotlist(ZoSimpleModel *) {}
-void TOOLSChangedSlotValue(ZoSimpleModel *, int) {}
-void TOOLSChangedConnect(ZoSimpleVek *) {}
-}
 
 char EnableMenu(UINT code, char value) {
   if (code >= 200 || zotest::DesktopTable::enable[code] == value) return 0;

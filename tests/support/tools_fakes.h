@@ -1,8 +1,13 @@
-// The tools facade's change notifications of veks, for a test executable
-// that does not load the desktop library.
-#include "kernel/model/ZoDesktopCalls.h"
+#pragma once
+// The tools facade's change notifications of veks and models, for an
+// executable that does not load the desktop library: they do nothing.
+// Include it in one source of the executable.
+#include "desktop/ToolsFacade.h"
 
 extern "C" {
+void TOOLSChangedSlotlist(ZoSimpleModel *) {}
+void TOOLSChangedSlotValue(ZoSimpleModel *, int) {}
+void TOOLSChangedConnect(ZoSimpleVek *) {}
 void TOOLSChangedPaste(ZoSimpleVek *) {}
 void TOOLSChangedShow(ZoSimpleVek *) {}
 void TOOLSChangedHide(ZoSimpleVek *) {}
