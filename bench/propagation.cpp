@@ -267,10 +267,6 @@ void BM_Tree_Qt(benchmark::State &state) { measure<TreeQt>(state); }
 // records back into the caches the others used, and the medians of their
 // times are compared.
 constexpr int kTurns = 101;
-double median(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
 template <class Flow>
 double timed(Flow &flow, int passes) {
   flow.pass();
@@ -297,8 +293,8 @@ void turns(const char *shape, int n) {
     }
   const double mk = median(k), md = median(d), mq = median(q);
   const std::string label = std::string(shape) + " of " + std::to_string(n) + " veks, kernel / ";
-  std::printf("%-48s %12.1f ns / %12.1f ns = %8.3gx\n", (label + "direct, turns").c_str(), mk, md, mk / md);
-  std::printf("%-48s %12.1f ns / %12.1f ns = %8.3gx\n", (label + "Qt, turns").c_str(), mk, mq, mk / mq);
+  RatioReporter::print(label + "direct, turns", mk, md);
+  RatioReporter::print(label + "Qt, turns", mk, mq);
 }
 
 BENCHMARK(BM_Chain_Kernel)->Arg(1000)->Arg(10000);
@@ -328,9 +324,16 @@ void *run(void *p) {
         const std::string base = std::string("BM_") + shape + "_" + who;
         r.growth(std::string(shape) + ", " + who, base + "/1000", 1000, base + "/10000", 10000, "vek");
       }
+    // In turns, the shapes and sizes whose benchmarks were asked for.
     std::printf("\nmedians of %d turns of the three flows\n", kTurns);
-    for (int n : {1000, 10000}) turns<ChainKernel, ChainDirect, ChainQt>("Chain", n);
-    for (int n : {1000, 10000}) turns<TreeKernel, TreeDirect, TreeQt>("Tree", n);
+    for (int n : {1000, 10000}) {
+      const std::string at = "/" + std::to_string(n);
+      if (r.ns("BM_Chain_Kernel" + at) > 0) turns<ChainKernel, ChainDirect, ChainQt>("Chain", n);
+    }
+    for (int n : {1000, 10000}) {
+      const std::string at = "/" + std::to_string(n);
+      if (r.ns("BM_Tree_Kernel" + at) > 0) turns<TreeKernel, TreeDirect, TreeQt>("Tree", n);
+    }
   });
   return nullptr;
 }

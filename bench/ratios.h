@@ -4,6 +4,7 @@
 // time, and its growth from one size to the next.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -31,8 +32,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("%-48s missing (%s or %s did not run)\n", label.c_str(), a.c_str(), b.c_str());
       return 0;
     }
-    std::printf("%-48s %12.1f ns / %12.1f ns = %8.3gx\n", label.c_str(), x, y, x / y);
-    return x / y;
+    return print(label, x, y);
+  }
+
+  // "<label>: <a> / <b> = <ratio>x" for two times measured otherwise.
+  static double print(const std::string &label, double a, double b) {
+    std::printf("%-48s %12.1f ns / %12.1f ns = %8.3gx\n", label.c_str(), a, b, a / b);
+    return a / b;
   }
 
   // The cost per unit of work at two sizes and their ratio: 1.00 is linear.
@@ -51,6 +57,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> ns_;
 };
+
+// The middle of a set of times (the mean of the middle two of an even set).
+inline double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
 
 // Runs the benchmarks with the ratio reporter, then the given summary.
 template <class Summary>

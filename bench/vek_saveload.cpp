@@ -366,12 +366,6 @@ double wallMs(F &&f) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // The save, fwrite and the synced write, one call of each in turn.
 void BM_VekFileSaveTurns(benchmark::State &state) {
   Composition &c = composition(int(state.range(0)));

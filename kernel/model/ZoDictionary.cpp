@@ -420,14 +420,11 @@ int valueLength(void *holder, int type) {
       ZoDictionary *d = holder ? *static_cast<ZoDictionary **>(holder) : nullptr;
       return d ? d->saveLength() : 0;
     }
-    case ZO_BOOLEAN:
-    case ZO_CHAR: return 1;
-    case ZO_NUMBER: return 8;
-    case ZO_INT:
-    case ZO_LONG:
-    case ZO_ULONG: return 4;
     case ZO_STRING: return static_cast<int>(saved_string_length(holder ? *static_cast<char **>(holder) : nullptr));
-    default: return -1;
+    default: {
+      const unsigned simple = ZoSaveSimpleSize(type);
+      return simple ? static_cast<int>(simple) : -1;
+    }
   }
 }
 }  // namespace

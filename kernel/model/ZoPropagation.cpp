@@ -145,12 +145,13 @@ void ZoSimpleModel::update_slot(unsigned i) {
   ZoSlot *slot = impl->slots->at(i);
   if (!slot) return;
   if (impl->observer && impl->watch) notify_watch(slot);
-  // A value that goes on up reads the records of the parent of a vek of
-  // this model next: they are fetched from memory while the tools are told
-  // and the connected veks update, the parent's model state once its model
-  // has come in.
+  // A value that goes on up reads the records of the parent of the vek
+  // whose output the slot is next: they are fetched from memory while the
+  // tools are told and the connected veks update, the parent's model state
+  // once its model has come in.
   ZoSimpleVek *up = nullptr;
-  if (const ZoVekNode *first = ZoVekListWalk::first(impl->dependents); first && (up = first->vek->parent)) {
+  if (const ZoVekNode *first = ZoVekListWalk::first(impl->dependents);
+      first && first->vek->impl->output_index == static_cast<std::int32_t>(i) && (up = first->vek->parent)) {
     __builtin_prefetch(up->impl);
     __builtin_prefetch(up->model);
   }

@@ -130,25 +130,9 @@ Bytes icon(const artwork::Picture &p) {
   return out;
 }
 
-Bytes bmp(const artwork::Picture &p) {
-  const std::uint32_t image = rowBytes(16, 4) * 16;
-  const std::uint32_t pixels = 14 + 40 + 16 * 4;
-  Bytes out;
-  out.push_back('B');
-  out.push_back('M');
-  put32(out, pixels + image);
-  put32(out, 0);
-  put32(out, pixels);
-  infoHeader(out, 16, 16, 4, image, 16);
-  table(out);
-  pictureRows(out, p, 16);
-  return out;
-}
-
-// The toolbar's pictures side by side, one 16-pixel cell each.
-Bytes toolbarStrip() {
-  const int cells = int(std::size(artwork::kToolBar));
-  const int width = 16 * cells;
+// The headers and colour table of a 16-colour bitmap file 16 pixels high,
+// its rows to follow.
+Bytes bmpStart(int width) {
   const std::uint32_t image = rowBytes(width, 4) * 16;
   const std::uint32_t pixels = 14 + 40 + 16 * 4;
   Bytes out;
@@ -159,6 +143,20 @@ Bytes toolbarStrip() {
   put32(out, pixels);
   infoHeader(out, width, 16, 4, image, 16);
   table(out);
+  return out;
+}
+
+Bytes bmp(const artwork::Picture &p) {
+  Bytes out = bmpStart(16);
+  pictureRows(out, p, 16);
+  return out;
+}
+
+// The toolbar's pictures side by side, one 16-pixel cell each.
+Bytes toolbarStrip() {
+  const int cells = int(std::size(artwork::kToolBar));
+  const int width = 16 * cells;
+  Bytes out = bmpStart(width);
   for (int y = 15; y >= 0; --y) {
     Bytes row(rowBytes(width, 4), 0);
     for (int x = 0; x < width; ++x) {

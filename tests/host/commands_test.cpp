@@ -28,7 +28,18 @@
 
 namespace {
 
-struct Commands : zotest::HostDesk {};
+struct Commands : zotest::HostDesk {
+  // The icon a vek was minimized to (the last one, if there are more).
+  ZoSimpleVek *iconOnDesk() {
+    ZoSimpleVek *icon = nullptr;
+    ZoVekList *all = new ZoVekList;
+    host.Desk()->GetAllVekList(&all, nullptr);
+    for (unsigned i = 0; all && i < all->length(); ++i)
+      if (std::string(all->at(static_cast<int>(i))->get_class_name()) == "ZoIconVek") icon = all->at(static_cast<int>(i));
+    delete all;
+    return icon;
+  }
+};
 
 // The entries of the table every command's items read, in the states of the
 // desktop.
@@ -81,12 +92,7 @@ TEST_F(Commands, EnableTableFollowsTheSelectionAndTheMode) {
   // An icon: maximized, not minimized; no shared copy, no connection editor;
   // the minimizing can be undone.
   a->iconify();
-  ZoSimpleVek *icon = nullptr;
-  ZoVekList *all = new ZoVekList;
-  host.Desk()->GetAllVekList(&all, nullptr);
-  for (unsigned i = 0; all && i < all->length(); ++i)
-    if (std::string(all->at(static_cast<int>(i))->get_class_name()) == "ZoIconVek") icon = all->at(static_cast<int>(i));
-  delete all;
+  ZoSimpleVek *icon = iconOnDesk();
   ASSERT_NE(icon, nullptr);
   for (ZoSimpleVek *v : {a, b}) v->deselect();
   icon->select(1);
@@ -164,12 +170,7 @@ TEST_F(Commands, ContextMenusShowTheirItemsAndRunThem) {
   // maximizes it again.
   contextMenu(QPoint(80, 70), "Mi&nimize");
   ASSERT_FALSE(vek->get_view()->IsVisible());
-  ZoSimpleVek *icon = nullptr;
-  ZoVekList *all = new ZoVekList;
-  host.Desk()->GetAllVekList(&all, nullptr);
-  for (unsigned i = 0; all && i < all->length(); ++i)
-    if (std::string(all->at(static_cast<int>(i))->get_class_name()) == "ZoIconVek") icon = all->at(static_cast<int>(i));
-  delete all;
+  ZoSimpleVek *icon = iconOnDesk();
   ASSERT_NE(icon, nullptr);
   NxRectangle *place = icon->get_view()->GetRegion();
   const QStringList iconItems = contextMenu(QPoint(place->X() + int(place->Width() / 2), place->Y() + int(place->Height() / 2)), "Ma&ximize");

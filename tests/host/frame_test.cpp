@@ -8,6 +8,7 @@
 #include "kernel/services/ZoMain.h"
 #include "platform/qt/windowwidget.h"
 #include "platform/registry/registry.h"
+#include "tests/host/start_support.h"
 #include "tests/support/test_util.h"
 #include "tests/wrapper/event_support.h"
 
@@ -28,14 +29,7 @@
 
 namespace {
 
-// Registry stores of their own for one test.
-struct FreshStore {
-  zotest::TempDir dir;
-  zotest::EnvScope machine{"ZO_MACHINE_REGISTRY", dir.file("machine.reg").c_str()};
-  zotest::EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
-  FreshStore() { pf::registryReload(); }
-  ~FreshStore() { pf::registryReload(); }
-};
+using zotest::FreshStore;
 
 bool start(zohost::Host &host) {
   static char program[] = "zo";

@@ -1,24 +1,16 @@
 #include "platform/base/text.h"
 #include "platform/base/tick.h"
+#include "tests/support/language.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
 
 namespace {
 
-struct LanguageGuard {
-  explicit LanguageGuard(const char *lang) {
-    setenv("ZO_LANGUAGE", lang, 1);
-    pf::resetLanguage();
-  }
-  ~LanguageGuard() {
-    setenv("ZO_LANGUAGE", "enu", 1);
-    pf::resetLanguage();
-  }
-};
+using zotest::Language;
 
 TEST(Text, JapaneseUsesShiftJis) {
-  LanguageGuard g("jpn");
+  Language g("jpn");
   EXPECT_EQ(pf::systemCodePage(), 932u);
   EXPECT_TRUE(pf::isLeadByte(0x82));
   EXPECT_TRUE(pf::isLeadByte(0xE0));
@@ -30,7 +22,7 @@ TEST(Text, JapaneseUsesShiftJis) {
 }
 
 TEST(Text, EnglishUsesWindows1252) {
-  LanguageGuard g("enu");
+  Language g("enu");
   EXPECT_EQ(pf::systemCodePage(), 1252u);
   EXPECT_FALSE(pf::isLeadByte(0x82));
   EXPECT_EQ(pf::toUtf8("\x80"), "\xe2\x82\xac");  // the euro sign

@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QTest>
 #include "tests/support/test_util.h"
+#include "tests/support/language.h"
 
 #include <gtest/gtest.h>
 
@@ -48,17 +49,7 @@ struct WindowFixture : ::testing::Test {
   QRgb shown(int x, int y) { return widget->grab().toImage().pixel(x, y); }
 };
 
-// Switches the system language for one test.
-struct Language {
-  explicit Language(const char *code) {
-    setenv("ZO_LANGUAGE", code, 1);
-    pf::resetLanguage();
-  }
-  ~Language() {
-    setenv("ZO_LANGUAGE", "enu", 1);
-    pf::resetLanguage();
-  }
-};
+using zotest::Language;
 
 struct Ticks {
   static inline std::vector<pf::WPARAM> ids;

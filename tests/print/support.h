@@ -9,6 +9,7 @@
 #include "kernel/services/ZoMain.h"
 #include "kernel/services/ZoNotification.h"
 #include "platform/qt/windowwidget.h"
+#include "tests/support/desk_teardown.h"
 #include "tests/support/desk_window.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxDraw.h"
@@ -150,14 +151,8 @@ struct PrintDesk {
   }
   ~PrintDesk() {
     onDisplay = nullptr;
-    desk->DestroyView();
-    pf::processPendingMessages();
-    NxGWrap::SetBaseWindowHandle(nullptr);
-    delete desk;
-    delete Get_ErrMsg();
-    SetErrMsg(nullptr);
-    delete GetCommon();
-    SetCommon(nullptr);
+    zotest::closeDesk(desk);
+    zotest::closeKernel();
   }
   PrintDesk(const PrintDesk &) = delete;
   PrintDesk &operator=(const PrintDesk &) = delete;

@@ -5,6 +5,7 @@
 
 #include "platform/base/text.h"
 #include "platform/qt/windowwidget.h"
+#include "tests/support/language.h"
 
 #include <QInputMethodEvent>
 #include <QTest>
@@ -22,16 +23,7 @@ namespace {
 
 using zotest::Errors;
 
-struct Language {
-  explicit Language(const char *code) {
-    setenv("ZO_LANGUAGE", code, 1);
-    pf::resetLanguage();
-  }
-  ~Language() {
-    setenv("ZO_LANGUAGE", "enu", 1);
-    pf::resetLanguage();
-  }
-};
+using zotest::Language;
 
 class Input : public ::testing::Test {
  protected:

@@ -3,6 +3,7 @@
 #include "platform/file/pathmap.h"
 #include "tests/support/test_util.h"
 #include "wrapper/Zokloom.h"
+#include "tests/support/language.h"
 
 #include <gtest/gtest.h>
 
@@ -20,17 +21,6 @@ namespace {
 // Records the codes and operation names reported while it is installed.
 using zotest::Errors;
 
-class Japanese {
- public:
-  Japanese() {
-    setenv("ZO_LANGUAGE", "jpn", 1);
-    pf::resetLanguage();
-  }
-  ~Japanese() {
-    setenv("ZO_LANGUAGE", "enu", 1);
-    pf::resetLanguage();
-  }
-};
 
 std::string str(const char *s) { return s ? s : "<null>"; }
 
@@ -103,7 +93,7 @@ TEST(NxPath, RefusesForbiddenCharactersAndOverlongNames) {
 }
 
 TEST(NxPath, DoubleByteCharactersMayHoldSeparatorBytes) {
-  Japanese jpn;
+  zotest::Language jpn("jpn");
   Errors errors;
   // 0x83 0x7C and 0x95 0x5C: trail bytes that are "|" and "\" on their own.
   NxPath p("C:\\\x95\x5C\\\x83\x7C.txt");

@@ -11,6 +11,7 @@
 #include "tests/kernel/model/support.h"
 #include "tests/kernel/propagation/support.h"
 #include "tests/kernel/services/kernel_support.h"
+#include "tests/support/desk_teardown.h"
 #include "tests/support/desk_window.h"
 #include "tests/support/mouse_drag.h"
 #include "wrapper/NxColor.h"
@@ -73,10 +74,7 @@ struct Desk : zotest::KernelFixture {
   }
   ~Desk() {
     OpMode() = -1;
-    desk->DestroyView();
-    pf::processPendingMessages();
-    NxGWrap::SetBaseWindowHandle(nullptr);
-    delete desk;
+    zotest::closeDesk(desk);
   }
 
   // A shown vek at desk-top coordinates, on the parent when given.

@@ -2,6 +2,7 @@
 // window: a vek of the armed plug-in class is loaded through the name table,
 // created in the rectangle, pasted on the vek under it and drawn there.
 #include "kernel/model/ZoOperation.h"
+#include "tests/support/desk_teardown.h"
 #include "tests/support/desk_window.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoVekList.h"
@@ -119,10 +120,7 @@ struct DeskOps : zotest::KernelFixture {
     delete shell;
     SetCreateVekName(nullptr);
     OpMode() = -1;
-    desk->DestroyView();
-    pf::processPendingMessages();
-    NxGWrap::SetBaseWindowHandle(nullptr);
-    delete desk;
+    zotest::closeDesk(desk);
   }
 
   Parent *parent(int x, int y, unsigned w, unsigned h) {

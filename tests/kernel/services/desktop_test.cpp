@@ -1,5 +1,6 @@
 #include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoSimpleVek.h"
+#include "tests/support/desk_teardown.h"
 #include "tests/support/desk_window.h"
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekManager.h"
@@ -43,10 +44,7 @@ struct DeskFixture : zotest::KernelFixture {
     freed = 0;
   }
   ~DeskFixture() {
-    desk->DestroyView();
-    pf::processPendingMessages();
-    NxGWrap::SetBaseWindowHandle(nullptr);
-    delete desk;
+    zotest::closeDesk(desk);
   }
 };
 

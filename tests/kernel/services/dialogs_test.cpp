@@ -11,6 +11,7 @@
 #include "platform/qt/menuqt.h"
 #include "platform/qt/windowwidget.h"
 #include "tests/kernel/services/kernel_support.h"
+#include "tests/support/desk_teardown.h"
 #include "tests/support/desk_window.h"
 #include "wrapper/NxPath.h"
 #include "wrapper/NxRectangle.h"
@@ -177,10 +178,7 @@ struct MenuFixture : ServiceFixture {
   }
   ~MenuFixture() {
     ZoReleaseOptions();
-    desk->DestroyView();
-    pf::processPendingMessages();
-    NxGWrap::SetBaseWindowHandle(nullptr);
-    delete desk;
+    zotest::closeDesk(desk);
     pf::destroyMenu(bar);
     pf::helpClose();
   }

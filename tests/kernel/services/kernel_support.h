@@ -8,6 +8,7 @@
 #include "kernel/services/ZoNotification.h"
 #include "platform/base/text.h"
 #include "tests/kernel/services/support.h"
+#include "tests/support/desk_teardown.h"
 #include "tests/support/test_util.h"
 #include "wrapper/NxPath.h"
 
@@ -47,10 +48,7 @@ struct KernelFixture {
     Get_ErrMsg()->attach(&notices);
   }
   ~KernelFixture() {
-    delete Get_ErrMsg();
-    SetErrMsg(nullptr);
-    delete GetCommon();
-    SetCommon(nullptr);
+    zotest::closeKernel();
     FrameCalls::ini.clear();
     FrameCalls::installDirectory.clear();
     pf::resetLanguage();

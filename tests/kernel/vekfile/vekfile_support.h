@@ -2,6 +2,7 @@
 // A kernel with its catalogue of file notices, a desk top on a shown window,
 // and helpers that build and read vek files byte by byte.
 #include "kernel/Zokheart.h"
+#include "tests/support/desk_teardown.h"
 #include "tests/support/desk_window.h"
 #include "kernel/model/ZoSimpleVekImpl.h"
 #include "kernel/model/ZoVekView.h"
@@ -50,10 +51,7 @@ struct VekFileFixture : KernelFixture {
     window = zotest::openDeskWindow("desk", 400, 300);
   }
   ~VekFileFixture() {
-    desk->DestroyView();
-    pf::processPendingMessages();
-    NxGWrap::SetBaseWindowHandle(nullptr);
-    delete desk;
+    zotest::closeDesk(desk);
     ZoSave::SetIntegerWidth(4);
   }
   unsigned vekViewsOnDesk() {

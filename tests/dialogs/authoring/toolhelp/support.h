@@ -8,6 +8,7 @@
 #include "kernel/model/ZoObserver.h"
 #include "kernel/model/ZoSimpleVekImpl.h"
 #include "kernel/services/ZoNotification.h"
+#include "tests/support/desk_teardown.h"
 #include "tests/support/desk_window.h"
 #include "wrapper/NxRectangle.h"
 #include "wrapper/NxViewList.h"
@@ -195,14 +196,8 @@ struct Desk {
     window = zotest::openDeskWindow("desk", 400, 300);
   }
   ~Desk() {
-    desk->DestroyView();
-    pf::processPendingMessages();
-    NxGWrap::SetBaseWindowHandle(nullptr);
-    delete desk;
-    delete Get_ErrMsg();
-    SetErrMsg(nullptr);
-    delete GetCommon();
-    SetCommon(nullptr);
+    zotest::closeDesk(desk);
+    zotest::closeKernel();
     Tools::events().clear();
   }
   Desk(const Desk &) = delete;
