@@ -753,14 +753,19 @@ char ZoSave::commonReadValue(void *out, int type) {
   }
 }
 
+namespace {
+// Reads a quoted string, the label of an item inside an object, and drops it.
+bool skipLabel(ZoSave *save) {
+  char *label = nullptr;
+  char quoted = 0;
+  const bool ok = read_common_string(save, &label, &quoted) && quoted;
+  FreeString(&label);
+  return ok;
+}
+}  // namespace
+
 char ZoSave::commonRead(void *out, int type) {
-  if (ZoSaveObjectNesting() > 0) {
-    char *word = nullptr;
-    char quoted = 0;
-    const char ok = read_common_string(this, &word, &quoted) && quoted;
-    FreeString(&word);
-    if (!ok) return 0;
-  }
+  if (ZoSaveObjectNesting() > 0 && !skipLabel(this)) return 0;
   if (type == ZO_OBJECT || !ZoSaveIsObjectArrayType(type)) {
     if (!commonReadValue(out, type)) return 0;
     return type == ZO_OBJECT ? 1 : commonReadItemEnd();
@@ -777,13 +782,7 @@ char ZoSave::commonRead(void *out, int type) {
 }
 
 char ZoSave::commonReadArray(void *out, int type, unsigned count) {
-  if (ZoSaveObjectNesting() > 0) {
-    char *word = nullptr;
-    char quoted = 0;
-    const char ok = read_common_string(this, &word, &quoted) && quoted;
-    FreeString(&word);
-    if (!ok) return 0;
-  }
+  if (ZoSaveObjectNesting() > 0 && !skipLabel(this)) return 0;
   if (ZoSaveIsObjectArrayType(type)) {
     if (!read_common_word(this, "...") || !commonReadItemEnd()) return 0;
     // Every element takes at least its label's quotes and its value.
@@ -792,13 +791,8 @@ char ZoSave::commonReadArray(void *out, int type, unsigned count) {
     const int mode = impl->tag_mode;
     impl->tag_mode = 0;
     char ok = 1;
-    for (unsigned i = 0; ok && i < count; ++i) {
-      char *label = nullptr;
-      char quoted = 0;
-      ok = read_common_string(this, &label, &quoted) && quoted;
-      FreeString(&label);
-      ok = ok && commonRead(elements ? &elements[i] : nullptr, type);
-    }
+    for (unsigned i = 0; ok && i < count; ++i)
+      ok = skipLabel(this) && commonRead(elements ? &elements[i] : nullptr, type);
     impl->tag_mode = mode;
     if (!ok) {
       if (elements)

@@ -66,11 +66,7 @@ class Gauge : public ZoSimpleVek {
   ZoSimpleModel *default_model() override { return new GaugeModel; }
 };
 
-struct Choosers : ::testing::Test {
-  zotest::TempDir dir;
-  // One registry store for every start of the test, as on one machine.
-  zotest::EnvScope machine{"ZO_MACHINE_REGISTRY", dir.file("machine.reg").c_str()};
-  zotest::EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
+struct Choosers : ::testing::Test, zotest::OwnRegistry {
   std::string home = dir.file("home");
   std::string words[3] = {"zo", "-ZODIR", home};
   char *argv[3] = {words[0].data(), words[1].data(), words[2].data()};

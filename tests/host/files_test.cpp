@@ -183,11 +183,8 @@ const std::string &meterInstallation() {
   return home;
 }
 
-struct Files : ::testing::Test {
-  zotest::TempDir dir;
+struct Files : ::testing::Test, zotest::OwnRegistry {
   std::string home = meterInstallation();
-  zotest::EnvScope machine{"ZO_MACHINE_REGISTRY", dir.file("machine.reg").c_str()};
-  zotest::EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
   zohost::Host host;
   bool started = false;
   CZOMainFrame *frame = nullptr;

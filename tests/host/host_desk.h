@@ -22,10 +22,7 @@
 
 namespace zotest {
 
-struct HostDesk : ::testing::Test {
-  zotest::TempDir dir;
-  zotest::EnvScope machine{"ZO_MACHINE_REGISTRY", dir.file("machine.reg").c_str()};
-  zotest::EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
+struct HostDesk : ::testing::Test, zotest::OwnRegistry {
   zohost::Host host;
   CZOMainFrame *frame = nullptr;
   CZOView *view = nullptr;

@@ -52,10 +52,7 @@ void copyTree(const QString &from, const QString &to) {
   }
 }
 
-struct Launchers : ::testing::Test {
-  zotest::TempDir dir;
-  zotest::EnvScope machine{"ZO_MACHINE_REGISTRY", dir.file("machine.reg").c_str()};
-  zotest::EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
+struct Launchers : ::testing::Test, zotest::OwnRegistry {
   std::string home = dir.file("home");
   // The command line lives as long as the host, which may keep and change it.
   std::string words[3] = {"zo", "-ZODIR", home};

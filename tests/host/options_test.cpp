@@ -41,10 +41,7 @@ std::string systemPath(std::string posix) {
   return posix;
 }
 
-struct Options : ::testing::Test {
-  zotest::TempDir dir;
-  zotest::EnvScope machine{"ZO_MACHINE_REGISTRY", dir.file("machine.reg").c_str()};
-  zotest::EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
+struct Options : ::testing::Test, zotest::OwnRegistry {
   zohost::Host host;
   CZOMainFrame *frame = nullptr;
 

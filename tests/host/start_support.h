@@ -70,9 +70,7 @@ struct FreshStore {
   struct Reload {
     ~Reload() { pf::registryReload(); }
   } last;
-  zotest::TempDir dir;
-  zotest::EnvScope machine{"ZO_MACHINE_REGISTRY", dir.file("machine.reg").c_str()};
-  zotest::EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
+  zotest::OwnRegistry store;
   FreshStore() { pf::registryReload(); }
 };
 

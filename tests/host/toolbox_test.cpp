@@ -28,10 +28,7 @@
 
 namespace {
 
-struct Palette : ::testing::Test {
-  zotest::TempDir dir;
-  zotest::EnvScope machine{"ZO_MACHINE_REGISTRY", dir.file("machine.reg").c_str()};
-  zotest::EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
+struct Palette : ::testing::Test, zotest::OwnRegistry {
   zohost::Host host;
   CZOMainFrame *frame = nullptr;
   QWidget *desk = nullptr;
