@@ -25,6 +25,7 @@ void own(Symtab *entry, int type) {
 void moveParamsToPrototype(Symtab *entry) {
   SymLocal *l = entry->locals;
   entry->locals = nullptr;
+  if (engine.compile && engine.compile->tailOf == entry) engine.compile->tailOf = nullptr;
   while (entry->prototype_params) {
     SymLocal *next = entry->prototype_params->next;
     delete[] entry->prototype_params->name;

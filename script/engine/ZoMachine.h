@@ -162,6 +162,10 @@ struct CompileState {
   Symtab *symbols = nullptr;  // the list being compiled into
   std::vector<std::pair<int, int>> args{{0, 0}};
   std::vector<int> numbers;  // the message number of each reported line
+  // The last parameter or local added, with its function and number.
+  Symtab *tailOf = nullptr;
+  SymLocal *tail = nullptr;
+  int tailIndex = 0;
 };
 
 // The one engine state of the process. Every parse and run saves it whole

@@ -174,12 +174,22 @@ SymLocal *addLocal(Symtab *function, const char *name) {
   l->token = c->decl == DeclState::Params ? TK_PARAM_NAME : TK_LOCAL_NAME;
   int index = 1;
   SymLocal **tail = &function->locals;
-  while (*tail) {
-    ++index;
-    tail = &(*tail)->next;
+  // The end of the list the last local went to, so that a long list is not
+  // walked for each new entry.
+  if (c->tailOf == function && function->locals && c->tail) {
+    tail = &c->tail->next;
+    index = c->tailIndex + 1;
+  } else {
+    while (*tail) {
+      ++index;
+      tail = &(*tail)->next;
+    }
   }
   l->index = static_cast<std::int16_t>(index);
   *tail = l;
+  c->tailOf = function;
+  c->tail = l;
+  c->tailIndex = index;
   return l;
 }
 

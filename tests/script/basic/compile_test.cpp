@@ -247,6 +247,21 @@ TEST(Compile, HostileSourceGivesCompileErrors) {
   EXPECT_FALSE(nestedCalls.ok());
   EXPECT_EQ(lastRunError(), 73);
 
+  // A megabyte of names, literals and locals: every name is resolved
+  // without walking all the earlier ones.
+  std::string names = "Function f() As Number\nDim n As Number\n";
+  for (int i = 0; i < (1 << 20) / 10; ++i) names += "n = n + 1 ";
+  Basic manyNames(names + "\nEnd Function\n");
+  EXPECT_FALSE(manyNames.ok());
+  EXPECT_EQ(manyNames.numbers().front(), 160);
+  std::string locals = "Function f() As Number\nDim a0 As Number";
+  for (int i = 1; i < (1 << 20) / 16; ++i) locals += ", a" + std::to_string(i) + " As Number";
+  Basic manyLocals(locals + "\nf = a1\nEnd Function\n");
+  ASSERT_TRUE(manyLocals.ok()) << manyLocals.errorText().substr(0, 200);
+  // Its locals do not fit the value stack.
+  EXPECT_EQ(manyLocals.run("f"), nullptr);
+  EXPECT_EQ(lastRunError(), 34);
+
   Basic unterminated("Function f() As Number\nf = \"abc");
   EXPECT_FALSE(unterminated.ok());
 

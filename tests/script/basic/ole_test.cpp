@@ -1,5 +1,6 @@
 // Object statements compile into the bridge's instructions; while the
 // platform has no automation objects, running them ends with a clear error.
+#include "script/ole/ZoOleStatement.h"
 #include "tests/script/basic/basic_support.h"
 
 #include <gtest/gtest.h>
@@ -225,11 +226,37 @@ TEST(ObjectStatements, TheFirstLineOfABodyIsRewrittenToo) {
   EXPECT_EQ(b.emitted(), std::vector<std::string>{"expr \x7f=A0$o.Visible"});
 }
 
+// The bridge knows a declared object by a name of its own, so a second
+// declaration of the same name is refused (131).
+bool declaredToTheBridge(const char *name) {
+  const OleStatus st = AddOleObject(name);
+  if (st.code == 0) RemoveOleObjects(name);
+  return st.code == 131;
+}
+
 TEST(ObjectStatements, TwoInstancesKeepTheirOwnObjects) {
-  Basic a("Dim o As Object\nFunction f() As Number\no.Run\nf = 1\nEnd Function\n", 0);
-  Basic b("Dim o As Object\nFunction f() As Number\no.Run\nf = 1\nEnd Function\n", 1);
+  Basic a("Dim o As Object\nFunction f() As Number\no.Run\nf = 1\nEnd Function\n", 3);
+  Basic b("Dim o As Object\nFunction f() As Number\no.Run\nf = 1\nEnd Function\n", 4);
   EXPECT_TRUE(a.ok()) << a.errorText();
   EXPECT_TRUE(b.ok()) << b.errorText();
+  EXPECT_TRUE(declaredToTheBridge("A3$o"));
+  EXPECT_TRUE(declaredToTheBridge("A4$o"));
+  // The next compilation of an instance releases its earlier names first.
+  Basic again("Function f() As Number\nf = 1\nEnd Function\n", 3);
+  EXPECT_FALSE(declaredToTheBridge("A3$o"));
+  EXPECT_TRUE(declaredToTheBridge("A4$o"));
+  RemoveOleObjects("A4*");
+}
+
+// A Sub's object parameters and locals are released with its definition;
+// the global object stays.
+TEST(ObjectStatements, ScopedObjectsAreReleasedWithTheirDefinition) {
+  Basic p("Dim o As Object\nSub s(Dim q As Object)\nDim x As Object\nx.Run\nEnd Sub\n", 5);
+  ASSERT_TRUE(p.ok()) << p.errorText();
+  EXPECT_TRUE(declaredToTheBridge("A5$o"));
+  EXPECT_FALSE(declaredToTheBridge("A5As$x"));
+  EXPECT_FALSE(declaredToTheBridge("A5As$q"));
+  RemoveOleObjects("A5*");
 }
 
 // A local named like a global object shadows it in its body's declaration.
