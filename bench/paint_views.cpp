@@ -1,6 +1,7 @@
 // A full repaint of a base window holding 1,000 and 10,000 overlapping
 // bordered views, beside the same rectangles drawn straight with QPainter on
 // a QImage.
+#include "bench/malloc_count.h"
 #include "bench/ratios.h"
 #include "platform/qt/windowwidget.h"
 #include "wrapper/NxColor.h"
@@ -19,37 +20,8 @@
 #include <string>
 #include <vector>
 
-// Heap allocations are counted through malloc itself, which operator new and
-// Qt's containers both end in; the counter runs only while a repaint is timed.
-extern "C" {
-void *__libc_malloc(std::size_t);
-void *__libc_calloc(std::size_t, std::size_t);
-void *__libc_realloc(void *, std::size_t);
-void *__libc_memalign(std::size_t, std::size_t);
-}
-
-namespace {
-bool counting = false;
-long allocations = 0;
-inline void *counted(void *p) {
-  if (counting) ++allocations;
-  return p;
-}
-}  // namespace
-
-extern "C" {
-void *malloc(std::size_t n) { return counted(__libc_malloc(n)); }
-void *calloc(std::size_t n, std::size_t size) { return counted(__libc_calloc(n, size)); }
-void *realloc(void *p, std::size_t n) { return counted(__libc_realloc(p, n)); }
-void *memalign(std::size_t align, std::size_t n) { return counted(__libc_memalign(align, n)); }
-void *aligned_alloc(std::size_t align, std::size_t n) { return counted(__libc_memalign(align, n)); }
-int posix_memalign(void **out, std::size_t align, std::size_t n) {
-  void *p = __libc_memalign(align, n);
-  if (!p) return 12;  // ENOMEM
-  *out = counted(p);
-  return 0;
-}
-}
+using malloccount::allocations;
+using malloccount::counting;
 
 namespace {
 

@@ -10,6 +10,7 @@
 // into plain structs. A sync to disk varies from one call to the next and
 // with what else the machine writes, so the save and its baselines take
 // turns, one call each, and their medians are compared.
+#include "bench/malloc_count.h"
 #include "bench/ratios.h"
 #include "bench/saveload_fixture.h"
 
@@ -381,20 +382,33 @@ void BM_VekFileSaveTurns(benchmark::State &state) {
   }
 }
 
+// Heap allocations per vek of the timed loads, by vek count.
+std::map<int, double> &allocationsPerVek() {
+  static std::map<int, double> all;
+  return all;
+}
+
 void BM_VekFileLoad(benchmark::State &state) {
-  Composition &c = composition(int(state.range(0)));
+  const int n = int(state.range(0));
+  Composition &c = composition(n);
   const std::vector<ZoSimpleVek *> keep = roots();
+  malloccount::allocations = 0;
   for (auto _ : state) {
+    malloccount::counting = true;
     NxPath path(pf::toSystemPath(c.file).c_str());
     if (check_save_file_mode(&path, 0) != 1) std::abort();
     ZoSave in(&path, ZO_NATIVE_READ);
     if (!in.Open()) std::abort();
     ZoSimpleVek *root = load(static_cast<NxStorage *>(&in), 1);
     if (!root || !in.Close()) std::abort();
+    malloccount::counting = false;
     state.PauseTiming();
     saveload::freeDesk(keep);
     state.ResumeTiming();
   }
+  const double perVek = double(malloccount::allocations) / double(state.iterations()) / n;
+  state.counters["allocs/vek"] = perVek;
+  allocationsPerVek()[n] = perVek;
 }
 
 // The file read whole and its records walked into plain structs.
@@ -467,6 +481,9 @@ int main(int argc, char **argv) {
       r.ratio(std::string("vek file of ") + n + " veks, load / fread", std::string("BM_VekFileLoad/") + n,
               std::string("BM_VekFileFread/") + n);
     }
+    for (const auto &[n, perVek] : allocationsPerVek())
+      std::printf("%-48s %10.2f\n", ("heap allocations per vek loaded, " + std::to_string(n) + " veks").c_str(),
+                  perVek);
     r.growth("vek file save", "BM_VekFileSave/1000", 1000, "BM_VekFileSave/10000", 10000, "vek");
     r.growth("vek file load", "BM_VekFileLoad/1000", 1000, "BM_VekFileLoad/10000", 10000, "vek");
     r.growth("vek file load", "BM_VekFileLoad/10000", 10000, "BM_VekFileLoad/100000", 100000, "vek");

@@ -21,12 +21,12 @@ NxWorkBuffer *NxDrawableObject::workBuffer_ = nullptr;
 HDC NxDrawableObject::captureDevice_ = nullptr;
 
 NxDrawableObject::NxDrawableObject(int x, int y, unsigned width, unsigned height)
-    : background_(new NxColor(255, 255, 255)), region_(new NxRectangle(x, y, width, height)) {}
+    : backgroundStorage_(255, 255, 255),
+      regionStorage_(x, y, width, height),
+      background_(&backgroundStorage_),
+      region_(&regionStorage_) {}
 
-NxDrawableObject::~NxDrawableObject() {
-  delete background_;
-  delete region_;
-}
+NxDrawableObject::~NxDrawableObject() = default;
 
 NxObject *NxDrawableObject::Copy() { return nullptr; }
 

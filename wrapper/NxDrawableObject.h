@@ -3,12 +3,12 @@
 // background colour. Holds the drawing statics every view shares: the graphic
 // context, the drawing-primitive object and the work buffer of rectangles.
 #include "platform/draw/dc.h"
+#include "wrapper/NxColor.h"
 #include "wrapper/NxObject.h"
+#include "wrapper/NxRectangle.h"
 
-class NxColor;
 class NxDraw;
 class NxGraphicContext;
-class NxRectangle;
 
 // Rectangles collected while a view is painted (four 32-bit integers each).
 // Fixed room: Add refuses a rectangle once the buffer is full.
@@ -40,6 +40,8 @@ class NxWorkBuffer {
 class NxDrawableObject : public NxGWrap {
  public:
   ~NxDrawableObject() override;
+  NxDrawableObject(const NxDrawableObject &) = delete;
+  NxDrawableObject &operator=(const NxDrawableObject &) = delete;
   NxObject *Copy() override;
   virtual NxGraphicContext *GetGraphicContext();
   virtual NxColor *GetBackground();
@@ -80,6 +82,10 @@ class NxDrawableObject : public NxGWrap {
   static NxWorkBuffer *workBuffer_;
   static HDC captureDevice_;
 
+  // Held in the object itself: a view is made for every vek loaded, and two
+  // allocations of their own per view were most of what making one cost.
+  NxColor backgroundStorage_;
+  NxRectangle regionStorage_;
   NxColor *background_;
   NxRectangle *region_;
 };

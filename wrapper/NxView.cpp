@@ -224,7 +224,8 @@ NxView::NxView(int x, int y, unsigned width, unsigned height)
     : NxDrawableObject(x, y, width ? width : 1, height ? height : 1),
       rec_(new Record),
       region_(NxDrawableObject::GetRegion()),
-      inset_(new NxRectangle(x, y, width ? width : 1, height ? height : 1)) {
+      insetStorage_(x, y, width ? width : 1, height ? height : 1),
+      inset_(&insetStorage_) {
   if (width < 1 || height < 1) NxReportError(2, NXERRORLEVEL_3, this, "NxView::NxView");
   NxColor grey(192, 192, 192);
   NxDrawableObject::SetBackground(&grey);
@@ -244,7 +245,6 @@ NxView::~NxView() {
     c = next;
   }
   delete subViews_;
-  delete inset_;
   if (clipRgn_) pf::deleteRgn(clipRgn_);
   if (base && base != this) base->ResetView(this);
   delete rec_;

@@ -152,6 +152,7 @@ class NxView : public NxDrawableObject {
   NxView *super_ = nullptr;
   int borderWidth_ = 0;
   NXBORDERTYPE borderType_ = NXBORDER_SOLID;
+  NxRectangle insetStorage_;
   NxRectangle *inset_;
   HRGN clipRgn_ = nullptr;
   char clearing_ = 0;

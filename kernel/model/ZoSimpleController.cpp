@@ -14,11 +14,6 @@
 #include "wrapper/NxEvent.h"
 #include "wrapper/NxMouse.h"
 
-struct ZoSimpleControllerImpl {
-  ZoSimpleController *owner;
-  OperateModeType state = ZO_OPE_NONE;
-};
-
 namespace {
 char dragging = 0;
 char (*propertySheetFunction)(ZoSimpleVek *) = nullptr;
@@ -35,8 +30,8 @@ char &IsVekDragging() { return dragging; }
 
 void SetThePropertySheetDialogFunction(char (*function)(ZoSimpleVek *)) { propertySheetFunction = function; }
 
-ZoSimpleController::ZoSimpleController() : impl(new ZoSimpleControllerImpl{this}), vek(nullptr) {}
-ZoSimpleController::~ZoSimpleController() { delete impl; }
+ZoSimpleController::ZoSimpleController() : state_{this}, impl(&state_), vek(nullptr) {}
+ZoSimpleController::~ZoSimpleController() = default;
 
 OperateModeType ZoSimpleController::get_operation() const { return impl->state; }
 void ZoSimpleController::set_operation(OperateModeType state) { impl->state = state; }

@@ -4,7 +4,7 @@
 // small state machine of those drags.
 class ZoSimpleVek;
 class NxEvent;
-struct ZoSimpleControllerImpl;
+class ZoSimpleController;
 
 // Operation states of a controller.
 enum OperateModeType : int {
@@ -25,6 +25,13 @@ enum OperateModeType : int {
   ZO_OPE_SELECTED_NOMOVE_ARMED = 14,
   ZO_OPE_SELECTED_MOVING = 15,
   ZO_OPE_SELECTED_NOMOVE_DRAG = 16,
+};
+
+// A controller's state; held in the controller itself, so that making one
+// for every vek a load reads costs one allocation, not two.
+struct ZoSimpleControllerImpl {
+  ZoSimpleController *owner;
+  OperateModeType state = ZO_OPE_NONE;
 };
 
 class ZoSimpleController {
@@ -60,6 +67,7 @@ class ZoSimpleController {
   void set_operation(OperateModeType state);
 
  protected:
+  ZoSimpleControllerImpl state_;
   ZoSimpleControllerImpl *impl;
   ZoSimpleVek *vek;
 

@@ -44,7 +44,7 @@ ULONG nextVekId() {
 
 }  // namespace
 
-ZoSimpleVekImpl::ZoSimpleVekImpl(ZoSimpleVek *vek) : owner(vek) {}
+ZoSimpleVekImpl::ZoSimpleVekImpl(ZoSimpleVek *vek) : identify_storage(nextVekId()), owner(vek) {}
 
 namespace {
 char destroying = 0;
@@ -58,11 +58,7 @@ ZoSimpleVek::ZoSimpleVek()
       controller(nullptr),
       view(nullptr),
       parent(nullptr),
-      children(new ZoVekList) {
-  impl->identify = new ZoIdentify(nextVekId());
-  impl->feedback = new NxRectangle(-1000, 0, 0, 0);
-  impl->owned_veks = new ZoVekList;
-}
+      children(&impl->children_storage) {}
 
 ZoSimpleVek::~ZoSimpleVek() {
   // A vek deleted without its final freeing must neither stay in the lists
@@ -353,7 +349,6 @@ void ZoSimpleVek::free_state() {
   if (!impl) return;
   delete impl->file_identify;
   delete impl->dl_identify;
-  delete impl->identify;
   FreeString(&impl->own_name);
   FreeString(&impl->slot_name);
   FreeString(&impl->load_path);
@@ -362,11 +357,9 @@ void ZoSimpleVek::free_state() {
   FreeString(&impl->autoconnect_own_name);
   FreeString(&impl->autoconnect_slot_name);
   delete impl->relation_group;
-  delete impl->feedback;
-  delete impl->owned_veks;
+  // The children's list goes with the record that holds it.
   delete impl;
   impl = nullptr;
-  delete children;
   children = nullptr;
 }
 

@@ -1,18 +1,28 @@
 #pragma once
 // The private state record of a vek; kernel-internal.
+#include "kernel/model/ZoIdentify.h"
+#include "kernel/model/ZoVekList.h"
 #include "platform/base/types.h"
+#include "wrapper/NxRectangle.h"
 
 class ZoSimpleVek;
-class ZoIdentify;
-class ZoVekList;
 class ZoIconVek;
 class ZoObserver;
-class NxRectangle;
 struct ZoWatchNode;
 struct ZoVirtualNode;
 
 struct ZoSimpleVekImpl {
   explicit ZoSimpleVekImpl(ZoSimpleVek *vek);
+  ZoSimpleVekImpl(const ZoSimpleVekImpl &) = delete;
+  ZoSimpleVekImpl &operator=(const ZoSimpleVekImpl &) = delete;
+
+  // What every vek has from birth to its freeing lives in the record itself
+  // rather than in allocations of its own, since a load makes thousands of
+  // veks at once; the pointers below point here.
+  ZoIdentify identify_storage;
+  NxRectangle feedback_storage{-1000, 0, 0, 0};
+  ZoVekList owned_storage;
+  ZoVekList children_storage;
 
   // What every step of a propagation reads comes first, side by side.
   unsigned char propagation_flags = 0x3f;
@@ -38,12 +48,12 @@ struct ZoSimpleVekImpl {
   std::int32_t shared_model_index = -1;
   ZoIdentify *file_identify = nullptr;
   ZoIdentify *dl_identify = nullptr;
-  ZoIdentify *identify = nullptr;
+  ZoIdentify *identify = &identify_storage;
   ZoVekList *relation_group = nullptr;
   float ratio_x = 0, ratio_y = 0, ratio_width = 0, ratio_height = 0;
   char iconified = 0;
-  NxRectangle *feedback = nullptr;
-  ZoVekList *owned_veks = nullptr;
+  NxRectangle *feedback = &feedback_storage;
+  ZoVekList *owned_veks = &owned_storage;
   std::int32_t horizon_index = -1;
   std::int32_t grab_x = 0, grab_y = 0;
   std::int32_t copy_index = -1;
