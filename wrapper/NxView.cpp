@@ -10,18 +10,6 @@
 
 #include <algorithm>
 
-struct NxView::Record {
-  NxView *first = nullptr;     // the front child
-  NxView *last = nullptr;      // the back child
-  NxView *previous = nullptr;  // sibling toward the front
-  NxView *next = nullptr;      // sibling toward the back
-  char stale = 1;
-  char noErase = 0;
-  char focusEvent = 0;
-  NXFOCUSMODE focusMode = NXFOCUS_NONE;
-  NxBaseWindow *drawBase = nullptr;
-};
-
 HRGN NxView::drawRgn = nullptr;
 
 char &NxView::focusEventFlag() { return rec_->focusEvent; }
@@ -222,7 +210,7 @@ struct NxViewPass {
 
 NxView::NxView(int x, int y, unsigned width, unsigned height)
     : NxDrawableObject(x, y, width ? width : 1, height ? height : 1),
-      rec_(new Record),
+      rec_(&recStorage_),
       region_(NxDrawableObject::GetRegion()),
       insetStorage_(x, y, width ? width : 1, height ? height : 1),
       inset_(&insetStorage_) {
@@ -247,7 +235,6 @@ NxView::~NxView() {
   delete subViews_;
   if (clipRgn_) pf::deleteRgn(clipRgn_);
   if (base && base != this) base->ResetView(this);
-  delete rec_;
 }
 
 NxObject *NxView::Copy() {

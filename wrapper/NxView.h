@@ -103,7 +103,17 @@ class NxView : public NxDrawableObject {
   friend class ZoPSView;
   friend class ZoPSCanvas;
 
-  struct Record;
+  struct Record {
+    NxView *first = nullptr;     // the front child
+    NxView *last = nullptr;      // the back child
+    NxView *previous = nullptr;  // sibling toward the front
+    NxView *next = nullptr;      // sibling toward the back
+    char stale = 1;
+    char noErase = 0;
+    char focusEvent = 0;
+    NXFOCUSMODE focusMode = NXFOCUS_NONE;
+    NxBaseWindow *drawBase = nullptr;
+  };
 
   void Peel();
   void updatePosition(int dx, int dy);
@@ -144,6 +154,9 @@ class NxView : public NxDrawableObject {
   static void ReleaseCaptureImage();
   char &focusEventFlag();
 
+  // Held in the view itself, as its rectangles are: a load makes a view
+  // for every vek.
+  Record recStorage_;
   Record *rec_;
   NxRectangle *region_;  // the drawable's region, read on every paint
   NxViewList *subViews_ = nullptr;
