@@ -154,7 +154,7 @@ class Road:
             number = pick.choice([n for n in range(20, 400) if n not in taken])
             r, w = os.pipe()
             self.xvfb = subprocess.Popen(['Xvfb', ':%d' % number, '-displayfd', str(w), '-screen', '0', '1280x1024x24',
-                                          '-nolisten', 'tcp'], pass_fds=(w,),
+                                          '-nolisten', 'tcp', '-noreset'], pass_fds=(w,),
                                          stdout=open(os.path.join(self.out, 'xvfb.log'), 'a'), stderr=subprocess.STDOUT)
             os.close(w)
             told = b''
