@@ -513,7 +513,8 @@ int CConnFrame::HelpIdAt(QWidget *w, QPoint global) const {
 bool CConnFrame::eventFilter(QObject *o, QEvent *e) {
   auto *w = qobject_cast<QWidget *>(o);
   if (helpMode_ && w && w->window() == this) {
-    if (e->type() == QEvent::MouseButtonPress) {
+    // The menu bar opens its menus: a command chosen there names the help.
+    if (e->type() == QEvent::MouseButtonPress && !qobject_cast<QMenuBar *>(w)) {
       auto *m = static_cast<QMouseEvent *>(e);
       const int id = HelpIdAt(w, m->globalPosition().toPoint());
       // Help mode ends with the click; the tool button of help mode itself

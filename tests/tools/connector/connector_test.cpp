@@ -7,6 +7,11 @@
 #include "dialogs/authoring/Zokasker.h"
 #include "kernel/Zokheart.h"
 #include "tools/connector/Zokwire.h"
+#include "desktop/DesktopSettings.h"
+#include "platform/file/pathmap.h"
+#include "platform/base/text.h"
+#include "platform/help/help.h"
+#include "platform/registry/registry.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -498,12 +503,125 @@ TEST_F(Editors, TablesGatherSharedCopiesAndTheChildrenOfEachCopy) {
   EXPECT_FALSE(shown(f, 1108));
 }
 
+TEST_F(Editors, ChangeCurrentMovesTheEditorOrOpensAnother) {
+  composition();
+  Gauge *c5 = kids[4];
+  CConnFrame *f = openOn(panel);
+  ASSERT_NE(f, nullptr);
+
+  // Same Window: the editor now shows the child.
+  focusEntry(f, 1123);
+  bool offered = false;
+  {
+    Answer answer([&](QWidget *d) {
+      auto *fresh = qobject_cast<QAbstractButton *>(control(d, 1083));
+      offered = fresh && fresh->isChecked() && fresh->isEnabled() && !control(d, 1085)->isEnabled();
+      EXPECT_EQ(text(d, 1082), "c5");
+      click(control(d, 1084));
+      click(control(d, 1152));
+    });
+    choose(f, 1, 50005);
+    EXPECT_EQ(answer.asked, 1);
+  }
+  EXPECT_TRUE(offered);
+  EXPECT_EQ(connectorGetConnectorCount(), 1);
+  EXPECT_EQ(FindEditor(c5), f);
+  EXPECT_EQ(FindEditor(panel), nullptr);
+  EXPECT_EQ(f->windowTitle(), "c5 - Connection Editor");
+  EXPECT_EQ(field(f, 1103), label("c5", c5));
+  EXPECT_EQ(field(f, 1091), label("panel", panel));
+
+  // New Window on the parent opens a second editor.
+  focusEntry(f, 1089);
+  {
+    Answer answer([&](QWidget *d) { click(control(d, 1152)); });
+    choose(f, 1, 50005);
+    EXPECT_EQ(answer.asked, 1);
+  }
+  CConnFrame *g = FindEditor(panel);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(connectorGetConnectorCount(), 2);
+
+  // From the parent's editor the child has an editor: only Activate.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(g));
+  focusEntry(g, 1123);
+  EXPECT_EQ(g->GetView()->GetFocusVek(), c5);
+  bool onlyActivate = false;
+  {
+    Answer answer([&](QWidget *d) {
+      auto *activate = qobject_cast<QAbstractButton *>(control(d, 1085));
+      onlyActivate = activate && activate->isChecked() && activate->isEnabled() &&
+                     !control(d, 1083)->isEnabled() && !control(d, 1084)->isEnabled();
+      click(control(d, 1152));
+    });
+    choose(g, 1, 50005);
+    EXPECT_EQ(answer.asked, 1);
+  }
+  EXPECT_TRUE(onlyActivate);
+  EXPECT_EQ(connectorGetConnectorCount(), 2);
+  EXPECT_EQ(QApplication::activeWindow(), f);
+}
+
+// The product's help directory, with a page for each help file.
+struct HelpSetting {
+  zotest::TempDir dir;
+  HelpSetting() {
+    zotest::writeText(dir.file("Zokwire.html"), "<html><body>editor</body></html>");
+    zotest::writeText(dir.file("zohelp.html"), "<html><body>system</body></html>");
+    pf::registryWriteString(pf::RegistryRoot::LocalMachine, key().c_str(), "SysHelpPath",
+                            pf::toSystemPath(dir.path()));
+  }
+  ~HelpSetting() {
+    pf::registryDeleteValue(pf::RegistryRoot::LocalMachine, key().c_str(), "SysHelpPath");
+    pf::helpClose();
+  }
+  static std::string key() { return std::string(kProductKey) + "INI\\Vekmosaicworks"; }
+};
+
+TEST_F(Editors, HelpTopicsAndHelpForWhatTheUserClicks) {
+  HelpSetting help;
+  Gauge *v = made("solo", 40, 40, 100, 100);
+  CConnFrame *f = openOn(v);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  // F1: the system help's contents.
+  QTest::keyClick(f->windowHandle(), Qt::Key_F1);
+  pf::processPendingMessages();
+  EXPECT_EQ(pf::helpShowing(), help.dir.file("zohelp.html") + "#index");
+  // Help mode from the toolbar, then a click on the label field: its help.
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  QToolBar *bar = f->findChild<CConnToolBar *>();
+  ASSERT_NE(bar, nullptr);
+  click(bar->widgetForAction(f->Action(57669)));
+  EXPECT_TRUE(f->InHelpMode());
+  click(f->GetView()->Control(1103));
+  EXPECT_FALSE(f->InHelpMode());
+  EXPECT_EQ(pf::helpShowing(), help.dir.file("Zokwire.html") + "#1103");
+  // Help mode, then a menu command: the command's help.
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  click(bar->widgetForAction(f->Action(57669)));
+  choose(f, 1, 50012);
+  EXPECT_EQ(pf::helpShowing(), help.dir.file("Zokwire.html") + "#" + std::to_string(50012 + 0x10000));
+  EXPECT_EQ(f->Flag(CConnFrame::kSharedCopy), 1);
+}
+
 TEST(ConnectionTexts, LabelsAndSlots) {
   EXPECT_EQ(FormatLabelText("dial", 7), "dial[0000000007]");
   EXPECT_EQ(FormatLabelText(nullptr, 12), "[0000000012]");
   EXPECT_EQ(FormatSlotText("number", ZO_NUMBER, nullptr), "number(NUMBER)");
   EXPECT_EQ(FormatSlotText(nullptr, 0, nullptr), "(NONE)");
   EXPECT_FALSE(IsIconicVek(nullptr));
+  // The string table in both languages.
+  EXPECT_EQ(zokwire::Text(62114), "More");
+  {
+    zotest::EnvScope scope("ZO_LANGUAGE", "jpn");
+    pf::resetLanguage();
+    EXPECT_EQ(zokwire::Text(62114), QString::fromUtf8("親へ"));
+    EXPECT_EQ(zokwire::Text(62116), "9");
+  }
+  pf::resetLanguage();
 }
 
 }  // namespace
