@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace {
@@ -90,8 +91,12 @@ CConnFrame::CConnFrame(QWidget *owner, std::unique_ptr<CConnDoc> doc)
   connect(statusBar_, &QStatusBar::messageChanged, statusBar_, [this, idle](const QString &m) {
     if (m.isEmpty()) statusBar_->showMessage(idle);
   });
+  // The form scrolls when the frame is made smaller than it.
+  auto *scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
   view_ = new CConnView(this, doc_.get());
-  setCentralWidget(view_);
+  scroll->setWidget(view_);
+  setCentralWidget(scroll);
   // Enter and Space on the form's fields open or show the focused vek.
   for (QWidget *w : view_->findChildren<QWidget *>())
     if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);

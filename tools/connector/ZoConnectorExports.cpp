@@ -121,6 +121,8 @@ int openConnector(HWND window, ZoSimpleVek *vek) {
   auto *frame = new CConnFrame(owner, std::make_unique<CConnDoc>(vek));
   const QSize natural = frame->CalcNaturalRect();
   frame->resize(natural);
+  // Tracking may add a scroll bar's width and height, no more.
+  frame->setMaximumSize(natural + QSize(16, 16));
   frame->move(cascadePlace(natural, owner));
   frame->GetView()->OnInitialUpdate();
   frame->showNormal();

@@ -453,6 +453,38 @@ TEST_F(Editors, TheWindowMenuDoublesAmpersands) {
   EXPECT_EQ(first->text(), "&1 R&&D - Connection Editor");
   EXPECT_TRUE(first->isChecked());
   menu->hide();
+
+  // Larger than the form both ways snaps back; taller but narrower stays.
+  const QSize natural = f->CalcNaturalRect();
+  f->resize(natural + QSize(10, 10));
+  pf::processPendingMessages();
+  EXPECT_EQ(f->size(), natural);
+  f->resize(natural.width() - 20, natural.height() + 10);
+  pf::processPendingMessages();
+  EXPECT_EQ(f->size(), QSize(natural.width() - 20, natural.height() + 10));
+}
+
+TEST_F(Editors, AConnectionAboveTheParentIsDisconnectedAsMore) {
+  composition();
+  Gauge *far = made("far", 700, 500, 40, 20);
+  ASSERT_TRUE(far->paste(panel, 200, 200));
+  ASSERT_TRUE(far->connect(top, N("number")));
+  CConnFrame *f = openOn(far);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(field(f, 1091), label("top", top));
+  focusEntry(f, 1089);
+  QString kind;
+  {
+    Answer answer([&](QWidget *d) {
+      kind = text(d, 1129);
+      click(control(d, 1150));
+    });
+    choose(f, 0, 50002);
+    EXPECT_EQ(answer.asked, 1);
+  }
+  EXPECT_EQ(kind, "More");
+  EXPECT_STREQ(far->get_slotname(), "NOTCONNECT");
+  EXPECT_FALSE(shown(f, 1086));
 }
 
 // The tables themselves, against the connections of the kernel.
