@@ -594,6 +594,53 @@ TEST_F(Editors, ChangeCurrentMovesTheEditorOrOpensAnother) {
   EXPECT_EQ(QApplication::activeWindow(), f);
 }
 
+TEST_F(Editors, TheEntryMenuAndTheKeysActOnTheFocusedVek) {
+  composition();
+  Gauge *c5 = kids[4];
+  CConnFrame *f = openOn(panel);
+  ASSERT_NE(f, nullptr);
+  ASSERT_FALSE(c5->isSelected());
+
+  // A right click on a From entry's label: its menu, and Select reflects
+  // the choice on the desktop.
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  QStringList items;
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(zotest::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction *pick = nullptr;
+    for (QAction *a : menu->actions()) {
+      items << (a->isSeparator() ? QStringLiteral("|") : a->text());
+      if (a->data().toInt() == 50030) pick = a;
+    }
+    ASSERT_NE(pick, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pick).center());
+  });
+  click(f->GetView()->Control(1114), Qt::RightButton);
+  pf::processPendingMessages();
+  EXPECT_EQ(items, QStringList({"&Select", "D&eselect", "|", "&Connect...", "&Disconnect...", "|", "&Output Slot...",
+                                "|", "Co&ntrol Flow...", "|", "Change C&urrent...", "|", "&Inspector", "|", "&Help",
+                                "|", "Vek P&roperties\tAlt+Enter"}));
+  EXPECT_TRUE(c5->isSelected());
+
+  // Space shows the focused child in this editor; Enter on the To entry
+  // then opens the panel's editor anew.
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  EXPECT_EQ(f->GetView()->GetFocusVek(), c5);
+  QTest::keyClick(f->windowHandle(), Qt::Key_Space);
+  pf::processPendingMessages();
+  EXPECT_EQ(FindEditor(c5), f);
+  EXPECT_EQ(f->windowTitle(), "c5 - Connection Editor");
+  focusEntry(f, 1089);
+  QTest::keyClick(f->windowHandle(), Qt::Key_Return);
+  pf::processPendingMessages();
+  EXPECT_EQ(connectorGetConnectorCount(), 2);
+  EXPECT_NE(FindEditor(panel), nullptr);
+}
+
 // The product's help directory, with a page for each help file.
 struct HelpSetting {
   zotest::TempDir dir;
