@@ -472,7 +472,8 @@ void CConnFrame::EnableFrame(bool on) {
 
 void CConnFrame::changeEvent(QEvent *e) {
   QMainWindow::changeEvent(e);
-  if (e->type() != QEvent::ActivationChange || !view_) return;
+  // A closed editor's vek may be gone already.
+  if (e->type() != QEvent::ActivationChange || !view_ || closed_) return;
   if (isActiveWindow()) {
     if (QWidget *f = view_->FocusedControl()) f->setFocus(Qt::ActiveWindowFocusReason);
     SetPropertyVek(view_->GetFocusVek(), 0);
