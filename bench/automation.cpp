@@ -21,9 +21,11 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace pf;
 
@@ -185,45 +187,103 @@ struct PrivateBus {
 
 PrivateBus *bus = nullptr;
 
-void BM_DBusCall_Automation(benchmark::State &state) {
-  if (!bus || !bus->up) return state.SkipWithError("no private bus");
-  OleInitialize(nullptr);
-  CLSID clsid;
-  IDispatch *d = nullptr;
-  if (FAILED(CLSIDFromProgID(u"Bench.Adder", &clsid)) ||
-      FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void **>(&d))))
-    return state.SkipWithError("the automation class did not come");
-  std::u16string name = u"Add";
-  LPOLESTR names[1] = {name.data()};
-  DISPID id = 0;
-  d->GetIDsOfNames(IID_NULL, names, 1, GetSystemDefaultLCID(), &id);
-  VARIANT args[2];
-  VariantInit(&args[0]);
-  VariantInit(&args[1]);
-  args[0].vt = args[1].vt = VT_I4;
-  args[0].lVal = 2;
-  args[1].lVal = 40;
-  DISPPARAMS p{args, nullptr, 2, 0};
-  const LCID lcid = GetSystemDefaultLCID();
-  for (auto _ : state) {
+// Add(2, 40) through the automation layer, as the bridge calls it.
+class AutomationAdder {
+ public:
+  AutomationAdder() {
+    OleInitialize(nullptr);
+    CLSID clsid;
+    if (FAILED(CLSIDFromProgID(u"Bench.Adder", &clsid)) ||
+        FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void **>(&d_))))
+      d_ = nullptr;
+    std::u16string name = u"Add";
+    LPOLESTR names[1] = {name.data()};
+    if (d_) d_->GetIDsOfNames(IID_NULL, names, 1, GetSystemDefaultLCID(), &id_);
+    for (VARIANT &a : args_) VariantInit(&a), a.vt = VT_I4;
+    args_[0].lVal = 40;  // the last argument first
+    args_[1].lVal = 2;
+  }
+  ~AutomationAdder() {
+    if (d_) d_->Release();
+    OleUninitialize();
+  }
+  bool ok() const { return d_; }
+  bool call() {
+    DISPPARAMS p{args_, nullptr, 2, 0};
     VARIANT r;
     VariantInit(&r);
-    if (FAILED(d->Invoke(id, IID_NULL, lcid, DISPATCH_METHOD, &p, &r, nullptr, nullptr)) || r.lVal != 42)
-      return state.SkipWithError("the call failed");
+    const bool good = SUCCEEDED(d_->Invoke(id_, IID_NULL, lcid_, DISPATCH_METHOD, &p, &r, nullptr, nullptr)) &&
+                      r.vt == VT_I4 && r.lVal == 42;
     VariantClear(&r);
+    return good;
   }
-  d->Release();
-  OleUninitialize();
+
+ private:
+  IDispatch *d_ = nullptr;
+  DISPID id_ = 0;
+  VARIANT args_[2];
+  LCID lcid_ = GetSystemDefaultLCID();
+};
+
+// The same call made directly.
+class DirectAdder {
+ public:
+  DirectAdder()
+      : conn_(QDBusConnection::connectToBus(qgetenv("DBUS_SESSION_BUS_ADDRESS"), "bench-direct")),
+        iface_(serviceName, objectPath, interfaceName, conn_) {}
+  bool ok() const { return iface_.isValid(); }
+  bool call() {
+    QDBusReply<int> r = iface_.call(QDBus::Block, "Add", 2, 40);
+    return r.isValid() && r.value() == 42;
+  }
+
+ private:
+  QDBusConnection conn_;
+  QDBusInterface iface_;
+};
+
+template <class Adder>
+void runCalls(benchmark::State &state) {
+  if (!bus || !bus->up) return state.SkipWithError("no private bus");
+  Adder adder;
+  if (!adder.ok()) return state.SkipWithError("the object did not come");
+  for (auto _ : state)
+    if (!adder.call()) return state.SkipWithError("the call failed");
 }
 
-void BM_DBusCall_Direct(benchmark::State &state) {
-  if (!bus || !bus->up) return state.SkipWithError("no private bus");
-  QDBusConnection c = QDBusConnection::connectToBus(qgetenv("DBUS_SESSION_BUS_ADDRESS"), "bench-direct");
-  QDBusInterface iface(serviceName, objectPath, interfaceName, c);
-  for (auto _ : state) {
-    QDBusReply<int> r = iface.call(QDBus::Block, "Add", 2, 40);
-    if (!r.isValid() || r.value() != 42) return state.SkipWithError("the call failed");
+void BM_DBusCall_Automation(benchmark::State &state) { runCalls<AutomationAdder>(state); }
+void BM_DBusCall_Direct(benchmark::State &state) { runCalls<DirectAdder>(state); }
+
+// The machine is shared: the two calls are also timed in alternating
+// rounds, so that a change of load falls on both alike; the median of the
+// rounds is reported.
+void interleaved() {
+  if (!bus || !bus->up) return;
+  AutomationAdder a;
+  DirectAdder b;
+  if (!a.ok() || !b.ok()) return;
+  constexpr int rounds = 21, calls = 200;
+  std::vector<double> ta, tb, ratios;
+  for (int r = 0; r < rounds; ++r) {
+    auto time = [&](auto &adder) {
+      const auto t0 = std::chrono::steady_clock::now();
+      for (int i = 0; i < calls; ++i) adder.call();
+      return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / calls;
+    };
+    double x, y;
+    if (r % 2) {
+      x = time(a);
+      y = time(b);
+    } else {
+      y = time(b);
+      x = time(a);
+    }
+    ta.push_back(x);
+    tb.push_back(y);
+    ratios.push_back(x / y);
   }
+  RatioReporter::print("D-Bus call, alternating rounds (medians)", median(ta), median(tb));
+  std::printf("%-48s %8.3gx\n", "D-Bus call, median of the rounds' ratios", median(ratios));
 }
 
 BENCHMARK(BM_PropertyRead_Invoke);
@@ -242,6 +302,7 @@ int main(int argc, char **argv) {
     r.ratio("property read, Invoke / virtual call", "BM_PropertyRead_Invoke", "BM_PropertyRead_Virtual");
     r.ratio("D-Bus call, automation / QDBusInterface", "BM_DBusCall_Automation/min_time:1.000",
             "BM_DBusCall_Direct/min_time:1.000");
+    interleaved();
   });
   bus = nullptr;
   return rc;
