@@ -12,19 +12,27 @@
 
 namespace {
 
-// No session bus address, and a runtime directory without a bus socket.
+void restore(const char *name, const QByteArray &value) {
+  if (value.isNull()) unsetenv(name);
+  else setenv(name, value.constData(), 1);
+}
+
+// No session bus address, a runtime directory without a bus socket, and a
+// user without registrations of their own.
 struct NoSessionBus {
   QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
   QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  QByteArray config = qgetenv("XDG_CONFIG_HOME");
   QTemporaryDir empty;
   NoSessionBus() {
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     setenv("XDG_RUNTIME_DIR", empty.path().toUtf8().constData(), 1);
+    setenv("XDG_CONFIG_HOME", empty.path().toUtf8().constData(), 1);
   }
   ~NoSessionBus() {
-    if (!address.isNull()) setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
-    if (runtime.isNull()) unsetenv("XDG_RUNTIME_DIR");
-    else setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+    restore("DBUS_SESSION_BUS_ADDRESS", address);
+    restore("XDG_RUNTIME_DIR", runtime);
+    restore("XDG_CONFIG_HOME", config);
   }
 };
 
