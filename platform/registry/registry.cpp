@@ -149,14 +149,7 @@ bool unescape(std::string_view s, std::string *out) {
 std::string storeFile(RegistryRoot root) {
   const char *var = root == RegistryRoot::LocalMachine ? "ZO_MACHINE_REGISTRY" : "ZO_USER_REGISTRY";
   if (const char *v = std::getenv(var); v && *v) return v;
-  std::string base;
-  if (const char *x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
-    base = x;
-  } else {
-    const char *home = std::getenv("HOME");
-    base = std::string(home && *home ? home : ".") + "/.config";
-  }
-  return base + "/vekmosaicworks/" + (root == RegistryRoot::LocalMachine ? "machine.reg" : "user.reg");
+  return userConfigDir() + "/" + (root == RegistryRoot::LocalMachine ? "machine.reg" : "user.reg");
 }
 
 Key *child(Key *k, const std::string &name, bool create) {
@@ -451,6 +444,17 @@ std::vector<std::string> registryValueNames(RegistryRoot root, std::string_view 
   if (Key *k = findKey(root, key, false))
     for (const Value &v : k->values) out.push_back(v.name);
   return out;
+}
+
+std::string userConfigDir() {
+  std::string base;
+  if (const char *x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
+    base = x;
+  } else {
+    const char *home = std::getenv("HOME");
+    base = std::string(home && *home ? home : ".") + "/.config";
+  }
+  return base + "/vekmosaicworks";
 }
 
 std::string registryFile(RegistryRoot root) { return storeFile(root); }

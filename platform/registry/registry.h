@@ -71,6 +71,9 @@ std::vector<std::string> registryValueNames(RegistryRoot root, std::string_view 
 
 // The store file of a root, as the environment names it now.
 std::string registryFile(RegistryRoot root);
+// The user's configuration directory of the product: $XDG_CONFIG_HOME/vekmosaicworks
+// (XDG_CONFIG_HOME defaulting to ~/.config).
+std::string userConfigDir();
 // Forgets both stores; the next use reads them again from the files that the
 // environment names then.
 void registryReload();

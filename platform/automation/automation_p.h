@@ -1,0 +1,45 @@
+#pragma once
+// Inside the automation layer: the class registrations and the D-Bus objects.
+#include "platform/automation/types.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace pf {
+
+struct ClassEntry {
+  QString progId;
+  CLSID clsid;
+  // An in-process provider: the library's bare name and the one directory
+  // it may come from.
+  std::string library;
+  std::string providerDir;
+  // A D-Bus object.
+  bool systemBus = false;
+  QString service;
+  QString path;
+  QString interface;
+  int timeoutMs = 25000;
+  QString defaultMember;
+  QString loadMethod;
+  std::vector<QString> extensions;  // lower case, with the dot
+
+  bool onBus() const { return !service.isEmpty(); }
+};
+
+// The registration of a class, user's first; null when none.
+const ClassEntry *classByProgId(const QString &progId);
+const ClassEntry *classByClsid(const CLSID &clsid);
+const ClassEntry *classByExtension(const QString &extension);
+
+bool oleInitialised();
+
+// The object of a D-Bus class. With activate, a service without an owner
+// is started by D-Bus activation; without, it answers MK_E_UNAVAILABLE.
+HRESULT busObject(const ClassEntry &entry, bool activate, IDispatch **out);
+
+void setLastError(const QString &text);
+
+}  // namespace pf
