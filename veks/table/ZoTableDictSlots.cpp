@@ -203,7 +203,8 @@ void ZoTableModel::make_dict(const char *name) {
 }
 
 void ZoTableModel::cmd_MakeDict(void *) {
-  char *title = GetZOMessage(kSection, 36);
+  const char *message = GetZOMessage(kSection, 36);
+  std::string title = message ? message : "";
   int refusal = 0;
   if (!dictionary->length()) refusal = 2;
   else if (!TableEdit) refusal = 3;
@@ -217,7 +218,7 @@ void ZoTableModel::cmd_MakeDict(void *) {
   std::string text;
   for (;;) {
     NxInputDialog dialog;
-    dialog.SetTitle(title ? title : const_cast<char *>(""));
+    dialog.SetTitle(title.data());
     dialog.SetData(const_cast<char *>(text.c_str()));
     if (!dialog.Popup()) return;
     text = dialog.GetData() ? dialog.GetData() : "";

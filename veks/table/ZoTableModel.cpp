@@ -658,3 +658,52 @@ bool ZoTableModel::any_selected_id() const {
 void ZoTableModel::cmd_ChangeFrame(void *) {
   if (!TableEdit) ZONotice(kSection, 5);
 }
+
+// Turns the text direction of the selected cells that show a text: titles
+// that exist and are not covered by another cell's block, data cells with a
+// non-empty string.
+void ZoTableModel::cmd_ChangeDirection(void *) {
+  if (!TableEdit || ((op_mode == 2 || op_mode == 3) && !any_selected_id())) {
+    ZONotice(kSection, 17);
+    return;
+  }
+  const double keptRow = base_row, keptCol = base_col;
+  if (op_mode != 1) base_row = base_col = 1;
+  auto turn = [&](int r, int c) {
+    int row = 0, col = 0;
+    const int area = locate(r, c, &row, &col);
+    ZoTableAttrList *attrs = attrs_of(area);
+    if (!attrs) return;
+    if (area == 3 || area == 4) {
+      if (!(area == 3 ? get_row_title(row, col) : get_col_title(row, col))) return;
+      const ZoTableMerge *b = merges_of(area)->find_merge(row, col);
+      if (b && (b->row != row || b->col != col)) return;
+    } else {
+      ZoDictionaryValue *v = get_cell(row, col);
+      if (!v || v->get_type() != ZO_STRING || !**static_cast<char **>(v->get_value())) return;
+    }
+    int ver = 0;
+    attrs->get_attr(row, col, nullptr, &ver, nullptr);
+    attrs->set_vertical(row, col, !ver);
+  };
+  const int FR = first_grid_row(), FC = first_grid_col();
+  const int rows = FR + int(data_rows), cols = FC + int(data_cols);
+  if (op_mode == 0) {
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) turn(r, c);
+  } else if (op_mode == 1) {
+    for (int r = std::min(select_row1, select_row2); r <= std::max(select_row1, select_row2); ++r)
+      for (int c = std::min(select_col1, select_col2); c <= std::max(select_col1, select_col2); ++c) turn(r, c);
+  } else {
+    const int n = std::min(op_mode == 2 ? int(data_rows) : int(data_cols), int(selected_id.size()));
+    for (int i = 0; i < n; ++i) {
+      if (!selected_id[std::size_t(i)]) continue;
+      if (op_mode == 2)
+        for (int c = 0; c < cols; ++c) turn(FR + i, c);
+      else
+        for (int r = 0; r < rows; ++r) turn(r, FC + i);
+    }
+  }
+  base_row = keptRow, base_col = keptCol;
+  changed(ZOTV_REPAINT);
+}

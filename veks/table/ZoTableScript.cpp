@@ -13,9 +13,10 @@ bool ZoTableModel::parse_program() {
   }
   const bool quiet = program_state == -1;
   program_state = 1;
+  // The catalogue's text is its own until the next message is read.
   const char *reason = GetZOMessage("ZoTableModel", 61);
-  if (!quiet) ZONotice("ZoTableModel", 61);
   SetNewString(&program_error, reason ? reason : "");
+  if (!quiet) ZONotice("ZoTableModel", 61);
   update_slot(const_cast<char *>("ProgramError"));
   return false;
 }

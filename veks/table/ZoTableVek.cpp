@@ -411,20 +411,20 @@ bool ZoTableVek::table_key(NxEvent *e) {
     return true;
   }
   key_char = ch;
-  switch (code) {
-    case 269: commit_edit(); return true;   // Enter
-    case 264: erase_char(); return true;    // Backspace
-    case 283:                               // Escape
-      reset_edit();
-      redisplay();
-      return true;
-    default: break;
+  // A key gives its code first, then the character it types.
+  if (!ch) {
+    switch (code) {
+      case 269: commit_edit(); return true;  // Enter
+      case 264: erase_char(); return true;   // Backspace
+      case 283:                              // Escape
+        reset_edit();
+        redisplay();
+        return true;
+      default: return false;
+    }
   }
-  if (code < 256 && static_cast<unsigned char>(ch) >= 0x20) {
-    type_char(ch);
-    return true;
-  }
-  return false;
+  if (static_cast<unsigned char>(ch) >= 0x20) type_char(ch);
+  return true;
 }
 
 void ZoTableVek::focus_in() {
