@@ -290,6 +290,10 @@ void ZoTableModel::empty_row_cells(int row, int from, int to) {
   for (int j = from; j <= to; ++j) put_cell(dictionary, row, j, default_key(j + 1), ZO_STRING, emptyText());
 }
 
+void ZoTableModel::blank_row_cells(int row, int from, int to) {
+  for (int j = from; j <= to; ++j) put_cell(dictionary, row, j, nullptr, ZO_STRING, emptyText());
+}
+
 void ZoTableModel::write_back_dict(ZoDictionary *D, const char *name) {
   ZoTableSelectEntry *e = select_list->find_select(name);
   if (!e || !D) return;
@@ -312,7 +316,7 @@ void ZoTableModel::write_back_dict(ZoDictionary *D, const char *name) {
     }
     const int lastRow = std::min(e->row2, int(dictionary->length()) - 1);
     for (int i = rEnd + 1; i <= lastRow; ++i) {
-      empty_row_cells(i, e->col1, std::min(e->col2, int(columnsOf(dictionary)) - 1));
+      blank_row_cells(i, e->col1, std::min(e->col2, int(columnsOf(dictionary)) - 1));
       set_key(dictionary, 0, i, default_key(i + 1));
     }
   } else if (e->op_mode == 2) {
@@ -326,7 +330,7 @@ void ZoTableModel::write_back_dict(ZoDictionary *D, const char *name) {
         set_key(dictionary, 0, j, dKey(next));
         ++next;
       } else if (j < int(dictionary->length())) {
-        empty_row_cells(j, 0, cols - 1);
+        blank_row_cells(j, 0, cols - 1);
         set_key(dictionary, 0, j, default_key(j + 1));
       }
     }
@@ -338,7 +342,8 @@ void ZoTableModel::write_back_dict(ZoDictionary *D, const char *name) {
         if (!e->flags[std::size_t(k)]) continue;
         ZoDictionaryValue *v = i < Drows ? dCell(i, next++) : nullptr;
         if (v) copy_cell_into(dictionary, i, k, v);
-        else if (i < int(dictionary->length())) empty_row_cells(i, k, k);
+        else if (i < Drows) empty_row_cells(i, k, k);
+        else if (i < int(dictionary->length())) blank_row_cells(i, k, k);
       }
       if (unsigned(i) < dictionary->length()) set_key(dictionary, 0, i, i < Drows ? dKey(i) : default_key(i + 1));
     }

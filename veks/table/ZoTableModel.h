@@ -224,6 +224,7 @@ class ZoTableModel : public ZoSimpleModel {
   void after_program_change();
   void dict_slot_region(const ZoTableSelectEntry &e, ZoDictionary *src);
   void empty_row_cells(int row, int from, int to);
+  void blank_row_cells(int row, int from, int to);
 };
 
 // Language kinds and the process-wide key of each table's interpreter instance.

@@ -61,7 +61,7 @@ char ZoTableModel::local_load(NxStorage *storage) {
   if (!sheet) initialize();
   const bool common = save->GetSaveMode() == ZO_COMMON_READ;
   if (common && !save->SetTagTable(kTable)) return 0;
-  std::int32_t kind = 0, sel[5] = {select_row1, select_col1, select_row2, select_col2, op_mode};
+  std::int32_t kind = 0, breakCount = 0, sel[5] = {select_row1, select_col1, select_row2, select_col2, op_mode};
   auto readText = [&](char **out) {
     char *text = nullptr;
     const char ok = common ? save->VekRead(&text, ZO_STRING) : save->VekReadField(&text, ZO_STRING, sizeof text);
@@ -150,8 +150,17 @@ char ZoTableModel::local_load(NxStorage *storage) {
       case 6111: ok = readDict(&title_row_dict); break;
       case 6112: ok = readDict(&title_col_dict); break;
       // The base model's slot breaks, in the common format.
-      case -32754:
-      case -32753: ok = save->VekRead(nullptr); break;
+      case -32754: ok = save->VekRead(&breakCount, ZO_INT) && breakCount >= 0; break;
+      case -32753: {
+        char **names = nullptr;
+        ok = save->VekRead(&names, ZO_STRING, unsigned(breakCount));
+        for (std::int32_t k = 0; ok && k < breakCount; ++k) {
+          if (ZoSlot *slot = names[k] ? get_slot(names[k]) : nullptr) slot->set_slot_break(1);
+          FreeString(&names[k]);
+        }
+        delete[] names;
+        break;
+      }
       default: ok = save->VekRead(nullptr); break;
     }
     if (!ok) return 0;

@@ -243,7 +243,7 @@ TEST_F(TableDesk, UserDictionarySlots) {
 
   // A name in use is refused with its notice; the 21st slot is refused.
   EXPECT_FALSE(m->check_dict_slot_name("part"));
-  EXPECT_TRUE(lastBoxIs(1));
+  EXPECT_TRUE(lastBoxIs(1, "part"));
   setDictionary(v, grid(2, 2));
   while (m->user_slot_count() < 20) m->make_dict(("s" + std::to_string(m->get_slotsize())).c_str());
   EXPECT_TRUE(command(v, "MakeDict"));

@@ -5,6 +5,7 @@
 
 #include "kernel/model/ZoDictionary.h"
 #include "kernel/model/ZoInkeyVek.h"
+#include "kernel/model/ZoSimpleModel.h"
 #include "kernel/services/ZoVekFile.h"
 #include "platform/file/pathmap.h"
 
@@ -28,6 +29,7 @@ std::string cellText(ZoTableModel *m, int row, int col) {
 
 struct ConnectedTable : TableDesk {
   static const char *shown(ZoSimpleVek *entry) { return static_cast<ZoInkeyVek *>(entry)->get_string(); }
+  static double number(ZoSimpleVek *entry) { return *static_cast<double *>(entry->get_model()->get_value(N("value"))); }
 
   // Selects the entry with a click on its frame, erases its text and types the text and Enter.
   void typeInto(ZoSimpleVek *entry, const char *text) {
@@ -48,10 +50,10 @@ TEST_F(ConnectedTable, FedFromAScriptAndReadInAnotherVek) {
   ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(20, 20), QPoint(980, 620));
   ASSERT_NE(proc, nullptr);
   char *script = N(
-      "slot String x; slot Dictionary t; slot String cell;\n"
-      "action x() { Dictionary row, all; put(row, \"a\", x); put(row, \"b\", \"seen\"); put(all, \"r1\", row);"
+      "slot Number x; slot Dictionary t; slot Number cell;\n"
+      "action x() { Dictionary row, all; put(row, \"a\", x); put(row, \"b\", x * 2); put(all, \"r1\", row);"
       " t = all; }\n"
-      "action t() { cell = getString(getDictionary(t, \"r1\"), \"b\"); }\n");
+      "action t() { cell = getNumber(getDictionary(t, \"r1\"), \"b\"); }\n");
   ASSERT_TRUE(proc->get_model()->set_value(N("program"), &script));
   ASSERT_EQ(*static_cast<double *>(proc->get_model()->get_value(N("errno"))), 0)
       << *static_cast<char **>(proc->get_model()->get_value(N("errmsg")));
@@ -60,9 +62,10 @@ TEST_F(ConnectedTable, FedFromAScriptAndReadInAnotherVek) {
   ASSERT_NE(v, nullptr);
   ASSERT_EQ(v->get_parent(), proc);
   ASSERT_TRUE(v->connect(proc, N("t")));
-  ZoSimpleVek *in = create("ZoInkeyVek", QPoint(780, 60), QPoint(960, 92));
-  ZoSimpleVek *out = create("ZoInkeyVek", QPoint(780, 140), QPoint(960, 172));
+  ZoSimpleVek *in = create("ZoTestNumberEntry", QPoint(780, 60), QPoint(960, 92));
+  ZoSimpleVek *out = create("ZoTestNumberEntry", QPoint(780, 140), QPoint(960, 172));
   ASSERT_TRUE(in && out);
+  ASSERT_EQ(in->get_parent(), proc);
   ASSERT_TRUE(in->connect(proc, N("x")));
   ASSERT_TRUE(out->connect(proc, N("cell")));
   ZoTableModel *m = model(v);
@@ -70,17 +73,16 @@ TEST_F(ConnectedTable, FedFromAScriptAndReadInAnotherVek) {
   const int blank = inked(v, cell00);
 
   // The entry feeds the script, the script the table: its first row is shown.
-  typeInto(in, "hello");
-  EXPECT_EQ(cellText(m, 0, 0), "hello");
-  EXPECT_EQ(cellText(m, 0, 1), "seen");
+  typeInto(in, "21");
+  EXPECT_EQ(cellText(m, 0, 0), std::to_string(21.0));
+  EXPECT_EQ(cellText(m, 0, 1), std::to_string(42.0));
   EXPECT_STREQ(m->dictionary->at(0u)->get_key(), "r1");
   EXPECT_GT(inked(v, cell00), blank + 10);
-  EXPECT_STREQ(shown(out), "seen");
+  EXPECT_EQ(number(out), 42);
 
   // The user types into a cell of the table being edited; the script reads it
   // and the other entry shows it.
   ASSERT_TRUE(set(v, "TableEdit", true));
-  ASSERT_TRUE(set(v, "InputString", true));
   const QPoint at = root(v) + QPoint(307 + 50, 67 + 15);
   QTest::qWait(QApplication::doubleClickInterval() + 20);
   QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
@@ -88,20 +90,21 @@ TEST_F(ConnectedTable, FedFromAScriptAndReadInAnotherVek) {
   EXPECT_EQ(m->select_col1, m->first_grid_col() + 1);
   EXPECT_EQ(m->select_row1, m->first_grid_row());
   const int before = inked(v, cell01);
-  QTest::keyClicks(widget, "typed");
+  QTest::keyClicks(widget, "12.59");
   QTest::keyClick(widget, Qt::Key_Backspace);
-  QTest::keyClick(widget, Qt::Key_Return);
-  pf::processPendingMessages();
-  EXPECT_EQ(cellText(m, 0, 1), "type");
-  EXPECT_STREQ(shown(out), "type");
-  EXPECT_NE(inked(v, cell01), before);
-  // A number is stored as a number unless the table takes its input as text.
-  ASSERT_TRUE(set(v, "InputString", false));
-  QTest::keyClicks(widget, "12.5");
   QTest::keyClick(widget, Qt::Key_Return);
   pf::processPendingMessages();
   ASSERT_NE(m->get_cell(0, 1), nullptr);
   EXPECT_EQ(m->get_cell(0, 1)->get_type(), ZO_NUMBER);
+  EXPECT_EQ(cellText(m, 0, 1), std::to_string(12.5));
+  EXPECT_EQ(number(out), 12.5);
+  EXPECT_NE(inked(v, cell01), before);
+  // With text input the same keys give a text, which the script reads as no number.
+  ASSERT_TRUE(set(v, "InputString", true));
+  QTest::keyClicks(widget, "7");
+  QTest::keyClick(widget, Qt::Key_Return);
+  pf::processPendingMessages();
+  EXPECT_EQ(cellText(m, 0, 1), "7");
   EXPECT_EQ(boxes.texts.size(), 0u);
 }
 
@@ -126,7 +129,8 @@ TEST_F(TableDesk, SavedAndLoadedInBothFormats) {
     std::string file = pf::toSystemPath(dir.file(mode == ZO_NATIVE_WRITE ? "table.vek" : "table.pcf"));
     ASSERT_TRUE(v->save(file.data(), 1, mode));
     ZoSimpleVek *back = load(file.data(), 0);
-    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, nullptr) << (boxes.texts.empty() ? "" : boxes.texts.back().toStdString()) << "\n"
+                             << zotest::readText(dir.file("table.pcf")).substr(0, 3000);
     ASSERT_STREQ(back->get_class_name(), "ZoTableVek");
     ZoTableModel *b = model(back);
     ASSERT_NE(b, nullptr);

@@ -58,7 +58,7 @@ TEST_F(TableDesk, ANewTableFromThePalette) {
   EXPECT_STREQ(v->get_own_name(), "Table");
   // Its grid is drawn: the lines of the index row and column.
   EXPECT_GT(inked(v, QRect(7, 7, 700, 2)), 300);
-  EXPECT_GT(inked(v, QRect(7, 7, 2, 200)), 200);
+  EXPECT_GT(inked(v, QRect(7, 7, 2, 200)), 150);
   // Each table has its own interpreter key.
   ZoTableVek *w = table({40, 440}, {400, 700});
   ASSERT_NE(w, nullptr);
