@@ -411,20 +411,19 @@ bool ZoTableVek::table_key(NxEvent *e) {
     return true;
   }
   key_char = ch;
-  // A key gives its code first, then the character it types.
-  if (!ch) {
-    switch (code) {
-      case 269: commit_edit(); return true;  // Enter
-      case 264: erase_char(); return true;   // Backspace
-      case 283:                              // Escape
-        reset_edit();
-        redisplay();
-        return true;
-      default: return false;
-    }
+  // Enter, Backspace and Escape come with their key codes; other keys give
+  // their code first, without a character, then the character they type.
+  switch (code) {
+    case 269: commit_edit(); return true;
+    case 264: erase_char(); return true;
+    case 283:
+      reset_edit();
+      redisplay();
+      return true;
+    default: break;
   }
   if (static_cast<unsigned char>(ch) >= 0x20) type_char(ch);
-  return true;
+  return ch != 0;
 }
 
 void ZoTableVek::focus_in() {

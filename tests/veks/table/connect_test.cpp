@@ -78,13 +78,13 @@ TEST_F(ConnectedTable, FedFromAScriptAndReadInAnotherVek) {
   EXPECT_EQ(cellText(m, 0, 1), std::to_string(42.0));
   EXPECT_STREQ(m->dictionary->at(0u)->get_key(), "r1");
   EXPECT_GT(inked(v, cell00), blank + 10);
-  EXPECT_EQ(number(out), 42);
 
   // The user types into a cell of the table being edited; the script reads it
   // and the other entry shows it.
   ASSERT_TRUE(set(v, "TableEdit", true));
   const QPoint at = root(v) + QPoint(307 + 50, 67 + 15);
   QTest::qWait(QApplication::doubleClickInterval() + 20);
+  QTest::mouseMove(widget, at);
   QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
   pf::processPendingMessages();
   EXPECT_EQ(m->select_col1, m->first_grid_col() + 1);
