@@ -336,36 +336,31 @@ void ZoTableModel::set_dictionary(void *v) {
   if (!in_script) changed(ZOTV_REPAINT);
 }
 
-// Keeping the selection while the header changes: which 0 cell-size, 1
-// index, 2 title count, 3 base.
-
-void ZoTableModel::keep_selection_rows(int phase, int which) {
-  const int CR = cellsize_rows, IR = index_rows, CC = cellsize_cols, IC = index_cols;
+// Keeping the selection while the header changes, for rows or, with the
+// two axes exchanged, for columns: which 0 cell-size, 1 index, 2 title
+// count, 3 base.
+void ZoTableModel::keep_selection(bool rows, int phase, int which) {
+  int &s1 = rows ? select_row1 : select_col1, &s2 = rows ? select_row2 : select_col2;
+  int &x1 = rows ? select_col1 : select_row1, &x2 = rows ? select_col2 : select_row2;
+  const int cs = rows ? cellsize_rows : cellsize_cols, ix = rows ? index_rows : index_cols;
+  const int titles = int(rows ? title_rows : title_cols);
+  const int xHead = rows ? cellsize_cols + index_cols : cellsize_rows + index_rows;
   if (which == 1) {
-    if (cellsize_rows == 1 && select_row1 == 0) return;
-    const int by = phase == 0 ? -index_rows : index_rows;
-    select_row1 += by, select_row2 += by;
+    if (cs == 1 && s1 == 0) return;
+    const int by = phase == 0 ? -ix : ix;
+    s1 += by, s2 += by;
     return;
   }
   if (which == 0) {
     if (phase == 1) {
-      select_row1 += cellsize_rows, select_row2 += cellsize_rows;
-      return;
-    }
-    if (cellsize_rows && select_row1 == 0) {
-      const int FC = first_grid_col();
-      if (select_col1 >= FC) {
-        select_row1 = index_rows, select_row2 += index_rows;
-      } else if (select_col1 >= CC + IC) {
-        const int to = int(title_rows) + index_rows;
-        select_row1 = to, select_row2 += to;
-      } else {
-        select_col1 = select_col2 = CC + IC;
-        const int to = int(title_rows) + index_rows;
-        select_row1 = to, select_row2 += to;
-      }
+      s1 += cs, s2 += cs;
+    } else if (cs && s1 == 0) {
+      // Off the cell-size row: to the index row over data, else to the first title.
+      const int to = x1 >= (rows ? first_grid_col() : first_grid_row()) ? ix : titles + ix;
+      if (x1 < xHead) x1 = x2 = xHead;
+      s1 = to, s2 += to;
     } else {
-      select_row1 -= cellsize_rows, select_row2 -= cellsize_rows;
+      s1 -= cs, s2 -= cs;
     }
     return;
   }
@@ -374,89 +369,29 @@ void ZoTableModel::keep_selection_rows(int phase, int which) {
     locate(select_row1, select_col1, &area_scratch[0], &area_scratch[1]);
     return;
   }
-  const int area = area_scratch[4], BR = first_data_row(), FR = first_grid_row();
+  const int area = area_scratch[4], k = rows ? 0 : 1;
+  const int B = rows ? first_data_row() : first_data_col(), F = rows ? first_grid_row() : first_grid_col();
+  const bool fromData = area == 5 || area == (rows ? 3 : 4), inTitles = area == (rows ? 4 : 3);
   if (which == 2) {
-    if (area == 3 || area == 5) {
-      select_row1 = area_scratch[0] + FR - BR;
-      select_row2 = area_scratch[2] + FR - BR;
-    } else if (area == 4) {
-      if (title_rows == 0) {
-        select_row1 = select_row2 = CR + IR;
-      } else {
-        const int last = CR + IR + int(title_rows) - 1;
-        select_row1 = std::min(CR + IR + area_scratch[0], last);
-        select_row2 = std::min(CR + IR + area_scratch[2], last);
-      }
+    if (fromData) {
+      s1 = area_scratch[k] + F - B;
+      s2 = area_scratch[k + 2] + F - B;
+    } else if (inTitles) {
+      const int head = cs + ix, last = head + titles - 1;
+      s1 = titles == 0 ? head : std::min(head + area_scratch[k], last);
+      s2 = titles == 0 ? head : std::min(head + area_scratch[k + 2], last);
     }
     return;
   }
-  if (area == 3 || area == 5) {
-    select_row1 = select_row2 = FR;
-    if (area_scratch[0] > BR) select_row1 = std::min(FR + area_scratch[0] - BR, kMaxCount);
-    if (area_scratch[2] > BR) select_row2 = std::min(FR + area_scratch[2] - BR, kMaxCount);
-  }
-}
-
-void ZoTableModel::keep_selection_cols(int phase, int which) {
-  const int CR = cellsize_rows, IR = index_rows, CC = cellsize_cols, IC = index_cols;
-  if (which == 1) {
-    if (cellsize_cols == 1 && select_col1 == 0) return;
-    const int by = phase == 0 ? -index_cols : index_cols;
-    select_col1 += by, select_col2 += by;
-    return;
-  }
-  if (which == 0) {
-    if (phase == 1) {
-      select_col1 += cellsize_cols, select_col2 += cellsize_cols;
-      return;
-    }
-    if (cellsize_cols && select_col1 == 0) {
-      const int FR = first_grid_row();
-      if (select_row1 >= FR) {
-        select_col1 = index_cols, select_col2 += index_cols;
-      } else if (select_row1 >= CR + IR) {
-        const int to = int(title_cols) + index_cols;
-        select_col1 = to, select_col2 += to;
-      } else {
-        select_row1 = select_row2 = CR + IR;
-        const int to = int(title_cols) + index_cols;
-        select_col1 = to, select_col2 += to;
-      }
-    } else {
-      select_col1 -= cellsize_cols, select_col2 -= cellsize_cols;
-    }
-    return;
-  }
-  if (phase == 0) {
-    area_scratch[4] = locate(select_row2, select_col2, &area_scratch[2], &area_scratch[3]);
-    locate(select_row1, select_col1, &area_scratch[0], &area_scratch[1]);
-    return;
-  }
-  const int area = area_scratch[4], BC = first_data_col(), FC = first_grid_col();
-  if (which == 2) {
-    if (area == 4 || area == 5) {
-      select_col1 = area_scratch[1] + FC - BC;
-      select_col2 = area_scratch[3] + FC - BC;
-    } else if (area == 3) {
-      if (title_cols == 0) {
-        select_col1 = select_col2 = CC + IC;
-      } else {
-        const int last = CC + IC + int(title_cols) - 1;
-        select_col1 = std::min(CC + IC + area_scratch[1], last);
-        select_col2 = std::min(CC + IC + area_scratch[3], last);
-      }
-    }
-    return;
-  }
-  if (area == 4 || area == 5) {
-    select_col1 = select_col2 = FC;
-    if (area_scratch[1] > BC) select_col1 = std::min(FC + area_scratch[1] - BC, kMaxCount);
-    if (area_scratch[3] > BC) select_col2 = std::min(FC + area_scratch[3] - BC, kMaxCount);
+  if (fromData) {
+    s1 = s2 = F;
+    if (area_scratch[k] > B) s1 = std::min(F + area_scratch[k] - B, kMaxCount);
+    if (area_scratch[k + 2] > B) s2 = std::min(F + area_scratch[k + 2] - B, kMaxCount);
   }
 }
 
 void ZoTableModel::flag_setter(void *v, char &field, const char *name, int which, bool rows) {
-  auto keep = [&](int phase) { rows ? keep_selection_rows(phase, which) : keep_selection_cols(phase, which); };
+  auto keep = [&](int phase) { keep_selection(rows, phase, which); };
   keep(0);
   field = boolOf(v);
   keep(1);
@@ -485,9 +420,9 @@ void ZoTableModel::title_count_setter(void *v, bool rows) {
     broadcast(name);
     return;
   }
-  rows ? keep_selection_rows(0, 2) : keep_selection_cols(0, 2);
+  keep_selection(rows, 0, 2);
   field = n;
-  rows ? keep_selection_rows(1, 2) : keep_selection_cols(1, 2);
+  keep_selection(rows, 1, 2);
   broadcast(name);
   rows ? sheet->set_title_row_count(int(n)) : sheet->set_title_col_count(int(n));
   redraw();
@@ -538,17 +473,17 @@ void ZoTableModel::set_base_row(void *v) { base_setter(v, true); }
 void ZoTableModel::set_base_col(void *v) { base_setter(v, false); }
 
 void ZoTableModel::set_base_row_index(int i) {
-  keep_selection_rows(0, 3);
+  keep_selection(true, 0, 3);
   base_row = i + 1;
-  keep_selection_rows(1, 3);
+  keep_selection(true, 1, 3);
   if (!in_script) changed(ZOTV_FIT);
   broadcast("base_row");
 }
 
 void ZoTableModel::set_base_col_index(int i) {
-  keep_selection_cols(0, 3);
+  keep_selection(false, 0, 3);
   base_col = i + 1;
-  keep_selection_cols(1, 3);
+  keep_selection(false, 1, 3);
   if (!in_script) changed(ZOTV_FIT);
   broadcast("base_col");
 }

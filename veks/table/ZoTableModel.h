@@ -214,8 +214,7 @@ class ZoTableModel : public ZoSimpleModel {
   void redraw();
   void make_store();
   void free_store();
-  void keep_selection_rows(int phase, int which);
-  void keep_selection_cols(int phase, int which);
+  void keep_selection(bool rows, int phase, int which);
   void title_count_setter(void *v, bool rows);
   void key_setter(void *v, bool row);
   void base_setter(void *v, bool row);

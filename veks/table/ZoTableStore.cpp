@@ -464,47 +464,39 @@ int ZoTableSheet::visible(bool cols, int first, int *limit, bool started) const 
   return count;
 }
 
+// The top (left) border, then one line at the end of every shown row
+// (column) from the cell-size and index ones on, up to count + 1 lines.
+void ZoTableSheet::build_lines(bool cols, int first, int count, int far) {
+  std::vector<ZoTableSegment> &lines = cols ? col_lines : row_lines;
+  lines.clear();
+  lines.reserve(std::size_t(std::max(count, 0) + 1));
+  const int along = cols ? origin_y : origin_x;
+  int at = cols ? origin_x : origin_y;
+  auto line = [&] {
+    const auto a = std::int16_t(at), from = std::int16_t(along), to = std::int16_t(far);
+    lines.push_back(cols ? ZoTableSegment{a, from, a, to} : ZoTableSegment{from, a, to, a});
+  };
+  line();
+  auto next = [&](int size) {
+    if (lines.size() >= std::size_t(std::max(count, 0) + 1)) return false;
+    at += size;
+    line();
+    return true;
+  };
+  if (cols ? cellsize_cols : cellsize_rows) next(cols ? cell_width : cell_height);
+  if (cols ? index_cols : index_rows) next(cols ? index_width : index_height);
+  for (const ZoTableSizeEntry &e : cols ? title_widths : title_heights) next(e.size);
+  const auto &data = cols ? data_widths : data_heights;
+  for (std::size_t k = std::size_t(std::max(first, 0)); k < data.size() && next(data[k].size);) ++k;
+}
+
 const std::vector<ZoTableSegment> &ZoTableSheet::build_row_lines(int first, int count, int right) {
-  row_lines.assign(std::size_t(std::max(count, 0) + 1), ZoTableSegment{0, 0, 0, 0});
-  auto seg = [&](std::size_t i, int y) {
-    row_lines[i] = {std::int16_t(origin_x), std::int16_t(y), std::int16_t(right), std::int16_t(y)};
-  };
-  std::size_t n = 0;
-  int y = origin_y;
-  seg(n++, y);
-  auto fixed = [&](int h) {
-    if (n >= row_lines.size()) return;
-    y += h;
-    seg(n++, y);
-  };
-  if (cellsize_rows) fixed(cell_height);
-  if (index_rows) fixed(index_height);
-  for (const ZoTableSizeEntry &e : title_heights) fixed(e.size);
-  for (std::size_t k = std::size_t(std::max(first, 0)); k < data_heights.size() && n < row_lines.size(); ++k)
-    fixed(data_heights[k].size);
-  row_lines.resize(n);
+  build_lines(false, first, count, right);
   return row_lines;
 }
 
 const std::vector<ZoTableSegment> &ZoTableSheet::build_col_lines(int first, int count, int bottom) {
-  col_lines.assign(std::size_t(std::max(count, 0) + 1), ZoTableSegment{0, 0, 0, 0});
-  auto seg = [&](std::size_t i, int x) {
-    col_lines[i] = {std::int16_t(x), std::int16_t(origin_y), std::int16_t(x), std::int16_t(bottom)};
-  };
-  std::size_t n = 0;
-  int x = origin_x;
-  seg(n++, x);
-  auto fixed = [&](int w) {
-    if (n >= col_lines.size()) return;
-    x += w;
-    seg(n++, x);
-  };
-  if (cellsize_cols) fixed(cell_width);
-  if (index_cols) fixed(index_width);
-  for (const ZoTableSizeEntry &e : title_widths) fixed(e.size);
-  for (std::size_t k = std::size_t(std::max(first, 0)); k < data_widths.size() && n < col_lines.size(); ++k)
-    fixed(data_widths[k].size);
-  col_lines.resize(n);
+  build_lines(true, first, count, bottom);
   return col_lines;
 }
 

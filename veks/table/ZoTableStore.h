@@ -232,4 +232,5 @@ class ZoTableSheet {
     return array[std::size_t(i) < array.size() ? std::size_t(i) : array.size() - 1].end;
   }
   int visible(bool cols, int first, int *limit, bool started) const;
+  void build_lines(bool cols, int first, int count, int far);
 };
