@@ -83,9 +83,10 @@ TEST(Lookup, PositionsAndReplacedEntries) {
   EXPECT_EQ(numberOf(d.at("new")), -1);
   EXPECT_EQ(d.at("k42"), nullptr);
   EXPECT_EQ(d.length(), 100u);
+  ZoDictionary owner;  // frees the entry that found no place
   ZoDictionaryValue *spare = entry("spare", 5);
   EXPECT_FALSE(d.replace(100, spare));
-  delete spare;
+  owner.append(spare);
   d.append(entry("k100", 100));
   EXPECT_EQ(numberOf(d.at(100u)), 100);
   EXPECT_TRUE(d.remove(0u));
