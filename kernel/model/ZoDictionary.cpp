@@ -87,11 +87,14 @@ ZoDictionary::ZoDictionary() : head_(nullptr), tail_(nullptr), count_(0) {}
 ZoDictionary::~ZoDictionary() {
   clear();
   delete keys_;
+  delete positions_;
 }
 
 void ZoDictionary::forget_positions() const {
   cursor_ = nullptr;
   cursorIndex_ = 0;
+  delete positions_;
+  positions_ = nullptr;
 }
 
 void ZoDictionary::index_entry(ZoDictionaryValue *entry, bool first) const {
@@ -172,11 +175,18 @@ ZoDictionaryValue *ZoDictionary::at(const char *key) const {
 
 ZoDictionaryNode *ZoDictionary::node_at(unsigned index) const {
   if (index >= count_) return nullptr;
+  if (positions_) return (*positions_)[index];
   ZoDictionaryNode *n = head_;
   unsigned i = 0;
   if (cursor_ && cursorIndex_ <= index) {
     n = cursor_;
     i = cursorIndex_;
+  }
+  if (index - i > kIndexFrom) {
+    positions_ = new std::vector<ZoDictionaryNode *>;
+    positions_->reserve(count_);
+    for (ZoDictionaryNode *p = head_; p; p = p->next) positions_->push_back(p);
+    return (*positions_)[index];
   }
   for (; i < index; ++i) n = n->next;
   cursor_ = n;
@@ -197,6 +207,7 @@ char ZoDictionary::append(ZoDictionaryValue *entry) {
   tail_ = node;
   ++count_;
   if (keys_) index_entry(entry, false);
+  if (positions_) positions_->push_back(node);
   return 1;
 }
 
@@ -264,6 +275,22 @@ char ZoDictionary::remove(unsigned index) {
   ZoDictionaryNode *previous = nullptr, *node = nullptr;
   if (index >= count_ || !near_node(static_cast<int>(index), &previous, &node)) return 0;
   unlink(previous, node);
+  return 1;
+}
+
+char ZoDictionary::replace(unsigned index, ZoDictionaryValue *entry) {
+  ZoDictionaryNode *node = entry ? node_at(index) : nullptr;
+  if (!node) return 0;
+  ZoDictionaryValue *old = node->entry;
+  unindex_entry(old);
+  old->release();
+  delete old;
+  node->entry = entry;
+  if (keys_) {
+    // Where the entry stands among others of its key is not known here.
+    delete keys_;
+    keys_ = nullptr;
+  }
   return 1;
 }
 

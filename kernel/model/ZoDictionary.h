@@ -2,6 +2,8 @@
 // An ordered dictionary of string keys to typed values, reached by key
 // (exact comparison) or by position.
 //
+#include <vector>
+
 class NxStorage;
 struct ZoDictionaryNode;
 struct ZoDictionaryKeys;
@@ -52,6 +54,9 @@ class ZoDictionary {
   // Never appends: a position at or beyond the count fails.
   char insert(unsigned position, ZoDictionaryValue *entry);
   char remove(unsigned index);
+  // Puts the entry in the place of the one at the position, which is freed;
+  // a position at or beyond the count fails. Positions stay as they were.
+  char replace(unsigned index, ZoDictionaryValue *entry);
   char removeKey(char *key);
   char clear();
   ZoDictionaryValue *atPut(char *key, void *holder, int type);
@@ -94,4 +99,7 @@ class ZoDictionary {
   mutable unsigned cursorIndex_ = 0;
   // Keys of a large dictionary by hash, made on the first lookup by key.
   mutable ZoDictionaryKeys *keys_ = nullptr;
+  // The node at each position, made when a walk by index would be long and
+  // kept until the order changes, so that reaching any position costs the same.
+  mutable std::vector<ZoDictionaryNode *> *positions_ = nullptr;
 };

@@ -70,6 +70,39 @@ TEST(Lookup, FirstEntryOfAKeyInALargeDictionary) {
   delete copy;
 }
 
+// Positions reached in any order after the order changed, and an entry
+// replaced in its place: found there and by its new key, the old key gone.
+TEST(Lookup, PositionsAndReplacedEntries) {
+  ZoDictionary d;
+  for (int i = 0; i < 100; ++i) d.atPut(K("k" + std::to_string(i)), double(i));
+  EXPECT_EQ(numberOf(d.at(90u)), 90);
+  EXPECT_EQ(numberOf(d.at(3u)), 3);
+  EXPECT_EQ(numberOf(d.at("k42")), 42);
+  EXPECT_TRUE(d.replace(42, entry("new", -1)));
+  EXPECT_EQ(numberOf(d.at(42u)), -1);
+  EXPECT_EQ(numberOf(d.at("new")), -1);
+  EXPECT_EQ(d.at("k42"), nullptr);
+  EXPECT_EQ(d.length(), 100u);
+  ZoDictionary owner;  // frees the entry that found no place
+  ZoDictionaryValue *spare = entry("spare", 5);
+  EXPECT_FALSE(d.replace(100, spare));
+  owner.append(spare);
+  d.append(entry("k100", 100));
+  EXPECT_EQ(numberOf(d.at(100u)), 100);
+  EXPECT_TRUE(d.remove(0u));
+  EXPECT_TRUE(d.insert(50, entry("mid", 7)));
+  d.cons(entry("front", 8));
+  std::vector<double> expected{8};
+  for (int i = 1; i < 100; ++i) {
+    if (i == 51) expected.push_back(7);
+    expected.push_back(i == 42 ? -1 : i);
+  }
+  expected.push_back(100);
+  ASSERT_EQ(d.length(), expected.size());
+  for (unsigned i = d.length(); i-- > 0;) ASSERT_EQ(numberOf(d.at(i)), expected[i]) << i;
+  for (unsigned i = 0; i < d.length(); i += 7) ASSERT_EQ(numberOf(d.at(i)), expected[i]) << i;
+}
+
 TEST(Lookup, FirstSlotOfANameWhileSlotsComeAndGo) {
   static char dup[] = "dup";
   std::vector<std::string> names;

@@ -1,0 +1,141 @@
+#pragma once
+// The table vek: its model holds the table; the vek keeps the screen side
+// (the laid-out lines of the visible part, the cell being typed into, the
+// font and the text colour) and answers the model's change notices. Its
+// controller hands mouse, key and focus events to it.
+#include "kernel/model/ZoSimpleController.h"
+#include "kernel/model/ZoSimpleVek.h"
+#include "veks/table/ZoTableModel.h"
+
+#include <cstdint>
+#include <vector>
+
+class NxColor;
+class NxDraw;
+class NxEvent;
+class NxFont;
+class NxPoint;
+class NxRectangle;
+class NxCursor;
+struct ZoPrintInf;
+
+// One visible cell for painting, typing and hit-testing.
+struct ZoTableCellBox {
+  int left = 0, right = 0, top = 0, bottom = 0;
+  int vis_left = 0, vis_right = 0, vis_top = 0, vis_bottom = 0;
+  int row = 0, col = 0;
+  int grid_row = 0, grid_col = 0;
+  int rows = 1, cols = 1;
+  char text[2049] = {};
+  int area = 0;
+  int pos = 0;
+  int vertical = 0;
+  int color = 0;
+  int is_text = 1;
+};
+
+class ZoTableVek : public ZoSimpleVek {
+ public:
+  ZoTableVek();
+  ~ZoTableVek() override;
+
+  const char *get_class_name() override;
+  const char *get_vek_name() override;
+  char set_foreground(NxColor *color) override;
+  char set_font(NxFont *font) override;
+  NxFont *get_font() override;
+  NxColor *get_foreground() override;
+  void operation_notification(ZoSimpleVek *child, ZOOPERATIONTYPE code) override;
+  int get_cursor_type(int x, int y) override;
+
+  ZoTableModel *table() const { return dynamic_cast<ZoTableModel *>(get_model()); }
+  // The grid cell under a point of the view, false outside the grid.
+  bool grid_cell_at(int x, int y, int *gridRow, int *gridCol);
+  // Typing into the cursor cell: a character, Backspace, the commit of the
+  // typed value into the cell and the end of the edit.
+  void type_char(char c);
+  void erase_char();
+  void commit_edit();
+  void reset_edit();
+  bool table_press(NxEvent *e);
+  bool table_key(NxEvent *e);
+  void focus_in();
+  void focus_out();
+
+  int drag_mode = 7;
+  NxEvent *drag_event = nullptr;
+  NxPoint *drag_point = nullptr;
+  NxRectangle *merge_band = nullptr;
+  int merge_row = 0, merge_col = 0, merge_row_limit = 0, merge_col_limit = 0;
+  int sel_anchor = 0, sel_current = 0;
+  int boundary_col = 0, boundary_row = 0;
+  int sel_anchor_pos = 0;
+  NxColor *foreground = nullptr;
+  NxFont *font = nullptr;
+  const std::vector<ZoTableSegment> *col_lines = nullptr;
+  const std::vector<ZoTableSegment> *row_lines = nullptr;
+  ZoTableCellBox *edit_cell = nullptr;
+  ZoTableCellBox *scratch_cell = nullptr;
+  ZoTableCellBox *paint_cell = nullptr;
+  int *saved_point = nullptr;
+  int paint_flags = 5;
+  int shown_cols = 0, shown_rows = 0;
+  int edit_state = 0;
+  int saved_op_mode = 0;
+  std::vector<std::uint8_t> saved_flags;
+  char key_char = 0;
+  int text_entry = 0;
+  NxRectangle *ghost_rect = nullptr;
+  int grab_dx = 0, grab_dy = 0, grab_handle = 0;
+  int page_printing = 0;
+  int printing = 0;
+  NxRectangle *text_rect = nullptr;
+  int page_first_row = 0;
+  ZoPrintInf *print_info = nullptr;
+  int pending_lead_byte = 0;
+  int highlight_on = 0;
+  int additive_select = 0;
+  std::uint8_t warp_pointer = 0;
+  std::uint8_t output_was_deleted = 0;
+  NxDraw *draw = nullptr;
+  NxCursor *saved_cursor = nullptr;
+
+ protected:
+  ZoSimpleVek *basic_copy() override;
+  ZoSimpleVek *single_copy() override;
+  char display() override;
+  char initialize() override;
+  ZoSimpleModel *default_model() override;
+  ZoSimpleController *default_controller() override;
+  char local_save(NxStorage *storage) override;
+  char local_load(NxStorage *storage) override;
+  char set_Gproperties(NxGraphicContext *gc) override;
+  char release() override;
+  void update_view(int code) override;
+  char pre_userhooks(ZOOPERATIONTYPE code, void *argument) override;
+  char post_userhooks(ZOOPERATIONTYPE code, void *argument) override;
+  char tag_entry(ZoTagList *tags) override;
+
+ private:
+  void init_view_state();
+  void layout_lines();
+  void fit_table_rect();
+  void fill_cell(ZoTableCellBox *box, int gridRow, int gridCol);
+  void make_working_records();
+  void free_working_records();
+  void draw_cell_text(const ZoTableCellBox &box);
+};
+
+class ZoTableController : public ZoSimpleController {
+ public:
+  ~ZoTableController() override;
+  char button_press(NxEvent *e) override;
+  char button_motion(NxEvent *e) override;
+  char button_release(NxEvent *e) override;
+  char dbl_click(NxEvent *e) override;
+  char key_press(NxEvent *e) override;
+  char event_handler(NxEvent *e) override;
+
+ private:
+  ZoTableVek *table_vek() const { return dynamic_cast<ZoTableVek *>(get_vek()); }
+};
