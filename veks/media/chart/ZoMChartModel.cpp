@@ -152,21 +152,6 @@ ZoSimpleModel *ZoMChartModel::copy() {
   return m;
 }
 
-bool ZoMChartModel::flip() const {
-  const bool pie = static_cast<int>(ChartType) == 4;
-  return pie ? !DictDirection : DictDirection != 0;
-}
-
-unsigned ZoMChartModel::series_count() const {
-  if (rows_ == 0) return 0;
-  return flip() ? rows_ : columns_;
-}
-
-unsigned ZoMChartModel::point_count() const {
-  if (rows_ == 0) return 0;
-  return flip() ? columns_ : rows_;
-}
-
 void ZoMChartModel::rebuild_cells() {
   rows_ = data_ ? data_->length() : 0;
   ZoDictionary *first = rows_ ? rowOf(data_->at(0u)) : nullptr;
@@ -183,13 +168,6 @@ void ZoMChartModel::rebuild_cells() {
       if (numberOf(row->at(c), &v)) cells_[std::size_t(r) * columns_ + c] = v;
     }
   }
-}
-
-double ZoMChartModel::value_at(unsigned series, unsigned point) const {
-  unsigned row = series, cell = point;
-  if (!flip()) std::swap(row, cell);
-  if (row >= rows_ || cell >= columns_) return 0;
-  return cells_[std::size_t(row) * columns_ + cell];
 }
 
 void ZoMChartModel::set_value_at(unsigned series, unsigned point, double value) {

@@ -28,9 +28,15 @@ class ZoMChartModel : public ZoSimpleModel {
   char release() override;
   ZoSimpleModel *copy() override;
 
-  unsigned series_count() const;
-  unsigned point_count() const;
-  double value_at(unsigned series, unsigned point) const;
+  // Which dictionary level is a series: rows, unless the kind or the
+  // direction turns it round.
+  bool flip() const { return static_cast<int>(ChartType) == 4 ? !DictDirection : DictDirection != 0; }
+  unsigned series_count() const { return rows_ == 0 ? 0 : flip() ? rows_ : columns_; }
+  unsigned point_count() const { return rows_ == 0 ? 0 : flip() ? columns_ : rows_; }
+  double value_at(unsigned series, unsigned point) const {
+    const unsigned row = flip() ? series : point, cell = flip() ? point : series;
+    return row < rows_ && cell < columns_ ? cells_[std::size_t(row) * columns_ + cell] : 0;
+  }
   void set_value_at(unsigned series, unsigned point, double value);
   double series_sum(unsigned series) const;
   double point_sum(unsigned point) const;
@@ -83,7 +89,6 @@ class ZoMChartModel : public ZoSimpleModel {
   void set_GraphDirection(void *value);
 
  private:
-  bool flip() const;
   void free_tables();
   bool make_tables();
   // The cells as numbers, row by row, kept beside the dictionary since its

@@ -41,7 +41,7 @@ struct ChartDesk : ScriptDesktop {
 
   // The procedure vek holds the data in a slot without an action: a value
   // written into it is stored and broadcast to the connected chart.
-  void makeChart(QPoint from = QPoint(60, 60), QPoint to = QPoint(460, 360)) {
+  void makeChart(bool connected = true, QPoint from = QPoint(60, 60), QPoint to = QPoint(460, 360)) {
     source = create("ZoProcedureVek", QPoint(20, 20), QPoint(700, 500));
     ASSERT_NE(source, nullptr);
     char *program = N("slot Dictionary data;\n");
@@ -49,7 +49,7 @@ struct ChartDesk : ScriptDesktop {
     vek = create("ZoMChartVek", from, to);
     ASSERT_NE(vek, nullptr);
     ASSERT_EQ(vek->get_parent(), source);
-    ASSERT_TRUE(vek->connect(source, N("data")));
+    if (connected) ASSERT_TRUE(vek->connect(source, N("data")));
   }
   ZoMChartModel *model() const { return static_cast<ZoMChartModel *>(vek->get_model()); }
   ZoMChartVek *chart() const { return static_cast<ZoMChartVek *>(vek); }
