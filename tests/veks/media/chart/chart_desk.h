@@ -51,13 +51,20 @@ struct ChartDesk : ScriptDesktop {
     ASSERT_EQ(vek->get_parent(), source);
     if (connected) ASSERT_TRUE(vek->connect(source, N("data")));
   }
+  // A chart on the desk top itself, its data set into its own slot.
+  void makeStandalone() {
+    vek = create("ZoMChartVek", QPoint(20, 20), QPoint(420, 320));
+    ASSERT_NE(vek, nullptr);
+    ASSERT_EQ(vek->get_parent(), nullptr);
+  }
   ZoMChartModel *model() const { return static_cast<ZoMChartModel *>(vek->get_model()); }
   ZoMChartVek *chart() const { return static_cast<ZoMChartVek *>(vek); }
 
-  // Sends the rows through the connection.
+  // Sends the rows through the connection (straight in, for a chart on its own).
   void feed(const Rows &rows) {
     ZoDictionary *d = dictionaryOf(rows);
-    source->get_model()->set_value(N("data"), &d);
+    if (source) source->get_model()->set_value(N("data"), &d);
+    else vek->get_model()->set_value(N("Dictionary"), &d);
     delete d;
     pf::processPendingMessages();
   }
