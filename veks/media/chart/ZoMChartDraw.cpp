@@ -237,7 +237,7 @@ void ZoMChartVek::draw_grid(int type) {
     surface_->fill_rect(ax, ay, bx, by, c);
   };
   if (gridType != 3) {
-    gridBrush_ = std::make_unique<Brush>(gridType == 2 ? 2 : 0, 1);
+    *gridBrush_ = Brush(gridType == 2 ? 2 : 0, 1);
     auto line = [&](double y) {
       if (gridType == 0) return;
       double x1, y1, x2, y2;
@@ -322,7 +322,7 @@ void ZoMChartVek::draw_radar_grid() {
     }
     return;
   }
-  gridBrush_ = std::make_unique<Brush>(gridType == 2 ? 2 : 0, 1);
+  *gridBrush_ = Brush(gridType == 2 ? 2 : 0, 1);
   if (gridType == 0) return;
   for (int r = 1; r <= g; ++r)
     surface_->draw_ellipse(originX_, originY_, r * rx, r * ry, 0, 360, axis_.get(), gridBrush_.get());
@@ -351,7 +351,7 @@ void ZoMChartVek::draw_radar_labels() {
 void ZoMChartVek::make_series_brush(int series) {
   ZoMChartModel *m = chart();
   const int type = static_cast<int>(m->LineType), width = static_cast<int>(m->LineWidth);
-  seriesBrush_ = std::make_unique<Brush>(type == 6 ? series % 5 : type, width == 0 ? 1 : width);
+  *seriesBrush_ = Brush(type == 6 ? series % 5 : type, width == 0 ? 1 : width);
 }
 
 void ZoMChartVek::draw_series(int type) {
