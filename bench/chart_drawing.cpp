@@ -6,6 +6,7 @@
 #include "fuzz/fuzz_desk.h"
 #include "kernel/model/ZoDictionary.h"
 #include "platform/library/library.h"
+#include "platform/qt/windowwidget.h"
 #include "wrapper/NxRectangle.h"
 
 #include <QApplication>
@@ -127,6 +128,7 @@ struct QtChart {
         QList<QPointF> points;
         for (int j = 0; j < kPoints; ++j) points << QPointF(j + 0.5, valueAt(i, j));
         series->replace(points);
+        series->setPen(QPen(QColor::fromHsv(i * 7 % 360, 255, 255), 3));
         chart->addSeries(series);
         series->attachAxis(x);
         series->attachAxis(y);

@@ -137,13 +137,44 @@ int ChartSurface::clamp_y(double y) const {
   return cut(v);
 }
 
-bool ChartSurface::set_line(Brush *brush) {
+bool ChartSurface::set_line(Brush *brush, bool split) {
   if (!gc_ || !brush) return false;
-  const int width = std::max(0, brush->width);
+  int width = std::max(0, brush->width);
   NXLINESTYLE style = NXLINESTYLE_SOLID;
   if (width <= 1 && brush->style >= 1 && brush->style <= 4) style = static_cast<NXLINESTYLE>(brush->style);
+  strands_ = 1;
+  if (split && !printing_ && width > 1) strands_ = width, width = 1;
   NxLineAttr line(static_cast<std::uint32_t>(width), style);
   return gc_->SetLineAttr(&line);
+}
+
+void ChartSurface::device_line(int x1, int y1, int x2, int y2) {
+  if (strands_ <= 1) {
+    draw_->DrawLine(x1, y1, x2, y2);
+    return;
+  }
+  // The line's pixels in runs along its major direction, each run filled
+  // strands wide across it, centred on the line.
+  const int a = (strands_ - 1) / 2;
+  const int dx = x2 - x1, dy = y2 - y1;
+  const bool steep = std::abs(dy) > std::abs(dx);
+  const int major = steep ? std::abs(dy) : std::abs(dx), step = (steep ? dy : dx) < 0 ? -1 : 1;
+  const int minor0 = steep ? x1 : y1, minorDelta = steep ? dx : dy, major0 = steep ? y1 : x1;
+  auto run = [&](int from, int to, int across) {
+    const int lo = std::min(from, to), length = std::abs(to - from) + 1;
+    if (steep) draw_->FillRectangle(across - a, lo, unsigned(strands_), unsigned(length));
+    else draw_->FillRectangle(lo, across - a, unsigned(length), unsigned(strands_));
+  };
+  // Step k of the major direction lies on minor row r (rounded half away from
+  // the start) from k = ceil((2r - 1) major / 2|minor|): one run per row.
+  const int rows = std::abs(minorDelta), sign = minorDelta < 0 ? -1 : 1;
+  long long from = 0;
+  for (int r = 0; r <= rows; ++r) {
+    const long long to =
+        r == rows ? major : ((2LL * r + 1) * major + 2LL * rows - 1) / (2LL * rows) - 1;
+    if (to >= from) run(major0 + int(from) * step, major0 + int(to) * step, minor0 + r * sign);
+    from = std::max(from, to + 1);
+  }
 }
 
 void ChartSurface::fill_path(NxColor *colour) {
@@ -171,7 +202,7 @@ void ChartSurface::segment(double x1, double y1, double x2, double y2) {
   int c1 = code(x1, y1), c2 = code(x2, y2);
   for (int guard = 0; guard < 8; ++guard) {
     if (!(c1 | c2)) {
-      draw_->DrawLine(cut(x1), cut(-y1), cut(x2), cut(-y2));
+      device_line(cut(x1), cut(-y1), cut(x2), cut(-y2));
       return;
     }
     if (c1 & c2) return;
@@ -197,7 +228,7 @@ void ChartSurface::segment(double x1, double y1, double x2, double y2) {
 
 void ChartSurface::stroke_path(NxColor *colour, Brush *brush) {
   if (!colour || !brush || !draw_ || brush->style == 5) return;
-  if (!set_line(brush)) return;
+  if (!set_line(brush, true)) return;
   const NXBACKMODETYPE mode = gc_->GetBackgroundMode();
   gc_->SetBackgroundMode(NXBACKMODE_TRANSPARENT);
   gc_->SetForeground(colour);
@@ -206,9 +237,9 @@ void ChartSurface::stroke_path(NxColor *colour, Brush *brush) {
 }
 
 void ChartSurface::draw_line(double x1, double y1, double x2, double y2, NxColor *colour, Brush *brush) {
-  if (!colour || !brush || !draw_ || !set_line(brush)) return;
+  if (!colour || !brush || !draw_ || !set_line(brush, true)) return;
   gc_->SetForeground(colour);
-  if (brush->style != 5) draw_->DrawLine(cut(x1), cut(-y1), cut(x2), cut(-y2));
+  if (brush->style != 5) device_line(cut(x1), cut(-y1), cut(x2), cut(-y2));
 }
 
 void ChartSurface::draw_rect(double x1, double y1, double x2, double y2, NxColor *colour, Brush *brush) {

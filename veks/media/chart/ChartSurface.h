@@ -80,8 +80,9 @@ class ChartSurface {
 
  private:
   void add(double x, double y);
-  bool set_line(Brush *brush);
+  bool set_line(Brush *brush, bool split = false);
   void segment(double x1, double y1, double x2, double y2);
+  void device_line(int x1, int y1, int x2, int y2);
   int clamp_x(double x) const;
   int clamp_y(double y) const;
 
@@ -94,6 +95,9 @@ class ChartSurface {
   double dx_[kPoints];
   double dy_[kPoints];
   int count_ = 0;
+  // On the screen a wide line is drawn as that many one-pixel lines side by
+  // side: the same pixels, without stroking a wide pen for every segment.
+  int strands_ = 1;
   bool printing_ = false;
   NxFont *font_ = nullptr;
   double width_ = 100, height_ = 100;

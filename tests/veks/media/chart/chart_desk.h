@@ -49,7 +49,9 @@ struct ChartDesk : ScriptDesktop {
     vek = create("ZoMChartVek", from, to);
     ASSERT_NE(vek, nullptr);
     ASSERT_EQ(vek->get_parent(), source);
-    if (connected) ASSERT_TRUE(vek->connect(source, N("data")));
+    if (connected) {
+      ASSERT_TRUE(vek->connect(source, N("data")));
+    }
   }
   // A chart on the desk top itself, its data set into its own slot.
   void makeStandalone() {

@@ -125,7 +125,9 @@ TEST_F(ChartDrawing, ClusteredStackedAndPercentBars) {
       const int slot = c.perCategory == 1 ? 0 : bar.series;
       const double left = 70 + (N - c.perCategory * b) / 2 + b * slot + N * bar.point;
       EXPECT_TRUE(is(left + b / 2, oy + (bar.from + bar.to) / 2 * s, kSeries[bar.series]));
-      if (c.perCategory > 1 || bar.series == 1) EXPECT_TRUE(is(left + b / 2, oy + bar.to * s + 3, background, 8));
+      if (c.perCategory > 1 || bar.series == 1) {
+        EXPECT_TRUE(is(left + b / 2, oy + bar.to * s + 3, background, 8));
+      }
     }
     // The legend's swatches are bars of the series colours.
     for (int k = 0; k < 2; ++k) EXPECT_TRUE(is(swatch(k, 2, false).x(), swatch(k, 2, false).y(), kSeries[k])) << k;
