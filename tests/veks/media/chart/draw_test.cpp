@@ -232,6 +232,11 @@ TEST_F(ChartDrawing, BarStyles) {
         EXPECT_TRUE(is(mx, (y1 + y2) / 2, face));
         EXPECT_TRUE(is(mx, y1 - 1, light, 20));
         EXPECT_TRUE(is(mx, y2 + 2, dark, 20));
+        // Narrower than 3 pixels: no bevel, the face to the edge.
+        setNumber("BarWidth", 0.05);
+        img = shot();
+        EXPECT_TRUE(is(70 + (N - 3 * 0.05 * N / 3) / 2 + 2 * 0.05 * N / 3 + 0.5, y1 - 1, face, 20));
+        setNumber("BarWidth", 0.8);
         break;
       case 2:
         EXPECT_TRUE(is(mx, (y1 + y2) / 2, face));
