@@ -99,12 +99,19 @@ bool ChartSurface::prepare(double width, double height, bool printing, NxView *v
     gc_ = view->GetGraphicContext();
     return canvas_ && draw_ && gc_;
   }
-  delete canvas_;
   draw_ = nullptr;
   gc_ = nullptr;
   const unsigned w = static_cast<unsigned>(std::max(1.0, width)), h = static_cast<unsigned>(std::max(1.0, height));
-  canvas_ = new (std::nothrow) NxCanvas(0, 0, w, h);
-  if (!canvas_) return false;
+  // Every drawing fills the whole canvas first: one of the same size is
+  // drawn again rather than made anew.
+  if (!canvas_ || w != canvasWidth_ || h != canvasHeight_) {
+    delete canvas_;
+    canvasWidth_ = canvasHeight_ = 0;
+    canvas_ = new (std::nothrow) NxCanvas(0, 0, w, h);
+    if (!canvas_) return false;
+    canvasWidth_ = w;
+    canvasHeight_ = h;
+  }
   draw_ = canvas_->GetDraw();
   gc_ = canvas_->GetGraphicContext();
   if (gc_ && font) gc_->SetFont(font);

@@ -90,6 +90,8 @@ class ChartSurface {
   NxDraw *draw_ = nullptr;
   NxGraphicContext *gc_ = nullptr;
   NxCanvas *canvas_ = nullptr;
+  // The size of the canvas the last screen preparation made (0 for the first one).
+  unsigned canvasWidth_ = 0, canvasHeight_ = 0;
   NxPoint points_[kPoints];
   NxPoint *pointers_[kPoints];
   double dx_[kPoints];

@@ -314,11 +314,15 @@ void ZoMChartModel::set_Dictionary(void *value) {
   const int refusal = check(given);
   if (refusal > 0) ZONotice("ZoMChartModel", refusal);
   if (refusal != 0) return;
-  ZoDictionary *copied = given->copy();
-  if (!copied) return;
   free_tables();
-  delete data_;
-  data_ = copied;
+  // The data become a deep copy of the given dictionary; entries of the same
+  // shape are rewritten where they are.
+  if (data_ && data_ != given) {
+    data_->set_dict(given);
+  } else if (!data_) {
+    data_ = given->copy();
+    if (!data_) return;
+  }
   rebuild_cells();
   make_tables();
   changed(0);
