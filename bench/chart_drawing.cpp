@@ -1,7 +1,8 @@
 // A 256-series, 256-point line chart and a 256 x 256 bar chart drawn by a
 // chart vek into its view, and one data change redrawing it, beside the same
 // charts drawn into a QImage of the view's inner size by Qt Charts and by
-// QCustomPlot. The peers draw without legends (ours draws its 256 swatches).
+// QCustomPlot. The peers draw without legends (ours draws its 256 swatches),
+// all three aliased, lines 3 pixels wide.
 #include "bench/ratios.h"
 #include "fuzz/fuzz_desk.h"
 #include "kernel/model/ZoDictionary.h"
@@ -176,6 +177,9 @@ struct CustomPlot {
   explicit CustomPlot(bool asBars) {
     plot.resize(kInnerW, kInnerH);
     plot.legend->setVisible(false);
+    // Drawn aliased and with its fast polylines, as the chart and Qt Charts draw.
+    plot.setNotAntialiasedElements(QCP::aeAll);
+    plot.setPlottingHint(QCP::phFastPolylines, true);
     QVector<double> keys(kPoints);
     for (int j = 0; j < kPoints; ++j) keys[j] = j + 0.5;
     auto *group = asBars ? new QCPBarsGroup(&plot) : nullptr;
