@@ -5,12 +5,16 @@
 #include "tests/host/script_vek_desktop.h"
 #include "tests/veks/media/chart/chart_desk.h"
 
+#include "desktop/DialogHelpers.h"
+#include "desktop/PropertyLauncher.h"
 #include "desktop/Zobench.h"
+#include "dialogs/Zoforms.h"
 #include "kernel/services/ZoVekFile.h"
 #include "platform/file/pathmap.h"
 #include "platform/outside/Zokpress/Zokpress.h"
 #include "platform/registry/registry.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -267,6 +271,24 @@ TEST_F(ChartVek, PrintsTheScreenPictureToPdf) {
     EXPECT_LT(distance(page.pixel(at + offset), screen.pixel(at)), 40) << i;
     EXPECT_NE(screen.pixel(at), qRgb(192, 192, 192)) << i;
   }
+}
+
+// The chart cannot be made transparent: its property window offers no such
+// choice.
+TEST_F(ChartVek, PropertyWindowLeavesTheViewOpaque) {
+  makeStandalone();
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::ShiftModifier, window(kW / 2, -kH / 2));
+  pf::processPendingMessages();
+  ASSERT_TRUE(vek->isSelected());
+  VekPropertySheet();
+  ZOVekProperty *properties = ZOVekProperty::pZOVekProp;
+  ASSERT_NE(properties, nullptr);
+  auto *transparent = qobject_cast<QCheckBox *>(GetDlgItem(properties, 36043));
+  ASSERT_NE(transparent, nullptr);
+  EXPECT_FALSE(transparent->isEnabled());
+  EXPECT_FALSE(vek->get_view()->GetTransparentMode());
+  properties->close();
+  pf::processPendingMessages();
 }
 
 TEST_F(ChartVek, LibraryEntryPoints) {
