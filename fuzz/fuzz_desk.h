@@ -39,9 +39,9 @@ inline ZoDeskTop *&desk() {
 }
 
 // The kernel's common object and catalogue, notices dropped, and a desk top
-// on its window; after QApplication. Options (system-form words such as
-// "-ZODIR", dir) go to the environment before the desk top is made.
-inline void openDesk(std::vector<std::string> options = {}) {
+// on its window of the size; after QApplication. Options (system-form words
+// such as "-ZODIR", dir) go to the environment before the desk top is made.
+inline void openDesk(std::vector<std::string> options = {}, int width = 400, int height = 300) {
   SetCommon(new ZoCommon);
   SetErrMsg(new ZOMessage);
   static Quiet quiet;
@@ -55,8 +55,8 @@ inline void openDesk(std::vector<std::string> options = {}) {
   desk() = new ZoDeskTop(nullptr, title, 0);
   pf::WindowSpec spec;
   spec.title = "desk";
-  spec.width = 400;
-  spec.height = 300;
+  spec.width = width;
+  spec.height = height;
   spec.proc = NxCallback;
   NxGWrap::SetBaseWindowHandle(pf::createWindow(spec));
 }

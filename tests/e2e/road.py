@@ -185,7 +185,7 @@ class Road:
 
     def install(self):
         """The installation as built, with the number entry and the number display of the
-        tests in its name table (palette buttons 4 and 5)."""
+        tests in its name table (the palette's last two buttons)."""
         built = os.path.join(self.build, 'zo-home')
         self.program = os.path.join(built, 'zo')
         self.home = os.path.join(self.work, 'zo-home')
@@ -430,8 +430,17 @@ class Road:
         self.settle()
 
 
+def shipped_buttons():
+    """The number of the shipped name table's classes that have a palette button."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'resources', 'home', 'nametab.lst')
+    with open(path, 'rb') as f:
+        return sum(1 for line in f if re.match(rb'^\w+\s+"[^"]*"\s+"[^"]*"', line))
+
+
 # The palette's buttons: the classes of nametab.lst in order, the tests' two last.
-PROCEDURE, NUMBER, SHOW = 1, 4, 5
+PROCEDURE = 1
+NUMBER = shipped_buttons()
+SHOW = NUMBER + 1
 
 # The places on the screen (the desktop window is at 0,0 without a window
 # manager; its client area starts below the toolbar).
