@@ -6,6 +6,7 @@
 #include "platform/automation/variant.h"
 #include "platform/file/pathmap.h"
 
+#include <algorithm>
 #include <QByteArray>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -33,6 +34,9 @@ const QString busService = QStringLiteral("org.freedesktop.DBus");
 const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 const QString defaultAnnotation = QStringLiteral("org.vekmosaicworks.Automation.DefaultMember");
 constexpr int busQueryTimeoutMs = 5000;
+// A service being started may take longer than one call of it may: the start
+// has its own bound, whatever the class's call timeout.
+constexpr int serviceStartTimeoutMs = 15000;
 
 // ---- Connections ----
 
@@ -819,7 +823,7 @@ HRESULT busObject(const ClassEntry &entry, bool activate, IDispatch **out) {
     QDBusMessage m = QDBusMessage::createMethodCall(busService, busPath, busService,
                                                     QStringLiteral("StartServiceByName"));
     m.setArguments({entry.service, 0u});
-    const QDBusMessage r = c.call(m, QDBus::Block, entry.timeoutMs);
+    const QDBusMessage r = c.call(m, QDBus::Block, std::max(entry.timeoutMs, serviceStartTimeoutMs));
     if (r.type() != QDBusMessage::ReplyMessage) {
       setLastError(r.errorName() + QStringLiteral(": ") + r.errorMessage());
       return r.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ? CO_E_APPNOTFOUND
