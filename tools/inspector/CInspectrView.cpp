@@ -23,11 +23,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QRegion>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -57,6 +59,73 @@ const QIcon &rowIcon(int index) {
 // A row that drag and drop, insertion and replacement may work on.
 bool DragTarget(const ZoInspNode *node) {
   return node && node->Plain() && !node->vek->isProtected2(0x10000) && !excludedClass(node->vek);
+}
+
+// ---------------------------------------------------------------- index
+
+std::size_t ZoInspVekIndex::Home(const ZoSimpleVek *vek) const {
+  const auto key = reinterpret_cast<std::uintptr_t>(vek);
+  return static_cast<std::size_t>((key >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (slots_.size() - 1);
+}
+
+ZoInspNode *ZoInspVekIndex::Find(const ZoSimpleVek *vek) const {
+  if (slots_.empty() || !vek) return nullptr;
+  for (std::size_t i = Home(vek);; i = (i + 1) & (slots_.size() - 1)) {
+    const Slot &s = slots_[i];
+    if (s.vek == vek) return s.node;
+    if (!s.vek) return nullptr;
+  }
+}
+
+void ZoInspVekIndex::Grow() {
+  std::vector<Slot> old;
+  old.swap(slots_);
+  slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+  used_ = 0;
+  for (const Slot &s : old)
+    if (s.vek) Put(const_cast<ZoSimpleVek *>(s.vek), s.node);
+}
+
+void ZoInspVekIndex::Put(ZoSimpleVek *vek, ZoInspNode *node) {
+  if (!vek) return;
+  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  for (std::size_t i = Home(vek);; i = (i + 1) & (slots_.size() - 1)) {
+    Slot &s = slots_[i];
+    if (s.vek == vek) {
+      s.node = node;
+      return;
+    }
+    if (!s.vek) {
+      s = {vek, node};
+      ++used_;
+      return;
+    }
+  }
+}
+
+void ZoInspVekIndex::Erase(const ZoSimpleVek *vek) {
+  if (slots_.empty() || !vek) return;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = Home(vek);
+  while (slots_[i].vek != vek) {
+    if (!slots_[i].vek) return;
+    i = (i + 1) & mask;
+  }
+  // Moves back the entries of the run after the hole that may fill it.
+  for (std::size_t j = (i + 1) & mask; slots_[j].vek; j = (j + 1) & mask) {
+    const std::size_t home = Home(slots_[j].vek);
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      slots_[i] = slots_[j];
+      i = j;
+    }
+  }
+  slots_[i] = Slot{};
+  --used_;
+}
+
+void ZoInspVekIndex::clear() {
+  slots_.clear();
+  used_ = 0;
 }
 
 // ---------------------------------------------------------------- model
@@ -112,7 +181,9 @@ CInspectrView::CInspectrView(QWidget *parent) : QTreeView(parent), model_(this) 
   header()->setStretchLastSection(false);
   setMouseTracking(true);
   flush_.setSingleShot(true);
-  flush_.setInterval(0);
+  // Changed rows are drawn again at most 25 times a second: a storm of
+  // value changes costs one repaint per page, not one per change.
+  flush_.setInterval(40);
   QObject::connect(&flush_, &QTimer::timeout, this, [this] { Flush(); });
   scroll_.setInterval(100);
   QObject::connect(&scroll_, &QTimer::timeout, this, [this] { OnScrollTimer(); });
@@ -231,7 +302,7 @@ ZoInspNode *CInspectrView::BuildVekNode(ZoSimpleVek *vek, ZoInspNode *parent) {
     list->last = node;
     node->parent = parent;
   }
-  index_[vek] = node;
+  index_.Put(vek, node);
   if (ZoVekList *kids = vek->get_children())
     for (unsigned i = 0; i < kids->length(); ++i) BuildVekNode(kids->at(static_cast<int>(i)), node);
   return node;
@@ -366,8 +437,7 @@ bool CInspectrView::HasRow(const ZoInspNode *node) const { return node && RowNod
 
 ZoInspNode *CInspectrView::NodeOf(ZoSimpleVek *vek) const {
   if (!vek) return nullptr;
-  auto it = index_.find(vek);
-  return it == index_.end() ? nullptr : it->second;
+  return index_.Find(vek);
 }
 
 ZoInspNode *CInspectrView::FindRowVek(ZoSimpleVek *vek) const {
@@ -464,13 +534,9 @@ void CInspectrView::ShowTree(ZoInspNode *root, int) {
   m_bTrimming = 1;
   model_.beginResetModel();
   rows_.clear();
+  for (ZoInspNode *n : dirty_) n->rowDirty = false;
   dirty_.clear();
-  if (root) {
-    // Row numbers count from this flattening.
-    const int base = static_cast<int>(rows_.size());
-    Flatten(root, rows_);
-    (void)base;
-  }
+  if (root) Flatten(root, rows_);
   model_.endResetModel();
   m_nRows = RowCount();
   m_bTrimming = 0;
@@ -531,19 +597,27 @@ void CInspectrView::RemoveRows(ZoInspNode *node) {
 }
 
 void CInspectrView::DirtyRow(int row) {
-  if (row < 0 || row >= RowCount()) return;
-  dirty_.push_back(row);
+  ZoInspNode *n = RowNode(row);
+  if (!n || n->rowDirty) return;
+  n->rowDirty = true;
+  dirty_.push_back(n);
   if (!flush_.isActive()) flush_.start();
 }
 
 void CInspectrView::Flush() {
-  if (dirty_.empty()) return;
-  std::sort(dirty_.begin(), dirty_.end());
-  dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
-  const int last = std::max(0, m_nShownColumns - 1);
-  for (int row : dirty_)
-    if (row < RowCount()) emit model_.dataChanged(model_.index(row, 0), model_.index(row, last));
+  // Only rows on the page are drawn again; the others show their new cells
+  // when they come into view.
+  const int first = FirstVisibleRow(), last = LastVisibleRow();
+  QRegion changed;
+  for (ZoInspNode *n : dirty_) {
+    n->rowDirty = false;
+    if (HasRow(n) && n->row >= first && n->row <= last) {
+      const QRect r = visualRect(model_.index(n->row, 0));
+      changed += QRect(0, r.top(), viewport()->width(), r.height());
+    }
+  }
   dirty_.clear();
+  if (!changed.isEmpty()) viewport()->update(changed);
 }
 
 void CInspectrView::UpdateCells(ZoInspNode *node, int change) {
@@ -871,10 +945,8 @@ int CInspectrView::CountNodes(const ZoInspNode *node) {
 }
 
 void CInspectrView::Forget(ZoInspNode *node) {
-  if (node->vek) {
-    auto it = index_.find(node->vek);
-    if (it != index_.end() && it->second == node) index_.erase(it);
-  }
+  if (node->rowDirty) dirty_.erase(std::remove(dirty_.begin(), dirty_.end(), node), dirty_.end());
+  if (node->vek && index_.Find(node->vek) == node) index_.Erase(node->vek);
   if (node->children)
     for (ZoInspNode *c = node->children->first; c; c = c->next) Forget(c);
 }
@@ -1209,7 +1281,9 @@ void CInspectrView::OnLButtonDown(QMouseEvent *e) {
       SelectRange(row, ctrl ? 0 : 1);
     else if (ctrl)
       n->selected ? DeselectNode(n, 0) : SelectNode(n, 0);
-    else if (!n->selected || selectedRows_ > 1) {
+    else if (n->selected && selectedRows_ > 1)
+      pendingOnly_ = n->vek;
+    else if (!n->selected) {
       DeselectAll();
       SelectNode(n, 0);
     }
@@ -1265,6 +1339,7 @@ void CInspectrView::contextMenuEvent(QContextMenuEvent *e) {
 
 void CInspectrView::mousePressEvent(QMouseEvent *e) {
   setFocus(Qt::MouseFocusReason);
+  pendingOnly_ = nullptr;
   pressAt_ = e->pos();
   pressButton_ = e->button();
   pressOnRow_ = RowAt(e->pos()) >= 0;
@@ -1311,7 +1386,15 @@ void CInspectrView::mouseMoveEvent(QMouseEvent *e) {
 }
 
 void CInspectrView::mouseReleaseEvent(QMouseEvent *e) {
+  const bool dragged = m_bDragging;
   if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) EndDrag(e->pos());
+  if (pendingOnly_ && !dragged) {
+    SuspendPropertySync();
+    DeselectAll();
+    SelectNode(NodeOf(pendingOnly_), 0);
+    ResumePropertySync(1);
+  }
+  pendingOnly_ = nullptr;
   pressOnRow_ = false;
   e->accept();
 }

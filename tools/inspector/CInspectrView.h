@@ -25,6 +25,26 @@ class ZoInspSearchDialog;
 class ZoSimpleVek;
 class ZoVekList;
 
+// The tree's node of each vek: open addressing with linear probing, so
+// that a notification finds its row in a few instructions at any size.
+class ZoInspVekIndex {
+ public:
+  ZoInspNode *Find(const ZoSimpleVek *vek) const;
+  void Put(ZoSimpleVek *vek, ZoInspNode *node);
+  void Erase(const ZoSimpleVek *vek);
+  void clear();
+
+ private:
+  struct Slot {
+    const ZoSimpleVek *vek = nullptr;
+    ZoInspNode *node = nullptr;
+  };
+  std::size_t Home(const ZoSimpleVek *vek) const;
+  void Grow();
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
 // The rows of the view as the list shows them: texts made from the nodes
 // when they are drawn.
 class ZoInspListModel : public QAbstractTableModel {
@@ -222,13 +242,16 @@ class CInspectrView : public QTreeView {
   void FocusRow(int row);
   ZoInspListModel model_;
   std::vector<ZoInspNode *> rows_;
-  std::unordered_map<ZoSimpleVek *, ZoInspNode *> index_;
+  ZoInspVekIndex index_;
   int selectedRows_ = 0;
-  // Rows whose cells changed since the list was last told.
-  std::vector<int> dirty_;
+  // Nodes whose cells changed since the list was last told.
+  std::vector<ZoInspNode *> dirty_;
   QTimer flush_;
   QTimer scroll_;
   QPoint pressAt_;
   Qt::MouseButton pressButton_ = Qt::NoButton;
   bool pressOnRow_ = false;
+  // A plain press on a row of a larger selection: that row alone is chosen
+  // at the release, unless a drag began.
+  ZoSimpleVek *pendingOnly_ = nullptr;
 };

@@ -237,6 +237,12 @@ int CMainFrame::CreateInspector(HWND desktop, ZoSimpleVek *vek) {
   return 1;
 }
 
+void CMainFrame::EnableInput(bool on) {
+  for (QWidget *w : {static_cast<QWidget *>(menuBar()), static_cast<QWidget *>(toolBar_),
+                     static_cast<QWidget *>(m_pView), static_cast<QWidget *>(statusBar())})
+    if (w) w->setEnabled(on);
+}
+
 void CMainFrame::SetCounterText(long a, long b) {
   if (counter_) counter_->setText(QString::number(a) + "/" + QString::number(b));
 }

@@ -61,6 +61,9 @@ class CMainFrame : public QMainWindow {
   // The view's context menu (the caller deletes it).
   QMenu *ContextMenu();
   QAction *Action(int id) const;
+  // Takes input away from the frame's bars and list, or gives it back; the
+  // dialogs and boxes the frame owns stay usable.
+  void EnableInput(bool on);
   bool HelpMode() const { return helpMode_; }
 
  protected:

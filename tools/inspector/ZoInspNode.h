@@ -42,6 +42,8 @@ class ZoInspNode {
   // The output texts wait to be read again from the slot (a value change
   // marks them; the next read of a cell refreshes them).
   bool outputPending = false;
+  // The row waits for the list to show its new cells.
+  bool rowDirty = false;
 
   // A plain vek row: not stale, not the placeholder, with a vek.
   bool Plain() const { return !stale && !desktop && vek; }

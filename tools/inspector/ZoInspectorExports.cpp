@@ -274,9 +274,10 @@ void inspectorChangedSlotValue(ZoSimpleModel *model, int index) {
     if (!v || !v->m_pRoot) continue;
     for (unsigned i = 0; i < deps->length(); ++i) {
       ZoSimpleVek *d = deps->at(static_cast<int>(i));
-      if (!hasRealView(d)) continue;
-      if (ZoInspNode *n = v->NodeOf(d); n && d->get_output() == slot) v->UpdateOutput(n);
-      if (ZoSimpleVek *icon = d->get_icon())
+      if (!d) continue;
+      if (d->get_output() == slot)
+        if (ZoInspNode *n = v->NodeOf(d); n && hasRealView(d)) v->UpdateOutput(n);
+      if (ZoSimpleVek *icon = d->get_icon(); icon && hasRealView(d))
         if (ZoInspNode *n = v->NodeOf(icon); n && icon->get_output() == slot) v->UpdateOutput(n);
     }
   }
@@ -326,12 +327,12 @@ void AlldeleteInspector() {
 
 void ActivateInspector() {
   if (frames)
-    for (CMainFrame *f : *frames) f->setEnabled(true);
+    for (CMainFrame *f : *frames) f->EnableInput(true);
 }
 
 void DeactivateInspector() {
   if (frames)
-    for (CMainFrame *f : *frames) f->setEnabled(false);
+    for (CMainFrame *f : *frames) f->EnableInput(false);
 }
 
 void inspectorUpdateWindow() {
