@@ -200,11 +200,8 @@ CInspectrView::~CInspectrView() {
   delete m_pAnchor;
   delete m_pSelected;
   delete m_pSavedSelection;
-  if (m_pSelectedVeks) {
-    // The property window may still show this list; it forgets it first.
-    SetVekProperty(nullptr, nullptr, 0);
-    delete m_pSelectedVeks;
-  }
+  // The property window keeps copies of the veks it was given.
+  delete m_pSelectedVeks;
   delete m_pSearchDialog;
   delete m_pRemoveDialog;
   delete m_pGeometryDialog;
