@@ -81,7 +81,7 @@ bool ZoInspDragDialog::Run(ZoSimpleVek *from, ZoSimpleVek *to) {
   }
   // A vek cannot be put between its own ancestor and that one's neighbours.
   if (below(to, from) || below(from, to)) {
-    QApplication::beep();
+    ShowInspectorWarning(owner_, 32667);
     return false;
   }
   NxRectangle *r = from->get_view() ? from->get_view()->GetRegion() : nullptr;

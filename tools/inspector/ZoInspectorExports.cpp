@@ -186,14 +186,7 @@ void inspectorChangedHide(ZoSimpleVek *vek) {
     if (!v || !v->m_pRoot) continue;
     ZoInspNode *n = v->m_pRoot->FindVekOrDescendant(vek);
     if (!n) continue;
-    // The vek's own node, or each shown node of the veks below it.
-    if (n->vek == vek) {
-      v->RemoveNode(n, 0);
-    } else {
-      std::vector<ZoSimpleVek *> below;
-      for (ZoSimpleVek *c = n->vek; c && c != vek; c = c->get_parent()) below.push_back(c);
-      v->RemoveNode(n, 0);
-    }
+    v->RemoveNode(n, 0);
     if (v->m_bAutoUpdate) finish(v);
   }
 }
