@@ -1,7 +1,13 @@
 #pragma once
 // The inspector: frames that show a composition's vek tree. Plain C exports
-// for the desktop's tools facade.
+// for the desktop's tools facade, and the library's classes.
 #include "platform/base/types.h"
+#include "tools/inspector/CInspectrView.h"
+#include "tools/inspector/CMainFrame.h"
+#include "tools/inspector/InspectorResources.h"
+#include "tools/inspector/ZoInspDialogs.h"
+#include "tools/inspector/ZoInspNode.h"
+#include "tools/inspector/ZoInspSzPlView.h"
 
 class QWidget;
 class ZoSimpleModel;
@@ -15,6 +21,7 @@ void inspectorChangedShow(ZoSimpleVek *vek);
 void inspectorChangedHide(ZoSimpleVek *vek);
 void inspectorChangedRaise(ZoSimpleVek *vek);
 void inspectorChangedLower(ZoSimpleVek *vek);
+void inspectorChangedLine(ZoSimpleVek *vek);
 void inspectorChangedSize(ZoSimpleVek *vek);
 void inspectorChangedPosition(ZoSimpleVek *vek);
 void inspectorChangedConnect(ZoSimpleVek *vek);
