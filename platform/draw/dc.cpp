@@ -111,7 +111,21 @@ void endSharedPainterOn(const QImage *target) {
   if (p.isActive() && p.device() == target) endSharedPainter();
 }
 
+QPainter *pagePainterOf(DC::Impl &d) {
+  QPainter *p = d.printer ? printerPainter(d.printer) : nullptr;
+  if (!p) return nullptr;
+  // The page's painter outlives pages and contexts: set up afresh each time.
+  p->resetTransform();
+  if (d.clipped || d.system)
+    applyClip(d, *p);
+  else
+    p->setClipRect(d.target->rect());
+  p->translate(-d.origin.x, -d.origin.y);
+  return p;
+}
+
 QPainter &painterOf(DC::Impl &d) {
+  if (QPainter *page = pagePainterOf(d)) return *page;
   QPainter &p = sharedPainter();
   if (sharedOwner() != &d || !p.isActive() || sharedBits() != d.target->constBits()) {
     endSharedPainter();
@@ -308,7 +322,7 @@ void forEachRect(const QRegion &q, F f) {
 // many views fills by the thousand. False when the image needs the painter.
 bool fillDirect(DC::Impl &d, QRect dev, COLORREF c) {
   QImage &img = *d.target;
-  if (!directFormat(img)) return false;
+  if (!directFormat(img) || (d.printer && printerPainter(d.printer))) return false;
   dev &= img.rect();
   if (dev.isEmpty()) return true;
   uchar *bits = img.bits();
@@ -469,6 +483,12 @@ void render(DC::Impl &d, QRect logicalBounds, const Fill &fillFn, const Stroke &
       break;
     }
     default: {
+      if (d.printer && printerPainter(d.printer)) {
+        // A page cannot be read back: the combination is made with white paper.
+        auto tr = [&](COLORREF c) { return toQColor(combineRop2(d.rop, c, rgb(255, 255, 255))); };
+        draw(painterOf(d), tr(penC), tr(brushC), tr(gapC));
+        break;
+      }
       QImage &mask = maskImage(d.target->size());
       {
         QPainter p(&mask);
@@ -623,6 +643,10 @@ COLORREF DC::setPixel(int x, int y, COLORREF c) {
   const QPoint dev(x - d_->origin.x, y - d_->origin.y);
   if (!d_->target->rect().contains(dev)) return 0xFFFFFFFFu;
   if ((d_->clipped || d_->system) && !effectiveClip(*d_).contains(dev)) return 0xFFFFFFFFu;
+  if (QPainter *page = pagePainterOf(*d_)) {
+    page->fillRect(QRect(x, y, 1, 1), toQColor(c));
+    return c;
+  }
   d_->target->setPixel(dev, toQRgbBits(c));
   d_->touched |= QRect(dev, QSize(1, 1));
   return c;

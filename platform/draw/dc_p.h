@@ -13,6 +13,9 @@ namespace pf {
 // A printer context's document and page (platform/print).
 struct PrinterState;
 void destroyPrinterState(PrinterState *state);
+// The painter on the printer itself while a page is open, else null: a
+// printer context draws there, so figures and text reach the page as such.
+QPainter *printerPainter(PrinterState *state);
 
 struct DC::Impl {
   QImage *target = nullptr;
@@ -47,6 +50,9 @@ void preparePainter(DC::Impl &d, QPainter &p);
 // origin (rebinding ends it on the previous context's target). Code that
 // paints on a target with a painter of its own ends it first.
 QPainter &painterOf(DC::Impl &d);
+// The open page's painter of a printer context (set up as painterOf sets
+// its own), else null.
+QPainter *pagePainterOf(DC::Impl &d);
 void endSharedPainter();
 // Ends it when it is on the image (one about to be replaced or destroyed).
 void endSharedPainterOn(const QImage *target);

@@ -27,8 +27,6 @@ bool blit(DC *dest, const QImage &src, const QRect &part, QPoint device, std::ui
   DC::Impl &d = *dest->impl();
   if (!d.target || d.target->isNull()) return false;
   if (d.target->depth() != 32) return false;
-  // Pixels are written directly: a painter left open on the image goes first.
-  endSharedPainter();
   const unsigned code = (rop3 >> 16) & 0xFF;
   const bool mono = src.format() == QImage::Format_Mono;
   const std::uint32_t monoColor[2] = {
@@ -37,6 +35,40 @@ bool blit(DC *dest, const QImage &src, const QRect &part, QPoint device, std::ui
   const std::uint32_t pattern =
       (d.brush && !d.brush->hollow) ? (qRgb(int(red(d.brush->color)), int(green(d.brush->color)), int(blue(d.brush->color))) & 0xFFFFFFu) : 0u;
   const QRect area = QRect(device, part.size());
+  if (QPainter *page = pagePainterOf(d)) {
+    page->resetTransform();  // device coordinates; the clip stays
+    if (!mono && code == 0xCC) {
+      page->drawImage(device, src, part);
+      return true;
+    }
+    // The printed page cannot be read back; the page image keeps what the
+    // pictures left, so that a mask and the picture over it combine there.
+    // Pixels the combination leaves as they are stay off the page.
+    QImage piece(part.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < area.height(); ++y) {
+      auto *out = reinterpret_cast<std::uint32_t *>(piece.scanLine(y));
+      const int ty = area.top() + y, sy = part.top() + y;
+      const bool rowIn = ty >= 0 && ty < d.target->height();
+      auto *dst = rowIn ? reinterpret_cast<std::uint32_t *>(d.target->scanLine(ty)) : nullptr;
+      for (int x = 0; x < area.width(); ++x) {
+        const int tx = area.left() + x, sx = part.left() + x;
+        std::uint32_t s;
+        if (mono) s = monoColor[(src.constScanLine(sy)[sx >> 3] >> (7 - (sx & 7))) & 1];
+        else s = reinterpret_cast<const std::uint32_t *>(src.constScanLine(sy))[sx] & 0xFFFFFFu;
+        const bool in = dst && tx >= 0 && tx < d.target->width();
+        const std::uint32_t under = in ? dst[tx] & 0xFFFFFFu : 0xFFFFFFu;
+        const std::uint32_t r = applyRop3(code, pattern, s, under) & 0xFFFFFFu;
+        const bool keeps = (applyRop3(code, pattern, s, 0xFFFFFFu) & 0xFFFFFFu) == 0xFFFFFFu &&
+                           (applyRop3(code, pattern, s, 0u) & 0xFFFFFFu) == 0u;
+        if (in) dst[tx] = r | 0xFF000000u;
+        out[x] = keeps ? 0u : (r | 0xFF000000u);
+      }
+    }
+    page->drawImage(device, piece);
+    return true;
+  }
+  // Pixels are written directly: a painter left open on the image goes first.
+  endSharedPainter();
   const QRegion region = clipOf(d) & area;
   for (const QRect &r : region) {
     for (int y = r.top(); y <= r.bottom(); ++y) {

@@ -43,6 +43,10 @@ void destroyPrinterState(PrinterState *state) {
   delete state;
 }
 
+QPainter *printerPainter(PrinterState *state) {
+  return state && state->inPage && state->painter.isActive() ? &state->painter : nullptr;
+}
+
 namespace {
 
 bool isPdfDriver(const char *driver) { return driver && strcasecmp(driver, "PDF") == 0; }
@@ -214,8 +218,7 @@ int startDoc(DC *dc, const char *documentName, const char *) {
   p->printer->setPageMargins(QMarginsF(0, 0, 0, 0));
   p->printer->setCopyCount(p->copies);
   p->printer->setDocName(toQString(documentName));
-  // The painter on the printer draws the page images; the page contexts
-  // keep drawing with the shared painter on the image.
+  // The context draws each page with this painter on the printer itself.
   if (!p->painter.begin(p->printer.get())) {
     p->printer.reset();
     return sp::Error;
@@ -229,6 +232,8 @@ int startPage(DC *dc) {
   PrinterState *p = stateOf(dc);
   if (!p || !p->inDoc || p->inPage) return sp::Error;
   endSharedPainter();
+  if (p->pages > 0 && !p->printer->newPage()) return sp::Error;
+  // The page image is only the paper under pictures that combine with it.
   p->page.fill(Qt::white);
   p->inPage = true;
   return 1;
@@ -242,9 +247,6 @@ int endPage(DC *dc) {
     abortDoc(dc);
     return sp::AppAbort;
   }
-  endSharedPainter();
-  if (p->pages > 0 && !p->printer->newPage()) return sp::Error;
-  p->painter.drawImage(QRect(0, 0, p->page.width(), p->page.height()), p->page);
   ++p->pages;
   return 1;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Printers: device contexts that draw a page into an image at the printer's
-// resolution, exactly as a window's context draws into its backing image,
-// and hand each finished page to the system's print service (CUPS, through
-// Qt) or to a PDF file.
+// Printers: device contexts that draw each page with a painter on the
+// printer itself at the printer's resolution, so that lines, figures and
+// text reach the system's print service (CUPS, through Qt) or a PDF file as
+// drawing and text, and pictures as pictures.
 //
 // A printer is named by three texts, as the system names them: device,
 // driver and port. The driver "PDF" is the PDF file printer, whose port is

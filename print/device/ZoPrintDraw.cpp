@@ -280,7 +280,6 @@ char ZoPrintDraw::FillEllipse(int x, int y, unsigned width, unsigned height) {
 }
 
 char ZoPrintDraw::arc(int x, int y, unsigned width, unsigned height, int start, int extent, bool fill) {
-  if (start == extent) return 0;
   Frame f;
   if (!frame(&f)) return 0;
   const int style = lineStyle(gc_);

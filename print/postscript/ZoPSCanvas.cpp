@@ -7,7 +7,6 @@
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"
-#include "platform/file/pathmap.h"
 #include "platform/outside/Zokpress/Zokpress.h"
 #include "print/postscript/ZoPSDraw.h"
 #include "print/postscript/ZoPSView.h"
@@ -137,8 +136,7 @@ bool ZoPSCanvas::CreateFile() {
     path_ = std::string(dir ? dir : "") + "ZOSYSTEM.PS";
   }
   setCursor(mouse_, 15);
-  file_ = std::fopen(pf::mapPath(path_).c_str(), "wb");
-  if (!file_) {
+  if (file_.open(path_, pf::FileAccess::Create) != pf::FileError::None) {
     PSErrorSelect(kOpen, 0);
     return false;
   }
@@ -340,18 +338,25 @@ bool ZoPSCanvas::PSFormAdjust() {
 }
 
 bool ZoPSCanvas::set_ps_page() {
+  // Each page shows its own desktop rectangle: the matrix is made afresh.
+  if (!PSFormAdjust()) return false;
   ++pages_;
+  pageOpen_ = true;
   std::string t = PSFormat("%%%%Page: %d\n\n", pages_);
   if (rotated_) t += "90 rotate\n";
   t += PSFormat("[%.4lf 0.0000 0.0000 -%.4lf %.4lf %.4lf] concat\n\n", matrix_[0], matrix_[1], matrix_[2], matrix_[3]);
   t += "save\n\n";
+  // What lies beyond the page's own rectangle belongs to its neighbours.
+  NxRectangle *D = list_->get_pos_desktop();
+  t += PSFormat("%u %u %d %d R CR\n\n", D->Width(), D->Height(), D->X(), D->Y());
   return PSCheckWrite(t);
 }
 
 bool ZoPSCanvas::PSCloseDraw(bool document) {
   if (error_) return false;
   std::string t;
-  if (pages_ > 0) t += "restore S\n\n";
+  if (pageOpen_) t += "restore S\n\n";
+  pageOpen_ = false;
   if (document) {
     t += "%%Trailer\n\n";
     t += PSFormat("%%%%BoundingBox: %.4lf %.4lf %.4lf %.4lf\n\n", box_[0], box_[1], box_[0] + box_[2], box_[1] + box_[3]);
@@ -360,8 +365,10 @@ bool ZoPSCanvas::PSCloseDraw(bool document) {
   return t.empty() || PSCheckWrite(t);
 }
 
+// Closes the page; the next one begins when it is drawn, once the print
+// run has moved the desktop rectangle on to it.
 bool ZoPSCanvas::PSChangePage() {
-  if (!PSCloseDraw(false) || !set_ps_page()) return false;
+  if (!PSCloseDraw(false)) return false;
   ClearFontCache();
   return true;
 }
@@ -373,9 +380,9 @@ char ZoPSCanvas::PrintControl(int from, int to, int start, int end) {
     PSErrorSelect(kArgument, 0);
     return 0;
   }
-  if (start == 1) {
-    // The first change only starts page 1.
-    if (pages_ == 0 ? !set_ps_page() : !PSChangePage()) return 0;
+  if (start == 1 && pageOpen_ && !PSChangePage()) return 0;
+  if (!pageOpen_) {
+    if (!set_ps_page()) return 0;
     ClearFontCache();
   }
   if (ZoVekList *s = list_->get_select_list()) {
@@ -398,13 +405,14 @@ char ZoPSCanvas::PrintControl(int from, int to, int start, int end) {
 }
 
 char ZoPSCanvas::PSCheckWrite(const char *data, int length) {
-  if (error_ || !file_) return 0;
+  if (error_ || !file_.isOpen()) return 0;
   if (length == -1) {
     NxReportError(2, NXERRORLEVEL_3, this, "ZoPSCanvas::PSCheckWrite()");
     PSErrorSelect(kArgument, 0);
     return 0;
   }
-  if (length > 0 && std::fwrite(data, 1, std::size_t(length), file_) != std::size_t(length)) {
+  pf::FileError err = pf::FileError::None;
+  if (length > 0 && file_.write(data, std::size_t(length), &err) != length) {
     PSErrorSelect(kWrite, 0);
     return 0;
   }
@@ -437,11 +445,8 @@ void ZoPSCanvas::PSErrorSelect(int code, char quiet) {
   if (code == kOpen) NxReportError(13005, NXERRORLEVEL_3, this, "ZoPSCanvas::CreateFile");
   if (code >= 2 && code <= 4 && quiet) lastError_ = 0;
   if (code < 1 || code > 5) NxReportError(2, NXERRORLEVEL_3, this, "ZoPSCanvas::PSErrorSelect");
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
-  if (!path_.empty()) std::remove(pf::mapPath(path_).c_str());
+  if (file_.isOpen()) file_.close();
+  if (!path_.empty()) pf::removeFile(path_);
   // The drawing object stays until the job goes: a vek's display may still
   // hold it and go on drawing, which the failed job refuses.
   error_ = 1;
@@ -472,13 +477,11 @@ void ZoPSCanvas::DeleteFile() {
     notice(lastError_);
     return;
   }
-  if (file_ && std::fclose(file_) != 0) {
-    file_ = nullptr;
+  if (file_.isOpen() && file_.close() != pf::FileError::None) {
     PSErrorSelect(kClose, 0);
     notice(lastError_);
     return;
   }
-  file_ = nullptr;
   if (settings_->get_type() == 3) {
     PSErrorSelect(kArgument, 0);
     notice(lastError_);

@@ -2,9 +2,9 @@
 // The job of PostScript output: the output file with its header, prolog,
 // pages and trailer, and the page geometry that maps desktop pixels to
 // points.
+#include "platform/file/file.h"
 #include "wrapper/NxDrawableObject.h"
 
-#include <cstdio>
 #include <string>
 
 class NxSensor;
@@ -55,7 +55,7 @@ class ZoPSCanvas : public NxDrawableObject {
   void notice(int code);
 
   char error_ = 0;
-  std::FILE *file_ = nullptr;
+  pf::File file_;
   std::string path_;  // system path of the output
   NxSensor *mouse_ = nullptr;
   ZoPSDraw *drawing_ = nullptr;
@@ -63,6 +63,7 @@ class ZoPSCanvas : public NxDrawableObject {
   ZoPrintInf *settings_ = nullptr;
   ZoPrintList *list_ = nullptr;
   int pages_ = 0;
+  bool pageOpen_ = false;  // a page begun and not yet shown
   unsigned fontNumber_ = 0;
   int fontSize_ = 0;
   int fontStyle_ = 0;

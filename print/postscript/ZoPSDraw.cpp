@@ -99,6 +99,8 @@ bool ZoPSDraw::PSInnerClipping() {
     if (innerClip_) {
       if (!canvas_->PSCheckWrite("gr\n\n")) return false;
       innerClip_ = 0;
+      // The grestore took back a font chosen inside the clip.
+      canvas_->ClearFontCache();
     }
     clip_[0] = clip_[1] = clip_[2] = clip_[3] = 0;
     return true;
@@ -118,7 +120,10 @@ bool ZoPSDraw::PSInnerClipping() {
 }
 
 void ZoPSDraw::CloseInnerClip() {
-  if (innerClip_ && canvas_) canvas_->PSCheckWrite("gr\n\n");
+  if (innerClip_ && canvas_) {
+    canvas_->PSCheckWrite("gr\n\n");
+    canvas_->ClearFontCache();
+  }
   innerClip_ = 0;
   clip_[0] = clip_[1] = clip_[2] = clip_[3] = 0;
 }

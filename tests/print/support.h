@@ -40,7 +40,7 @@ inline std::function<void()> onDisplay;
 // A vek that draws through its view's drawing object, as the system's veks do.
 class FigureVek : public ZoSimpleVek {
  public:
-  enum Kind { Text, Shape, Picture, Plain, Lines, Japanese, Icon, BrokenPolygon };
+  enum Kind { Text, Shape, Picture, Plain, Lines, Japanese, Icon, BrokenPolygon, ClippedText, QuarterPie };
   explicit FigureVek(Kind k) : kind(k) {}
   NxPath *iconPath = nullptr;
   const char *get_class_name() override { return "FigureVek"; }
@@ -48,7 +48,7 @@ class FigureVek : public ZoSimpleVek {
  protected:
   char display() override {
     ZoSimpleVek::display();
-    if (ZoDeskTop *d = dynamic_cast<ZoDeskTop *>(NxGWrap::GetBaseWindow()); d && d->print_mode()) {
+    if (ZoDeskTop *d = dynamic_cast<ZoDeskTop *>(NxGWrap::GetBaseWindow()); d && (d->print_mode() || d->get_pscanvas())) {
       ++displays;
       if (onDisplay) onDisplay();
     }
@@ -117,6 +117,26 @@ class FigureVek : public ZoSimpleVek {
         NxPoint *points[] = {&a, nullptr, &c};
         draw->FillPolygon(points, 3);
         draw->FillRectangle(10, 10, 20, 20);
+        break;
+      }
+      case ClippedText: {
+        // Text inside a clip of its own, then text after the clip is gone.
+        NxColor black(0, 0, 0);
+        gc->SetForeground(&black);
+        NxFont font("", 24, 0);
+        gc->SetFont(&font);
+        NxRectangle clip(0, 0, 150, 30);
+        gc->SetClipRegion(&clip);
+        draw->DrawTextA(6, 2, "HHHH");
+        gc->SetClipRegion(nullptr);
+        draw->DrawTextA(6, 40, "HHHH");
+        break;
+      }
+      case QuarterPie: {
+        // Starting at 90 degrees and sweeping 90: the upper left quarter.
+        NxColor red(220, 0, 0);
+        gc->SetForeground(&red);
+        draw->FillArc(10, 10, 60, 60, 90, 90);
         break;
       }
       case Plain: break;

@@ -37,6 +37,7 @@
 
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,67 @@ TEST(DevicePrint, CompositionPrintsAsOnScreen) {
   EXPECT_EQ(child->get_parent(), picture);
   EXPECT_EQ(child->get_view()->GetSuperView(), picture->get_view());
   EXPECT_TRUE(f.notices.texts.empty());
+}
+
+// Runs a poppler tool over the printed file: its standard output.
+std::string popplerOutput(const QString &tool, QStringList args) {
+  QProcess p;
+  p.start(tool, args);
+  EXPECT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  return p.readAllStandardOutput().toStdString();
+}
+
+// Text, figures and lines reach the PDF as text and drawing; only the picture
+// is a picture, at its own size, not the page.
+TEST(DevicePrint, PdfHoldsTextAndDrawingNotAPagePicture) {
+  PrintFixture f;
+  makeVek(FigureVek::Text, 40, 30, 160, 50, 2, NXBORDER_SOLID, NxColor(255, 255, 255));
+  makeVek(FigureVek::Shape, 240, 30, 100, 110, 3, NXBORDER_RAISED, NxColor(230, 230, 230));
+  makeVek(FigureVek::Lines, 240, 170, 100, 60, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
+  makeVek(FigureVek::Picture, 40, 120, 60, 60, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
+  ASSERT_TRUE(f.print());
+  const QString pdf = QString::fromStdString(f.pdf);
+  EXPECT_NE(popplerOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).find("HHHH"), std::string::npos);
+  // "page num type width height ...", after two heading lines.
+  std::istringstream list(popplerOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}));
+  std::string line;
+  std::getline(list, line);
+  std::getline(list, line);
+  int images = 0;
+  while (std::getline(list, line)) {
+    std::istringstream fields(line);
+    int page = 0, num = 0, width = 0, height = 0;
+    std::string type;
+    if (!(fields >> page >> num >> type >> width >> height)) continue;
+    ++images;
+    EXPECT_LT(width, 400) << line;
+    EXPECT_LT(height, 400) << line;
+  }
+  EXPECT_GE(images, 1);
+  // And the page still looks as the screen: the red rectangle in its place.
+  const std::vector<QImage> pages = f.pages();
+  ASSERT_EQ(pages.size(), 1u);
+  const QRect red = findColour(pages[0], qRgb(220, 0, 0));
+  EXPECT_NEAR(red.left(), 240 + 3 + 10 - 40, 2);
+  EXPECT_NEAR(red.width(), 60, 2);
+}
+
+// An arc whose start angle equals its sweep prints as the screen draws it.
+TEST(DevicePrint, ArcWhoseStartEqualsItsSweepPrints) {
+  PrintFixture f;
+  makeVek(FigureVek::QuarterPie, 40, 30, 100, 100, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
+  const QRect onScreen = findColour(f.screen(), qRgb(220, 0, 0));
+  ASSERT_GT(onScreen.width(), 20);
+  ASSERT_TRUE(f.print());
+  const std::vector<QImage> pages = f.pages();
+  ASSERT_EQ(pages.size(), 1u);
+  const QRect printed = findColour(pages[0], qRgb(220, 0, 0));
+  ASSERT_FALSE(printed.isEmpty());
+  EXPECT_NEAR(printed.left(), onScreen.left() - 40, 2);
+  EXPECT_NEAR(printed.top(), onScreen.top() - 30, 2);
+  EXPECT_NEAR(printed.width(), onScreen.width(), 2);
+  EXPECT_NEAR(printed.height(), onScreen.height(), 2);
 }
 
 TEST(DevicePrint, BlackAndWhitePrintsColoursBlack) {

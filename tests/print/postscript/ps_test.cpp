@@ -76,9 +76,11 @@ struct PSFixture : PrintDesk {
 
   // Runs Ghostscript over the file: its messages, and the first page at the
   // resolution given when a picture is asked for.
-  std::string ghostscript(int dpi, QImage *picture) {
+  // With pages given, every page is rendered, in order.
+  std::string ghostscript(int dpi, QImage *picture, std::vector<QImage> *pages = nullptr) {
     QProcess p;
-    const QString png = dir.filePath(QStringLiteral("page.png"));
+    const QString png = dir.filePath(pages ? QStringLiteral("page%d.png") : QStringLiteral("page.png"));
+    if (pages) picture = &pages->emplace_back();
     QStringList args{QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
                      QStringLiteral("-dSAFER"), QStringLiteral("-dDEVICEWIDTHPOINTS=612"),
                      QStringLiteral("-dDEVICEHEIGHTPOINTS=836"), QStringLiteral("-dFIXEDMEDIA")};
@@ -101,7 +103,13 @@ struct PSFixture : PrintDesk {
     EXPECT_TRUE(p.waitForFinished(60000));
     const std::string out = p.readAll().toStdString();
     EXPECT_EQ(p.exitCode(), 0) << out;
-    if (picture) *picture = QImage(png).convertToFormat(QImage::Format_RGB32);
+    if (pages) {
+      pages->clear();
+      for (int n = 1; QFile::exists(dir.filePath(QStringLiteral("page%1.png").arg(n))); ++n)
+        pages->push_back(QImage(dir.filePath(QStringLiteral("page%1.png").arg(n))).convertToFormat(QImage::Format_RGB32));
+    } else if (picture) {
+      *picture = QImage(png).convertToFormat(QImage::Format_RGB32);
+    }
     return out;
   }
 };
@@ -246,6 +254,69 @@ TEST(PostScriptPrint, LandscapeRotatesEveryPageAndTwoPagesCount) {
   EXPECT_NE(ps.find("%%Page: 2\n\n90 rotate\n["), std::string::npos);
   EXPECT_NE(ps.find("%%Pages: 2"), std::string::npos);
   f.ghostscript(0, nullptr);
+}
+
+// Three pages side by side, each with a vek at its own height: every page
+// shows its own vek and none of the others.
+TEST(PostScriptPrint, EachPageOfAThreePagePrintShowsItsOwnVeks) {
+  PSFixture f;
+  // A4 without margins: a page shows 793 x 1122 desktop pixels.
+  const int pageW = 793, left = 20, top = 20;
+  const int heights[3] = {top, top + 300, top + 600};
+  for (int i = 0; i < 3; ++i) makeVek(FigureVek::Shape, left + i * pageW, heights[i], 100, 110, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
+  ASSERT_TRUE(f.print());
+  EXPECT_NE(f.text().find("%%Pages: 3"), std::string::npos);
+  std::vector<QImage> pages;
+  const std::string out = f.ghostscript(72, nullptr, &pages);
+  EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+  ASSERT_EQ(pages.size(), 3u);
+  for (int page = 0; page < 3; ++page) {
+    const PageMap m{72, double(left + page * pageW), double(top)};
+    for (int vek = 0; vek < 3; ++vek) {
+      // The middle of the red rectangle of a vek on this page's own part.
+      const QPoint at = m.at(left + page * pageW + 1 + 10 + 30, heights[vek] + 1 + 10 + 20);
+      if (vek == page)
+        EXPECT_LT(qGray(pages[page].pixel(at)), 120) << "page " << page + 1 << " lacks its vek";
+      else
+        EXPECT_GT(qGray(pages[page].pixel(at)), 200) << "page " << page + 1 << " shows the vek of page " << vek + 1;
+    }
+    // Nor does the next page's vek show in this page's margin.
+    if (page < 2) {
+      const QPoint next = m.at(left + (page + 1) * pageW + 1 + 10 + 30, heights[page + 1] + 1 + 10 + 20);
+      ASSERT_TRUE(pages[page].rect().contains(next));
+      EXPECT_GT(qGray(pages[page].pixel(next)), 200) << "page " << page + 1 << " shows its neighbour in its margin";
+    }
+  }
+}
+
+// A font chosen inside a clip goes with the clip's grestore: the text after
+// it chooses its font again and shows, in this vek and the next.
+TEST(PostScriptPrint, TextAfterAnInnerClipKeepsItsFont) {
+  PSFixture f;
+  makeVek(FigureVek::ClippedText, 40, 30, 160, 80, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
+  makeVek(FigureVek::Text, 40, 130, 160, 50, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
+  ASSERT_TRUE(f.print());
+  QImage page;
+  const std::string out = f.ghostscript(144, &page);
+  EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+  ASSERT_FALSE(page.isNull());
+  const PageMap m{144, 40, 30};
+  EXPECT_GT(darkPixels(page, QRect(m.at(42, 32), m.at(190, 60))), 50) << "the clipped text";
+  EXPECT_GT(darkPixels(page, QRect(m.at(42, 72), m.at(190, 105))), 50) << "the text after the clip";
+  EXPECT_GT(darkPixels(page, QRect(m.at(42, 132), m.at(190, 175))), 50) << "the next vek's text";
+}
+
+// A print over an earlier file leaves that file whole until the new one is
+// complete, as every file the system writes.
+TEST(PostScriptPrint, EarlierFileStaysWholeWhileThePrintRuns) {
+  PSFixture f;
+  std::ofstream(f.ps, std::ios::binary) << "earlier";
+  makeVek(FigureVek::Text, 40, 30, 160, 50, 1, NXBORDER_SOLID, NxColor(255, 255, 255));
+  std::string during = "(not printed)";
+  onDisplay = [&] { during = f.text(); };
+  ASSERT_TRUE(f.print());
+  EXPECT_EQ(during, "earlier");
+  EXPECT_EQ(f.text().rfind("%!PS-Adobe-1.0\n", 0), 0u);
 }
 
 TEST(PostScriptPrint, DecimalCommaLocaleStillWritesPoints) {
