@@ -14,8 +14,8 @@ std::string directory;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  char pattern[] = "/tmp/zo-fuzz-snp-XXXXXX";
-  directory = mkdtemp(pattern) ? pattern : "/tmp";
+  directory = fuzzdesk::scratchDirectory();
+  if (directory.empty()) return 1;
   const std::string home = pf::toSystemPath(directory);
   fuzzdesk::start("snp_load", {"-ZODIR", home, "-ZOSNAPSHOTPATH", home});
   return 0;
