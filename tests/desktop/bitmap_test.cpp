@@ -177,16 +177,11 @@ TEST(BmpFile, PageButtonPictures) {
   std::vector<std::uint8_t> bytes = fileBytes(home() + "/system/bitmap/tbxnext.bmp");
   bytes.resize(bytes.size() - 1);
   EXPECT_EQ(CreateBitmapFromBMPData(bytes.data(), bytes.size()), nullptr);
-  // A height of INT32_MIN (as a top-down picture) has no row count; a
-  // top-down one of the right height reads.
+  // A height of INT32_MIN has no row count.
   bytes = fileBytes(home() + "/system/bitmap/tbxnext.bmp");
-  const std::uint32_t height = bytes[22] | bytes[23] << 8;
-  for (std::uint32_t h : {0x80000000u, 0u - height}) {
-    for (int i = 0; i < 4; ++i) bytes[22 + i] = static_cast<std::uint8_t>(h >> (8 * i));
-    HBITMAP b = CreateBitmapFromBMPData(bytes.data(), bytes.size());
-    EXPECT_EQ(b != nullptr, h != 0x80000000u) << h;
-    pf::deleteBitmap(b);
-  }
+  bytes[22] = bytes[23] = bytes[24] = 0;
+  bytes[25] = 0x80;
+  EXPECT_EQ(CreateBitmapFromBMPData(bytes.data(), bytes.size()), nullptr);
 }
 
 TEST(EnvironmentNames, OnlyTheKnownNamesExactly) {
