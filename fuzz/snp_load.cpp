@@ -2,6 +2,7 @@
 // its name along the snapshot path, its integer width told from its first
 // bytes, the attribute records applied and the vek part read onto the desk.
 #include "fuzz/fuzz_desk.h"
+#include "desktop/VekDictionary.h"
 #include "platform/file/pathmap.h"
 
 #include <cstdint>
@@ -12,6 +13,11 @@
 namespace {
 std::string directory;
 }  // namespace
+
+// The desk top reads the class manager's name table of its installation
+// directory through the desktop library; here the installation has none, and
+// the kernel's own classes are the ones a snapshot can make.
+int ReadNameTableLibraries(const std::string &, std::vector<std::pair<std::string, std::string>> *) { return 0; }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   directory = fuzzdesk::scratchDirectory();
