@@ -1,4 +1,5 @@
 #include "platform/window/window.h"
+#include "platform/window/userstop.h"
 
 #include "platform/base/tick.h"
 #include "platform/draw/dc_p.h"

@@ -76,12 +76,6 @@ void postQuitMessage(int code);
 int runMessageLoop();
 // Serves everything queued now (tests and modal waits).
 void processPendingMessages();
-// Serves what the window system has queued while a long computation runs on
-// the one thread, with the user's input held back: keys, clicks and closing
-// requests are dropped, window timers skip a round and posted messages wait
-// for the message loop; windows repaint. A stop key pressed meanwhile
-// (Ctrl+Break, or Escape) is noted: true when one was.
-bool userStopRequested();
 // Drops the posted messages and the queued input; pending repaints stay.
 void removeQueuedMessages();
 // Counts the posted messages not yet served (tests).

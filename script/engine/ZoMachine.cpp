@@ -5,7 +5,7 @@
 #include "kernel/model/ZoBasicObject.h"
 #include "kernel/model/ZoDictionary.h"
 #include "kernel/services/ZOMessage.h"
-#include "platform/window/window.h"
+#include "platform/window/userstop.h"
 #include "script/engine/ZoUserTypes.h"
 #include "script/engine/ZoValueText.h"
 
