@@ -8,6 +8,7 @@
 #include "wrapper/NxPath.h"
 #include "wrapper/NxSystem.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -58,7 +59,8 @@ bool readDib(const std::uint8_t *data, std::size_t size, Dib *out) {
   if (!data || size < kFileHeader + kInfoHeader) return false;
   pf::BitmapInfoHeader h;
   std::memcpy(&h, data + kFileHeader, kInfoHeader);
-  if (h.size < kInfoHeader || h.width <= 0 || h.height == 0 || h.compression != 0) return false;
+  // A height of INT32_MIN has no positive row count.
+  if (h.size < kInfoHeader || h.width <= 0 || h.height == 0 || h.height == INT32_MIN || h.compression != 0) return false;
   const int depth = h.bitCount;
   if (depth != 1 && depth != 4 && depth != 8 && depth != 24 && depth != 32) return false;
   // The rows follow a full table of 2^bits entries, whatever the header's count.

@@ -1,6 +1,8 @@
 // Feeds arbitrary text to the BASIC compiler: lexer, grammar, declarations,
 // the object-statement rewriting and the compile-time stores. Programs are
 // compiled, never run (a random program may loop forever).
+// Flags: -DZO_SCRIPT_VARIANT_BASIC
+// Links: Tolvbasrun
 #include "fuzz/desktop_fakes.h"
 #include "script/basic/BasicLanguage.h"
 

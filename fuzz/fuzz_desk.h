@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -93,6 +94,16 @@ inline const std::string &scratchFile(const char *suffix = "") {
   if (fd >= 0) close(fd);
   name = pattern;
   std::atexit([] { std::remove(name.c_str()); });
+  return name;
+}
+
+// A directory of the target's own under /tmp, removed with what is in it at
+// exit.
+inline const std::string &scratchDirectory() {
+  static std::string name;
+  std::string pattern = "/tmp/zo-fuzz-XXXXXX";
+  name = mkdtemp(pattern.data()) ? pattern : std::string();
+  if (!name.empty()) std::atexit([] { std::filesystem::remove_all(name); });
   return name;
 }
 

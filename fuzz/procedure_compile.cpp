@@ -1,6 +1,8 @@
 // Feeds arbitrary text to the procedure-language compiler: lexer, grammar,
 // declarations and the compile-time stores. Scripts are compiled, never run
 // (a random script may loop forever).
+// Flags: -DZO_SCRIPT_VARIANT_PROCEDURE
+// Links: Tolvroutrun
 #include "fuzz/desktop_fakes.h"
 #include "script/procedure/Procedure.h"
 

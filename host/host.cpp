@@ -167,6 +167,7 @@ Host::Host() = default;
 Host::~Host() { Release(); }
 
 bool Host::Start(int argc, char **argv) {
+  pf::registryCleanUp();
   seedInstallDirectory(argc, argv);
   seedHelpDirectory();
   pf::registerDialogResource("TOOLBOX_DLG", toolBoxDialog);
@@ -238,6 +239,9 @@ bool Host::Start(int argc, char **argv) {
   // Busy input is dropped in one place, before any message is served.
   pf::setMessageFilter(CheckEventMask);
   view->ShowDesktop();
+  // A settings store that could not be read was set aside for a fresh one.
+  for (const pf::RegistrySetAside &aside : pf::registryTakeSetAside())
+    ZONotice("ZoRegistry", 1, pf::toSystemPath(aside.store).c_str(), pf::toSystemPath(aside.keptAs).c_str());
   started_ = true;
   return true;
 }

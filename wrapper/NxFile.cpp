@@ -176,6 +176,10 @@ char NxFile::Close() {
   return 1;
 }
 
+void NxFile::Discard() {
+  if (!inMemoryMode()) d_->file.discard();
+}
+
 std::uint32_t NxFile::Read(void *buffer, std::uint32_t count) {
   if (!buffer) {
     report(2, this, "NxFile::Read");

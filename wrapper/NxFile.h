@@ -43,6 +43,9 @@ class NxFile : public NxStorage {
   char *GetMemoryFile(std::uint32_t *size);
   char Rename(NxPath *path);
   char CopyFileA(NxPath *path);
+  // Closes a file opened to be created without putting it in place of the
+  // file of its name, which stays as it was.
+  void Discard();
 
  protected:
   // How a failed open, delete or rename of the named file is reported.

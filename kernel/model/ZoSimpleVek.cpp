@@ -31,6 +31,7 @@
 #include "wrapper/NxRectangle.h"
 
 #include <unordered_set>
+#include <vector>
 
 
 namespace {
@@ -250,18 +251,52 @@ void ZoSimpleVek::destroy() {
 
 void ZoSimpleVek::Destroy() { run_destroy(); }
 
+namespace {
+// Icons may stand for icons in a chain of any length. Past a small depth the
+// veks an icon link reaches are destroyed by the outermost run_destroy, one
+// after the other, so the stack does not grow with the chain.
+constexpr int kDestroyDepth = 32;
+int destroyDepth = 0;
+std::vector<ZoSimpleVek *> &deferredDestroys() {
+  static std::vector<ZoSimpleVek *> pending;
+  return pending;
+}
+void destroyLinked(ZoSimpleVek *vek) {
+  if (destroyDepth >= kDestroyDepth) deferredDestroys().push_back(vek);
+  else vek->Destroy();
+}
+}  // namespace
+
 int ZoSimpleVek::run_destroy() {
+  if (impl->destroying) return 1;
+  struct Depth {
+    ZoSimpleVekImpl *impl;
+    explicit Depth(ZoSimpleVekImpl *i) : impl(i) { ++destroyDepth, impl->destroying = 1; }
+    ~Depth() {
+      impl->destroying = 0;
+      if (--destroyDepth) return;
+      // The outermost call: what the icon links reached beyond the depth.
+      ++destroyDepth;
+      auto &pending = deferredDestroys();
+      while (!pending.empty()) {
+        ZoSimpleVek *next = pending.back();
+        pending.pop_back();
+        next->Destroy();
+      }
+      --destroyDepth;
+    }
+  } depth(impl);
   if (!pre_userhooks(ZOOP_DESTROY, nullptr)) return 0;
   if (ZoSimpleVek *stood = represented_vek(this)) {
     stood->impl->icon = nullptr;
-    stood->Destroy();
+    destroyLinked(stood);
   }
   TOOLSChangedDelete(this);
   hide();
   if (ZoIconVek *icon = impl->icon) {
     icon->vek = nullptr;
     impl->icon = nullptr;
-    icon->Destroy();
+    destroyLinked(icon);
   }
   if (impl->destroyed) return 1;
   impl->destroyed = 1;

@@ -69,6 +69,9 @@ struct ZoSimpleVekImpl {
   std::uint32_t protect_protection2 = 0;
   char selected = 0;
   char destroyed = 0;
+  // Set while run_destroy works on the vek: a vek reached again through its
+  // own icon links is not destroyed a second time inside the first.
+  char destroying = 0;
   char protect_propagation = 0;
   ZoObserver *observer = nullptr;
   ZoWatchNode *virtual_slots = nullptr;

@@ -165,6 +165,8 @@ char ZoVekView::SetFields(const Fields &in) {
     f.borderType = 1;
   }
   SetBorderWidth(f.borderWidth);
+  // A type no release wrote is drawn solid, as the common format reads it.
+  if (f.borderType < NXBORDER_SOLID || f.borderType > NXBORDER_SUNKEN) f.borderType = NXBORDER_SOLID;
   SetBorderType(static_cast<NXBORDERTYPE>(f.borderType));
   shown_ = f.shown;
   SetTransparentMode(f.transparent);

@@ -224,6 +224,29 @@ ZoSimpleVek *linkAndShow(std::vector<ZoSimpleVek *> &veks, ZoSave *save, char pa
     }
     s->horizon_index = checkedIndex(s->horizon_index, n, i);
   }
+  // Two icons each standing for the other (or a longer ring) is a damaged
+  // file. An icon has at most one claim, so following the icon links from
+  // each vek not yet seen finds a ring in time linear in the veks.
+  std::vector<std::uint8_t> seen(n, 0);  // 1 on the walk now, 2 done
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t at = i;
+    while (!seen[at]) {
+      seen[at] = 1;
+      const std::int32_t next = A::state(veks[at])->icon_index;
+      if (next == -1) break;
+      at = static_cast<std::size_t>(next);
+    }
+    if (seen[at] == 1 && A::state(veks[at])->icon_index != -1) {
+      ZONotice("NxFile", 23, streamName(save));
+      return nullptr;
+    }
+    for (at = i; seen[at] == 1; ) {
+      seen[at] = 2;
+      const std::int32_t next = A::state(veks[at])->icon_index;
+      if (next == -1) break;
+      at = static_cast<std::size_t>(next);
+    }
+  }
   ZoSimpleVek *root = veks.front();
   if (!(deskMode() & (0x04 | 0x80)) && *streamName(save)) root->set_load_path(const_cast<char *>(streamName(save)));
   A::state(root)->common_format = common ? 1 : 0;
@@ -319,7 +342,7 @@ ZoSimpleVek *loadCommon(ZoSave *save, char paste) {
     }
     if (!ok || state.veks.empty()) break;
     root = linkAndShow(state.veks, save, paste, true);
-    failed = false;
+    failed = !root;
   } while (false);
   save->GetSaveImpl()->SetTagMode(0);
   save->ResetTagTable();
@@ -420,7 +443,7 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
     // is loaded, and the user is told.
     if (missing) ZONotice("NxFile", 23, streamName(save));
     root = linkAndShow(state.veks, save, paste, false);
-    failed = false;
+    failed = !root;
   } while (false);
   ZoLoadTimingEnd(failed ? "STOP" : "TOTAL");
   FreeString(&version);

@@ -21,6 +21,7 @@
 #include "kernel/services/ZoTagList.h"
 #include "kernel/services/ZoVekFile.h"
 #include "kernel/services/ZoVekFileImpl.h"
+#include "platform/file/file.h"
 #include "wrapper/NxError.h"
 #include "wrapper/NxPath.h"
 
@@ -411,29 +412,20 @@ void renameNotice(int code, NxPath *path) {
   else if (code == 13018) ZONotice("NxFile", 8, driveOf(path));
 }
 
-// Renames from to the path with the given type, deleting a file already there.
-char renameToType(NxPath *from, const char *type, int *code) {
-  NxPath to(from->GetNamestring());
-  to.SetType(type);
-  char ok = 1;
-  NxFile old(&to);
-  if (old.IsExist()) *code = ZoSaveQuietly([&] { return old.Delete(); }, &ok);
-  if (!ok) return 0;
-  NxFile file(from);
-  *code = ZoSaveQuietly([&] { return file.Rename(&to); }, &ok);
-  return ok;
+// The path with another type: the old content's name ("$$$") or the backup.
+std::string withType(NxPath *path, const char *type) {
+  NxPath other(path->GetNamestring());
+  other.SetType(type);
+  return other.GetNamestring() ? other.GetNamestring() : "";
 }
 
-char renameBack(NxPath *path) {
-  NxPath temp(path->GetNamestring());
-  temp.SetType("$$$");
-  NxFile tempFile(&temp);
-  if (!tempFile.IsExist()) return 0;
-  char ok = 1;
-  NxFile half(path);
-  if (half.IsExist()) ZoSaveQuietly([&] { return half.Delete(); }, &ok);
-  ZoSaveQuietly([&] { return tempFile.Rename(path); }, &ok);
-  return ok;
+// The wrapper's code for a platform error, as a failed rename reports it.
+int fileCode(pf::FileError e) {
+  switch (e) {
+    case pf::FileError::WriteProtect: return 13017;
+    case pf::FileError::NotReady: return 13018;
+    default: return e == pf::FileError::None ? 0 : 13000;
+  }
 }
 }  // namespace
 
@@ -456,18 +448,28 @@ char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
   char *name = NewString(path->GetNamestring());
   bool existed = false;
   bool held = false;
+  bool kept = false;  // the old content has its second name
   char result = 0;
   {
     NxFile probe(path);
     existed = probe.IsExist();
   }
   if (existed && !force && !ZOConfirm("NxFile", 3, name)) goto done;
-  if (existed) {
-    int code = 0;
-    if (!renameToType(path, "$$$", &code)) {
-      renameNotice(code, path);
-      ZONotice("NxFile", 10, name);
-      goto done;
+  {
+    // The file keeps its name throughout: the new content replaces it in one
+    // step when complete. The old content gets a second name ("$$$") first,
+    // which becomes the backup after the save; one a crashed save left goes.
+    const std::string old = withType(path, "$$$");
+    pf::removeFile(old);
+    pf::removeStaleTemporaries(path->GetNamestring());
+    if (existed && !ZoSaveNoBackup()) {
+      const pf::FileError e = pf::linkOrCopyFile(path->GetNamestring(), old);
+      if (e != pf::FileError::None) {
+        renameNotice(fileCode(e), path);
+        ZONotice("NxFile", 10, name);
+        goto done;
+      }
+      kept = true;
     }
   }
   zodl::hold();
@@ -479,7 +481,6 @@ char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
     if (!opened) {
       delete save;
       ZONotice("NxFile", 10, name);
-      if (existed) renameBack(path);
       goto done;
     }
     const char written = this->save(save);
@@ -488,42 +489,25 @@ char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
       impl->common_format = mode == ZO_COMMON_WRITE ? 1 : 0;
     }
     char closed = 0;
-    ZoSaveQuietly([&] { return save->Close(); }, &closed);
+    // What a failed save wrote never takes the file's place.
+    if (written) ZoSaveQuietly([&] { return save->Close(); }, &closed);
+    else save->Discard();
     if (written && closed && mode == ZO_COMMON_WRITE) common_names_file_write(save, name);
     delete save;
     if (written && closed) {
-      if (existed) {
-        if (!ZoSaveNoBackup()) {
-          NxPath temp(path->GetNamestring());
-          temp.SetType("$$$");
-          int code = 0;
-          if (!renameToType(&temp, "bak", &code)) {
-            ZONotice("NxFile", 15, path->GetNamestring() ? path->GetNamestring() : "");
-            result = written;
-            goto done;
-          }
-        } else {
-          NxPath temp(path->GetNamestring());
-          temp.SetType("$$$");
-          NxFile tempFile(&temp);
-          char ok = 0;
-          ZoSaveQuietly([&] { return tempFile.Delete(); }, &ok);
-        }
-      }
       result = 1;
+      if (kept) {
+        const std::string bak = withType(path, "bak");
+        if (pf::replaceFile(withType(path, "$$$"), bak) != pf::FileError::None)
+          ZONotice("NxFile", 15, path->GetNamestring() ? path->GetNamestring() : "");
+        kept = false;
+      }
       goto done;
     }
     if (written) ZONotice("NxFile", 10, name);
-    // The half-written file never stays in place of the old one.
-    if (existed) {
-      renameBack(path);
-    } else {
-      NxFile half(path);
-      char ok = 0;
-      if (half.IsExist()) ZoSaveQuietly([&] { return half.Delete(); }, &ok);
-    }
   }
 done:
+  if (kept) pf::removeFile(withType(path, "$$$"));
   // The content files of dynamic-load veks follow the main file's fate.
   if (held) zodl::release(result != 0);
   FreeString(&name);

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -66,6 +67,44 @@ int openTemporary(const std::string &target, std::string *temp, mode_t mode) {
   }
   errno = EEXIST;
   return -1;
+}
+
+// The temporaries of a target are ".<base>.<pid>.<n>.<x>.tmp" beside it;
+// those of processes gone are removed.
+void removeStaleTemporariesOf(const std::string &target) {
+  const std::string dir = parentOf(target);
+  const std::string prefix = "." + baseOf(target) + ".";
+  DIR *d = ::opendir(dir.c_str());
+  if (!d) return;
+  const long self = static_cast<long>(::getpid());
+  while (const dirent *e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name.size() <= prefix.size() + 4 || name.substr(0, prefix.size()) != prefix ||
+        name.substr(name.size() - 4) != ".tmp")
+      continue;
+    const std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    // <pid>.<n>.<x>: two dots after the pid, nothing but digits in it.
+    const std::size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos || std::count(rest.begin(), rest.end(), '.') != 2) continue;
+    long pid = 0;
+    bool digits = dot <= 9;
+    for (std::size_t i = 0; digits && i < dot; ++i) {
+      digits = rest[i] >= '0' && rest[i] <= '9';
+      pid = pid * 10 + (rest[i] - '0');
+    }
+    if (!digits || pid <= 0 || pid == self) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(d), std::string(name).c_str(), 0);
+  }
+  ::closedir(d);
+}
+
+// Makes what was written durable in its directory's entry too.
+void syncDirectoryOf(const std::string &posix) {
+  const int fd = ::open(parentOf(posix).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -132,6 +171,7 @@ FileError File::open(std::string_view systemPath, FileAccess access) {
         }
       }
       if (have && S_ISDIR(st.st_mode)) return FileError::AccessDenied;
+      removeStaleTemporariesOf(target);
       if (have && S_ISREG(st.st_mode)) {
         if (::access(target.c_str(), W_OK) != 0) return errorFor(errno, target);
         fd = openTemporary(target, &temp_, st.st_mode & 07777);
@@ -174,9 +214,19 @@ FileError File::close() {
     if (result == FileError::None && ::rename(temp_.c_str(), target_.c_str()) != 0)
       result = fileErrorFromErrno(errno);
     if (result != FileError::None) ::unlink(temp_.c_str());
+    else syncDirectoryOf(target_);
     temp_.clear();
   }
   return result;
+}
+
+void File::discard() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  writeFailed_ = FileError::None;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
 }
 
 std::int64_t File::read(void *buffer, std::size_t count, FileError *err) {
@@ -288,6 +338,101 @@ FileError renameFile(std::string_view from, std::string_view to) {
   }
   if (errno == EEXIST) return FileError::AlreadyExists;
   return errorFor(errno, dst);
+}
+
+FileError linkOrCopyFile(std::string_view from, std::string_view to) {
+  const std::string src = mapPath(from);
+  const std::string dst = mapPath(to);
+  if (src.empty() || dst.empty()) return FileError::PathNotFound;
+  // The link goes under a temporary name first, so that it replaces `to`.
+  std::string temp;
+  const int tfd = openTemporary(dst, &temp, 0666);
+  if (tfd < 0) return errorFor(errno, dst);
+  ::close(tfd);
+  ::unlink(temp.c_str());
+  if (::link(src.c_str(), temp.c_str()) != 0) {
+    if (errno == ENOENT) return errorFor(errno, src);
+    // No second names on this file system: a copy.
+    const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errorFor(errno, src);
+    struct stat st;
+    const int out = ::fstat(in, &st) == 0 ? openTemporary(dst, &temp, st.st_mode & 07777) : -1;
+    if (out < 0) {
+      const int e = errno;
+      ::close(in);
+      return errorFor(e, dst);
+    }
+    char buffer[65536];
+    FileError result = FileError::None;
+    for (;;) {
+      const ssize_t n = ::read(in, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) result = fileErrorFromErrno(errno);
+      if (n <= 0) break;
+      for (ssize_t done = 0; done < n && result == FileError::None;) {
+        const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) result = fileErrorFromErrno(errno);
+        else done += w;
+      }
+      if (result != FileError::None) break;
+    }
+    ::close(in);
+    if (result == FileError::None && ::fdatasync(out) != 0) result = fileErrorFromErrno(errno);
+    if (::close(out) != 0 && result == FileError::None) result = fileErrorFromErrno(errno);
+    if (result != FileError::None) {
+      ::unlink(temp.c_str());
+      return result;
+    }
+  }
+  if (::rename(temp.c_str(), dst.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(temp.c_str());
+    return errorFor(e, dst);
+  }
+  syncDirectoryOf(dst);
+  return FileError::None;
+}
+
+FileError replaceFile(std::string_view from, std::string_view to) {
+  const std::string src = mapPath(from);
+  const std::string dst = mapPath(to);
+  if (src.empty() || dst.empty()) return FileError::PathNotFound;
+  if (::rename(src.c_str(), dst.c_str()) != 0) return errorFor(errno, dst);
+  syncDirectoryOf(dst);
+  return FileError::None;
+}
+
+void removeStaleTemporaries(std::string_view systemPath) {
+  const std::string path = mapPath(systemPath);
+  if (!path.empty()) removeStaleTemporariesOf(path);
+}
+
+void removeStaleTemporariesAt(const std::string &posixPath) { removeStaleTemporariesOf(posixPath); }
+
+FileError writeFileReplacing(const std::string &posixPath, std::string_view bytes) {
+  removeStaleTemporariesOf(posixPath);
+  struct stat st;
+  const mode_t mode = ::stat(posixPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666;
+  std::string temp;
+  const int fd = openTemporary(posixPath, &temp, mode);
+  if (fd < 0) return errorFor(errno, posixPath);
+  FileError result = FileError::None;
+  for (std::size_t done = 0; done < bytes.size() && result == FileError::None;) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = fileErrorFromErrno(errno);
+    else done += static_cast<std::size_t>(n);
+  }
+  if (result == FileError::None && ::fdatasync(fd) != 0) result = fileErrorFromErrno(errno);
+  if (::close(fd) != 0 && result == FileError::None) result = fileErrorFromErrno(errno);
+  if (result == FileError::None && ::rename(temp.c_str(), posixPath.c_str()) != 0) result = fileErrorFromErrno(errno);
+  if (result != FileError::None) {
+    ::unlink(temp.c_str());
+    return result;
+  }
+  syncDirectoryOf(posixPath);
+  return FileError::None;
 }
 
 std::uint64_t freeSpace(std::string_view systemPath) {

@@ -54,6 +54,9 @@ class File {
   // Closes; a file opened with Create then replaces its target, unless a
   // write to it failed (the write's error is answered).
   FileError close();
+  // Closes a file opened with Create without replacing its target: what was
+  // written goes (a file written in place stays as it is).
+  void discard();
   // -1 on failure, with the error in *err.
   std::int64_t read(void *buffer, std::size_t count, FileError *err);
   // Writes all bytes unless an error stops it; the count written.
@@ -79,6 +82,21 @@ FileError removeFile(std::string_view systemPath);
 // Renames; the target must not exist (AlreadyExists), unless it names the
 // source itself with other case.
 FileError renameFile(std::string_view from, std::string_view to);
+// Gives `to` the content `from` has now, replacing `to`: a second name of the
+// same file where the file system allows one, else a copy (made under a
+// temporary name, so `to` is never half written).
+FileError linkOrCopyFile(std::string_view from, std::string_view to);
+// Renames over `to` in one step: at every moment `to` names either its old
+// file or `from`'s.
+FileError replaceFile(std::string_view from, std::string_view to);
+// Removes the temporaries that a process no longer running left beside the
+// file when it was stopped while replacing it.
+void removeStaleTemporaries(std::string_view systemPath);
+// The same for a file named by its POSIX path (the platform's own stores).
+void removeStaleTemporariesAt(const std::string &posixPath);
+// Replaces the file at a POSIX path with the bytes in one step, durably:
+// written and synced under a temporary name, then renamed over it.
+FileError writeFileReplacing(const std::string &posixPath, std::string_view bytes);
 // Free bytes on the file system holding the path (or its nearest existing
 // parent); UINT64_MAX when unknown.
 std::uint64_t freeSpace(std::string_view systemPath);

@@ -1,11 +1,11 @@
 #include "platform/registry/registry.h"
 
 #include "platform/base/text.h"
+#include "platform/file/file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 
 #include <fcntl.h>
@@ -24,6 +24,9 @@ namespace pf {
 namespace {
 
 constexpr std::size_t maxKeyName = 255;
+// Keys nest at most this deep below a root; a deeper key is not made, and a
+// store holding one cannot be read.
+constexpr std::size_t maxKeyDepth = 512;
 const char *const header = "; vekmosaicworks registry 1";
 
 std::string fold(std::string_view name) {
@@ -209,7 +212,9 @@ void parseValueLine(Key *key, std::string_view line) {
     key->values.push_back({std::move(name), f, std::move(v)});
 }
 
-void parse(Store &s, RegistryRoot root, const QByteArray &text) {
+// False when the text is not a store that can be read (a key nested deeper
+// than keys may be).
+bool parse(Store &s, RegistryRoot root, const QByteArray &text) {
   Key *current = nullptr;
   std::string_view all(text.constData(), static_cast<std::size_t>(text.size()));
   while (!all.empty()) {
@@ -227,6 +232,7 @@ void parse(Store &s, RegistryRoot root, const QByteArray &text) {
       std::size_t pos = 0;
       bool ok = true;
       while (pos <= path.size()) {
+        if (parts.size() > maxKeyDepth) return false;
         std::size_t bs = path.find('\\', pos);
         if (bs == std::string_view::npos) bs = path.size();
         std::string part;
@@ -242,6 +248,23 @@ void parse(Store &s, RegistryRoot root, const QByteArray &text) {
     }
     if (current) parseValueLine(current, line);
   }
+  return true;
+}
+
+std::vector<RegistrySetAside> setAsideNames;
+
+// Keeps an unreadable store under the first free name "<store>.unreadable",
+// "<store>.unreadable.2", ..., so that a fresh one can be used; the user is
+// told by whoever asks for the names.
+void setAside(const std::string &file) {
+  for (int n = 1; n < 100; ++n) {
+    const std::string aside = file + ".unreadable" + (n > 1 ? "." + std::to_string(n) : std::string());
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      setAsideNames.push_back({file, aside});
+      return;
+    }
+    if (errno != EEXIST) return;
+  }
 }
 
 // Several running instances share the stores: a store is read again when
@@ -256,7 +279,12 @@ Store &store(RegistryRoot root) {
     s.stamp = now;
     s.root = Key();
     QFile f(QString::fromStdString(s.file));
-    if (f.open(QIODevice::ReadOnly)) parse(s, root, f.readAll());
+    if (f.open(QIODevice::ReadOnly) && !parse(s, root, f.readAll())) {
+      f.close();
+      s.root = Key();
+      setAside(s.file);
+      s.stamp = stampOf(s.file);
+    }
   }
   return s;
 }
@@ -286,7 +314,9 @@ class ChangeLock {
   int fd_ = -1;
 };
 
-void writeKey(std::string &out, const Key &k, const std::string &path) {
+// Writes a key and its subkeys; the path grows and shrinks in one string, so
+// the work is linear in what is written.
+void writeKey(std::string &out, const Key &k, std::string &path) {
   out += '[';
   out += path;
   out += "]\n";
@@ -315,9 +345,11 @@ void writeKey(std::string &out, const Key &k, const std::string &path) {
     out += '\n';
   }
   for (const auto &[f, sub] : k.subkeys) {
-    std::string p = path + "\\";
-    escapeTo(p, sub->name, true);
-    writeKey(out, *sub, p);
+    const std::size_t at = path.size();
+    path += '\\';
+    escapeTo(path, sub->name, true);
+    writeKey(out, *sub, path);
+    path.resize(at);
   }
 }
 
@@ -325,16 +357,11 @@ bool save(RegistryRoot root) {
   Store &s = store(root);
   std::string out = header;
   out += '\n';
-  writeKey(out, s.root, rootName(root));
+  std::string path = rootName(root);
+  writeKey(out, s.root, path);
   const QString file = QString::fromStdString(s.file);
   QDir().mkpath(QFileInfo(file).absolutePath());
-  QSaveFile f(file);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size())) {
-    f.cancelWriting();
-    return false;
-  }
-  if (!f.commit()) return false;
+  if (writeFileReplacing(s.file, out) != FileError::None) return false;
   s.stamp = stampOf(s.file);
   return true;
 }
@@ -342,6 +369,7 @@ bool save(RegistryRoot root) {
 Key *findKey(RegistryRoot root, std::string_view path, bool create) {
   std::vector<std::string> parts;
   if (!splitKey(path, &parts)) return nullptr;
+  if (parts.size() > maxKeyDepth) return nullptr;
   Key *k = &store(root).root;
   for (const std::string &p : parts) {
     k = child(k, p, create);
@@ -458,6 +486,17 @@ std::string userConfigDir() {
 }
 
 std::string registryFile(RegistryRoot root) { return storeFile(root); }
+
+std::vector<RegistrySetAside> registryTakeSetAside() {
+  std::vector<RegistrySetAside> names;
+  names.swap(setAsideNames);
+  return names;
+}
+
+void registryCleanUp() {
+  for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
+    removeStaleTemporariesAt(storeFile(root));
+}
 
 void registryReload() {
   for (Store &s : stores) {

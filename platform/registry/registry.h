@@ -16,8 +16,10 @@
 // has replaced its file; every change is made under a lock on the store's
 // directory and saved at once, through a temporary file renamed over the
 // store, so that running instances sharing a store keep each other's
-// changes. A store that cannot be read is empty; one that cannot be saved
-// keeps the change in memory and the changing call answers false.
+// changes. A store whose file cannot be read (a key nested deeper than 512
+// levels) is set aside under the name "<store>.unreadable" (numbered when
+// taken) and a fresh, empty one used; one that cannot be saved keeps the
+// change in memory and the changing call answers false.
 //
 // File format (text, LF line ends; CR LF accepted): a first line
 // "; vekmosaicworks registry 1", then for each key in tree order a line
@@ -74,6 +76,13 @@ std::string registryFile(RegistryRoot root);
 // The user's configuration directory of the product: $XDG_CONFIG_HOME/vekmosaicworks
 // (XDG_CONFIG_HOME defaulting to ~/.config).
 std::string userConfigDir();
+// The unreadable stores set aside since the last call (POSIX paths).
+struct RegistrySetAside {
+  std::string store, keptAs;
+};
+std::vector<RegistrySetAside> registryTakeSetAside();
+// Removes the temporaries that a stopped save of either store left.
+void registryCleanUp();
 // Forgets both stores; the next use reads them again from the files that the
 // environment names then.
 void registryReload();

@@ -1,4 +1,5 @@
 #include "platform/window/window.h"
+#include "platform/window/userstop.h"
 
 #include "platform/base/tick.h"
 #include "platform/draw/dc_p.h"
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTimerEvent>
 #include <QUrl>
@@ -23,6 +25,8 @@
 #include <array>
 #include <map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace pf {
 
@@ -498,6 +502,62 @@ void processPendingMessages() {
   if (!qApp) return;
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+namespace {
+// Watches the events served by userStopRequested.
+class StopWatch : public QObject {
+ public:
+  bool stop = false;
+  std::vector<std::pair<QPointer<QObject>, Message>> held;
+
+  bool eventFilter(QObject *to, QEvent *e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress: {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        const bool control = k->modifiers() & Qt::ControlModifier;
+        if (k->key() == Qt::Key_Escape || (control && (k->key() == Qt::Key_Pause || k->key() == Qt::Key_Cancel)))
+          stop = true;
+        return true;
+      }
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+      case QEvent::Close:
+      case QEvent::Quit: return true;
+      case QEvent::Timer: return dynamic_cast<WindowWidget *>(to) != nullptr;
+      default:
+        if (e->type() == kPostedType) {
+          held.emplace_back(to, static_cast<PostedEvent *>(e)->message);
+          return true;
+        }
+        return false;
+    }
+  }
+};
+}  // namespace
+
+bool userStopRequested() {
+  if (!qApp) return false;
+  static StopWatch *watch = new StopWatch;
+  static bool serving = false;
+  if (serving) return false;
+  serving = true;
+  watch->stop = false;
+  qApp->installEventFilter(watch);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  qApp->removeEventFilter(watch);
+  serving = false;
+  // The posted messages held back go back on the queue in their order.
+  for (auto &[to, m] : watch->held)
+    if (to) QCoreApplication::postEvent(to, new PostedEvent(m));
+  watch->held.clear();
+  return watch->stop;
 }
 
 void removeQueuedMessages() {

@@ -144,6 +144,7 @@ Datum *BasicLanguage::_run(int instance, const char *name, int argc, Datum *args
     }
   }
   EngineGuard guard;
+  basicfiles::UseTable files(&files_);
   Datum *result = nullptr;
   startRun();
   engine.program = program_.get();

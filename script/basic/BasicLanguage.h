@@ -28,6 +28,9 @@ class BasicLanguage : public Interpreter {
 
  protected:
   bool compileText(const char *text, Program *program, std::string &errors) override;
+
+ private:
+  basicfiles::FileTable files_;
 };
 
 // The parse of a text into a program and symbols; false when it does not compile.

@@ -7,6 +7,7 @@
 #include "script/engine/ZoCells.h"
 #include "script/engine/ZoValueText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -146,17 +147,18 @@ char *b_input(void *p, Datum *b) {
   getArgs(b, {{IT_NUMBER, &n}, {IT_NUMBER, &file}});
   const int fd = basicfiles::descriptor(std::isfinite(file) ? static_cast<int>(std::trunc(file)) : -1);
   const std::size_t want = countOf(n, 1u << 30);
-  std::string buf(want, '\0');
-  std::size_t got = 0;
+  // Read a piece at a time: what is kept grows with what the file gives,
+  // not with the count asked for.
+  std::string buf;
   if (fd >= 0) {
-    while (got < want) {
-      const ssize_t r = ::read(fd, buf.data() + got, want - got);
+    char piece[65536];
+    while (buf.size() < want) {
+      const ssize_t r = ::read(fd, piece, std::min(sizeof piece, want - buf.size()));
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) break;
-      got += static_cast<std::size_t>(r);
+      buf.append(piece, static_cast<std::size_t>(r));
     }
   }
-  buf.resize(got);
   return result(p, buf);
 }
 

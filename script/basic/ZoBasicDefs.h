@@ -84,16 +84,37 @@ void resetScopes();
 // the stack); a Function's result is pushed.
 void basicCall(Symtab *function, std::uint32_t returnPc);
 
-// The file numbers of scripts (1..255): private to the engine, never the
-// process's own descriptors.
+// The file numbers of scripts (1..255): each interpreter instance has its
+// own, never the process's descriptors; a run uses those of the instance
+// that runs it, and they are closed when the instance ends.
 namespace basicfiles {
 constexpr int kFirst = 1;
 constexpr int kLast = 255;
+struct FileTable {
+  int fds[kLast + 1] = {};  // descriptor + 1; 0 is free
+  FileTable() = default;
+  ~FileTable();
+  FileTable(const FileTable &) = delete;
+  FileTable &operator=(const FileTable &) = delete;
+};
+// The table of the run in progress (a table of no instance outside runs).
+FileTable *&current();
+// Makes an instance's table the current one for the life of the scope.
+class UseTable {
+ public:
+  explicit UseTable(FileTable *t) : saved_(current()) { current() = t; }
+  ~UseTable() { current() = saved_; }
+  UseTable(const UseTable &) = delete;
+  UseTable &operator=(const UseTable &) = delete;
+
+ private:
+  FileTable *saved_;
+};
 // The descriptor behind a script number, or -1.
 int descriptor(int number);
 // Lowest free number, -1 when all are in use.
 int freeNumber();
-void closeAll();
+void closeAll(FileTable *table);
 }  // namespace basicfiles
 
 // The message box of the MsgBox statement and function: flags are the

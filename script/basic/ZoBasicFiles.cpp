@@ -1,5 +1,5 @@
 // The file statements. A script names its files by numbers 1 to 255 of its
-// own table; a number is never a descriptor of the process, so a script can
+// instance's own table; a number is never a descriptor of the process, so a script can
 // reach only the files it opened itself, never the standard streams or a
 // descriptor the host holds.
 #include "script/basic/ZoBasicDefs.h"
@@ -23,7 +23,7 @@ namespace ZO_SCRIPT_NS {
 
 namespace {
 
-int table[basicfiles::kLast + 1] = {};  // descriptor + 1; 0 is free
+int *tableOf() { return basicfiles::current()->fds; }
 
 inline std::uint32_t *cells() { return engine.program->cells; }
 
@@ -101,6 +101,7 @@ void openFile(std::uint32_t op) {
   if (op == opb_open_write) flags = O_WRONLY | O_CREAT | O_TRUNC;
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
   if (fd < 0) raiseRunError(93);
+  int *table = tableOf();
   if (table[n]) ::close(table[n] - 1);
   table[n] = fd + 1;
 }
@@ -109,6 +110,7 @@ void closeFile() {
   need(1);
   const int n = numberOperand(engine.sp - 1);
   popAndFree();
+  int *table = tableOf();
   if (n < 0 || !table[n]) raiseRunError(94);
   const int fd = table[n] - 1;
   table[n] = 0;
@@ -278,22 +280,31 @@ void inputRecord() {
 
 namespace basicfiles {
 
+FileTable::~FileTable() { closeAll(this); }
+
+FileTable *&current() {
+  static FileTable outside;
+  static FileTable *table = &outside;
+  return table;
+}
+
 int descriptor(int number) {
   if (number < kFirst || number > kLast) return -1;
-  return table[number] - 1;
+  return current()->fds[number] - 1;
 }
 
 int freeNumber() {
+  const int *table = current()->fds;
   for (int n = kFirst; n <= kLast; ++n)
     if (!table[n]) return n;
   return -1;
 }
 
-void closeAll() {
+void closeAll(FileTable *t) {
   for (int n = kFirst; n <= kLast; ++n)
-    if (table[n]) {
-      ::close(table[n] - 1);
-      table[n] = 0;
+    if (t->fds[n]) {
+      ::close(t->fds[n] - 1);
+      t->fds[n] = 0;
     }
 }
 

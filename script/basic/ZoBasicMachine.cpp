@@ -314,6 +314,7 @@ void loopOp(bool until) {
   const std::uint32_t at = engine.pc, *c = cells();
   const std::uint32_t body = c[at], end = c[at + 1];
   for (;;) {
+    checkUserStop();
     execute(at + 2);
     const bool v = readCondition(until, true);
     if (until ? v : !v) break;
@@ -387,6 +388,7 @@ void forOp(bool prelude) {
   double s = stepValue(step, emptyStep);
   bool go = forTest(init, limit, s < 0);
   while (go) {
+    checkUserStop();
     execute(body);
     engine.continuing = false;
     if (engine.breaking || engine.ended) break;

@@ -19,7 +19,7 @@ void basicStartUp() {
 void basicRelease() {
   freeBasicKeywords();
   releaseBuiltinLibraries();
-  basicfiles::closeAll();
+  basicfiles::closeAll(basicfiles::current());
   closeBasicOleDriver();
 }
 

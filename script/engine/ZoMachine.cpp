@@ -5,10 +5,12 @@
 #include "kernel/model/ZoBasicObject.h"
 #include "kernel/model/ZoDictionary.h"
 #include "kernel/services/ZOMessage.h"
+#include "platform/window/userstop.h"
 #include "script/engine/ZoUserTypes.h"
 #include "script/engine/ZoValueText.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstddef>
 #include <cmath>
 #include <cstdlib>
@@ -64,6 +66,7 @@ void releaseFrame(Frame &f) {
 
 // Runs a loop's body; false when the body left the loop (break or return).
 bool loopGoesOn(std::uint32_t body) {
+  checkUserStop();
   execute(body);
   if (engine.breaking) return false;
   engine.continuing = false;
@@ -157,7 +160,7 @@ void callBuiltin(Symtab *b, int count) {
     case IT_STRING: {
       const char *t = member ? b->bltin.stringMember(self, blk) : b->bltin.stringFn(blk);
       const std::size_t n = t ? std::strlen(t) : 0;
-      if (n >= std::numeric_limits<std::uint32_t>::max()) {
+      if (n > kMaxTextLength) {
         ZONotice(ZO_SCRIPT_SECTION, ZO_MSG_TEXT_TOO_LONG);
         r.str = copyChars("", 0);
         r.len = 0;
@@ -396,7 +399,28 @@ int freeTemporary(Datum *d) {
   }
 }
 
+namespace {
+constexpr std::uint32_t kStopRounds = 1u << 14;
+// Input is looked at only in a run that has gone on this long, so a run
+// that ends in good time never serves the window system in its midst.
+constexpr auto kStopAfter = std::chrono::milliseconds(200);
+constexpr auto kStopEvery = std::chrono::milliseconds(50);
+std::chrono::steady_clock::time_point runBegan, lastLook;
+}  // namespace
+
+std::uint32_t stopCountdown = kStopRounds;
+
+void pollUserStop() {
+  stopCountdown = kStopRounds;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - runBegan < kStopAfter || now - lastLook < kStopEvery) return;
+  lastLook = now;
+  if (pf::userStopRequested()) raiseRunError(kStoppedRunError);
+}
+
 void startRun() {
+  // The outermost run starts the clock; a run inside it goes by the same.
+  if (!engine.run) runBegan = lastLook = std::chrono::steady_clock::now();
   engine.run = new RunStacks;
   engine.sp = engine.run->stack;
   engine.frames = 0;
@@ -629,7 +653,7 @@ void execute(std::uint32_t start) {
                                                           : static_cast<char>(low8(x));
           t = &c;
         }
-        if (static_cast<std::uint64_t>(m) + n >= std::numeric_limits<std::uint32_t>::max()) raiseRunError(ZO_MSG_TEXT_TOO_LONG);
+        if (static_cast<std::uint64_t>(m) + n > kMaxTextLength) raiseRunError(ZO_MSG_TEXT_TOO_LONG);
         char *r = new char[static_cast<std::size_t>(m) + n + 1];
         std::memcpy(r, s, m);
         std::memcpy(r + m, t, n);
@@ -900,6 +924,7 @@ void execute(std::uint32_t start) {
       case op_break: e.breaking = true; break;
       case op_continue: e.continuing = true; break;
       case op_call: {
+        checkUserStop();
         Symtab *f = refs[cells[pc++]];
         pushFrame(f, pc);
         execute(f->position);

@@ -228,6 +228,21 @@ void runWarning(int n, const char *name);
 [[noreturn]] void abandonRun(int n);
 void raisePendingError();
 
+// The longest text a run builds (64 MiB): a text doubled without end stops
+// here with the text-too-long error, well before the machine's memory.
+inline constexpr std::uint64_t kMaxTextLength = std::uint64_t(1) << 26;
+
+// A run that goes on is checked for the user's stop key between
+// instructions: every loop round and call counts down, and only when the
+// count runs out is the clock read, and the window system asked when the run
+// has gone on for a while. A stop ends the run with kStoppedRunError.
+inline constexpr int kStoppedRunError = 104;
+extern std::uint32_t stopCountdown;
+void pollUserStop();
+inline void checkUserStop() {
+  if (--stopCountdown == 0) pollUserStop();
+}
+
 // Program building.
 void startProgram(Program *program);
 std::uint32_t emit(std::uint32_t cell);

@@ -2,6 +2,7 @@
 // The procedure interpreter: one compiled script with its symbols, and the
 // script before it, over the process's shared engine.
 #include "script/engine/ZoInterpreter.h"
+#include "script/procedure/ZoProcBuiltins.h"
 
 namespace ZO_SCRIPT_NS {
 
@@ -18,9 +19,14 @@ class Procedure : public Interpreter {
   Datum *_run(const char *name, int argc, Datum *args);
   // Registers the standard builtins as members of this instance.
   void _registerBltin() override;
+  // The files this instance's scripts opened.
+  ProcFileList &files() { return files_; }
 
  protected:
   bool compileText(const char *text, Program *program, std::string &errors) override;
+
+ private:
+  ProcFileList files_;
 
   friend class iter;
 };

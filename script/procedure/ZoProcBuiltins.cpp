@@ -18,15 +18,9 @@ namespace ZO_SCRIPT_NS {
 
 // --- the file list ---------------------------------------------------------
 
-ProcFileList &procFiles() {
-  static ProcFileList list;
-  return list;
-}
-
 ProcFileNode *ProcFileList::find(int id) const {
-  for (ProcFileNode *n = head_; n; n = n->next)
-    if (n->id == id) return n;
-  return nullptr;
+  const auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : it->second;
 }
 
 void ProcFileList::add(ProcFileNode *node) {
@@ -34,6 +28,13 @@ void ProcFileList::add(ProcFileNode *node) {
   node->next = nullptr;
   (tail_ ? tail_->next : head_) = node;
   tail_ = node;
+  byId_[node->id] = node;
+  if (node->id >= next_) {
+    for (int i = next_; i < node->id; ++i) freed_.insert(i);
+    next_ = node->id + 1;
+  } else {
+    freed_.erase(node->id);
+  }
 }
 
 void ProcFileList::remove(int id) {
@@ -41,6 +42,8 @@ void ProcFileList::remove(int id) {
   if (!n) return;
   (n->previous ? n->previous->next : head_) = n->next;
   (n->next ? n->next->previous : tail_) = n->previous;
+  byId_.erase(id);
+  freed_.insert(id);
   if (n->file->IsOpen()) n->file->Close();
   delete n->file;
   delete n;
@@ -58,8 +61,12 @@ int ProcFileList::getmode(int id) const {
 
 int ProcFileList::setid(int id) const { return find(id) ? 0 : 1; }
 
+int ProcFileList::freeid() const { return freed_.empty() ? next_ : *freed_.begin(); }
+
 void ProcFileList::clear() {
   while (head_) remove(head_->id);
+  freed_.clear();
+  next_ = 1;
 }
 
 // --- the builtins --------------------------------------------------------
@@ -159,7 +166,7 @@ char *b_getenv(void *self, Datum *b) {
   return bufferText(static_cast<Procedure *>(self), v, std::strlen(v));
 }
 
-double b_open(void *, Datum *b) {
+double b_open(void *self, Datum *b) {
   char *path = nullptr;
   double mode = 0;
   getArgs(b, {{IT_STRING, &path}, {IT_NUMBER, &mode}});
@@ -181,9 +188,9 @@ double b_open(void *, Datum *b) {
     delete file;
     return -1;
   }
-  int id = 1;
-  while (!procFiles().setid(id)) ++id;
-  procFiles().add(new ProcFileNode{nullptr, nullptr, file, id, listMode});
+  ProcFileList &files = static_cast<Procedure *>(self)->files();
+  const int id = files.freeid();
+  files.add(new ProcFileNode{nullptr, nullptr, file, id, listMode});
   return id;
 }
 
@@ -192,8 +199,9 @@ char *b_read(void *self, Datum *b) {
   getArgs(b, {{IT_NUMBER, &id}, {IT_NUMBER, &count}});
   auto *p = static_cast<Procedure *>(self);
   const int i = static_cast<int>(id);
-  NxFile *file = procFiles().getiwfile(i);
-  if (!file || procFiles().getmode(i) == 2 || !file->IsOpen() || count < 0) return bufferText(p, "", 0);
+  ProcFileList &files = p->files();
+  NxFile *file = files.getiwfile(i);
+  if (!file || files.getmode(i) == 2 || !file->IsOpen() || count < 0) return bufferText(p, "", 0);
   // More than the file holds cannot be read, so no more is allocated.
   const double length = static_cast<double>(file->FileLength());
   const auto n = static_cast<std::uint32_t>(std::trunc(count < length ? count : length));
@@ -202,23 +210,25 @@ char *b_read(void *self, Datum *b) {
   return bufferText(p, bytes.data(), got);
 }
 
-double b_write(void *, Datum *b) {
+double b_write(void *self, Datum *b) {
   double id = 0, count = 0;
   char *text = nullptr;
   getArgs(b, {{IT_NUMBER, &id}, {IT_STRING, &text}, {IT_NUMBER, &count}});
   const int i = static_cast<int>(id);
-  NxFile *file = procFiles().getiwfile(i);
-  if (!file || procFiles().getmode(i) == 1 || !file->IsOpen() || !(count > 0)) return -1;
+  ProcFileList &files = static_cast<Procedure *>(self)->files();
+  NxFile *file = files.getiwfile(i);
+  if (!file || files.getmode(i) == 1 || !file->IsOpen() || !(count > 0)) return -1;
   const std::size_t len = text ? std::strlen(text) : 0;
   const std::size_t n = count < static_cast<double>(len) ? static_cast<std::size_t>(count) : len;
   return n ? file->Write(text, static_cast<std::uint32_t>(n)) : 0;
 }
 
-double b_close(void *, Datum *b) {
+double b_close(void *self, Datum *b) {
   const int i = static_cast<int>(numberArg(b));
-  NxFile *file = procFiles().getiwfile(i);
+  ProcFileList &files = static_cast<Procedure *>(self)->files();
+  NxFile *file = files.getiwfile(i);
   if (!file || !file->IsOpen() || !file->Close()) return -1;
-  procFiles().remove(i);
+  files.remove(i);
   return 0;
 }
 

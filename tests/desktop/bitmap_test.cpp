@@ -177,6 +177,11 @@ TEST(BmpFile, PageButtonPictures) {
   std::vector<std::uint8_t> bytes = fileBytes(home() + "/system/bitmap/tbxnext.bmp");
   bytes.resize(bytes.size() - 1);
   EXPECT_EQ(CreateBitmapFromBMPData(bytes.data(), bytes.size()), nullptr);
+  // A height of INT32_MIN has no row count.
+  bytes = fileBytes(home() + "/system/bitmap/tbxnext.bmp");
+  bytes[22] = bytes[23] = bytes[24] = 0;
+  bytes[25] = 0x80;
+  EXPECT_EQ(CreateBitmapFromBMPData(bytes.data(), bytes.size()), nullptr);
 }
 
 TEST(EnvironmentNames, OnlyTheKnownNamesExactly) {

@@ -313,6 +313,19 @@ class Road:
     def focus(self, wid=None):
         self.x('xdotool', 'windowfocus', '--sync', wid or self.desk[0])
 
+    def focus_dialog(self, wid):
+        """Focuses a dialog that has just opened before anything is typed into
+        it: the window system may give it the focus only after the request,
+        and the dialog's field takes the keys once the dialog is active."""
+        self.focus(wid)
+        end = time.monotonic() + 2
+        while time.monotonic() < end:
+            if run('xdotool', 'getwindowfocus', env=self.env, check_rc=False).strip() == str(int(wid, 16)):
+                break
+            time.sleep(0.05)
+            self.focus(wid)
+        self.settle(0.3)
+
     def keys(self, *keys, wid=None):
         if wid is not False:
             self.focus(wid)
@@ -423,7 +436,7 @@ class Road:
                 self.x('xdotool', 'key', 'Down')
             self.x('xdotool', 'key', 'Return')
             self.settle(0.3)
-        self.focus(d[0])
+        self.focus_dialog(d[0])
         self.type(path)
         self.x('xdotool', 'key', 'Return')
         self.wait_gone('^' + re.escape(title) + '$')
@@ -747,7 +760,7 @@ def steps(road):
         check_glyphs(img, mx, my, mw, 60, 'the File menu')
         road.x('xdotool', 'key', 'k')
         d = poll('the file dialog', lambda: road.dialogs())[0]
-        road.focus(d[0])
+        road.focus_dialog(d[0])
         road.type(os.path.join(road.files, 'calc.vek'))
         road.x('xdotool', 'key', 'Return')
         poll('the file dialog to close', lambda: not road.dialogs())

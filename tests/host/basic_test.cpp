@@ -48,6 +48,11 @@ TEST_F(BasicDesktop, TypingRunsTheActionAndTheCompositionSavesAndLoads) {
 
 // Instance numbers name a model's automation objects: veks created and
 // deleted in turn never get one that another vek had, live or gone.
+TEST_F(BasicDesktop, ARunawayActionIsStoppedFromTheKeyboard) {
+  aRunawayActionIsStoppedFromTheKeyboard("ZoBasicLanguageVek",
+                                         "slot Number x\nslot Number y\naction x()\nDo While 1\nLoop\nEnd action\n", kProgram);
+}
+
 TEST_F(BasicDesktop, InstanceNumbersAreNeverShared) {
   std::set<std::uint32_t> seen;
   auto make = [&](int row) {

@@ -39,6 +39,11 @@ TEST_F(ProcedureDesktop, TypingRunsTheActionAndTheCompositionSavesAndLoads) {
       {"ZoProcedureVek", kScript, "slot Number x; slot Number y;\naction x() { y = 3 * ; }\n", "2 ", "calc", nullptr});
 }
 
+TEST_F(ProcedureDesktop, ARunawayActionIsStoppedFromTheKeyboard) {
+  aRunawayActionIsStoppedFromTheKeyboard("ZoProcedureVek", "slot Number x; slot Number y;\naction x() { while (1) { } }\n",
+                                         kScript);
+}
+
 // The script's hooks run when the vek is shown; a slot whose type the script
 // changes is replaced, its connection cut with the notice; a copy runs the
 // last good script while it shows the current text.

@@ -10,6 +10,7 @@
 #include "platform/file/pathmap.h"
 #include "platform/library/library.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -33,6 +34,33 @@ struct ScriptVekCase {
 };
 
 struct ScriptVekDesktop : ScriptDesktop {
+  // An action that never ends, started by typing into a connected entry, is
+  // stopped with Ctrl+Break pressed on the main window: the run error is
+  // shown, and afterwards typing runs the vek's actions again.
+  void aRunawayActionIsStoppedFromTheKeyboard(const char *vekClass, const char *runaway, const char *doubling) {
+    ZoSimpleVek *vek = create(vekClass, QPoint(40, 40), QPoint(440, 300));
+    ASSERT_NE(vek, nullptr);
+    char *text = N(runaway);
+    ASSERT_TRUE(vek->get_model()->set_value(N("program"), &text));
+    ASSERT_EQ(number(vek, "errno"), 0);
+    ZoSimpleVek *in = create("ZoTestNumberEntry", QPoint(60, 60), QPoint(260, 92));
+    ASSERT_TRUE(in && in->connect(vek, N("x")));
+    QWidget *window = widget->window();
+    bool pressed = false;
+    QTimer::singleShot(600, [&] {
+      pressed = true;
+      QTest::keyClick(window, Qt::Key_Pause, Qt::ControlModifier);
+    });
+    boxes.texts.clear();
+    type(in, "1");
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(boxes.texts, std::vector<QString>{"The run was stopped by the user."});
+    text = N(doubling);
+    ASSERT_TRUE(vek->get_model()->set_value(N("program"), &text));
+    type(in, "4");
+    EXPECT_EQ(number(vek, "y"), 8);
+  }
+
   static const char *program(ZoSimpleVek *vek) { return *static_cast<char **>(vek->get_model()->get_value(N("program"))); }
 
   // Typing into one connected entry runs the action and the other shows the

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -127,6 +128,59 @@ TEST_F(Registry, SavesLeaveOnlyTheStoreBehind) {
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(pf::registryWriteNumber(RegistryRoot::LocalMachine, "K", "n", i));
   const QStringList files = QDir(QString::fromStdString(tmp.path())).entryList(QDir::Files | QDir::Hidden);
   EXPECT_EQ(files, QStringList{"m.reg"});
+}
+
+// A key nested 100,000 levels (200 KB) is no store that can be read: it is
+// kept under another name, the user can be told, and a fresh store is used.
+// Keys as deep as the bound are written and read back.
+TEST_F(Registry, AStoreTooDeepIsSetAsideAndDeepKeysStayBounded) {
+  const std::string file = tmp.file("m.reg");
+  std::string deep = "; vekmosaicworks registry 1\n[HKEY_LOCAL_MACHINE";
+  for (int i = 0; i < 100000; ++i) deep += "\\a";
+  deep += "]\n\"v\"=number:1\n";
+  { std::ofstream(file, std::ios::binary) << deep; }
+  pf::registryReload();
+  EXPECT_FALSE(pf::registryOpenKey(RegistryRoot::LocalMachine, "a"));
+  const std::vector<pf::RegistrySetAside> aside = pf::registryTakeSetAside();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(aside[0].store, file);
+  EXPECT_EQ(aside[0].keptAs, file + ".unreadable");
+  std::ifstream kept(aside[0].keptAs, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), deep);
+  EXPECT_TRUE(pf::registryWriteNumber(RegistryRoot::LocalMachine, "K", "n", 7));
+  EXPECT_TRUE(pf::registryTakeSetAside().empty());
+
+  // A second unreadable store does not take the first one's place.
+  { std::ofstream(file, std::ios::binary) << deep; }
+  pf::registryReload();
+  EXPECT_FALSE(pf::registryOpenKey(RegistryRoot::LocalMachine, "K"));
+  ASSERT_EQ(pf::registryTakeSetAside().size(), 1u);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(file + ".unreadable.2")));
+
+  std::string bound, over;
+  for (int i = 0; i < 512; ++i) bound += "\\k";
+  over = bound + "\\k";
+  EXPECT_TRUE(pf::registryWriteNumber(RegistryRoot::LocalMachine, bound, "n", 512));
+  EXPECT_FALSE(pf::registryWriteNumber(RegistryRoot::LocalMachine, over, "n", 513));
+  pf::registryReload();
+  RegistryValue v;
+  ASSERT_TRUE(pf::registryReadValue(RegistryRoot::LocalMachine, bound, "n", &v));
+  EXPECT_EQ(v.number, 512u);
+  EXPECT_TRUE(pf::registryTakeSetAside().empty());
+}
+
+// What a stopped save left beside the store goes at the next save or start;
+// a temporary of a process still running stays.
+TEST_F(Registry, TemporariesOfStoppedSavesAreRemoved) {
+  const std::string gone = tmp.file(".m.reg.999999999.1.0.tmp"), alive = tmp.file(
+      ".m.reg." + std::to_string(::getppid()) + ".1.0.tmp");
+  for (const std::string &name : {gone, alive}) std::ofstream(name) << "half";
+  pf::registryCleanUp();
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(gone)));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(alive)));
+  std::ofstream(gone) << "half";
+  ASSERT_TRUE(pf::registryWriteNumber(RegistryRoot::LocalMachine, "K", "n", 1));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(gone)));
 }
 
 TEST_F(Registry, ReadsCrLfAndSkipsLinesItDoesNotKnow) {

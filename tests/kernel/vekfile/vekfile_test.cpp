@@ -441,6 +441,68 @@ TEST(VekFile, DamagedFilesFailCleanlyAndTheDeskKeepsWhatItHad) {
   }
 }
 
+// A border type no release wrote (read as 4294967294) is drawn solid.
+TEST(VekFile, ABorderTypeOutOfRangeReadsAsSolid) {
+  VekFileFixture f;
+  const std::string file = f.home.file("border.vek");
+  for (std::int32_t type : {-2, 3, 2}) {
+    SCOPED_TRACE(type);
+    Writer w;
+    w.str("V41 L10S").word(1).str("V41 L10S").str("ZoSimpleVek").ints(1, {-1, -1, -1}).word(4).word(4).str("R");
+    w.cls(8).ints(1, {0, 0, 50, 40}).word(9).word(5).word(type).cls(6).end(-5).end(-5);
+    w.cls(15).word(2).word(0).end(-4).end(-3).cls(14).end(-2).end(-1);
+    writeFile(file, w.out);
+    ZoSimpleVek *root = loadFile(file);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->get_view()->GetBorderType(), type == 2 ? NXBORDER_SUNKEN : NXBORDER_SOLID);
+    root->destroy();
+    f.settle();
+  }
+}
+
+// Icons standing for icons: a ring is a damaged file; a long chain loads and
+// is destroyed without the stack growing with it.
+TEST(VekFile, IconRingsAreRefusedAndLongIconChainsAreDestroyed) {
+  VekFileFixture f;
+  makeVek(300, 200, 20, 20, "Kept")->show();
+  const std::string file = f.home.file("icons.vek");
+  for (int ring : {1, 2, 3}) {
+    SCOPED_TRACE(ring);
+    Writer w;
+    w.str("V41 L10S").word(ring + 1).str("V41 L10S").record("ZoSimpleVek", -1, -1, "R", 0, 0);
+    for (int i = 1; i <= ring; ++i)
+      w.str("V41 L10S").record("ZoIconVek", 0, -1, "I", 5, 5, i == ring ? 1 : i + 1);
+    writeFile(file, w.out);
+    f.notices.texts.clear();
+    ZoSimpleVek *root = loadFile(file);
+    f.settle();
+    // A ring of one is the icon naming itself, which is dropped as an index.
+    if (ring == 1) {
+      ASSERT_NE(root, nullptr);
+      root->destroy();
+      f.settle();
+      continue;
+    }
+    EXPECT_EQ(root, nullptr);
+    EXPECT_EQ(f.notices.texts, std::vector<std::string>{"records missing"});
+    EXPECT_EQ(f.vekViewsOnDesk(), 1u);
+  }
+  constexpr int kChain = 100000;
+  Writer w;
+  w.str("V41 L10S").word(kChain + 1).str("V41 L10S").record("ZoSimpleVek", -1, -1, "R", 0, 0, 1);
+  for (int i = 1; i <= kChain; ++i)
+    w.str("V41 L10S").record("ZoIconVek", -1, -1, "I", 5, 5, i < kChain ? i + 1 : -1);
+  writeFile(file, w.out);
+  f.notices.texts.clear();
+  ZoSimpleVek *root = loadFile(file);
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(root->get_icon(), nullptr);
+  EXPECT_NE(root->get_icon()->get_icon(), nullptr);
+  root->destroy();
+  f.settle();
+  EXPECT_EQ(f.vekViewsOnDesk(), 1u);
+}
+
 TEST(VekFile, RuntimeModeReadsTheXVariant) {
   VekFileFixture f;
   f.env()->SetRunTimeMode(1);

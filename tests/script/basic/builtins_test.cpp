@@ -247,10 +247,28 @@ TEST_F(Files, InputReadsTokensAndMovesOn) {
   EXPECT_EQ(p.run("f"), nullptr);
   // Both values were read; at the end of the file no token is left.
   EXPECT_EQ(lastRunError(), 96);
-  Basic q(program("i.txt", "Dim a As Number, b As Number\nClose #3\nOpen p Access Read As #3\nInput #3, a, b\nf = a * 10 + b\nClose #3"));
+  Basic q(program("i.txt", "Dim a As Number, b As Number\nOpen p Access Read As #3\nInput #3, a, b\nf = a * 10 + b\nClose #3"));
   Datum *r = q.run("f");
   ASSERT_NE(r, nullptr) << lastRunError();
   EXPECT_EQ(number(r), 34);
+}
+
+// Each instance numbers its own files: what one opened as #1 stays open for
+// its next runs and is out of another's reach. Input$ of a count far beyond
+// the file gives what the file holds.
+TEST_F(Files, EachInstanceHasItsOwnNumbers) {
+  write("n.txt", "abc");
+  Basic a(program("n.txt", "Open p Access Read As #1\nf = 0"));
+  Basic b(program("n.txt", "f = Len(Input$(3, #1))"));
+  Basic c(program("n.txt", "Open p Access Read As #1\nf = Len(Input$(1000000000, #1))"));
+  ASSERT_TRUE(a.ok() && b.ok() && c.ok()) << a.errorText() << b.errorText() << c.errorText();
+  ASSERT_NE(a.run("f"), nullptr) << lastRunError();
+  Datum *r = b.run("f");
+  ASSERT_NE(r, nullptr) << lastRunError();
+  EXPECT_EQ(number(r), 0);
+  r = c.run("f");
+  ASSERT_NE(r, nullptr) << lastRunError();
+  EXPECT_EQ(number(r), 3);
 }
 
 TEST_F(Files, WriteThenInputGivesTheSameValues) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 
 using namespace zotest;
 
@@ -114,6 +116,47 @@ TEST(Builtins, FilesOpenedByScripts) {
   QFile written(QString::fromStdString(dir.file("b.txt")));
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll().toStdString(), "abc");
+}
+
+// Each interpreter instance numbers its own files: a file one opened is not
+// reached by another's scripts, stays open across its runs and is closed when
+// the instance ends; ids freed are taken again lowest first.
+TEST(Builtins, EachInstanceHasItsOwnFiles) {
+  TempDir dir;
+  std::ofstream(dir.file("a.txt")) << "from a";
+  std::string path;
+  for (char c : systemPath(dir.file("a.txt"))) path += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  const std::string source = "Number open1() { return open(\"" + path + "\", _O_RDONLY); }\n"
+                             "String read1() { return read(1, 6); }\n"
+                             "Number close1() { return close(1); }\n"
+                             "Number many() { Number i; Number last; for (i = 0; i < 500; i = i + 1) last = open(\"" +
+                             path + "\", _O_RDONLY); close(7); return last * 10000 + open(\"" + path + "\", _O_RDONLY); }\n";
+  auto openDescriptors = [] {
+    int n = 0;
+    for (const auto &e : std::filesystem::directory_iterator("/proc/self/fd")) (void)e, ++n;
+    return n;
+  };
+  const int before = openDescriptors();
+  auto a = std::make_unique<Script>(source);
+  Script b(source);
+  ASSERT_TRUE(a->ok() && b.ok()) << a->errorText();
+  EXPECT_EQ(number(a->run("open1")), 1);
+  EXPECT_EQ(text(b.run("read1")), "");
+  EXPECT_EQ(number(b.run("close1")), -1);
+  EXPECT_EQ(text(a->run("read1")), "from a");
+  EXPECT_EQ(number(b.run("open1")), 1);
+  EXPECT_EQ(number(b.run("many")), 501 * 10000 + 7);
+  EXPECT_EQ(openDescriptors(), before + 502);
+  a.reset();
+  EXPECT_EQ(openDescriptors(), before + 501);
+}
+
+// A text doubled without end stops at the bound with the text-too-long error.
+TEST(Builtins, ADoubledTextStopsAtTheBound) {
+  Script s("String f() { String t; t = \"x\"; while (1) { t = t + t; } return t; }");
+  ASSERT_TRUE(s.ok()) << s.errorText();
+  EXPECT_EQ(s.run("f"), nullptr);
+  EXPECT_EQ(lastRunError(), 92);
 }
 
 // A builtin table in a builtin directory: each argument letter reaches the
