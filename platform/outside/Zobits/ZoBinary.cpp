@@ -46,8 +46,7 @@ ZoBinary::~ZoBinary() {
 }
 
 void ZoBinary::clear() {
-  std::free(bytes_);
-  bytes_ = nullptr;
+  bytes_.reset();
   length_ = 0;
 }
 
@@ -57,13 +56,14 @@ bool ZoBinary::take(const void *bytes, std::uint32_t length, const char *where) 
   clear();
   error_ = 0;
   if (length == 0) return true;
-  bytes_ = static_cast<unsigned char *>(std::malloc(length));
-  if (!bytes_) {
+  auto *copy = static_cast<unsigned char *>(std::malloc(length));
+  if (!copy) {
     error_ = 1;
     NxReportError(3, NXERRORLEVEL_3, nullptr, where);
     return false;
   }
-  std::memcpy(bytes_, bytes, length);
+  std::memcpy(copy, bytes, length);
+  bytes_ = std::shared_ptr<unsigned char>(copy, std::free);
   length_ = length;
   return true;
 }
@@ -71,7 +71,7 @@ bool ZoBinary::take(const void *bytes, std::uint32_t length, const char *where) 
 std::uint32_t ZoBinary::get(void *out, std::uint32_t offset, std::uint32_t count) const {
   if (!out || offset >= length_) return 0;
   const std::uint32_t n = count < length_ - offset ? count : length_ - offset;
-  std::memcpy(out, bytes_ + offset, n);
+  std::memcpy(out, bytes_.get() + offset, n);
   return n;
 }
 
@@ -89,7 +89,9 @@ char ZoBinary::setInfo(int section, const char *text) {
 ZoBasicObject *ZoBinary::copy() {
   auto *other = new (std::nothrow) ZoBinary;
   if (!other) return nullptr;
-  if (error_ || !other->take(bytes_, length_, "ZoBinary::copy")) other->error_ = 1;
+  other->bytes_ = bytes_;
+  other->length_ = length_;
+  other->error_ = error_;
   for (int k = 0; k < kSections; ++k) other->setInfo(k, info_[k]);
   return other;
 }
@@ -105,13 +107,15 @@ char ZoBinary::type_check(ZoBasicObject *other) {
 char ZoBinary::equal_value(ZoBasicObject *other) {
   auto *b = static_cast<ZoBinary *>(other);
   if (b->length_ != length_) return 0;
-  return length_ == 0 || std::memcmp(b->bytes_, bytes_, length_) == 0;
+  return length_ == 0 || std::memcmp(b->data(), data(), length_) == 0;
 }
 
 char ZoBinary::assign_value(ZoBasicObject *other) {
   auto *b = static_cast<ZoBinary *>(other);
   if (b == this) return 1;
-  if (!take(b->bytes_, b->length_, "ZoBinary::assign")) return 0;
+  bytes_ = b->bytes_;
+  length_ = b->length_;
+  error_ = b->error_;
   for (int k = 0; k < kSections; ++k) setInfo(k, b->info_[k]);
   return 1;
 }
@@ -138,7 +142,7 @@ char ZoBinary::save(NxStorage *storage) {
   std::int32_t sections = 0;
   for (int k = 0; k < kSections; ++k)
     if (info_[k]) sections |= 1 << k;
-  if (!s->VekWrite(&length, kLengthTag, ZO_ULONG) || !s->VekWrite(bytes_, kBytesTag, ZO_CHAR, length_) ||
+  if (!s->VekWrite(&length, kLengthTag, ZO_ULONG) || !s->VekWrite(bytes_.get(), kBytesTag, ZO_CHAR, length_) ||
       !s->VekWrite(&sections, kSectionsTag, ZO_INT))
     return 0;
   for (int k = 0; k < kSections; ++k)

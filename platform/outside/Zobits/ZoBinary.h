@@ -8,6 +8,7 @@
 #include "platform/outside/Zobits/ZoGlobalMemory.h"
 
 #include <cstdint>
+#include <memory>
 
 class ZoBinary : public ZoBasicObject {
  public:
@@ -28,7 +29,7 @@ class ZoBinary : public ZoBasicObject {
   // (fewer at the end, none past it).
   std::uint32_t get(void *out, std::uint32_t offset, std::uint32_t count) const;
   // The bytes themselves, read-only; null when empty.
-  const unsigned char *data() const { return bytes_; }
+  const unsigned char *data() const { return bytes_.get(); }
   // The text of a section, null when it has none or the section is unknown.
   const char *getInfo(int section) const;
   char setInfo(int section, const char *text);
@@ -36,7 +37,8 @@ class ZoBinary : public ZoBasicObject {
   int getErrorCode() const { return error_; }
 
   // A new binary with the same bytes and texts; one whose bytes could not be
-  // copied reports error code 1.
+  // had reports error code 1. The bytes never change once taken, so copies
+  // share them.
   ZoBasicObject *copy() override;
   const char *get_class_name() override;
   const char *get_type_name() override;
@@ -55,7 +57,7 @@ class ZoBinary : public ZoBasicObject {
   bool take(const void *bytes, std::uint32_t length, const char *where);
   void clear();
 
-  unsigned char *bytes_ = nullptr;
+  std::shared_ptr<unsigned char> bytes_;
   std::uint32_t length_ = 0;
   int error_ = 0;
   char *info_[kSections] = {};

@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -89,7 +90,6 @@ bool setPicture(NxImage *&slot, std::uint32_t width, std::uint32_t height, unsig
 // ---- TIFF over a copy of the binary's bytes --------------------------------
 
 struct TiffInput {
-  ZoGlobalHandle block = nullptr;
   const unsigned char *bytes = nullptr;
   std::uint64_t length = 0;
   std::uint64_t position = 0;
@@ -134,20 +134,18 @@ int tiffMap(thandle_t, void **, toff_t *) { return 0; }
 void tiffUnmap(thandle_t, void *, toff_t) {}
 int tiffQuiet(TIFF *, void *, const char *, const char *, va_list) { return 1; }
 
-// An opened TIFF of the binary, closed (with its copy) when it goes.
+// An opened TIFF of the binary, read in place (libtiff only reads), closed
+// when it goes.
 class TiffFile {
  public:
   explicit TiffFile(ZoBinary *binary) {
-    if (!binary || binary->getLength() < 8) return;
-    const std::uint32_t length = binary->getLength();
-    in_.block = globalMemAlloc(length);
-    auto *copy = static_cast<unsigned char *>(globalMemLock(in_.block));
-    if (!copy || binary->get(copy, 0, length) != length) return;
-    in_.bytes = copy;
-    in_.length = length;
-    const bool little = copy[0] == 'I' && copy[1] == 'I';
-    const bool big = copy[0] == 'M' && copy[1] == 'M';
-    const unsigned version = little ? unsigned(copy[2] | (copy[3] << 8)) : unsigned((copy[2] << 8) | copy[3]);
+    if (!binary || binary->getLength() < 8 || !binary->data()) return;
+    const unsigned char *bytes = binary->data();
+    in_.bytes = bytes;
+    in_.length = binary->getLength();
+    const bool little = bytes[0] == 'I' && bytes[1] == 'I';
+    const bool big = bytes[0] == 'M' && bytes[1] == 'M';
+    const unsigned version = little ? unsigned(bytes[2] | (bytes[3] << 8)) : unsigned((bytes[2] << 8) | bytes[3]);
     if ((!little && !big) || version != 42) return;
     TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
     if (!options) return;
@@ -162,8 +160,6 @@ class TiffFile {
   }
   ~TiffFile() {
     if (tif_) TIFFClose(tif_);
-    globalMemUnlock(in_.block);
-    globalMemFree(in_.block);
   }
   TiffFile(const TiffFile &) = delete;
   TiffFile &operator=(const TiffFile &) = delete;
@@ -438,19 +434,22 @@ char bmp_to_image(ZoBinaryImageModel *m, NxImage *&slot) {
   const pf::BitmapInfoHeader &h = layout.header;
   const std::uint32_t width = static_cast<std::uint32_t>(h.width), height = static_cast<std::uint32_t>(h.height);
   const unsigned depth = h.bitCount > 8 ? 24 : h.bitCount;
-  Raster raster(raster_bytes(width, height, depth));
-  if (!raster.bits) return 0;
+  if (!raster_bytes(width, height, depth)) return 0;
+  // Rows of the stored depths are the picture's own rows (the image takes a
+  // copy); 32-bit rows are narrowed to 24 bits first.
   const unsigned char *pixels = data + layout.pixelOffset;
+  std::unique_ptr<Raster> narrowed;
   if (h.bitCount == 32) {
+    narrowed = std::make_unique<Raster>(raster_bytes(width, height, depth));
+    if (!narrowed->bits) return 0;
     // Blue, green, red and a spare byte each: the spare byte goes.
     const std::uint32_t from = pf::dibRowBytes(h.width, 32), to = pf::dibRowBytes(h.width, 24);
     for (std::uint32_t y = 0; y < height; ++y) {
       const unsigned char *src = pixels + std::size_t(y) * from;
-      unsigned char *dst = raster.bits + std::size_t(y) * to;
+      unsigned char *dst = narrowed->bits + std::size_t(y) * to;
       for (std::uint32_t x = 0; x < width; ++x, src += 4, dst += 3) dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
     }
-  } else {
-    std::memcpy(raster.bits, pixels, pf::dibImageSize(h.width, h.height, int(depth)));
+    pixels = narrowed->bits;
   }
   // The colour table; a true-colour picture gets the fixed colour cube.
   bool made;
@@ -469,7 +468,8 @@ char bmp_to_image(ZoBinaryImageModel *m, NxImage *&slot) {
   if (!made) return 0;
   m->raster_width = h.width;
   m->raster_height = h.height;
-  if (!setPicture(slot, width, height, depth, m->palette, raster.bits) || !IsThereImage(slot)) return 0;
+  if (!setPicture(slot, width, height, depth, m->palette, const_cast<unsigned char *>(pixels)) || !IsThereImage(slot))
+    return 0;
   GetImageSize(m->width, m->height, slot);
   return 1;
 }

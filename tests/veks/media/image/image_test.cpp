@@ -372,16 +372,33 @@ TEST_F(ImageDesktop, ADroppedPictureFileIsReadAndShown) {
 }
 
 // Saved in either format and loaded, the vek shows the same page of the same
-// picture, and keeps its Resize and its picture's offset.
+// picture, and keeps its Resize and the picture's offset, which a resize from
+// the top-left handle sets so that the picture stays where it was.
 TEST_F(ImageDesktop, TheVekSavesAndLoadsInBothFormats) {
   ZoSimpleVek *vek = create(QPoint(40, 40), QPoint(260, 200));
   ASSERT_NE(vek, nullptr);
   setResize(vek, 0);
   std::vector<TiffPage> pages(2);
-  for (int i = 0; i < 2; ++i) pages[i].page = i, pages[i].pages = 2, pages[i].seed = 17 * i;
+  for (int i = 0; i < 2; ++i)
+    pages[i].page = i, pages[i].pages = 2, pages[i].seed = 17 * i, pages[i].width = 60, pages[i].height = 40;
   const Bytes bytes = tiff(pages);
   setBinary(vek, bytes);
   setPage(vek, 2);
+  const QPoint before = inner(vek);
+  if (!vek->isSelected()) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(150, 150));
+    pf::processPendingMessages();
+  }
+  ASSERT_TRUE(vek->isSelected());
+  zotest::mouseDrag(widget, QPoint(42, 42), QPoint(62, 52));
+  const QPoint moved = inner(vek) - before;
+  ASSERT_EQ(moved, QPoint(20, 10));
+  // The picture stays on the desktop where it was.
+  auto kept = [&](ZoSimpleVek *v) {
+    return wrong(v, 60 - moved.x(), 40 - moved.y(),
+                 [&](int x, int y) { return tiffColor(pages[1], x + moved.x(), y + moved.y()); });
+  };
+  EXPECT_EQ(kept(vek), 0);
   for (ZOSAVEMODE mode : {ZO_NATIVE_WRITE, ZO_COMMON_WRITE}) {
     SCOPED_TRACE(mode);
     std::string file = pf::toSystemPath(place.file(mode == ZO_NATIVE_WRITE ? "image.vek" : "image.pcf"));
@@ -397,7 +414,7 @@ TEST_F(ImageDesktop, TheVekSavesAndLoadsInBothFormats) {
     ASSERT_NE(binary(back), nullptr);
     ASSERT_EQ(binary(back)->getLength(), bytes.size());
     EXPECT_EQ(std::memcmp(binary(back)->data(), bytes.data(), bytes.size()), 0);
-    EXPECT_EQ(wrong(back, 7, 5, [&](int x, int y) { return tiffColor(pages[1], x, y); }), 0);
+    EXPECT_EQ(kept(back), 0);
     back->destroy();
     pf::processPendingMessages();
   }
