@@ -3,7 +3,7 @@
 // BMP reader and the colour tables; then other pages are asked for and the
 // picture is stretched and shown at its own size.
 #include "fuzz/fuzz_desk.h"
-#include "kernel/services/ZoClassManager.h"
+#include "platform/library/library.h"
 #include "platform/outside/Zobits/Zobits.h"
 #include "wrapper/NxRectangle.h"
 
@@ -13,14 +13,16 @@
 namespace {
 char *N(const char *s) { return const_cast<char *>(s); }
 
-// The vek, made once from the installation's name table and library.
+// The vek, made once by the factory of the installation's vek library (the
+// name table's reader lives in the desktop library, which is not loaded).
 ZoSimpleVek *imageVek() {
   const char *home = std::getenv("ZO_HOME_DIR");
   if (!home) return nullptr;
-  fuzzdesk::start("image_decode", {"-ZODIR", pf::toSystemPath(home)});
-  ZoClassManager *classes = fuzzdesk::desk()->get_classmanager();
-  ZoClass *cls = classes ? classes->ClassAt("ZoBinaryImageVek", ZO_VEKCLASS) : nullptr;
-  auto *vek = cls ? static_cast<ZoSimpleVek *>(cls->CreateInstance()) : nullptr;
+  fuzzdesk::start("image_decode");
+  void *library = pf::loadLibrary(pf::toSystemPath(home) + "\\system\\veklib\\Tolvimage.dll");
+  using Make = ZoSimpleVek *(*)();
+  auto make = reinterpret_cast<Make>(library ? pf::libraryExport(library, "_ZoBinaryImageVek_CREATE_VEK@0") : nullptr);
+  ZoSimpleVek *vek = make ? make() : nullptr;
   NxRectangle area(10, 10, 120, 90);
   if (!vek || !vek->create(nullptr, &area, 1, NXBORDER_SOLID)) return nullptr;
   vek->show();
