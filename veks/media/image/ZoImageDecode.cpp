@@ -303,10 +303,11 @@ bool colorMapIsWide(TIFF *tif) {
 
 std::uint64_t raster_bytes(std::uint32_t width, std::uint32_t height, unsigned depth) {
   if (width == 0 || height == 0 || depth == 0 || depth > 32) return 0;
+  // depth x width stays below 2^37; the product with the height is only
+  // formed once it is known to stay within the limit.
   const std::uint64_t row = ((std::uint64_t(depth) * width + 31) / 32) * 4;
-  // Both factors are below 2^36 and 2^32: the product cannot wrap.
-  const std::uint64_t total = row * height + 4;
-  return total > kMaxRasterBytes ? 0 : total;
+  if (row > (kMaxRasterBytes - 4) / height) return 0;
+  return row * height + 4;
 }
 
 void clear_image(ZoBinaryImageModel *m) {
