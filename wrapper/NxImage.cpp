@@ -362,8 +362,12 @@ char NxImage::Resize(unsigned width, unsigned height) {
     return 0;
   }
   if (width == d_.width && height == d_.height) return 1;
-  HBITMAP bitmap = (d_.header && d_.pixels) ? pf::stretchDIBitmap(d_.header, d_.pixels, int(width), int(height))
-                                             : pf::stretchBitmap(d_.bitmap, int(width), int(height));
+  // A bitmap still at the data's own size is that data's picture: stretching
+  // it gives the same pixels without converting the data again.
+  const bool whole = d_.bitmap && d_.width == d_.dataWidth && d_.height == d_.dataHeight;
+  HBITMAP bitmap = (d_.header && d_.pixels && !whole)
+                       ? pf::stretchDIBitmap(d_.header, d_.pixels, int(width), int(height))
+                       : pf::stretchBitmap(d_.bitmap, int(width), int(height));
   if (!bitmap) {
     NxReportError(3, NXERRORLEVEL_3, this, kName);
     return 0;

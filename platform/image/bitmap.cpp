@@ -37,23 +37,34 @@ QImage imageFromDib(const BitmapInfoHeader *info, const std::uint8_t *bits) {
   const RgbQuad *colors = dibColors(info);
   for (std::uint32_t i = 0; i < 256; ++i) table[i] = i < entries ? quadToRgb(colors[i]) : qRgb(0, 0, 0);
   const std::uint32_t stride = dibRowBytes(w, depth);
-  for (int y = 0; y < h; ++y) {
-    const std::uint8_t *src = bits + std::size_t(h - 1 - y) * stride;
-    auto *dst = reinterpret_cast<QRgb *>(img.scanLine(y));
-    switch (depth) {
-      case 24:
+  // One loop per depth over the rows, bottom row of the data first.
+  uchar *const top = img.bits();
+  const qsizetype line = img.bytesPerLine();
+  auto rows = [&](auto &&convert) {
+    for (int y = 0; y < h; ++y)
+      convert(bits + std::size_t(h - 1 - y) * stride, reinterpret_cast<QRgb *>(top + qsizetype(y) * line));
+  };
+  switch (depth) {
+    case 24:
+      rows([w](const std::uint8_t *src, QRgb *dst) {
         for (int x = 0; x < w; ++x, src += 3) dst[x] = qRgb(src[2], src[1], src[0]);
-        break;
-      case 8:
+      });
+      break;
+    case 8:
+      rows([&table, w](const std::uint8_t *src, QRgb *dst) {
         for (int x = 0; x < w; ++x) dst[x] = table[src[x]];
-        break;
-      case 4:
+      });
+      break;
+    case 4:
+      rows([&table, w](const std::uint8_t *src, QRgb *dst) {
         for (int x = 0; x < w; ++x) dst[x] = table[(x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4)];
-        break;
-      case 1:
+      });
+      break;
+    case 1:
+      rows([&table, w](const std::uint8_t *src, QRgb *dst) {
         for (int x = 0; x < w; ++x) dst[x] = table[(src[x >> 3] >> (7 - (x & 7))) & 1];
-        break;
-    }
+      });
+      break;
   }
   return img;
 }

@@ -39,7 +39,7 @@ std::uint32_t dibImageSize(std::int32_t width, std::int32_t height, int depth) {
   return size > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(size);
 }
 
-BmpStatus parseBmp(const std::uint8_t *data, std::size_t size, BmpLayout *out) {
+BmpStatus parseBmp(const std::uint8_t *data, std::size_t size, BmpLayout *out, bool with32) {
   if (!data || !out) return BmpStatus::Unreadable;
   std::size_t pos = 0;
   bool offsetKnown = false;
@@ -81,7 +81,8 @@ BmpStatus parseBmp(const std::uint8_t *data, std::size_t size, BmpLayout *out) {
   }
   // Only uncompressed rows of the stored depths can be shown; a size of zero
   // or a top-down image is no picture of the stored format.
-  if (h.compression != 0 || !dibDepthKnown(h.bitCount) || h.width <= 0 || h.height <= 0)
+  const bool depthKnown = dibDepthKnown(h.bitCount) || (with32 && h.bitCount == 32);
+  if (h.compression != 0 || !depthKnown || h.width <= 0 || h.height <= 0)
     return BmpStatus::Unreadable;
   const std::uint32_t computed = dibImageSize(h.width, h.height, h.bitCount);
   if (computed == 0) return BmpStatus::Unreadable;

@@ -62,8 +62,8 @@ enum class BmpStatus { Ok, Unreadable };
 
 // A file may begin with the 14-byte file header or directly with the info
 // header (then the pixels follow the table). Only uncompressed images of the
-// depths above are readable.
-BmpStatus parseBmp(const std::uint8_t *data, std::size_t size, BmpLayout *out);
+// depths above are readable, and 32-bit ones when the caller converts them.
+BmpStatus parseBmp(const std::uint8_t *data, std::size_t size, BmpLayout *out, bool with32 = false);
 // The table as 4-byte entries (core entries widened).
 void readBmpTable(const std::uint8_t *data, const BmpLayout &layout, RgbQuad *out);
 

@@ -1,0 +1,3 @@
+#pragma once
+// The picture and save helper library.
+#include "platform/outside/Zocommons/ZoPictureHelp.h"
