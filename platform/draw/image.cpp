@@ -76,6 +76,22 @@ bool bitBlt(DC *dest, int x, int y, int width, int height, const Bitmap *src, in
   return blit(dest, src->image, part, device, rop3);
 }
 
+bool bitBlt(DC *dest, int x, int y, int width, int height, DC *src, int sx, int sy, std::uint32_t rop3) {
+  if (!dest || width <= 0 || height <= 0) return false;
+  if (!src) {
+    if (rop3 != rop::Whiteness && rop3 != rop::Blackness) return false;
+    dest->fillRect(Rect{x, y, x + width, y + height}, rop3 == rop::Whiteness ? rgb(255, 255, 255) : rgb(0, 0, 0));
+    return true;
+  }
+  const DC::Impl &s = *src->impl();
+  if (!s.target || s.target->isNull()) return false;
+  const int dx = sx - s.origin.x, dy = sy - s.origin.y;
+  const QRect part = QRect(dx, dy, width, height) & s.target->rect();
+  if (part.isEmpty()) return true;
+  const QPoint device(x + (part.left() - dx) - dest->impl()->origin.x, y + (part.top() - dy) - dest->impl()->origin.y);
+  return blit(dest, *s.target, part, device, rop3);
+}
+
 bool stretchBlt(DC *dest, int x, int y, int width, int height, const Bitmap *src, int sx, int sy, int sw, int sh,
                 std::uint32_t rop3) {
   if (!dest || !src || width <= 0 || height <= 0 || sw <= 0 || sh <= 0) return false;
