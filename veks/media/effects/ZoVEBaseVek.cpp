@@ -14,6 +14,7 @@
 #include "kernel/services/ZoSave.h"
 #include "kernel/services/ZoTagList.h"
 #include "kernel/services/ZoVekFile.h"
+#include "veks/media/effects/ZoVEFields.h"
 #include "veks/media/effects/ZoVEViewVek.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxPath.h"
@@ -117,54 +118,22 @@ ZoSimpleModel *ZoVEBaseModel::copy() {
   return m;
 }
 
-// The common format's marker of this level is the base model's.
+static const ZoVEField *baseFields(ZoVEBaseModel *m, ZoVEField (&f)[4]) {
+  f[0] = {2001, ZO_NUMBER, &m->effectType};
+  f[1] = {2002, ZO_STRING, &m->loadFile};
+  f[2] = {2003, ZO_NUMBER, &m->effectSpeed};
+  f[3] = {2004, ZO_BOOLEAN, &m->peelFlag};
+  return f;
+}
+
 char ZoVEBaseModel::local_save(NxStorage *storage) {
-  auto *save = static_cast<ZoSave *>(storage);
-  if (!save) return 0;
-  const bool common = save->GetSaveMode() == ZO_COMMON_WRITE;
-  if (!save->SetTagTable(kModelTable)) return 0;
-  char ok = save->VekWrite(&effectType, 2001, ZO_NUMBER) && save->VekWrite(loadFile, 2002, ZO_STRING) &&
-            save->VekWrite(&effectSpeed, 2003, ZO_NUMBER) && save->VekWrite(&peelFlag, 2004, ZO_BOOLEAN) &&
-            (common || save->ClassEndWrite(-7)) && save->ClassEndWrite(-4);
-  save->ResetTagTable();
-  return ok;
+  ZoVEField f[4];
+  return ZoVEWriteFields(static_cast<ZoSave *>(storage), kModelTable, baseFields(this, f), 4);
 }
 
 char ZoVEBaseModel::local_load(NxStorage *storage) {
-  auto *save = static_cast<ZoSave *>(storage);
-  if (!save) return 0;
-  const bool common = save->GetSaveMode() == ZO_COMMON_READ;
-  if (!save->SetTagTable(kModelTable)) return 0;
-  char ok = 1;
-  for (;;) {
-    int tag = 0;
-    if (!(ok = save->ClassTagRead(&tag))) break;
-    if (tag == -7) continue;
-    if (tag == -4) {
-      ok = save->ClassEndRead();
-      break;
-    }
-    switch (tag) {
-      case 2001: ok = common ? save->VekRead(&effectType, ZO_NUMBER) : save->VekReadField(&effectType, ZO_NUMBER, sizeof effectType); break;
-      case 2002: {
-        char *text = nullptr;
-        ok = common ? save->VekRead(&text, ZO_STRING) : save->VekReadField(&text, ZO_STRING, sizeof text);
-        if (ok) {
-          FreeString(&loadFile);
-          loadFile = text;
-        } else {
-          FreeString(&text);
-        }
-        break;
-      }
-      case 2003: ok = common ? save->VekRead(&effectSpeed, ZO_NUMBER) : save->VekReadField(&effectSpeed, ZO_NUMBER, sizeof effectSpeed); break;
-      case 2004: ok = common ? save->VekRead(&peelFlag, ZO_BOOLEAN) : save->VekReadField(&peelFlag, ZO_BOOLEAN, 1); break;
-      default: ok = save->VekRead(nullptr); break;
-    }
-    if (!ok) break;
-  }
-  save->ResetTagTable();
-  return ok;
+  ZoVEField f[4];
+  return ZoVEReadFields(this, static_cast<ZoSave *>(storage), kModelTable, baseFields(this, f), 4);
 }
 
 // ---- the vek ----------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/window/pacing.h"
 #include "script/engine/ZoVekLibrary.h"
 #include "veks/media/effects/ZoVEBaseVek.h"
+#include "veks/media/effects/ZoVEFields.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxGraphicContext.h"
 #include "wrapper/NxRectangle.h"
@@ -98,46 +99,29 @@ ZoSimpleModel *ZoVEViewModel::copy() {
   return m;
 }
 
+namespace {
+// In the order they are saved.
+void viewFields(ZoVEViewModel *m, ZoVEField (&f)[7]) {
+  f[0] = {2001, ZO_NUMBER, &m->draw_type};
+  f[1] = {2007, ZO_NUMBER, &m->draw_speed};
+  f[2] = {2002, ZO_NUMBER, &m->draw_x};
+  f[3] = {2003, ZO_NUMBER, &m->draw_y};
+  f[4] = {2004, ZO_NUMBER, &m->draw_width};
+  f[5] = {2005, ZO_NUMBER, &m->draw_height};
+  f[6] = {2006, ZO_BOOLEAN, &m->is_clear};
+}
+}  // namespace
+
 char ZoVEViewModel::local_save(NxStorage *storage) {
-  auto *save = static_cast<ZoSave *>(storage);
-  if (!save) return 0;
-  const bool common = save->GetSaveMode() == ZO_COMMON_WRITE;
-  if (!save->SetTagTable(kModelTable)) return 0;
-  char ok = save->VekWrite(&draw_type, 2001, ZO_NUMBER) && save->VekWrite(&draw_speed, 2007, ZO_NUMBER) &&
-            save->VekWrite(&draw_x, 2002, ZO_NUMBER) && save->VekWrite(&draw_y, 2003, ZO_NUMBER) &&
-            save->VekWrite(&draw_width, 2004, ZO_NUMBER) && save->VekWrite(&draw_height, 2005, ZO_NUMBER) &&
-            save->VekWrite(&is_clear, 2006, ZO_BOOLEAN) && (common || save->ClassEndWrite(-7)) &&
-            save->ClassEndWrite(-4);
-  save->ResetTagTable();
-  return ok;
+  ZoVEField f[7];
+  viewFields(this, f);
+  return ZoVEWriteFields(static_cast<ZoSave *>(storage), kModelTable, f, 7);
 }
 
 char ZoVEViewModel::local_load(NxStorage *storage) {
-  auto *save = static_cast<ZoSave *>(storage);
-  if (!save) return 0;
-  const bool common = save->GetSaveMode() == ZO_COMMON_READ;
-  if (!save->SetTagTable(kModelTable)) return 0;
-  double *numbers[] = {&draw_type, &draw_x, &draw_y, &draw_width, &draw_height};
-  char ok = 1;
-  for (;;) {
-    int tag = 0;
-    if (!(ok = save->ClassTagRead(&tag))) break;
-    if (tag == -7) continue;
-    if (tag == -4) {
-      ok = save->ClassEndRead();
-      break;
-    }
-    double *number = tag >= 2001 && tag <= 2005 ? numbers[tag - 2001] : tag == 2007 ? &draw_speed : nullptr;
-    if (number)
-      ok = common ? save->VekRead(number, ZO_NUMBER) : save->VekReadField(number, ZO_NUMBER, sizeof *number);
-    else if (tag == 2006)
-      ok = common ? save->VekRead(&is_clear, ZO_BOOLEAN) : save->VekReadField(&is_clear, ZO_BOOLEAN, 1);
-    else
-      ok = save->VekRead(nullptr);
-    if (!ok) break;
-  }
-  save->ResetTagTable();
-  return ok;
+  ZoVEField f[7];
+  viewFields(this, f);
+  return ZoVEReadFields(this, static_cast<ZoSave *>(storage), kModelTable, f, 7);
 }
 
 // ---- the random list --------------------------------------------------------
