@@ -90,12 +90,13 @@ bool revealsInPlace(int t) {
   return !moving.count(t);
 }
 
-QRegion newPixels(const QImage &frame, const QImage &fresh) {
+// The pixels that show the new picture where it differs from the old one.
+QRegion newPixels(const QImage &frame, const QImage &fresh, const QImage &old) {
   QRegion r;
   for (int y = 0; y < frame.height(); ++y) {
     int start = -1;
     for (int x = 0; x <= frame.width(); ++x) {
-      const bool is = x < frame.width() && frame.pixel(x, y) == fresh.pixel(x, y);
+      const bool is = x < frame.width() && frame.pixel(x, y) == fresh.pixel(x, y) && fresh.pixel(x, y) != old.pixel(x, y);
       if (is && start < 0) start = x;
       if (!is && start >= 0) r += QRect(start, y, x - start, 1), start = -1;
     }
@@ -106,9 +107,13 @@ QRegion newPixels(const QImage &frame, const QImage &fresh) {
 TEST_F(EffectDesk, EveryDrawTypeRevealsTheNewPictureStepByStep) {
   ZoSimpleVek *base = create("ZoVEBaseVek", QPoint(40, 40), QPoint(112, 96));
   ASSERT_NE(base, nullptr);
-  const QRect area = inner(base);
+  // Without a border the whole vek shows the pictures (an effect covers the
+  // border too, which is the same in both).
+  ASSERT_TRUE(base->set_border(0, NXBORDER_SOLID));
+  const QRect area = whole(base);
   const int W = area.width(), H = area.height();
   ASSERT_GT(W, 40);
+  const QRect in = inner(base).translated(-area.topLeft());
   const std::string before = picture("before.vek", W + 4, H + 4, true, kRed, kGreen);
   const std::string after = picture("after.vek", W + 4, H + 4, false, kBlue, kYellow);
   play(base, after, 1);
@@ -117,8 +122,15 @@ TEST_F(EffectDesk, EveryDrawTypeRevealsTheNewPictureStepByStep) {
   play(base, before, 1);
   pf::processPendingMessages();
   const QImage old = shown(area);
+  QRegion differs;
   for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) ASSERT_NE(old.pixel(x, y), fresh.pixel(x, y)) << x << "," << y;
+    for (int x = 0; x < W; ++x) {
+      if (in.contains(x, y)) {
+        ASSERT_NE(old.pixel(x, y), fresh.pixel(x, y)) << x << "," << y;
+      } else {
+        ASSERT_EQ(old.pixel(x, y), fresh.pixel(x, y)) << x << "," << y;
+      }
+    }
   const QImage outside = pf::widgetOf(host.View())->backing().copy();
 
   for (int t = 2; t <= 86; ++t) {
@@ -144,20 +156,25 @@ TEST_F(EffectDesk, EveryDrawTypeRevealsTheNewPictureStepByStep) {
         for (int y = 0; y < H; ++y)
           for (int x = 0; x < W; ++x) {
             const QColor c(f.pixel(x, y));
-            if (c != kRed && c != kGreen && c != kBlue && c != kYellow) ++stray;
+            if (c != kRed && c != kGreen && c != kBlue && c != kYellow && f.pixel(x, y) != old.pixel(x, y)) ++stray;
           }
         EXPECT_EQ(stray, 0) << "frame " << k;
       }
-      const QRegion shownNew = newPixels(f, fresh);
+      const QRegion shownNew = newPixels(f, fresh, old);
       if (revealsInPlace(t)) {
-        EXPECT_EQ(shownNew.intersected(last), last) << "frame " << k << " hid new pixels";
+        EXPECT_TRUE(last.subtracted(shownNew).isEmpty()) << "frame " << k << " hid new pixels";
       }
       last = shownNew;
       auto e = kExpected.find(t);
       if (e != kExpected.end() && k < 4 && k + 1 < frames.size()) {
         const std::optional<QRegion> want = e->second(int(k) + 1, W, H);
         if (want) {
-          EXPECT_EQ(shownNew, want->intersected(QRect(0, 0, W, H))) << "frame " << k + 1;
+          const QRegion missing = want->intersected(in).subtracted(shownNew), extra = shownNew.subtracted(*want);
+          EXPECT_TRUE(missing.isEmpty() && extra.isEmpty())
+              << "frame " << k + 1 << ": " << missing.boundingRect().x() << "," << missing.boundingRect().y() << " "
+              << missing.boundingRect().width() << "x" << missing.boundingRect().height() << " not shown, "
+              << extra.boundingRect().x() << "," << extra.boundingRect().y() << " " << extra.boundingRect().width()
+              << "x" << extra.boundingRect().height() << " shown too soon";
         }
       }
     }
@@ -173,7 +190,8 @@ TEST_F(EffectDesk, EveryDrawTypeRevealsTheNewPictureStepByStep) {
 TEST_F(EffectDesk, RandomColumnsRevealOneWholeColumnAStep) {
   ZoSimpleVek *base = create("ZoVEBaseVek", QPoint(40, 40), QPoint(112, 96));
   ASSERT_NE(base, nullptr);
-  const QRect area = inner(base);
+  ASSERT_TRUE(base->set_border(0, NXBORDER_SOLID));
+  const QRect area = whole(base), in = inner(base).translated(-area.topLeft());
   const std::string before = picture("before.vek", area.width() + 4, area.height() + 4, true, kRed, kGreen);
   const std::string after = picture("after.vek", area.width() + 4, area.height() + 4, false, kBlue, kYellow);
   play(base, after, 1);
@@ -182,16 +200,17 @@ TEST_F(EffectDesk, RandomColumnsRevealOneWholeColumnAStep) {
   play(base, before, 1);
   pf::processPendingMessages();
   std::vector<QImage> frames = play(base, after, 62);
-  ASSERT_EQ(int(frames.size()), area.width());
+  // The border columns look the same in both pictures.
+  ASSERT_EQ(int(frames.size()), in.width());
   for (std::size_t k = 0; k < frames.size(); ++k) {
-    int whole = 0;
-    for (int x = 0; x < area.width(); ++x) {
+    int columns = 0;
+    for (int x = in.left(); x <= in.right(); ++x) {
       int n = 0;
-      for (int y = 0; y < area.height(); ++y) n += frames[k].pixel(x, y) == fresh.pixel(x, y);
-      ASSERT_TRUE(n == 0 || n == area.height()) << "column " << x << " frame " << k;
-      whole += n == area.height();
+      for (int y = in.top(); y <= in.bottom(); ++y) n += frames[k].pixel(x, y) == fresh.pixel(x, y);
+      ASSERT_TRUE(n == 0 || n == in.height()) << "column " << x << " frame " << k;
+      columns += n == in.height();
     }
-    EXPECT_EQ(whole, int(k) + 1);
+    EXPECT_EQ(columns, int(k) + 1);
   }
 }
 

@@ -133,6 +133,11 @@ struct EffectDesk : ::testing::Test {
     NxRectangle *r = v->get_view()->GetInsetRegion();
     return QRect(r->X(), r->Y(), int(r->Width()), int(r->Height()));
   }
+  // The vek's whole area, its border with it: where its effects draw.
+  static QRect whole(ZoSimpleVek *v) {
+    NxRectangle *r = v->get_view()->GetRegion();
+    return QRect(r->X(), r->Y(), int(r->Width()), int(r->Height()));
+  }
   QImage shown(QRect area) const { return pf::widgetOf(host.View())->backing().copy(area); }
 
   // Plays the file with the effect and speed; the frames the screen showed.
@@ -140,7 +145,7 @@ struct EffectDesk : ::testing::Test {
     set(base, "effectType", double(type));
     set(base, "effectSpeed", speed);
     set(base, "loadFile", file);
-    FrameRecorder rec(widget, inner(base));
+    FrameRecorder rec(widget, whole(base));
     command(base, "redisplay");
     return rec.frames;
   }
