@@ -69,19 +69,17 @@ void ZoVEViewVek::effect_box_in(const Area &a) {
   copy_new(a, pl, pt, pr - pl, pb - pt);
 }
 
-// ---- 3 and 4 irises ----------------------------------------------------------------
-
 namespace {
 
-// The clip of the window's context while an iris draws, and back to what
-// it was when the iris ends.
-struct IrisClip {
+// The clip of the window's context while an effect draws through a shape,
+// and back to what it was when the effect ends.
+struct ClipScope {
   HDC S;
   HRGN saved = pf::createRectRgn(0, 0, 0, 0);
   bool had;
   pf::Point origin;
-  explicit IrisClip(HDC s) : S(s), had(s->getClipRgn(saved)), origin(s->origin()) {}
-  ~IrisClip() {
+  explicit ClipScope(HDC s) : S(s), had(s->getClipRgn(saved)), origin(s->origin()) {}
+  ~ClipScope() {
     S->selectClipRgn(had ? saved : nullptr);
     pf::deleteRgn(saved);
   }
@@ -102,12 +100,14 @@ struct IrisClip {
 
 }  // namespace
 
+// ---- 3 and 4 irises ----------------------------------------------------------------
+
 // Each step copies only the ring the ellipse gained; the picture is the one
 // a copy through the whole ellipse gives.
 void ZoVEViewVek::effect_iris_open(const Area &a) {
   const int d = speed();
   const int gx = std::max((a.W / 100) * d / 2, 1), gy = std::max((a.H / 100) * d / 2, 1);
-  IrisClip clip(a.S);
+  ClipScope clip(a.S);
   HRGN R = pf::createRectRgn(a.X, a.Y, a.X + a.W, a.Y + a.H);
   HRGN shown = pf::createRectRgn(0, 0, 0, 0);
   HRGN ring = pf::createRectRgn(0, 0, 0, 0);
@@ -139,7 +139,7 @@ void ZoVEViewVek::effect_iris_close(const Area &a) {
   const int d = speed();
   const int ax = std::max(a.W / 100, 1), by = std::max(a.H / 100, 1);
   const int gx = std::max(ax * d / 2, 1), gy = std::max(by * d / 2, 1);
-  IrisClip clip(a.S);
+  ClipScope clip(a.S);
   HRGN R = pf::createRectRgn(a.X, a.Y, a.X + a.W, a.Y + a.H);
   HRGN hidden = pf::createRgnCopy(R);  // what still shows the old picture
   HRGN ring = pf::createRectRgn(0, 0, 0, 0);
@@ -310,38 +310,74 @@ void ZoVEViewVek::effect_spiral(const Area &a, int type) {
 // ---- 9 interlaced lines and flashes -------------------------------------------
 
 namespace {
-template <typename Draw>
-void interlacePass(int p, int W, int H, Draw draw) {
-  for (int y = p; y < H; y += 5) draw(0, y, W, 1);
-  for (int x = p; x < W; x += 5) draw(x, 0, 1, H);
+// The columns p, p + 5, ... of the area (window coordinates), one region.
+HRGN passColumns(const ZoVEViewVek::Area &a, int p) {
+  HRGN columns = pf::createRectRgn(0, 0, 0, 0);
+  HRGN one = pf::createRectRgn(0, 0, 0, 0);
+  for (int x = p; x < a.W; x += 5) {
+    pf::setRectRgn(one, a.X + x, a.Y, a.X + x + 1, a.Y + a.H);
+    pf::combineRgn(columns, columns, one, pf::rgn::Or);
+  }
+  pf::deleteRgn(one);
+  return columns;
 }
 }  // namespace
 
+// A pass draws its rows one by one and its columns in one drawing through
+// a clip of all of them, which walks the area row by row.
 void ZoVEViewVek::effect_interlace(const Area &a) {
   const int b = std::max(5 - (speed() + 1) / 2, 1);
-  auto copy = [&](int x, int y, int w, int h) { copy_new(a, x, y, w, h); };
-  for (int p = 1; p <= 5; ++p)
+  for (int p = 1; p <= 5; ++p) {
+    HRGN columns = passColumns(a, p);
     for (int r = 0; r < 2 * b; ++r) {
-      interlacePass(p, a.W, a.H, copy);
+      for (int y = p; y < a.H; y += 5) copy_new(a, 0, y, a.W, 1);
+      {
+        ClipScope clip(a.S);
+        HRGN c = pf::createRgnCopy(columns);
+        if (clip.select(c)) copy_all(a);
+        pf::deleteRgn(c);
+      }
       show_step();
     }
+    pf::deleteRgn(columns);
+  }
   copy_all(a);
 }
 
 void ZoVEViewVek::effect_flash(const Area &a, std::uint32_t rop) {
   const int b = std::max(5 - (speed() + 1) / 2, 1);
-  auto paint = [&](int x, int y, int w, int h) { paint_rop(a, x, y, w, h, rop); };
-  auto copy = [&](int x, int y, int w, int h) { copy_new(a, x, y, w, h); };
-  for (int p = 1; p <= 5; ++p)
-    for (int r = 0; r < 4 * b; ++r) {
-      interlacePass(p, a.W, a.H, paint);
-      show_step();
+  // The painted columns are copied from a picture of the flash's colour, so
+  // that they too are walked row by row.
+  HDC flash = pf::createMemoryDC(a.W, a.H);
+  if (flash) pf::bitBlt(flash, 0, 0, a.W, a.H, static_cast<HDC>(nullptr), 0, 0, rop);
+  for (int painted = 1; painted >= 0; --painted)
+    for (int p = 1; p <= 5; ++p) {
+      HRGN columns = passColumns(a, p);
+      for (int r = 0; r < (painted ? 4 : 2) * b; ++r) {
+        for (int y = p; y < a.H; y += 5) {
+          if (painted)
+            paint_rop(a, 0, y, a.W, 1, rop);
+          else
+            copy_new(a, 0, y, a.W, 1);
+        }
+        {
+          ClipScope clip(a.S);
+          HRGN c = pf::createRgnCopy(columns);
+          if (clip.select(c)) {
+            if (painted && flash)
+              copy_old(a, flash, 0, 0, a.W, a.H, 0, 0);
+            else if (painted)
+              paint_rop(a, 0, 0, a.W, a.H, rop);
+            else
+              copy_all(a);
+          }
+          pf::deleteRgn(c);
+        }
+        show_step();
+      }
+      pf::deleteRgn(columns);
     }
-  for (int p = 1; p <= 5; ++p)
-    for (int r = 0; r < 2 * b; ++r) {
-      interlacePass(p, a.W, a.H, copy);
-      show_step();
-    }
+  if (flash) pf::deleteDC(flash);
   copy_all(a);
 }
 
