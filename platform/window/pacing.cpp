@@ -78,6 +78,8 @@ PacedDrawing::~PacedDrawing() {
 bool PacedDrawing::closing() const { return holder && holder->closing; }
 
 void PacedDrawing::pause(DC *dc, int ms) {
+  // Once a close is asked for, the rest runs at once and shows at its end.
+  if (holder && holder->closing) return;
   showDrawn(dc);
   if (ms <= 0) return;
   if (!holder) {

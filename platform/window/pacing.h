@@ -19,7 +19,8 @@ class PacedDrawing {
   PacedDrawing &operator=(const PacedDrawing &) = delete;
 
   // Shows what the window context drew since the last pause, then waits the
-  // milliseconds, serving nothing but the screen meanwhile.
+  // milliseconds, serving nothing but the screen meanwhile; once a close was
+  // asked for it does neither (the caller shows its end with showDrawn).
   void pause(DC *dc, int ms);
   // True once a window was asked to close during the run.
   bool closing() const;
