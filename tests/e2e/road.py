@@ -185,7 +185,7 @@ class Road:
 
     def install(self):
         """The installation as built, with the number entry and the number display of the
-        tests in its name table (palette buttons 3 and 4)."""
+        tests in its name table (palette buttons 4 and 5)."""
         built = os.path.join(self.build, 'zo-home')
         self.program = os.path.join(built, 'zo')
         self.home = os.path.join(self.work, 'zo-home')
@@ -431,7 +431,7 @@ class Road:
 
 
 # The palette's buttons: the classes of nametab.lst in order, the tests' two last.
-PROCEDURE, NUMBER, SHOW = 1, 3, 4
+PROCEDURE, NUMBER, SHOW = 1, 4, 5
 
 # The places on the screen (the desktop window is at 0,0 without a window
 # manager; its client area starts below the toolbar).
