@@ -3,6 +3,8 @@
 #include "platform/draw/dc_p.h"
 #include "platform/image/bitmap_p.h"
 
+#include <cstring>
+
 namespace pf {
 
 namespace {
@@ -29,6 +31,7 @@ bool blit(DC *dest, const QImage &src, const QRect &part, QPoint device, std::ui
   if (d.target->depth() != 32) return false;
   const unsigned code = (rop3 >> 16) & 0xFF;
   const bool mono = src.format() == QImage::Format_Mono;
+  const bool opaque = src.format() == QImage::Format_RGB32;
   const std::uint32_t monoColor[2] = {
       qRgb(int(red(d.text)), int(green(d.text)), int(blue(d.text))) & 0xFFFFFFu,
       qRgb(int(red(d.bk)), int(green(d.bk)), int(blue(d.bk))) & 0xFFFFFFu};
@@ -69,32 +72,56 @@ bool blit(DC *dest, const QImage &src, const QRect &part, QPoint device, std::ui
   }
   // Pixels are written directly: a painter left open on the image goes first.
   endSharedPainter();
-  const QRegion region = clipOf(d) & area;
-  for (const QRect &r : region) {
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-      auto *dst = reinterpret_cast<std::uint32_t *>(d.target->scanLine(y)) + r.left();
+  // The parts of the area inside the clip. A clip of one rectangle needs no
+  // region; the rectangles of a band (the same rows) are copied row by row
+  // across the band, so that many narrow columns are walked as the rows lie.
+  QRegion clipped;
+  QRect single;
+  if (!d.system && (!d.clipped || d.clip.simple))
+    single = area & d.target->rect() & (d.clipped ? d.clip.box : d.target->rect());
+  else
+    clipped = clipOf(d) & area;
+  const QRect *rects = single.isEmpty() ? clipped.cbegin() : &single;
+  const QRect *end = single.isEmpty() ? clipped.cend() : &single + 1;
+  for (const QRect *band = rects; band != end;) {
+    const QRect *bandEnd = band + 1;
+    while (bandEnd != end && bandEnd->top() == band->top() && bandEnd->bottom() == band->bottom()) ++bandEnd;
+    for (int y = band->top(); y <= band->bottom(); ++y) {
+      auto *dstRow = reinterpret_cast<std::uint32_t *>(d.target->scanLine(y));
       const int sy = y - device.y() + part.top();
-      const int sx0 = r.left() - device.x() + part.left();
-      if (!mono && code == 0xCC) {
-        const auto *s = reinterpret_cast<const std::uint32_t *>(src.constScanLine(sy)) + sx0;
-        for (int i = 0; i < r.width(); ++i) dst[i] = s[i] | 0xFF000000u;
-        continue;
-      }
-      const auto *s32 = mono ? nullptr : reinterpret_cast<const std::uint32_t *>(src.constScanLine(sy)) + sx0;
-      const uchar *s1 = mono ? src.constScanLine(sy) : nullptr;
-      for (int i = 0; i < r.width(); ++i) {
-        std::uint32_t s;
-        if (mono) {
-          const int sx = sx0 + i;
-          s = monoColor[(s1[sx >> 3] >> (7 - (sx & 7))) & 1];
-        } else {
-          s = s32[i] & 0xFFFFFFu;
+      const uchar *srcRow = src.constScanLine(sy);
+      for (const QRect *rp = band; rp != bandEnd; ++rp) {
+        const QRect &r = *rp;
+        auto *dst = dstRow + r.left();
+        const int sx0 = r.left() - device.x() + part.left();
+        if (!mono && code == 0xCC) {
+          const auto *s = reinterpret_cast<const std::uint32_t *>(srcRow) + sx0;
+          // A screen-format source is opaque already: its rows are copied whole.
+          if (opaque && r.width() == 1)
+            *dst = *s;
+          else if (opaque)
+            std::memcpy(dst, s, std::size_t(r.width()) * 4);
+          else
+            for (int i = 0; i < r.width(); ++i) dst[i] = s[i] | 0xFF000000u;
+          continue;
         }
-        dst[i] = (applyRop3(code, pattern, s, dst[i] & 0xFFFFFFu) & 0xFFFFFFu) | 0xFF000000u;
+        const auto *s32 = mono ? nullptr : reinterpret_cast<const std::uint32_t *>(srcRow) + sx0;
+        const uchar *s1 = mono ? srcRow : nullptr;
+        for (int i = 0; i < r.width(); ++i) {
+          std::uint32_t s;
+          if (mono) {
+            const int sx = sx0 + i;
+            s = monoColor[(s1[sx >> 3] >> (7 - (sx & 7))) & 1];
+          } else {
+            s = s32[i] & 0xFFFFFFu;
+          }
+          dst[i] = (applyRop3(code, pattern, s, dst[i] & 0xFFFFFFu) & 0xFFFFFFu) | 0xFF000000u;
+        }
       }
     }
+    band = bandEnd;
   }
-  d.touched |= region.boundingRect();
+  d.touched |= single.isEmpty() ? clipped.boundingRect() : single;
   return true;
 }
 
@@ -106,6 +133,22 @@ bool bitBlt(DC *dest, int x, int y, int width, int height, const Bitmap *src, in
   if (part.isEmpty()) return true;
   const QPoint device(x + (part.left() - sx) - dest->impl()->origin.x, y + (part.top() - sy) - dest->impl()->origin.y);
   return blit(dest, src->image, part, device, rop3);
+}
+
+bool bitBlt(DC *dest, int x, int y, int width, int height, DC *src, int sx, int sy, std::uint32_t rop3) {
+  if (!dest || width <= 0 || height <= 0) return false;
+  if (!src) {
+    if (rop3 != rop::Whiteness && rop3 != rop::Blackness) return false;
+    dest->fillRect(Rect{x, y, x + width, y + height}, rop3 == rop::Whiteness ? rgb(255, 255, 255) : rgb(0, 0, 0));
+    return true;
+  }
+  const DC::Impl &s = *src->impl();
+  if (!s.target || s.target->isNull()) return false;
+  const int dx = sx - s.origin.x, dy = sy - s.origin.y;
+  const QRect part = QRect(dx, dy, width, height) & s.target->rect();
+  if (part.isEmpty()) return true;
+  const QPoint device(x + (part.left() - dx) - dest->impl()->origin.x, y + (part.top() - dy) - dest->impl()->origin.y);
+  return blit(dest, *s.target, part, device, rop3);
 }
 
 bool stretchBlt(DC *dest, int x, int y, int width, int height, const Bitmap *src, int sx, int sy, int sw, int sh,

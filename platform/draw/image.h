@@ -15,6 +15,10 @@ inline constexpr std::uint32_t SrcCopy = 0x00CC0020u, SrcPaint = 0x00EE0086u, Sr
 
 // Source (sx, sy) of the bitmap to logical (x, y) of the device, width x height.
 bool bitBlt(DC *dest, int x, int y, int width, int height, const Bitmap *src, int sx, int sy, std::uint32_t rop3);
+// Source (sx, sy) of another context's picture (logical coordinates of each)
+// to (x, y) of the device. Without a source only the operations that take
+// none are done: Whiteness and Blackness.
+bool bitBlt(DC *dest, int x, int y, int width, int height, DC *src, int sx, int sy, std::uint32_t rop3);
 // The source rectangle stretched into the destination rectangle.
 bool stretchBlt(DC *dest, int x, int y, int width, int height, const Bitmap *src, int sx, int sy, int sw, int sh,
                 std::uint32_t rop3);

@@ -42,6 +42,13 @@ Region *createRectRgn(int left, int top, int right, int bottom) {
   return r;
 }
 
+Region *createEllipticRgn(int left, int top, int right, int bottom) {
+  auto *r = new Region;
+  const QRect box = qrect(left, top, right, bottom);
+  if (!box.isEmpty()) r->assign(QRegion(box, QRegion::Ellipse));
+  return r;
+}
+
 Region *createRgnCopy(const Region *r) {
   auto *c = new Region;
   if (r) *c = *r;

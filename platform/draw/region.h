@@ -14,6 +14,8 @@ inline constexpr int Error = 0, Null = 1, Simple = 2, Complex = 3;
 }  // namespace rgn
 
 Region *createRectRgn(int left, int top, int right, int bottom);
+// The ellipse inscribed in the box (right and bottom outside).
+Region *createEllipticRgn(int left, int top, int right, int bottom);
 Region *createRgnCopy(const Region *r);  // an empty region for null
 void deleteRgn(Region *r);
 void setRectRgn(Region *r, int left, int top, int right, int bottom);

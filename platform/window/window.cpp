@@ -174,6 +174,17 @@ void servePaint(Window *w) {
 }  // namespace
 
 LRESULT dispatchMessage(Message &m, bool filtered) { return dispatch(m, filtered); }
+
+bool &pacedDrawingRuns() {
+  static bool runs = false;
+  return runs;
+}
+
+QEvent *copyPostedEvent(const QEvent *e) {
+  if (e->type() == kPostedType) return new PostedEvent(static_cast<const PostedEvent *>(e)->message);
+  if (e->type() == kQuitType) return new QuitEvent(static_cast<const QuitEvent *>(e)->code);
+  return nullptr;
+}
 Message newMessage(Window *w, unsigned message, WPARAM wp, LPARAM lp) { return record(w, message, wp, lp); }
 
 // ---- the widget -------------------------------------------------------------
@@ -214,7 +225,7 @@ bool WindowWidget::event(QEvent *e) {
 }
 
 void WindowWidget::paintEvent(QPaintEvent *e) {
-  if (handle_) servePaint(handle_);
+  if (handle_ && !pacedDrawingRuns()) servePaint(handle_);
   QPainter p(this);
   p.drawImage(e->rect(), backing_, e->rect());
   paintCaret(this, p);

@@ -39,6 +39,13 @@ LRESULT dispatchMessage(Message &m, bool filtered);
 // A message record stamped now, at the last pointer position.
 Message newMessage(Window *w, unsigned message, WPARAM wp, LPARAM lp);
 
+// While a paced drawing runs (pacing.h), a paint shows the backing image
+// and serves no pending repaint.
+bool &pacedDrawingRuns();
+// A copy of a posted message or quit request, to be posted again later;
+// null for any other event.
+QEvent *copyPostedEvent(const QEvent *e);
+
 void paintCaret(WindowWidget *widget, QPainter &painter);
 void forgetCaret(Window *w);  // the window goes away
 
