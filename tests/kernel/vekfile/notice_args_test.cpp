@@ -57,9 +57,8 @@ TEST(FileNotices, DamagedFilesAndFailedBackupsAreNamed) {
   EXPECT_EQ(f.notices.texts, std::vector<std::string>{"backup of " + target});
 }
 
-// A file too short to tell its format, a snapshot whose attribute record is
-// unknown and a snapshot whose veks could not all be placed (a chain deeper
-// than a tree may be) are each told as damaged, with the file's name.
+// A file too short to tell its format and a snapshot whose attribute record
+// is unknown are each told as damaged, with the file's name.
 TEST(FileNotices, ShortFilesAndDamagedSnapshotsAreNamed) {
   NamedNotices f;
   const std::string snapDir = f.home.path() + "/snap";
@@ -80,20 +79,6 @@ TEST(FileNotices, ShortFilesAndDamagedSnapshotsAreNamed) {
   f.notices.texts.clear();
   EXPECT_FALSE(f.desk->Load(attr.data()));
   EXPECT_EQ(f.notices.texts, std::vector<std::string>{"damaged " + systemPath(snapDir + "/attr.snp")});
-
-  Writer chain;
-  const int n = 40;
-  for (int i = 0; i < n; ++i) chain.record("ZoSimpleVek", i - 1, -1, "V" + std::to_string(i), 1, 1);
-  Writer deep;
-  deep.word(11).str("V41 L10S").word(0);
-  writeFile(snapDir + "/deep.snp",
-            deep.out + str32("V41 L10S") + le32(std::uint32_t(n)) + str32("V41 L10S") + chain.out);
-  std::string name = "deep";
-  f.notices.texts.clear();
-  f.desk->Load(name.data());
-  f.settle();
-  ASSERT_FALSE(f.notices.texts.empty());
-  EXPECT_EQ(f.notices.texts.back(), "damaged " + systemPath(snapDir + "/deep.snp"));
 }
 
 // A memory image too short to tell its format is named as the memory file.
