@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -286,6 +287,26 @@ HBITMAP AddBitmap(HBITMAP picture, HBITMAP strip, int index) {
     return nullptr;
   }
   return grown;
+}
+
+HBITMAP JoinBitmaps(const std::vector<HBITMAP> &pictures) {
+  if (pictures.empty() || !pictures.front()) return nullptr;
+  const int h = pf::bitmapHeight(pictures.front());
+  const int cells = static_cast<int>(pictures.size());
+  if (h <= 0 || cells > std::numeric_limits<int>::max() / h) return nullptr;
+  HBITMAP strip = pf::createBitmap(cells * h, h, pf::bitmapDepth(pictures.front()));
+  if (!strip) return nullptr;
+  pf::fillBitmap(strip, kLightGrey);
+  bool ok = true;
+  for (int i = 0; ok && i < cells; ++i) {
+    HBITMAP p = pictures[std::size_t(i)];
+    ok = p && blit(strip, i * h, 0, std::min(h, pf::bitmapWidth(p)), std::min(h, pf::bitmapHeight(p)), p, 0, 0);
+  }
+  if (!ok) {
+    pf::deleteBitmap(strip);
+    return nullptr;
+  }
+  return strip;
 }
 
 HBITMAP RemoveBitmap(HBITMAP strip, int index) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class NxPath;
 
@@ -31,6 +32,9 @@ HBITMAP ResizeBitmap(HBITMAP bitmap, int width, int height);
 HBITMAP ChangeBitmap(HBITMAP picture, HBITMAP strip, int index);
 // Index 0 appends; a null strip gives a copy of the picture.
 HBITMAP AddBitmap(HBITMAP picture, HBITMAP strip, int index);
+// A strip of the pictures in order, each in a cell as high as the first
+// picture; null for none or a null picture.
+HBITMAP JoinBitmaps(const std::vector<HBITMAP> &pictures);
 // Index 0 acts as 1.
 HBITMAP RemoveBitmap(HBITMAP strip, int index);
 // The first icon of "<name>.ico" along the icon search path.

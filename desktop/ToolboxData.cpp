@@ -42,6 +42,13 @@ bool writeWhole(const std::string &file, const std::string &text) {
 
 }  // namespace
 
+bool DATFileReadable(const std::string &file) {
+  std::FILE *f = std::fopen(pf::mapPath(file).c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
 void GetDATInfo(const std::string &file, const std::string &section, ToolboxSelection &map) {
   std::vector<std::string> lines;
   if (!readLines(file, &lines)) return;

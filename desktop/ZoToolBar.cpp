@@ -11,7 +11,9 @@
 #include "desktop/ToolboxData.h"
 #include "desktop/ZoLaunchers.h"
 #include "kernel/model/ZoOperation.h"
+#include "kernel/services/ZOMessage.h"
 #include "platform/base/text.h"
+#include "platform/draw/image.h"
 #include "platform/qt/qtbitmap.h"
 #include "platform/qt/qtstring.h"
 #include "wrapper/NxPath.h"
@@ -161,8 +163,7 @@ std::string formatPrompt(const std::string &name) {
   return pattern.replace(at, 2, name);
 }
 
-QIcon cellIcon(HBITMAP strip, int cell, int size) {
-  const QImage all = pf::bitmapImage(strip);
+QIcon cellIcon(const QImage &all, int cell, int size) {
   const int h = all.height();
   if (h <= 0) return {};
   return QIcon(QPixmap::fromImage(all.copy(cell * h, 0, h, h).scaled(size, size)));
@@ -223,7 +224,7 @@ void ZoToolBox::SetToolBoxOption(CZOMainFrame *frame, const std::string &title, 
   setFixedHeight(imageSize + 16);
 }
 
-int ZoToolBox::AddToolBoxImage(HBITMAP *strip, const std::string &name) {
+HBITMAP ZoToolBox::ToolBoxPicture(const std::string &name) {
   std::string file = name;
   if (file.find(".ico") == std::string::npos) file += ".ico";
   NxPath path(file.c_str());
@@ -235,9 +236,14 @@ int ZoToolBox::AddToolBoxImage(HBITMAP *strip, const std::string &name) {
   HBITMAP picture = CreateBitmapFromICOFile(file, width);
   if (!picture) picture = CreateBitmapFromICOFile(file);
   if (!picture) picture = CreateBitmapFromICOFile(installDirectory + "system\\icon\\defaulti.ico", width);
-  if (!picture) return 0;
+  if (!picture) return nullptr;
   HBITMAP sized = ResizeBitmap(picture, imageSize_, imageSize_);
   pf::deleteBitmap(picture);
+  return sized;
+}
+
+int ZoToolBox::AddToolBoxImage(HBITMAP *strip, const std::string &name) {
+  HBITMAP sized = ToolBoxPicture(name);
   if (!sized) return 0;
   HBITMAP grown = AddBitmap(sized, *strip, 0);
   pf::deleteBitmap(sized);
@@ -325,8 +331,11 @@ tagToolPage *ZoToolBox::SetCurrentPage(int n) {
   }
   pageButtons_ = pageButtons;
   const int cells = page->count + (pageButtons ? 2 : 0);
-  HBITMAP shown = ResizeBitmap(strip, imageSize_ * cells, imageSize_);
+  HBITMAP stretched = ResizeBitmap(strip, imageSize_ * cells, imageSize_);
   pf::deleteBitmap(strip);
+  // One image of the strip for all the buttons' cells.
+  const QImage shown = pf::bitmapImage(stretched);
+  pf::deleteBitmap(stretched);
   clear();
   armed_ = -1;
   const QSize cell(imageSize_ + 7, imageSize_ + 7);
@@ -353,7 +362,6 @@ tagToolPage *ZoToolBox::SetCurrentPage(int n) {
     if (checkMode_) a->setCheckable(true);
   }
   addSeparator();
-  pf::deleteBitmap(shown);
   current_ = n;
   page->states.assign(std::size_t(page->count), 4);
   if (isWindow()) adjustSize();
@@ -599,12 +607,80 @@ int startBuilding(CVekDict &dict, const std::string &file) {
   return entries;
 }
 
+// What a build could not read, told to the user once at its end: the palette
+// still appears, with every toolbox when the selections are unreadable and
+// with a plain picture for a button whose icons are.
+struct Unread {
+  std::string selections;  // the data file, when it could not be read
+  int pictures = 0;
+  std::string firstPicture;
+  void tell() const {
+    if (!selections.empty()) ZONotice("ZoToolBox", 1, selections.c_str());
+    if (pictures) ZONotice("ZoToolBox", 2, std::to_string(pictures).c_str(), firstPicture.c_str());
+  }
+};
+
+// A light grey square in a dark grey frame: the picture of a button whose
+// icon and the default icon cannot be read.
+HBITMAP plainPicture(int size) {
+  HBITMAP b = pf::createBitmap(size, size, pf::screenDepth());
+  if (!b) return nullptr;
+  pf::fillBitmap(b, pf::rgb(128, 128, 128));
+  if (size > 2) {
+    HBITMAP inner = pf::createBitmap(size - 2, size - 2, pf::screenDepth());
+    if (inner) {
+      pf::fillBitmap(inner, pf::rgb(192, 192, 192));
+      if (pf::DC *dc = pf::createBitmapDC(b)) {
+        pf::bitBlt(dc, 1, 1, size - 2, size - 2, inner, 0, 0, pf::rop::SrcCopy);
+        pf::deleteDC(dc);
+      }
+      pf::deleteBitmap(inner);
+    }
+  }
+  return b;
+}
+
+// The pictures of a page's buttons as they are collected, made into the
+// page's strip once at the end: growing the strip per button would copy it
+// whole each time.
+class PageCells {
+ public:
+  PageCells() = default;
+  PageCells(const PageCells &) = delete;
+  PageCells &operator=(const PageCells &) = delete;
+  ~PageCells() { clear(); }
+  bool add(HBITMAP picture) {
+    if (!picture) return false;
+    pictures_.push_back(picture);
+    return true;
+  }
+  // The button's picture, or the plain one, noted, when it cannot be read.
+  bool add(ZoToolBox &box, const std::string &name, int size, Unread &unread) {
+    HBITMAP picture = box.ToolBoxPicture(name);
+    if (!picture) {
+      if (!unread.pictures++) unread.firstPicture = name;
+      picture = plainPicture(size);
+    }
+    return add(picture);
+  }
+  // The strip of the pictures collected, the caller's; null for none.
+  HBITMAP strip() const { return JoinBitmaps(pictures_); }
+  void clear() {
+    for (HBITMAP p : pictures_) pf::deleteBitmap(p);
+    pictures_.clear();
+  }
+
+ private:
+  std::vector<HBITMAP> pictures_;
+};
+
 // Ends a builder that collects one page: the page of the buttons collected,
 // made current; 0 when none were or the page could not be made.
-int finishOnePage(ZoToolBox &box, const std::string &title, HBITMAP strip, const std::vector<std::string> &names,
-                  const std::vector<std::string> &tips, int entries) {
+int finishOnePage(ZoToolBox &box, const std::string &title, const PageCells &cells,
+                  const std::vector<std::string> &names, const std::vector<std::string> &tips, int entries) {
   bool made = false;
   if (!names.empty()) {
+    HBITMAP strip = cells.strip();
     made = box.CreatePage(title, strip, &names, &tips, int(names.size())) == 1;
     pf::deleteBitmap(strip);
     SetProgress(1, entries + 1);
@@ -621,19 +697,24 @@ int ZoToolBox::CommonToolBox() {
   CVekDictAll dict;
   const int entries = startBuilding(dict, installDirectory + "nametab.lst");
   if (!entries) return 0;
-  HBITMAP strip = nullptr;
+  PageCells cells;
+  Unread unread;
+  const std::string data = installDirectory + "system\\toolbox\\toolbox.dat";
+  if (!DATFileReadable(data)) unread.selections = data;
   std::vector<std::string> classes, tips;
   for (std::size_t i = 0; i < dict.FirstNames().size(); ++i) {
     StepProgress();
     const std::string &name = dict.FirstNames()[i];
     int kind = 0;
     const std::string toolbox = GetPagename(dict[name], &kind);
-    if (!selected(selectionOf(kind), toolbox)) continue;
-    if (!AddToolBoxImage(&strip, dict.SecondNames()[i])) continue;
+    if (unread.selections.empty() && !selected(selectionOf(kind), toolbox)) continue;
+    if (!cells.add(*this, dict.SecondNames()[i], imageSize_, unread)) continue;
     classes.push_back(name);
     tips.push_back(dict.ThirdNames()[i]);
   }
-  return finishOnePage(*this, GetResourceString(35158), strip, classes, tips, entries);
+  const int made = finishOnePage(*this, GetResourceString(35158), cells, classes, tips, entries);
+  unread.tell();
+  return made;
 }
 
 int ZoToolBox::CompoundToolBox() {
@@ -641,16 +722,19 @@ int ZoToolBox::CompoundToolBox() {
   const int entries = startBuilding(dict, installDirectory + "system\\toolbox\\compvek.lst");
   if (!entries) return 0;
   ToolboxSelection chosen;
-  GetDATInfo(installDirectory + "system\\toolbox\\compvek.dat", "[compvek]", chosen);
-  HBITMAP strip = nullptr;
+  const std::string data = installDirectory + "system\\toolbox\\compvek.dat";
+  GetDATInfo(data, "[compvek]", chosen);
+  PageCells cells;
+  Unread unread;
+  if (!DATFileReadable(data)) unread.selections = data;
   std::vector<std::string> places, names;
   for (std::size_t i = 0; i < dict.FirstNames().size(); ++i) {
     StepProgress();
     const std::string &name = dict.FirstNames()[i];
     int kind = 0;
     const std::string toolbox = GetPagename(dict[name], &kind);
-    if (!selected(chosen, toolbox)) continue;
-    if (!AddToolBoxImage(&strip, dict.SecondNames()[i])) continue;
+    if (unread.selections.empty() && !selected(chosen, toolbox)) continue;
+    if (!cells.add(*this, dict.SecondNames()[i], imageSize_, unread)) continue;
     std::string place = dict.ThirdNames()[i];
     ReplaceZODir(place);
     ReplaceZOUsrDir(place);
@@ -660,7 +744,9 @@ int ZoToolBox::CompoundToolBox() {
     if (!tip.empty() && tip.back() == ';') tip.pop_back();
     names.push_back(tip);
   }
-  if (!finishOnePage(*this, GetResourceString(35111), strip, places, names, entries)) return 0;
+  const int made = finishOnePage(*this, GetResourceString(35111), cells, places, names, entries);
+  unread.tell();
+  if (!made) return 0;
   buttonOpMode_ = 20;
   return 1;
 }
@@ -671,12 +757,16 @@ int ZoToolBox::PageToolBox(int kind) {
   if (!entries) return 0;
   std::string current;
   if (!dict.FirstNames().empty()) current = GetPagename(dict[dict.FirstNames().front()], nullptr);
-  HBITMAP strip = nullptr;
+  PageCells cells;
+  Unread unread;
   std::vector<std::string> classes, tips;
   auto flush = [&] {
-    if (!classes.empty()) CreatePage(current, strip, &classes, &tips, int(classes.size()));
-    pf::deleteBitmap(strip);
-    strip = nullptr;
+    if (!classes.empty()) {
+      HBITMAP strip = cells.strip();
+      CreatePage(current, strip, &classes, &tips, int(classes.size()));
+      pf::deleteBitmap(strip);
+    }
+    cells.clear();
     classes.clear();
     tips.clear();
   };
@@ -690,7 +780,7 @@ int ZoToolBox::PageToolBox(int kind) {
       flush();
       current = toolbox;
     }
-    if (AddToolBoxImage(&strip, dict.SecondNames()[i])) {
+    if (cells.add(*this, dict.SecondNames()[i], imageSize_, unread)) {
       classes.push_back(name);
       tips.push_back(dict.ThirdNames()[i]);
     }
@@ -698,6 +788,7 @@ int ZoToolBox::PageToolBox(int kind) {
   if (!classes.empty()) StepProgress();
   flush();
   ShowProgress(0, nullptr, 0);
+  unread.tell();
   if (pages_.empty()) return 0;
   SetCurrentPage(1);
   return 1;

@@ -61,6 +61,9 @@ class ZoToolBox : public QToolBar {
   int CompoundToolBox();
   int PageToolBox(int kind);
   int AddToolBoxImage(HBITMAP *strip, const std::string &name);
+  // The button picture of an icon name, image size square; null when
+  // neither it nor the default icon can be read.
+  HBITMAP ToolBoxPicture(const std::string &name);
   int CreatePage(const std::string &name, HBITMAP strip, const std::vector<std::string> *classNames,
                  const std::vector<std::string> *tips, int count);
   int RemovePage(int n);

@@ -29,6 +29,7 @@ void NxViewList::add_before(NxView *view, NxView *before) {
   else
     tail_ = n;
   ++count_;
+  forget();
 }
 
 char NxViewList::Append(NxView *view) {
@@ -52,6 +53,7 @@ char NxViewList::Cons(NxView *view) {
     tail_ = n;
   head_ = n;
   ++count_;
+  forget();
   return 1;
 }
 
@@ -67,14 +69,29 @@ char NxViewList::RemoveView(NxView *view) {
   (n->previous ? n->previous->next : head_) = n->next;
   (n->next ? n->next->previous : tail_) = n->previous;
   delete n;
+  forget();
   if (--count_ == 0) cursor_ = nullptr;
   return 1;
 }
 
 NxView *NxViewList::ViewAt(unsigned index) const {
+  if (index >= count_) return nullptr;
+  // Start from whichever of the head, the tail and the last answer is nearest.
   Node *n = head_;
-  for (; n && index; --index) n = n->next;
-  return n ? n->view : nullptr;
+  unsigned i = 0;
+  if (at_ && (index >= atIndex_ ? index - atIndex_ : atIndex_ - index) < index) {
+    n = at_;
+    i = atIndex_;
+  }
+  if (count_ - 1 - index < (index >= i ? index - i : i - index)) {
+    n = tail_;
+    i = count_ - 1;
+  }
+  for (; i < index; ++i) n = n->next;
+  for (; i > index; --i) n = n->previous;
+  at_ = n;
+  atIndex_ = index;
+  return n->view;
 }
 
 int NxViewList::IndexOf(NxView *view) const {
@@ -109,4 +126,5 @@ void NxViewList::Clear() {
   }
   head_ = tail_ = cursor_ = nullptr;
   count_ = 0;
+  forget();
 }

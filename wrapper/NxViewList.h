@@ -36,8 +36,14 @@ class NxViewList : public NxObject {
   void add_before(NxView *view, NxView *before);
   Node *nodeOf(NxView *view) const;
 
+  void forget() const { at_ = nullptr; }
+
   Node *head_ = nullptr;
   Node *tail_ = nullptr;
   Node *cursor_ = nullptr;
   unsigned count_ = 0;
+  // The node ViewAt answered last and its index, so that a walk by index
+  // costs one step per view and not a walk from the head for each.
+  mutable Node *at_ = nullptr;
+  mutable unsigned atIndex_ = 0;
 };

@@ -27,6 +27,8 @@ constexpr std::uint32_t kMaxFileSize = 0x20000;
 // "primitive" n is the kernel's string n + 14.
 constexpr unsigned kPrimitiveBase = 14;
 constexpr int kPrimitiveCount = 12;
+// How many of a file's bad statements its one notice quotes.
+constexpr int kBadStatementsShown = 5;
 
 struct FileEntry {
   char *block = nullptr;  // the statements, one after the other, each ending in a zero byte
@@ -231,6 +233,10 @@ void ZOMessage::sortMessage() {
     entry.index.clear();
     char *s = entry.block;
     char *const end = entry.block + entry.length;
+    // The bad statements of a file are told in one notice: a box per line
+    // would keep the user answering for as long as the file has bad lines.
+    std::string bad;
+    int badCount = 0;
     for (int k = 0; k < entry.statements && s < end; ++k) {
       const std::size_t len = std::strlen(s);
       char *next = s + len + 1;
@@ -246,10 +252,13 @@ void ZOMessage::sortMessage() {
         s[second] = '\0';
         entry.index.push_back(s);
       } else {
-        ZONotice("primitive", 11, s, entry.name);
+        if (badCount < kBadStatementsShown) bad += (badCount ? "\n" : "") + std::string(s);
+        ++badCount;
       }
       s = next;
     }
+    if (badCount > 1) bad += "\n(" + std::to_string(badCount) + " invalid statements)";
+    if (badCount) ZONotice("primitive", 11, bad.c_str(), entry.name);
     std::sort(entry.index.begin(), entry.index.end(), keyLess);
   }
 }

@@ -6,6 +6,8 @@
 #include "platform/base/types.h"
 #include "wrapper/NxBaseWindow.h"
 
+#include <string>
+
 class ZoClassManager;
 class ZoVekManager;
 class ZoVekList;
@@ -85,6 +87,9 @@ class ZoDeskTop : public NxBaseWindow {
   // and the user is told. False for no veks.
   static char show_loadVek(ZoVekList *loaded, char paste);
   static char show_loadVek_array(ZoSimpleVek **loaded, unsigned count, char paste);
+  // The file a snapshot is being read from, for the notices of the read
+  // (its veks carry no load path); empty otherwise.
+  static const char *ReadingFile() { return readingFile_.c_str(); }
 
  protected:
   char ButtonDown(NxEvent *e) override;
@@ -129,6 +134,7 @@ class ZoDeskTop : public NxBaseWindow {
   ZoClassManager *classManager_;
   char savePath_[260] = {};
   LONG currentMode_ = 0;
+  static inline std::string readingFile_;
   ZoVekManager *vekManager_;
   ZoVekList *deleteBuffer_;
   ZoVekList *structureBuffer_;

@@ -509,7 +509,7 @@ char ZoDeskTop::show_loadVek_array(ZoSimpleVek **veks, unsigned n, char paste) {
   }
   if (dropped) {
     const char *name = veks[0]->get_load_path();
-    ZONotice("NxFile", 23, name ? name : "");
+    ZONotice("NxFile", 23, name && *name ? name : ReadingFile());
     NxSendSystemEvent(NXSYSEVENT_DELETE);
   }
   ZoSimpleVek *last = veks[n - 1];

@@ -440,14 +440,18 @@ char ZoDeskTop::Load(NxStorage *storage) {
   Attributes a;
   a.input = GetCommon() && environment() && environment()->GetLanguage() == ZO_JAPANESE ? 0 : 1;
   bool more = false;
+  NxPath *p = save->GetNxPath();
   if (!readAttributes(save, &a, &more)) {
-    NxPath *p = save->GetNxPath();
-    ZONotice("NxFile", 9, nameOf(p));
+    // The file is damaged, not unclosable.
+    ZONotice("NxFile", 23, nameOf(p));
     return 0;
   }
   applyAttributes(this, a);
   if (!more) return 1;
-  return load(static_cast<NxStorage *>(save), 0) != nullptr;
+  readingFile_ = nameOf(p);
+  const bool read = load(static_cast<NxStorage *>(save), 0) != nullptr;
+  readingFile_.clear();
+  return read;
 }
 
 char *ZoSimpleVek::save(ULONG *length, char, ZOSAVEMODE mode) {
@@ -474,7 +478,7 @@ ZoSimpleVek *memoryload(char *data, ULONG length, char paste) {
   if (!magic || !*magic) magic = "Vekmosaicworks CommonFormatab";
   const std::size_t magicLength = std::strlen(magic);
   if (length < magicLength || length < 28) {
-    ZONotice("NxFile", 23);
+    ZONotice("NxFile", 23, "Memory File");
     return nullptr;
   }
   const auto *head = reinterpret_cast<const unsigned char *>(data);

@@ -52,7 +52,7 @@ char check_save_file_mode(NxPath *path, char report) {
   char result = static_cast<char>(255);
   if (file.FileLength() < magicLength || file.FileLength() < sizeof head ||
       file.Read(head, sizeof head) != sizeof head) {
-    notice(report, 23);
+    notice(report, 23, nameOf(path));
   } else if (magicLength >= 27 && std::memcmp(head + 1, magic, 27) == 0) {
     result = 2;
   } else {

@@ -43,6 +43,22 @@ std::vector<COLORREF> cells(HBITMAP s) {
   return out;
 }
 
+// Pictures joined into a strip in one step: cells in order, each as high as
+// the first picture (a larger one gives its top-left square, a smaller one
+// sits on grey), nothing for no pictures or a null one.
+TEST(BitmapStrip, JoinedInOrder) {
+  HBITMAP red = solid(8, 8, kRed), big = solid(12, 12, kBlue), small = solid(4, 4, kGreen);
+  HBITMAP joined = JoinBitmaps({red, big, small});
+  ASSERT_NE(joined, nullptr);
+  EXPECT_EQ(pf::bitmapWidth(joined), 24);
+  EXPECT_EQ(pf::bitmapHeight(joined), 8);
+  EXPECT_EQ(cells(joined), (std::vector<COLORREF>{kRed, kBlue, kGrey}));
+  EXPECT_EQ(pf::bitmapPixel(joined, 17, 1), kGreen);
+  EXPECT_EQ(JoinBitmaps({}), nullptr);
+  EXPECT_EQ(JoinBitmaps({red, nullptr}), nullptr);
+  for (HBITMAP b : {red, big, small, joined}) pf::deleteBitmap(b);
+}
+
 TEST(BitmapStrip, AddRemoveAndChangeCells) {
   HBITMAP three = strip({kRed, kGreen, kBlue});
   ASSERT_NE(three, nullptr);

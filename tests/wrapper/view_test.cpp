@@ -48,6 +48,39 @@ TEST(NxViewList, OrderCursorAndCountAsEmptiness) {
   EXPECT_EQ(list.RemoveView(&b), 1);  // absent: still true
 }
 
+// Walks by index in any order, with edits between them, answer the view at
+// that index (the list remembers where it answered last).
+TEST(NxViewList, ViewAtAfterWalksAndEdits) {
+  std::vector<std::unique_ptr<NxView>> views;
+  NxViewList list;
+  std::vector<NxView *> expect;
+  for (int i = 0; i < 9; ++i) {
+    views.push_back(std::make_unique<NxView>(0, 0, 1, 1));
+    list.Append(views.back().get());
+    expect.push_back(views.back().get());
+  }
+  auto check = [&] {
+    for (unsigned i : {0u, 5u, 6u, 2u, 8u, 7u, 1u, 4u, 3u}) {
+      if (i < expect.size()) EXPECT_EQ(list.ViewAt(i), expect[i]) << i;
+      else EXPECT_EQ(list.ViewAt(i), nullptr) << i;
+    }
+    EXPECT_EQ(list.ViewAt(unsigned(expect.size())), nullptr);
+  };
+  check();
+  list.ViewAt(5);
+  list.RemoveView(expect[3]);
+  expect.erase(expect.begin() + 3);
+  check();
+  list.ViewAt(4);
+  list.Cons(expect.back());
+  expect.insert(expect.begin(), expect.back());
+  check();
+  list.ViewAt(2);
+  list.Clear();
+  expect.clear();
+  check();
+}
+
 TEST(NxView, GeometryAndItsRefusals) {
   ErrorCatcher caught;
   NxView parent(100, 100, 200, 200), child(0, 0, 30, 30);

@@ -45,12 +45,28 @@ TEST(ZOMessage, StatementsContinuationsAndInvalidOnes) {
   EXPECT_EQ(GetZOMessage("lost", 1), nullptr);
   EXPECT_EQ(GetZOMessage("primitive", 13), nullptr);
   EXPECT_STREQ(GetZOMessage("primitive", 5), "Vekmosaicworks");
-  // The four malformed statements are each reported with their file.
+  // The four malformed statements are told in one notice with their file.
   const std::string file = c.homeDir() + "system\\message\\english.zorc";
-  ASSERT_EQ(c.notices.texts.size(), 4u);
-  EXPECT_EQ(c.notices.texts[0],
-            "Message statement is invalid.\nStatement : common:4:\nFile Name : " + file);
-  EXPECT_NE(c.notices.texts[3].find("word:x:not a number"), std::string::npos);
+  ASSERT_EQ(c.notices.texts.size(), 1u);
+  EXPECT_EQ(c.notices.texts[0], "Message statement is invalid.\nStatement : common:4:\n:5:no section\nempty::no number\n"
+                                "word:x:not a number\n(4 invalid statements)\nFile Name : " + file);
+}
+
+// However many lines of a file are bad, the user answers one notice that
+// quotes the first of them and gives their count; the good lines load.
+TEST(ZOMessage, ManyBadLinesMakeOneNotice) {
+  for (int bad : {1000, 10000}) {
+    std::string text = "good:1:kept\n";
+    for (int i = 0; i < bad; ++i) text += "bad" + std::to_string(i) + "::\n";
+    Catalogue c(text);
+    ASSERT_TRUE(c.load());
+    EXPECT_STREQ(GetZOMessage("good", 1), "kept");
+    ASSERT_EQ(c.notices.texts.size(), 1u) << bad;
+    const std::string &n = c.notices.texts[0];
+    EXPECT_EQ(n.rfind("Message statement is invalid.\nStatement : bad0::\nbad1::\nbad2::\nbad3::\nbad4::\n(", 0), 0u);
+    EXPECT_NE(n.find("(" + std::to_string(bad) + " invalid statements)\nFile Name : "), std::string::npos) << n;
+    EXPECT_EQ(n.find("bad5::"), std::string::npos);
+  }
 }
 
 TEST(ZOMessage, ArgumentsLineBreaksAndTheFirstDirectoryWins) {

@@ -57,4 +57,37 @@ TEST(FileNotices, DamagedFilesAndFailedBackupsAreNamed) {
   EXPECT_EQ(f.notices.texts, std::vector<std::string>{"backup of " + target});
 }
 
+// A file too short to tell its format and a snapshot whose attribute record
+// is unknown are each told as damaged, with the file's name.
+TEST(FileNotices, ShortFilesAndDamagedSnapshotsAreNamed) {
+  NamedNotices f;
+  const std::string snapDir = f.home.path() + "/snap";
+  std::filesystem::create_directories(snapDir);
+  ASSERT_TRUE(f.setUp({"-ZOSNAPSHOTPATH", systemPath(snapDir)}));
+  Get_ErrMsg()->InitMessage();
+
+  writeFile(f.home.file("tiny.vek"), std::string(27, '\x08'));
+  std::string tiny = systemPath(f.home.file("tiny.vek"));
+  f.notices.texts.clear();
+  EXPECT_EQ(load(tiny.data(), 1), nullptr);
+  EXPECT_EQ(f.notices.texts, std::vector<std::string>{"damaged " + tiny});
+
+  Writer attributes;
+  attributes.word(11).str("V41 L10S").word(77).word(1);
+  writeFile(snapDir + "/attr.snp", attributes.out);
+  std::string attr = "attr";
+  f.notices.texts.clear();
+  EXPECT_FALSE(f.desk->Load(attr.data()));
+  EXPECT_EQ(f.notices.texts, std::vector<std::string>{"damaged " + systemPath(snapDir + "/attr.snp")});
+}
+
+// A memory image too short to tell its format is named as the memory file.
+TEST(FileNotices, AShortMemoryImageIsNamed) {
+  NamedNotices f;
+  char bytes[10] = {8};
+  f.notices.texts.clear();
+  EXPECT_EQ(memoryload(bytes, sizeof bytes, 1), nullptr);
+  EXPECT_EQ(f.notices.texts, std::vector<std::string>{"damaged Memory File"});
+}
+
 }  // namespace
