@@ -90,6 +90,23 @@ TEST(RegistryFiles, AllOrNothing) {
   EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files), QStringList({"a.lst", "b.dat"}));
 }
 
+// A rename that fails at the second file puts the first back as it was, so
+// that "No file has been changed" holds.
+TEST(RegistryFiles, FailureAtTheSecondFilePutsTheFirstBack) {
+  zotest::TempDir dir;
+  writeText(dir.file("a.lst"), "old a");
+  // A directory with something in it cannot be replaced by a file.
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.file("b.dat/inside"))));
+  ZOFileSet files;
+  ASSERT_TRUE(files.StageText(sys(dir.file("a.lst")), "new a"));
+  ASSERT_TRUE(files.StageText(sys(dir.file("b.dat")), "new b"));
+  std::string failed;
+  EXPECT_FALSE(files.Commit(&failed));
+  EXPECT_EQ(failed, sys(dir.file("b.dat")));
+  EXPECT_EQ(readText(dir.file("a.lst")), "old a");
+  EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files), QStringList({"a.lst"}));
+}
+
 // The user type list is found without regard to case: writing it replaces
 // the spelling on disk, and a second spelling is removed, so that a reader
 // never meets an old list.
