@@ -97,12 +97,14 @@ TEST(RegistryFiles, FailureAtTheSecondFilePutsTheFirstBack) {
   writeText(dir.file("a.lst"), "old a");
   // A directory with something in it cannot be replaced by a file.
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.file("b.dat/inside"))));
-  ZOFileSet files;
-  ASSERT_TRUE(files.StageText(sys(dir.file("a.lst")), "new a"));
-  ASSERT_TRUE(files.StageText(sys(dir.file("b.dat")), "new b"));
-  std::string failed;
-  EXPECT_FALSE(files.Commit(&failed));
-  EXPECT_EQ(failed, sys(dir.file("b.dat")));
+  {
+    ZOFileSet files;
+    ASSERT_TRUE(files.StageText(sys(dir.file("a.lst")), "new a"));
+    ASSERT_TRUE(files.StageText(sys(dir.file("b.dat")), "new b"));
+    std::string failed;
+    EXPECT_FALSE(files.Commit(&failed));
+    EXPECT_EQ(failed, sys(dir.file("b.dat")));
+  }
   EXPECT_EQ(readText(dir.file("a.lst")), "old a");
   EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files), QStringList({"a.lst"}));
 }
@@ -231,6 +233,8 @@ TEST(EditToolbox, NamesAreChecked) {
       {0, "Mine", "Mine", IDOK, ""},
       {1, "", "   ", IDCANCEL, "Please enter a name."},
       {1, "", longName.c_str(), IDCANCEL, "The toolbox name must not exceed 64 characters"},
+      {1, "", "Mine;Yours", IDCANCEL, "A name must not hold a semicolon (;) or a double quote (\")."},
+      {1, "", "\"Mine\"", IDCANCEL, "A name must not hold a semicolon (;) or a double quote (\")."},
   };
   for (const Case &c : cases) {
     Boxes boxes;
