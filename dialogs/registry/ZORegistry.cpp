@@ -286,7 +286,7 @@ void ZOTreeCtrl::OnBeginDrag(QPoint at) {
     draggingEntry_ = 1;
   dropTarget_ = nullptr;
   outside_ = false;
-  grabMouse();
+  viewport()->grabMouse();
 }
 
 void ZOTreeCtrl::OnMouseMove(QPoint at) {
@@ -335,7 +335,7 @@ void ZOTreeCtrl::OnButtonUp(QPoint at) {
       }
     }
   }
-  releaseMouse();
+  viewport()->releaseMouse();
   setDropHighlight(nullptr);
   dragging_ = draggingEntry_ = draggingToolbox_ = 0;
   dragged_ = dropTarget_ = nullptr;

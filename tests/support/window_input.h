@@ -32,16 +32,17 @@ inline void clickInWindow(QWidget *widget, QPoint local, Qt::KeyboardModifiers m
 inline void clickInWindow(QWidget *widget) { clickInWindow(widget, middleOf(widget)); }
 
 // Press, move in steps and release button 1, all through the top-level window.
-inline void dragInWindow(QWidget *widget, QPoint from, QPoint to, Qt::KeyboardModifiers mods = {}) {
+inline void dragInWindow(QWidget *widget, QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton,
+                         Qt::KeyboardModifiers mods = {}) {
   QPoint a, b;
   QWindow *w = topWindowAt(widget, from, &a);
   topWindowAt(widget, to, &b);
-  QTest::mousePress(w, Qt::LeftButton, mods, a);
+  QTest::mousePress(w, button, mods, a);
   for (int i = 1; i <= 6; ++i) {
     QTest::mouseMove(w, a + (b - a) * i / 6);
     QApplication::processEvents();
   }
-  QTest::mouseRelease(w, Qt::LeftButton, mods, b);
+  QTest::mouseRelease(w, button, mods, b);
   pf::processPendingMessages();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/file/pathmap.h"
 #include "platform/qt/qtstring.h"
 #include "tests/support/test_util.h"
+#include "tests/support/window_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -153,18 +154,17 @@ struct Tree : ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
   }
   QPoint at(QTreeWidgetItem *node) { return tree.visualItemRect(node).center(); }
-  // Press, a few moves and the release, as a user drags with the button.
+  // Press, a few moves and the release through the window, as a user drags
+  // with the button; the cursor shown over the last point before the release.
   Qt::CursorShape drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
     QWidget *vp = tree.viewport();
-    QTest::mousePress(vp, button, {}, from);
-    Qt::CursorShape shown = Qt::ArrowCursor;
-    for (int i = 1; i <= 4; ++i) {
-      const QPoint p = from + (to - from) * i / 4;
-      QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, button, {});
-      QApplication::sendEvent(vp, &move);
-      shown = vp->cursor().shape();
-    }
-    QTest::mouseRelease(vp, button, {}, to);
+    QPoint a, b;
+    QWindow *w = zotest::topWindowAt(vp, from, &a);
+    zotest::topWindowAt(vp, to, &b);
+    QTest::mousePress(w, button, {}, a);
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(w, a + (b - a) * i / 4);
+    const Qt::CursorShape shown = vp->cursor().shape();
+    QTest::mouseRelease(w, button, {}, b);
     return shown;
   }
   std::vector<std::string> listed() {
@@ -187,6 +187,7 @@ TEST_F(Tree, EntryMovesToAnotherToolbox) {
   EXPECT_EQ(children(mine), QStringList({"Mine Vek", "Text Entry"}));
   EXPECT_EQ(listed(), (std::vector<std::string>{"[system]Standard", "ZoClock", "[user]Mine", "ZoInkeyVek", "ZoMine"}));
   EXPECT_FALSE(tree.Dragging());
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);  // the window's other controls hear the mouse again
 }
 
 // A toolbox dropped on another root keeps its entries and its place in the list.
