@@ -7,6 +7,7 @@
 #include "kernel/model/ZoDeskAccess.h"
 #include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoSimpleVek.h"
+#include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekManager.h"
 #include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZoEnvironment.h"
