@@ -146,9 +146,7 @@ TEST_F(OptionPage, ALoadTimingChangeTurnsTheIconAndTheDisplayGoesToItsSuccessor)
 TEST_F(OptionPage, AfterALoadTimingChangeTheWindowHoldsTheNewIcon) {
   openOnIcon();
   auto *timing = control<QComboBox>(36052);
-  zotest::clickInWindow(timing);
-  QWidget *popup = QApplication::activePopupWidget();
-  if (popup) QTest::keyClick(popup, Qt::Key_Escape);
+  timing->setFocus();
   QTest::keyClick(window()->windowHandle(), Qt::Key_Down);  // "When Icon opend"
   zotest::clickInWindow(control(ZOVekPropertySheet::ID_APPLY_NOW));
   ZoIconVek *now = left->get_icon();
