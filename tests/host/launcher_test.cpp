@@ -147,7 +147,7 @@ TEST_F(Launchers, ToolboxSelectionWrittenAndThePaletteRebuilt) {
   });
   EXPECT_EQ(SelectToolbox(view), 1);
   EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"),
-            "[system]\r\nSystem=UNCHECKED\r\n[user]\r\nMine=CHECKED\r\n[option]\r\nExtras=UNCHECKED\r\n");
+            "[system]\r\nSystem=UNCHECKED\r\n[user]\r\nMine=CHECKED\r\n[option]\r\n");  // Option never opened
   EXPECT_EQ(paletteTips(), std::vector<std::string>{"Mine"});
 }
 
