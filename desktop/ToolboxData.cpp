@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -38,6 +39,10 @@ bool writeWhole(const std::string &file, const std::string &text) {
   pf::FileError err = pf::FileError::None;
   out.write(text.data(), text.size(), &err);
   return out.close() == pf::FileError::None && err == pf::FileError::None;
+}
+
+bool sameNoCase(const std::string &a, const std::string &b) {
+  return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
 }  // namespace
@@ -96,7 +101,8 @@ void AccessDATInfo(const std::string &file, const std::string &operation, const 
   readLines(file, &lines);
   const std::string heading = '[' + section + ']';
   std::size_t start = 0;
-  while (start < lines.size() && lines[start] != heading) ++start;
+  // Sections and keys without regard to case, as profile files are read.
+  while (start < lines.size() && !sameNoCase(lines[start], heading)) ++start;
   if (start == lines.size()) {
     if (remove) return;
     lines.push_back(heading);
@@ -105,7 +111,7 @@ void AccessDATInfo(const std::string &file, const std::string &operation, const 
   while (end < lines.size() && lines[end].find('[') == std::string::npos) ++end;
   std::size_t hit = end;
   for (std::size_t i = start + 1; i < end; ++i)
-    if (lines[i].compare(0, key.size() + 1, key + '=') == 0) {
+    if (lines[i].size() > key.size() && lines[i][key.size()] == '=' && sameNoCase(lines[i].substr(0, key.size()), key)) {
       hit = i;
       break;
     }

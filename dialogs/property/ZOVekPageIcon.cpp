@@ -4,8 +4,11 @@
 #include "desktop/DesktopGlobals.h"
 #include "desktop/DialogHelpers.h"
 #include "desktop/FileDialogs.h"
+#include "kernel/model/ZoDeskAccess.h"
 #include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoSimpleVek.h"
+#include "kernel/model/ZoVekList.h"
+#include "kernel/model/ZoVekManager.h"
 #include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"
@@ -192,9 +195,24 @@ void ZOVekPageIcon::ApplyPage() {
     // old one's place, and the display goes to that one.
     auto *icon = dynamic_cast<ZoIconVek *>(shown_);
     ZoSimpleVek *stood = icon ? icon->get_vek() : nullptr;
-    view->IconMenuAction(shown_, timing_ == 0 ? kLoadWhenCreated : kLoadWhenOpened);
-    if (stood && stood->get_icon() && stood->get_icon() != shown_) shown_ = stood->get_icon();
+    const bool selected = shown_->isSelected();
     timingChanged_ = 0;
+    if (view->IconMenuAction(shown_, timing_ == 0 ? kLoadWhenCreated : kLoadWhenOpened)) {
+      // The old icon is gone. A content loaded only now is found through the
+      // selection, which the new icon took over.
+      ZoSimpleVek *made = stood ? stood->get_icon() : nullptr;
+      if (!made && selected) {
+        ZoVekManager *manager = zodesk::vekManager();
+        ZoVekList *chosen = manager ? manager->getSelectionVeks() : nullptr;
+        if (chosen && chosen->length() == 1) made = chosen->at(0);
+      }
+      shown_ = made;
+      if (!shown_) {
+        modified_ = 0;
+        busy_ = 0;
+        return;
+      }
+    }
   }
   switch (display_) {
     case 0: view->IconMenuAction(shown_, kShowDefault); break;

@@ -15,6 +15,8 @@ class ZOVekPageIcon : public ZOVekPropertyPage {
   void LoadPage(ZoSimpleVek *shown);
   void ApplyPage() override;
   const DWORD *GetHelpIDs() override;
+  // The icon the page shows; a load-timing change puts a new one in its place.
+  ZoSimpleVek *Shown() const { return shown_; }
 
  protected:
   bool OnInitDialog() override;

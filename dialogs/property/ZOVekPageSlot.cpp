@@ -1,12 +1,15 @@
 #include "dialogs/property/ZOVekPageSlot.h"
 
 #include "dialogs/ZOValueEditors.h"
+#include "kernel/model/UndoBuffer.h"
 #include "kernel/model/ZoBasicObject.h"
+#include "kernel/model/ZoDeskAccess.h"
 #include "dialogs/ZOChangeDictionary.h"
 #include "kernel/model/ZoDictionary.h"
 #include "kernel/model/ZoSimpleModel.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoSlot.h"
+#include "kernel/model/ZoVekManager.h"
 #include "kernel/model/ZoValue.h"
 #include "platform/qt/qtstring.h"
 #include "platform/qt/windowwidget.h"
@@ -366,6 +369,10 @@ void ZOVekPageSlot::ApplyPage() {
     }
   }
   if (outputChanged_ && vek_ && currentOutput_ >= 0) {
+    // Deleted veks kept for undo would come back linked to a slot that is no
+    // longer the output: they are destroyed first.
+    if (ZoVekManager *manager = zodesk::vekManager())
+      if (UndoBuffer *undo = manager->getUndoBuffer()) undo->RealDeleteVek();
     vek_->set_output(const_cast<char *>(names_[std::size_t(currentOutput_)].c_str()));
     ZoSlot *now = vek_->get_output();
     const std::string nowName = now ? now->get_name() : "";

@@ -236,7 +236,14 @@ void ZOVekPropertySheet::OnApplyNow() {
     if (!n->vek->pre_userhooks(kPropertyOperation, nullptr)) return;
   for (ZOVekPropertyPage *page : table_) {
     if (!InSheet(page) || !page->IsModified()) continue;
+    ZoSimpleVek *before = page == &icon_ ? icon_.Shown() : nullptr;
     page->ApplyPage();
+    // A load-timing change destroyed the icon: its successor takes its place
+    // in the window's list, which must hold no freed vek.
+    if (before && icon_.Shown() != before && list_->index(before) >= 0) {
+      if (icon_.Shown()) list_->insert(icon_.Shown(), before);
+      list_->remove(before);
+    }
     LoadPage(page);
     if (page == &label_) {
       if (ZOVekProperty *frame = Frame()) frame->ChangeCaption(mode_);

@@ -286,7 +286,7 @@ void ZOTreeCtrl::OnBeginDrag(QPoint at) {
     draggingEntry_ = 1;
   dropTarget_ = nullptr;
   outside_ = false;
-  grabMouse();
+  viewport()->grabMouse();
 }
 
 void ZOTreeCtrl::OnMouseMove(QPoint at) {
@@ -335,7 +335,7 @@ void ZOTreeCtrl::OnButtonUp(QPoint at) {
       }
     }
   }
-  releaseMouse();
+  viewport()->releaseMouse();
   setDropHighlight(nullptr);
   dragging_ = draggingEntry_ = draggingToolbox_ = 0;
   dragged_ = dropTarget_ = nullptr;
@@ -803,6 +803,14 @@ bool ZONewEditVek::OnInitDialog() {
   return true;
 }
 
+namespace {
+
+// The name table separates its fields with ';' and quotes with '"': a name
+// holding either would be read back as other names.
+bool tableCanHold(const std::string &name) { return name.find_first_of(";\"") == std::string::npos; }
+
+}  // namespace
+
 void ZONewEditVek::accept() {
   UpdateData(true);
   m_strDLLPath = trimmed(m_strDLLPath);
@@ -820,6 +828,7 @@ void ZONewEditVek::accept() {
     info(36324);
     return;
   }
+  if (!tableCanHold(m_strVekName) || !tableCanHold(m_strNickName)) return void(info(36335));
   if ((isNew_ || m_strVekName != initialVek_) && listed(items_, &ZOTreeItem::VekName, m_strVekName)) {
     info(36316);
     selectText(this, kClassEdit);
@@ -880,6 +889,7 @@ void ZOEditToolbox::accept() {
   UpdateData(false);
   if (m_strName.empty()) return void(info(36310));
   if (m_strName.size() > kShortName) return void(info(36268));
+  if (!tableCanHold(m_strName)) return void(info(36335));
   if (!isNew_ && m_strName == initial_) {
     done(IDOK);
     return;
@@ -944,6 +954,7 @@ void ZOCompDialog::accept() {
   if (name_.empty() || placement_.empty() || image_.empty()) return void(info(36302));
   if (name_.size() > kLongName || placement_.size() > kLongName || image_.size() > kLongName)
     return void(info(36334));
+  if (!tableCanHold(name_)) return void(info(36335));
   done(IDOK);
 }
 

@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <strings.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr const char *kStagedSuffix = ".zonew";
+constexpr const char *kKeptSuffix = ".zoold";
 
 std::string directoryOf(const std::string &systemPath, std::string *name) {
   const std::size_t slash = systemPath.find_last_of("\\/");
@@ -76,15 +78,43 @@ bool ZOFileSet::StageText(const std::string &target, const std::string &text) {
 }
 
 bool ZOFileSet::Commit(std::string *failed) {
-  // Renames within one directory, each of which replaces its file whole.
+  // Renames within one directory, each of which replaces its file whole. The
+  // content a rename replaces is kept under a second name (a link, or a copy)
+  // until every file is in place, so that a failure part-way puts the earlier
+  // ones back.
+  struct Replaced {
+    std::string target, kept;  // kept empty: there was no file before
+  };
+  std::vector<Replaced> replaced;
+  auto drop = [](const std::string &path) { std::remove(pf::mapPath(path).c_str()); };
+  auto keep = [](const std::string &target, const std::string &kept) {
+    if (::link(pf::mapPath(target).c_str(), pf::mapPath(kept).c_str()) == 0) return true;
+    std::string old;
+    return ZOReadWholeFile(target, &old) && ZOWriteWholeFile(kept, old);
+  };
   for (std::size_t i = 0; i < staged_.size(); ++i) {
     const Staged &s = staged_[i];
-    if (std::rename(pf::mapPath(s.temporary).c_str(), pf::mapPath(s.target).c_str()) != 0) {
+    std::string kept = s.target + kKeptSuffix;
+    drop(kept);
+    bool ok = true;
+    if (!pf::pathExists(s.target)) kept.clear();
+    else ok = keep(s.target, kept);
+    ok = ok && std::rename(pf::mapPath(s.temporary).c_str(), pf::mapPath(s.target).c_str()) == 0;
+    if (!ok) {
+      if (!kept.empty()) drop(kept);
+      for (auto r = replaced.rbegin(); r != replaced.rend(); ++r) {
+        if (r->kept.empty()) drop(r->target);
+        else std::rename(pf::mapPath(r->kept).c_str(), pf::mapPath(r->target).c_str());
+      }
       if (failed) *failed = s.target;
+      // The staged files not renamed are removed with the set.
       staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(i));
       return false;
     }
+    replaced.push_back({s.target, kept});
   }
+  for (const Replaced &r : replaced)
+    if (!r.kept.empty()) drop(r.kept);
   staged_.clear();
   return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The files one registry OK replaces, replaced together: each new content is
 // written whole beside its file first, and only when every one of them was
-// written are they renamed into place. A failed write changes no file.
+// written are they renamed into place. A failed write changes no file, and a
+// rename that fails puts back the files replaced before it.
 #include <functional>
 #include <string>
 #include <vector>

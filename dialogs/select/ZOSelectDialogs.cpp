@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -183,21 +184,30 @@ ZOSelectToolboxPage::ZOSelectToolboxPage(const std::string &nameTableFile, int p
   std::vector<std::string> seen;
   for (const std::string &name : pages.GetPageList(pageKind)) {
     // A toolbox whose entries are split over the table has several headings.
-    if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
-    seen.push_back(name);
+    if (std::find(seen.begin(), seen.end(), name) == seen.end()) seen.push_back(name);
+  }
+  std::stable_sort(seen.begin(), seen.end(), [](const std::string &a, const std::string &b) {
+    return QString::compare(pf::toQString(a), pf::toQString(b), Qt::CaseInsensitive) < 0;
+  });
+  for (const std::string &name : seen) {
     auto *item = new QListWidgetItem(pf::toQString(name), list_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     bool checked = false;
     if (selection_) {
       auto it = selection_->find(name);
-      checked = it != selection_->end() && it->second != "UNCHECKED";
+      checked = it != selection_->end() && it->second == "CHECKED";
     }
     item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
   }
 }
 
+void ZOSelectToolboxPage::showEvent(QShowEvent *e) {
+  opened_ = true;
+  QWidget::showEvent(e);
+}
+
 void ZOSelectToolboxPage::OnOK() {
-  if (!selection_) return;
+  if (!selection_ || !opened_) return;
   selection_->clear();
   for (int i = 0; i < list_->count(); ++i) {
     QListWidgetItem *item = list_->item(i);

@@ -60,9 +60,15 @@ class ZOSelectToolboxPage : public QWidget {
   const std::string &Title() const { return title_; }
   int PageKind() const { return kind_; }
   QListWidget *List() const { return list_; }
+  // The page's choice into its selection; a page never shown keeps its
+  // selection as it was read.
   void OnOK();
 
+ protected:
+  void showEvent(QShowEvent *e) override;
+
  private:
+  bool opened_ = false;
   int kind_;
   std::string title_;
   ZOStringMap *selection_;

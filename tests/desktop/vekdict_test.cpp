@@ -277,6 +277,17 @@ TEST(ToolboxData, WritingSectionsAndKeys) {
             "[system]\r\nStandard=UNCHECKED\r\n[user]\r\nMine=CHECKED\r\n[option]\r\nB=CHECKED\r\n");
 }
 
+// Sections and keys are found without regard to case, as the profile files
+// they sit beside are: no second section or key of other case appears.
+TEST(ToolboxData, SectionsAndKeysWithoutRegardToCase) {
+  zotest::TempDir dir;
+  const std::string file = pf::toSystemPath(dir.file("toolbox.dat"));
+  write(dir.file("toolbox.dat"), "[System]\r\nStandard=CHECKED\r\n[user]\r\nMine=CHECKED\r\n");
+  AccessDATInfo(file, "replace", "SYSTEM", "standard", "UNCHECKED");
+  AccessDATInfo(file, "delete", "User", "MINE", "");
+  EXPECT_EQ(read(dir.file("toolbox.dat")), "[System]\r\nstandard=UNCHECKED\r\n[user]\r\n");
+}
+
 // A data file whose write fails is neither emptied nor cut short, in either mode.
 TEST(ToolboxData, FailedWriteLeavesTheFile) {
   zotest::TempDir dir;

@@ -18,6 +18,7 @@
 #include "tests/host/start_support.h"
 #include "tests/support/mouse_drag.h"
 #include "tests/support/test_util.h"
+#include "tests/support/window_input.h"
 #include "wrapper/NxRectangle.h"
 
 #include <QAbstractButton>
@@ -29,6 +30,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -173,7 +176,11 @@ TEST_F(Choosers, AHiddenToolboxLeavesThePaletteAndStaysHiddenAfterARestart) {
     for (int i = 0; i < sheet->GetPageCount() && !system; ++i) {
       QList<QListWidgetItem *> found =
           sheet->GetPage(i)->List()->findItems(QStringLiteral("System"), Qt::MatchExactly);
-      if (!found.isEmpty()) system = found.front();
+      if (found.isEmpty()) continue;
+      system = found.front();
+      // Its page opened by a click on the tab, as a user does.
+      QTabBar *bar = sheet->findChild<QTabWidget *>()->tabBar();
+      zotest::clickInWindow(bar, bar->tabRect(i).center());
     }
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system->checkState(), expected);

@@ -15,6 +15,7 @@
 #include "platform/qt/windowwidget.h"
 #include "platform/registry/registry.h"
 #include "tests/support/test_util.h"
+#include "tests/support/window_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,6 +27,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -100,6 +103,11 @@ struct Launchers : ::testing::Test, zotest::OwnRegistry {
     ASSERT_NE(box, nullptr);
     QTest::mouseClick(box->button(which), Qt::LeftButton);
   }
+  // The sheet's page opened by a click on its tab.
+  static void openTab(ZOSelectToolboxes *sheet, int page) {
+    QTabBar *bar = sheet->findChild<QTabWidget *>()->tabBar();
+    zotest::clickInWindow(bar, bar->tabRect(page).center());
+  }
   std::vector<std::string> paletteTips() {
     std::vector<std::string> tips;
     if (ZoToolBox *box = host.Frame()->GetToolBox(-1)) tips = box->GetCurrentPage()->tips;
@@ -132,14 +140,39 @@ TEST_F(Launchers, ToolboxSelectionWrittenAndThePaletteRebuilt) {
     EXPECT_EQ(userPage->List()->item(0)->checkState(), Qt::Unchecked);
     userPage->List()->item(0)->setCheckState(Qt::Checked);
     ZOSelectToolboxPage *systemPage = sheet->GetPage(1);
+    openTab(sheet, 1);
     EXPECT_EQ(systemPage->List()->item(0)->checkState(), Qt::Checked);
     systemPage->List()->item(0)->setCheckState(Qt::Unchecked);
     press(sheet, QDialogButtonBox::Ok);
   });
   EXPECT_EQ(SelectToolbox(view), 1);
   EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"),
-            "[system]\r\nSystem=UNCHECKED\r\n[user]\r\nMine=CHECKED\r\n[option]\r\nExtras=UNCHECKED\r\n");
+            "[system]\r\nSystem=UNCHECKED\r\n[user]\r\nMine=CHECKED\r\n[option]\r\n");  // Option never opened
   EXPECT_EQ(paletteTips(), std::vector<std::string>{"Mine"});
+}
+
+// The sheet lists each page's toolboxes sorted, shows only "CHECKED" as
+// checked, and OK leaves the sections of pages never opened as they were.
+TEST_F(Launchers, ToolboxSelectionSortedAndUnopenedPagesKept) {
+  writeText(home + "/system/toolbox/toolbox.dat",
+            "[system]\r\nSystem=YES\r\n[user]\r\nMine=checked\r\n[option]\r\nExtras=CHECKED\r\n");
+  writeText(home + "/nametab.lst", readText(home + "/nametab.lst") +
+                                       ";;;[user]Zeta;\r\nZoZeta  \"Zokheart\"  \"Zeta Vek\"\r\n"
+                                       ";;;[user]alpha;\r\nZoAlpha  \"Zokheart\"  \"Alpha Vek\"\r\n");
+  whenOpen<ZOSelectToolboxes>([&](ZOSelectToolboxes *sheet) {
+    QListWidget *user = sheet->GetPage(0)->List();
+    QStringList names;
+    for (int i = 0; i < user->count(); ++i) names << user->item(i)->text();
+    EXPECT_EQ(names, QStringList({"alpha", "Mine", "Zeta"}));
+    EXPECT_EQ(user->item(1)->checkState(), Qt::Unchecked);  // "checked" is not "CHECKED"
+    openTab(sheet, 1);
+    EXPECT_EQ(sheet->GetPage(1)->List()->item(0)->checkState(), Qt::Unchecked);  // nor is "YES"
+    press(sheet, QDialogButtonBox::Ok);
+  });
+  EXPECT_EQ(SelectToolbox(view), 1);
+  EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"),
+            "[system]\r\nSystem=UNCHECKED\r\n[user]\r\nMine=UNCHECKED\r\nZeta=UNCHECKED\r\nalpha=UNCHECKED\r\n"
+            "[option]\r\nExtras=CHECKED\r\n");
 }
 
 // A composite vek chosen in its selector gets a button on the composite

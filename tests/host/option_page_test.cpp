@@ -7,6 +7,7 @@
 
 #include "kernel/model/ZoIconVek.h"
 #include "platform/file/pathmap.h"
+#include "tests/support/window_input.h"
 
 #include <QFileDialog>
 #include <QRadioButton>
@@ -138,6 +139,30 @@ TEST_F(OptionPage, ALoadTimingChangeTurnsTheIconAndTheDisplayGoesToItsSuccessor)
   ASSERT_NE(now, nullptr);
   EXPECT_STREQ(now->get_class_name(), "ZoDynamicLoadVek");
   EXPECT_EQ(now->get_display_mode(), 1);
+}
+
+// The window keeps the icon that took the old one's place: a second Apply,
+// and a slot change elsewhere, reach the live icon, never the destroyed one.
+TEST_F(OptionPage, AfterALoadTimingChangeTheWindowHoldsTheNewIcon) {
+  openOnIcon();
+  auto *timing = control<QComboBox>(36052);
+  timing->setFocus();
+  QTest::keyClick(window()->windowHandle(), Qt::Key_Down);  // "When Icon opend"
+  zotest::clickInWindow(control(ZOVekPropertySheet::ID_APPLY_NOW));
+  ZoIconVek *now = left->get_icon();
+  ASSERT_NE(now, nullptr);
+  ASSERT_STREQ(now->get_class_name(), "ZoDynamicLoadVek");
+  ASSERT_EQ(window()->Veks().length(), 1u);
+  EXPECT_EQ(window()->Veks().at(0), now);
+
+  auto *caption = control<QRadioButton>(36103);
+  zotest::clickInWindow(caption, QPoint(8, caption->height() / 2));
+  zotest::clickInWindow(control(ZOVekPropertySheet::ID_APPLY_NOW));
+  EXPECT_EQ(now->get_display_mode(), 1);
+  double value = 7;
+  right->values()->set_number(&value);
+  pf::processPendingMessages();
+  EXPECT_EQ(window()->Veks().at(0), left->get_icon());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // and the editors refusing invalid input with their messages.
 #include "tests/host/property_support.h"
 
+#include "desktop/CZOView.h"
+
 #include <QColorDialog>
 #include <QLabel>
 #include <QDialogButtonBox>
@@ -161,6 +163,24 @@ TEST_F(PropertyPages, TheOutputSlotAndBreaksChosenOnThePage) {
   char *value = N("sent");
   left->get_model()->set_value(N("text"), &value);
   EXPECT_STREQ(top->values()->text, "sent");
+}
+
+// A deleted vek kept for undo would come back linked to a slot that is no
+// longer the output: an output change empties the undo buffer first.
+TEST_F(PropertyPages, AnOutputChangeEndsTheUndoOfADelete) {
+  clickAt(QPoint(280, 80));  // inside "right"
+  ASSERT_TRUE(right->isSelected());
+  TheDeskTop()->pulldown_menu_action(35);  // Delete
+  right = nullptr;
+  ASSERT_EQ(TheZOView()->CanUndo(), 1);
+  openOnLeft();
+  clickTab("Slot");
+  pickRow(2);
+  QTest::mouseClick(control<QPushButton>(36018), Qt::LeftButton);
+  apply();
+  ASSERT_NE(left->get_output(), nullptr);
+  EXPECT_STREQ(left->get_output()->get_name(), "text");
+  EXPECT_EQ(TheZOView()->CanUndo(), 0);
 }
 
 // A vek whose one slot holds a dictionary with a nested one.

@@ -15,6 +15,7 @@
 #include "platform/registry/registry.h"
 #include "tests/host/start_support.h"
 #include "tests/support/mouse_drag.h"
+#include "tests/support/window_input.h"
 #include "tests/support/test_util.h"
 
 #include <QApplication>
@@ -181,7 +182,7 @@ struct Registries : ::testing::Test {
     auto *b = qobject_cast<QPushButton *>(GetDlgItem(dialog, id));
     ASSERT_NE(b, nullptr) << id;
     ASSERT_TRUE(b->isEnabled()) << id;
-    QTest::mouseClick(b, Qt::LeftButton);
+    zotest::clickInWindow(b);
   }
   static void type(QWidget *dialog, int id, const QString &text) {
     auto *e = qobject_cast<QLineEdit *>(GetDlgItem(dialog, id));
@@ -270,7 +271,7 @@ TEST_F(Registries, VekDraggedToAnotherToolboxStaysThereAfterARestart) {
     QTreeWidgetItem *mine = tree->findItems("Mine", Qt::MatchExactly | Qt::MatchRecursive).value(0);
     ASSERT_TRUE(entry && mine);
     tree->scrollToItem(mine);
-    zotest::mouseDrag(tree->viewport(), tree->visualItemRect(entry).center(), tree->visualItemRect(mine).center());
+    zotest::dragInWindow(tree->viewport(), tree->visualItemRect(entry).center(), tree->visualItemRect(mine).center());
     mine = tree->findItems("Mine", Qt::MatchExactly | Qt::MatchRecursive).value(0);
     EXPECT_EQ(children(mine), QStringList({"Mine Vek", "Text Entry"}));
     pick(tree, "User Toolboxes");
@@ -331,7 +332,7 @@ TEST_F(Registries, ReadOnlyInstallationFailsAndChangesNothing) {
     QTreeWidgetItem *entry = pick(tree, "Text Entry");
     QTreeWidgetItem *mine = tree->findItems("Mine", Qt::MatchExactly | Qt::MatchRecursive).value(0);
     tree->scrollToItem(mine);
-    zotest::mouseDrag(tree->viewport(), tree->visualItemRect(entry).center(), tree->visualItemRect(mine).center());
+    zotest::dragInWindow(tree->viewport(), tree->visualItemRect(entry).center(), tree->visualItemRect(mine).center());
     click(d, IDOK);
     EXPECT_TRUE(zotest::waitUntil([&] { return !messages.isEmpty(); }));
     EXPECT_TRUE(d->isVisible());
@@ -349,6 +350,35 @@ TEST_F(Registries, ReadOnlyInstallationFailsAndChangesNothing) {
   EXPECT_EQ(readText(home + "/nametab.lst"), table);
   EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"), selections);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(home + "/Userdef.lst")));
+}
+
+// OK replaces the name table and then the toolbox file: when the second
+// cannot be replaced, the first is put back, so that the message's "No file
+// has been changed" holds.
+TEST_F(Registries, AFailureAtTheSecondFileLeavesTheNameTableAsItWas) {
+  const std::string table = readText(home + "/nametab.lst"), selections = readText(home + "/system/toolbox/toolbox.dat");
+  const QString dat = QString::fromStdString(home + "/system/toolbox/toolbox.dat");
+  QTimer boxes;
+  answerBoxes(boxes);
+  open<ZOVekRegistry>("&Vek Register...", [&](ZOVekRegistry *d) {
+    ZOTreeCtrl *tree = d->Tree();
+    QTreeWidgetItem *entry = pick(tree, "Text Entry");
+    QTreeWidgetItem *mine = tree->findItems("Mine", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    tree->scrollToItem(mine);
+    zotest::dragInWindow(tree->viewport(), tree->visualItemRect(entry).center(), tree->visualItemRect(mine).center());
+    // A directory that holds something cannot be replaced by the new file.
+    ASSERT_TRUE(QFile::remove(dat));
+    ASSERT_TRUE(QDir().mkpath(dat + "/held"));
+    click(d, IDOK);
+    EXPECT_TRUE(zotest::waitUntil([&] { return !messages.isEmpty(); }));
+    EXPECT_TRUE(d->isVisible());
+    click(d, IDCANCEL);
+  });
+  ASSERT_TRUE(QDir(dat).removeRecursively());
+  writeText(home + "/system/toolbox/toolbox.dat", selections);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains("toolbox.dat")) << messages[0].toStdString();
+  EXPECT_EQ(readText(home + "/nametab.lst"), table);
 }
 
 // A data type registered from the test plug-in: the name table's

@@ -208,6 +208,13 @@ char ZoToolHelp::copy_vek_attribute(ZoSimpleVek *to, ZoSimpleVek *from) {
     auto *fromText = dynamic_cast<ZoInkeyVek *>(from);
     auto *toText = dynamic_cast<ZoInkeyVek *>(to);
     if (fromText && toText) toText->set_string(fromText->get_string());
+    auto *fromIcon = dynamic_cast<ZoIconVek *>(from);
+    auto *toIcon = dynamic_cast<ZoIconVek *>(to);
+    if (fromIcon && toIcon) {
+      // The picture first: the display kind 2 draws it.
+      if (const char *picture = fromIcon->get_picture_name()) toIcon->set_image(picture);
+      toIcon->set_display_mode(fromIcon->get_display_mode());
+    }
   }
   to->set_protect_autoconnect(0);
   to->set_autoconnect(from->get_autoconnect_vek_name(), from->get_autoconnect_own_name(),

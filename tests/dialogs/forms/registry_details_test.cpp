@@ -71,6 +71,10 @@ TEST(VekDetails, Checks) {
       {"an edit of the nick name's case", 0, "CLOCK", "ZoClock", "ClockLib", IDCANCEL,
        "This Nick Name has already been used."},
       {"an edit without the library touched", 0, "Ticker", "ZoClock", "ClockLib", IDOK, ""},
+      {"a semicolon in the nick name", 1, "Me;ter", "ZoMeter", "x.dll", IDCANCEL,
+       "A name must not hold a semicolon (;) or a double quote (\")."},
+      {"a double quote in the nick name", 0, "Tick\"er", "ZoClock", "ClockLib", IDCANCEL,
+       "A name must not hold a semicolon (;) or a double quote (\")."},
       {"a missing library", 1, "Meter", "ZoMeter", "/nowhere/x.dll", IDCANCEL,
        "The entered file does not exist.\nPlease enter an existing file."},
   };

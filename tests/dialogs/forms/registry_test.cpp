@@ -7,6 +7,7 @@
 #include "platform/file/pathmap.h"
 #include "platform/qt/qtstring.h"
 #include "tests/support/test_util.h"
+#include "tests/support/window_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -90,6 +91,25 @@ TEST(RegistryFiles, AllOrNothing) {
   EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files), QStringList({"a.lst", "b.dat"}));
 }
 
+// A rename that fails at the second file puts the first back as it was, so
+// that "No file has been changed" holds.
+TEST(RegistryFiles, FailureAtTheSecondFilePutsTheFirstBack) {
+  zotest::TempDir dir;
+  writeText(dir.file("a.lst"), "old a");
+  // A directory with something in it cannot be replaced by a file.
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.file("b.dat/inside"))));
+  {
+    ZOFileSet files;
+    ASSERT_TRUE(files.StageText(sys(dir.file("a.lst")), "new a"));
+    ASSERT_TRUE(files.StageText(sys(dir.file("b.dat")), "new b"));
+    std::string failed;
+    EXPECT_FALSE(files.Commit(&failed));
+    EXPECT_EQ(failed, sys(dir.file("b.dat")));
+  }
+  EXPECT_EQ(readText(dir.file("a.lst")), "old a");
+  EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files), QStringList({"a.lst"}));
+}
+
 // The user type list is found without regard to case: writing it replaces
 // the spelling on disk, and a second spelling is removed, so that a reader
 // never meets an old list.
@@ -134,18 +154,17 @@ struct Tree : ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
   }
   QPoint at(QTreeWidgetItem *node) { return tree.visualItemRect(node).center(); }
-  // Press, a few moves and the release, as a user drags with the button.
+  // Press, a few moves and the release through the window, as a user drags
+  // with the button; the cursor shown over the last point before the release.
   Qt::CursorShape drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
     QWidget *vp = tree.viewport();
-    QTest::mousePress(vp, button, {}, from);
-    Qt::CursorShape shown = Qt::ArrowCursor;
-    for (int i = 1; i <= 4; ++i) {
-      const QPoint p = from + (to - from) * i / 4;
-      QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, button, {});
-      QApplication::sendEvent(vp, &move);
-      shown = vp->cursor().shape();
-    }
-    QTest::mouseRelease(vp, button, {}, to);
+    QPoint a, b;
+    QWindow *w = zotest::topWindowAt(vp, from, &a);
+    zotest::topWindowAt(vp, to, &b);
+    QTest::mousePress(w, button, {}, a);
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(w, a + (b - a) * i / 4);
+    const Qt::CursorShape shown = vp->cursor().shape();
+    QTest::mouseRelease(w, button, {}, b);
     return shown;
   }
   std::vector<std::string> listed() {
@@ -168,6 +187,7 @@ TEST_F(Tree, EntryMovesToAnotherToolbox) {
   EXPECT_EQ(children(mine), QStringList({"Mine Vek", "Text Entry"}));
   EXPECT_EQ(listed(), (std::vector<std::string>{"[system]Standard", "ZoClock", "[user]Mine", "ZoInkeyVek", "ZoMine"}));
   EXPECT_FALSE(tree.Dragging());
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);  // the window's other controls hear the mouse again
 }
 
 // A toolbox dropped on another root keeps its entries and its place in the list.
@@ -214,6 +234,8 @@ TEST(EditToolbox, NamesAreChecked) {
       {0, "Mine", "Mine", IDOK, ""},
       {1, "", "   ", IDCANCEL, "Please enter a name."},
       {1, "", longName.c_str(), IDCANCEL, "The toolbox name must not exceed 64 characters"},
+      {1, "", "Mine;Yours", IDCANCEL, "A name must not hold a semicolon (;) or a double quote (\")."},
+      {1, "", "\"Mine\"", IDCANCEL, "A name must not hold a semicolon (;) or a double quote (\")."},
   };
   for (const Case &c : cases) {
     Boxes boxes;

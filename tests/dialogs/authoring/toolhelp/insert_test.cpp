@@ -2,6 +2,11 @@
 // and what could not be carried over is named.
 #include "tests/dialogs/authoring/toolhelp/support.h"
 
+#include "platform/file/pathmap.h"
+#include "tests/support/test_util.h"
+
+#include <QImage>
+
 #include <sstream>
 
 namespace {
@@ -281,6 +286,14 @@ TEST(Replace, AnIconifiedVekIsReplacedByAnIconifiedOne) {
   ASSERT_NE(oldIcon, nullptr);
   oldIcon->set_string(N("mine"));
   oldIcon->move(150, 120, 0);
+  // Its picture shown in place of the class icon.
+  zotest::TempDir dir;
+  QImage red(16, 16, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(QString::fromStdString(dir.file("red.bmp")), "BMP"));
+  const std::string picture = pf::toSystemPath(dir.file("red.bmp"));
+  ASSERT_TRUE(oldIcon->set_image(picture.c_str()));
+  oldIcon->set_display_mode(2);
   Vek *tpl = d.vek(250, 250);
   std::string notCarried;
   EXPECT_EQ(TH::replace(a, tpl, nullptr, 0, &notCarried), 1);
@@ -297,6 +310,9 @@ TEST(Replace, AnIconifiedVekIsReplacedByAnIconifiedOne) {
   EXPECT_TRUE(icon->get_vek()->isIconified());
   EXPECT_STREQ(icon->get_string(), "mine");
   EXPECT_EQ(icon->get_view()->GetRegion()->X(), 150);
+  ASSERT_NE(icon->get_picture_name(), nullptr);
+  EXPECT_EQ(std::string(icon->get_picture_name()), picture);
+  EXPECT_EQ(icon->get_display_mode(), 2);
 }
 
 TEST(Replace, VeksOfOneModelOrNoneChangeNothing) {
