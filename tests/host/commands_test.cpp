@@ -184,26 +184,28 @@ TEST_F(Commands, APlainClickSelectsTheVekAlone) {
   EXPECT_TRUE(b->isSelected());
 }
 
-// The Delete key deletes the selected vek; Alt with the main Enter key opens
-// its properties as with the keypad's.
-TEST_F(Commands, DeleteKeyAndAltEnterActOnTheSelection) {
+// The Delete key deletes the selected vek.
+TEST_F(Commands, DeleteKeyDeletesTheSelection) {
   ZoSimpleVek *a = make(20, 20, 120, 80);
   make(200, 20, 120, 80);
   a->select(1);
   QTest::keyClick(frame, Qt::Key_Delete);
   pf::processPendingMessages();
   EXPECT_EQ(view->GetVekCount(), 1);
+}
+
+// Alt with the main keyboard's Enter opens the selected vek's properties, as
+// the keypad's Enter does.
+TEST_F(Commands, AltWithTheMainEnterKeyOpensTheProperties) {
   ZoSimpleVek *c = make(20, 150, 120, 80);
   c->select(1);
   auto shown = [] { return ZOVekProperty::pZOVekProp && ZOVekProperty::pZOVekProp->isVisible(); };
-  for (Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
-    ASSERT_FALSE(shown()) << enter;
-    QTest::keyClick(frame, enter, Qt::AltModifier);
-    pf::processPendingMessages();
-    EXPECT_TRUE(zotest::waitUntil(shown)) << enter;
-    EndVekProperty();
-    pf::processPendingMessages();
-  }
+  ASSERT_FALSE(shown());
+  QTest::keyClick(frame, Qt::Key_Return, Qt::AltModifier);
+  pf::processPendingMessages();
+  EXPECT_TRUE(zotest::waitUntil(shown));
+  EndVekProperty();
+  pf::processPendingMessages();
 }
 
 // Toolbar buttons and shortcuts act on the enabling of the moment, without

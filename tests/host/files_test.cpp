@@ -442,8 +442,8 @@ TEST_F(Files, PaletteTextEntryKeepsTheTypedTextInEveryFormat) {
     ASSERT_TRUE(back->get_foreground() && back->get_foreground()->GetRGB(&r, &g, &b)) << what;
     EXPECT_EQ(std::vector<int>({r, g, b}), std::vector<int>({200, 10, 20})) << what;
     // The loaded entry takes more text.
-    NxRectangle *r = back->get_view()->GetRegion();
-    const QPoint on(r->X() + int(r->Width()) / 2, r->Y() + int(r->Height()) / 2);
+    NxRectangle *place = back->get_view()->GetRegion();
+    const QPoint on(place->X() + int(place->Width()) / 2, place->Y() + int(place->Height()) / 2);
     QTest::mouseMove(widget, on);
     EXPECT_FALSE(back->isSelected()) << what;
     // A plain click, as on any vek, selects it.
