@@ -398,12 +398,6 @@ char ZoIconVek::open_vek() {
   return 1;
 }
 
-char ZoIconController::button_press(NxEvent *e) {
-  if (e->IsModifier(0x110) || e->IsModifier(0x111)) return ZoSimpleController::button_press(e);
-  text_press(e);
-  return 1;
-}
-
 char ZoIconController::button_release(NxEvent *e) {
   auto *icon = static_cast<ZoIconVek *>(get_vek());
   if (!icon || e->GetButton() != 1 || icon->isSelected()) return 1;

@@ -80,8 +80,6 @@ class ZoIconVek : public ZoInkeyVek {
 // Opens its icon on a click or the Enter key.
 class ZoIconController : public ZoInkeyController {
  protected:
-  // A click opens the icon's vek on release: the press does not select.
-  char button_press(NxEvent *e) override;
   char button_release(NxEvent *e) override;
   char key_press(NxEvent *e) override;
   char enter_notify(NxEvent *e) override;

@@ -60,9 +60,6 @@ char ZoInkeyVek::initialize() {
   defaultSize_ = 0;
   delete foreground_;
   foreground_ = new NxColor(0, 0, 0);
-  // A text entry of its own, as the palette makes it, takes text at once;
-  // the classes built on it set up their buffer themselves.
-  if (!text_ && !std::strcmp(get_class_name(), "ZoInkeyVek")) init_vek(255, 0, 0, 0, 0, nullptr);
   return 1;
 }
 
@@ -483,8 +480,7 @@ char ZoInkeyController::button_press(NxEvent *e) {
   if (!v) return 1;
   if (e->IsModifier(0x110) || e->IsModifier(0x111)) return ZoSimpleController::button_press(e);
   text_press(e);
-  // A plain click selects the unselected entry as it selects any vek.
-  return ZoSimpleController::button_press(e);
+  return 1;
 }
 
 void ZoInkeyController::text_press(NxEvent *e) {

@@ -32,6 +32,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDropEvent>
@@ -404,6 +405,12 @@ TEST_F(Files, SnapshotSavedAndOpenedThroughTheFileMenuKeepsTreesConnectionsAndVa
 // A text entry made with the palette takes the text typed into it, and its
 // text and colour come back from a .vek, a .pcf and a snapshot.
 TEST_F(Files, PaletteTextEntryKeepsTheTypedTextInEveryFormat) {
+  // The pointer goes back where it was for the tests after, whose hovering
+  // depends on where it starts.
+  struct Pointer {
+    QPoint at = QCursor::pos();
+    ~Pointer() { QCursor::setPos(at); }
+  } pointer;
   start();
   ZoToolBox *palette = frame->GetToolBox(-1);
   ASSERT_NE(palette, nullptr);
@@ -424,9 +431,9 @@ TEST_F(Files, PaletteTextEntryKeepsTheTypedTextInEveryFormat) {
   };
   ZoInkeyVek *text = find();
   ASSERT_NE(text, nullptr);
-  // A click selects it; the pointer on it gives it the keyboard.
+  // Shift and a click select it; the pointer on it gives it the keyboard.
   QTest::mouseMove(widget, QPoint(200, 115));
-  if (!text->isSelected()) QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(200, 115));
+  if (!text->isSelected()) QTest::mouseClick(widget, Qt::LeftButton, Qt::ShiftModifier, QPoint(200, 115));
   pf::processPendingMessages();
   ASSERT_TRUE(text->isSelected());
   QTest::keyClicks(widget, "Hello there");
@@ -446,9 +453,8 @@ TEST_F(Files, PaletteTextEntryKeepsTheTypedTextInEveryFormat) {
     const QPoint on(place->X() + int(place->Width()) / 2, place->Y() + int(place->Height()) / 2);
     QTest::mouseMove(widget, on);
     EXPECT_FALSE(back->isSelected()) << what;
-    // A plain click, as on any vek, selects it.
     QTest::qWait(QApplication::doubleClickInterval() + 20);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, on);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::ShiftModifier, on);
     pf::processPendingMessages();
     ASSERT_TRUE(back->isSelected()) << what;
     QTest::keyClick(widget, '!');
