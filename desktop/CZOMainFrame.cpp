@@ -12,6 +12,9 @@
 #include "desktop/ZoLaunchers.h"
 #include "desktop/ZoToolBar.h"
 #include "kernel/model/UndoBuffer.h"
+#include "kernel/model/ZoIconVek.h"
+#include "kernel/model/ZoInkeyVek.h"
+#include "kernel/model/ZoVekView.h"
 #include "kernel/model/ZoOperation.h"
 #include "kernel/model/ZoVekManager.h"
 #include "kernel/services/ZoDeskTop.h"
@@ -23,12 +26,14 @@
 #include "platform/qt/qtstring.h"
 #include "wrapper/NxEvent.h"
 #include "wrapper/NxMain.h"
+#include "wrapper/NxBaseWindow.h"
 #include "wrapper/NxTimer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -163,6 +168,13 @@ int CZOMainFrame::OnCreate() {
   addToolBar(Qt::TopToolBarArea, toolBar_);
   for (QAction *a : toolBar_->actions())
     if (!a->isSeparator()) connect(a, &QAction::triggered, this, [this, a] { routeCommand(a); });
+  // The buttons follow the desktop's state while the user works, as an idle
+  // update keeps them.
+  auto *idle = new QTimer(this);
+  connect(idle, &QTimer::timeout, this, [this] {
+    if (toolBar_ && toolBar_->isVisible() && NxGetEnableInputEvent()) toolBar_->OnUpdateCmdUI();
+  });
+  idle->start(200);
   statusBar_ = new QStatusBar(this);
   statusBar_->setObjectName(QStringLiteral("statusbar"));
   setStatusBar(statusBar_);
@@ -182,8 +194,36 @@ void CZOMainFrame::SetView(CZOView *view) {
     if (QMenu *m = top->menu()) {
       routeMenu(m);
       connect(m, &QMenu::aboutToShow, this, [this, m] { OnInitMenuPopup(m); });
+      // The Delete key deletes the selection, as the Edit menu's Delete does.
+      for (QAction *a : m->actions())
+        if (a->data().toUInt() == 35308 && a->shortcut().isEmpty()) {
+          a->setShortcut(QKeySequence(Qt::Key_Delete));
+          a->setShortcutContext(Qt::WindowShortcut);
+        }
+    }
+  if (toolBar_) toolBar_->OnUpdateCmdUI();
+}
+
+void CZOMainFrame::UpdateMenuBarEnabling() {
+  if (!hasMenu_ || !view_) return;
+  for (QAction *top : menuBar()->actions())
+    if (QMenu *m = top->menu()) {
+      MenuPopupEnabling(this, m);
+      view_->UpdateMenuItems(m);
     }
 }
+
+namespace {
+// A selected text entry (or an icon showing its caption) under the keyboard
+// takes Delete as an editing key.
+bool keyboardEditsText() {
+  auto *view = dynamic_cast<ZoVekView *>(NxGetFocusView());
+  auto *text = dynamic_cast<ZoInkeyVek *>(view ? view->GetVek() : nullptr);
+  if (!text || !text->isSelected()) return false;
+  auto *icon = dynamic_cast<ZoIconVek *>(text);
+  return !icon || icon->get_display_mode() == 1;
+}
+}  // namespace
 
 void CZOMainFrame::routeMenu(QMenu *menu) {
   static const char *const kRouted = "zoRouted";
@@ -196,7 +236,12 @@ void CZOMainFrame::routeMenu(QMenu *menu) {
       connect(a, &QAction::triggered, this, [this, a] { routeCommand(a); });
       const qsizetype tab = a->text().indexOf('\t');
       if (tab >= 0) {
-        a->setShortcut(QKeySequence::fromString(a->text().mid(tab + 1)));
+        const QKeySequence keys = QKeySequence::fromString(a->text().mid(tab + 1));
+        // "Enter" is both the main keyboard's key and the keypad's.
+        if (keys.count() == 1 && keys[0].key() == Qt::Key_Enter)
+          a->setShortcuts({keys, QKeySequence(QKeyCombination(keys[0].keyboardModifiers(), Qt::Key_Return))});
+        else
+          a->setShortcut(keys);
         a->setShortcutContext(Qt::WindowShortcut);
       }
     }
@@ -209,6 +254,11 @@ void CZOMainFrame::routeCommand(QAction *action) {
   if (!id) return;
   // While wrapper input is disabled every command is swallowed.
   if (!NxGetEnableInputEvent()) return;
+  // A button acts only when its command is enabled in the state of now.
+  if (toolBar_ && action->parent() == toolBar_) {
+    toolBar_->OnUpdateCmdUI();
+    if (!action->isEnabled()) return;
+  }
   switch (id) {
     case kExitCommand: OnFileAppExit(); return;
     case kHelpIndex:
@@ -607,6 +657,18 @@ bool CZOMainFrame::event(QEvent *e) {
   if (e->type() == QEvent::StatusTip) {
     SetStatusBarText(pf::fromQString(static_cast<QStatusTipEvent *>(e)->tip()));
     return true;
+  }
+  if (e->type() == QEvent::ShortcutOverride) {
+    const auto *key = static_cast<QKeyEvent *>(e);
+    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && keyboardEditsText()) {
+      e->accept();
+      return true;
+    }
+    // Before a shortcut fires its item must be enabled as the state is now
+    // (plain typing goes to the veks and needs none of it).
+    const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier) || key->key() == Qt::Key_Delete ||
+                         (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35);
+    if (command) UpdateMenuBarEnabling();
   }
   if (e->type() == QEvent::Show && placeToolBoxes_) {
     // A toolbox made before the frame first showed was floated at a view

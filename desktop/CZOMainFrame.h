@@ -112,6 +112,9 @@ class CZOMainFrame : public QMainWindow {
   // Routes the commands of the menu and its sub menus, those the kernel
   // added after the frame was made included.
   void routeMenu(QMenu *menu);
+  // Brings the enabling of every menu-bar item up to date, as opening its
+  // menu does, so that a shortcut or a toolbar button acts on current state.
+  void UpdateMenuBarEnabling();
   QRect normalRect() const;
 
   CZOView *view_ = nullptr;

@@ -149,6 +149,8 @@ class CZOView : public pf::WindowWidget {
   // Snapshot names and titles.
   int DesktopInitialize();
   int FileSaveDesktopAs();
+  // Asks for a snapshot and replaces the desktop with it: 1 opened, 0 the
+  // desktop was cleared but the file not read, -1 nothing chosen.
   int FileOpenDesktop();
   int SaveOnDesktop();
   void MakeDesktopTitle(const std::string &name);

@@ -111,11 +111,10 @@ void CZOView::OnCommand(UINT id) {
       }
       return;
     case 35325:  // open desktop
-      if (SaveOnDesktop()) {
-        d->ClearOnDeskTop();
-        if (!FileOpenDesktop()) DesktopInitialize();
-        SetScroll();
-      }
+      // The desktop is cleared only once a file has been chosen: a cancelled
+      // dialog leaves the user's desktop as it was.
+      if (SaveOnDesktop() && FileOpenDesktop() == 0) DesktopInitialize();
+      SetScroll();
       return;
     case 35328:
       if (!snapshotFile_.empty()) d->snapshot(snapshotFile_.data());

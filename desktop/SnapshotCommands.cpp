@@ -77,9 +77,10 @@ int CZOView::FileOpenDesktop() {
                          filter.c_str(), f);
   dialog.SetTitle(GetResourceString(35122));
   dialog.SetInitialDir(rememberedDirectory());
-  if (dialog.DoModal() != QDialog::Accepted) return 0;
+  if (dialog.DoModal() != QDialog::Accepted) return -1;
   std::string file = dialog.GetPathName();
-  if (file.empty()) return 0;
+  if (file.empty()) return -1;
+  d->ClearOnDeskTop();
   pf::updateWindow(Window());
   if (!d->Load(file.data())) return 0;
   snapshotFile_ = file;

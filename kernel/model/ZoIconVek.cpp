@@ -250,8 +250,9 @@ char ZoIconVek::menu_action(int command) {
       select.SetName(const_cast<char *>("*.bmp"));
       select.SetInput(pictureName_);
       if (!select.Popup(pictureName_)) return 1;
-      const char *chosen = select.GetInput();
-      const std::string file = chosen ? chosen : "";
+      // The file the user chose, not the text the dialog was opened with.
+      NxPath *chosen = select.GetFilename();
+      const std::string file = chosen && chosen->GetNamestring() ? chosen->GetNamestring() : "";
       displayMode_ = !file.empty() && set_image(file.c_str()) ? 2 : 0;
       redisplay();
       return 1;

@@ -479,8 +479,15 @@ char ZoInkeyController::button_press(NxEvent *e) {
   auto *v = static_cast<ZoInkeyVek *>(get_vek());
   if (!v) return 1;
   if (e->IsModifier(0x110) || e->IsModifier(0x111)) return ZoSimpleController::button_press(e);
+  text_press(e);
+  return 1;
+}
+
+void ZoInkeyController::text_press(NxEvent *e) {
+  auto *v = static_cast<ZoInkeyVek *>(get_vek());
+  if (!v) return;
   v->clickPending_ = 0;
-  if (!v->text_ || e->GetButton() != 1 || !v->get_view()) return 1;
+  if (!v->text_ || e->GetButton() != 1 || !v->get_view()) return;
   NxRectangle *in = v->get_view()->GetInsetRegion();
   v->clickX_ = e->GetRootX() - in->X();
   v->clickY_ = e->GetRootY() - in->Y();
@@ -489,10 +496,33 @@ char ZoInkeyController::button_press(NxEvent *e) {
     v->cursor_clear();
     v->redisplay();
   }
-  return 1;
 }
 
 // Saved fields.
+
+// A text entry's own record holds the text fields: in the native format
+// behind an item 1, as the icon vek writes them; in the common format as
+// their own section after the base vek's.
+char ZoInkeyVek::local_save(NxStorage *storage) {
+  auto *save = static_cast<ZoSave *>(storage);
+  if (!save) return 0;
+  if (save->GetSaveMode() == ZO_COMMON_WRITE) return Save(save);
+  return save->VekWrite(1) && Save(save) && save->ClassEndWrite(-2);
+}
+
+char ZoInkeyVek::local_load(NxStorage *storage) {
+  auto *save = static_cast<ZoSave *>(storage);
+  if (!save) return 0;
+  // Files of the old layout hold no text fields in this class's record.
+  if (save->GetVersionX()) return ZoSimpleVek::local_load(save);
+  if (save->GetSaveMode() == ZO_COMMON_READ) return Load(save);
+  return ZoReadClassFields(save,
+                           [&](int tag) -> char {
+                             if (tag == 1) return save->DtypeRead() && Load(save);
+                             return save->VekRead(nullptr);
+                           }) &&
+         save->ClassEndRead();
+}
 
 namespace {
 constexpr int kTextEnd = -5;

@@ -51,6 +51,8 @@ class ZoInkeyVek : public ZoSimpleVek {
   char release() override;
   char pre_userhooks(ZOOPERATIONTYPE code, void *argument) override;
   char tag_entry(ZoTagList *tags) override;
+  char local_save(NxStorage *storage) override;
+  char local_load(NxStorage *storage) override;
 
  private:
   friend class ZoInkeyController;
@@ -96,4 +98,6 @@ class ZoInkeyController : public ZoSimpleController {
   char key_press(NxEvent *e) override;
   char enter_notify(NxEvent *e) override;
   char leave_notify(NxEvent *e) override;
+  // Remembers where a press without Shift or Control fell on the text line.
+  void text_press(NxEvent *e);
 };

@@ -62,8 +62,16 @@ char ZoSimpleController::basic_key_release(NxEvent *e) {
   return 1;
 }
 
+namespace {
+// Where the last press fell: there is one pointer, so one place serves
+// every controller.
+int pressX = 0, pressY = 0;
+}  // namespace
+
 char ZoSimpleController::basic_button_press(NxEvent *e) {
   if (!vek) return 1;
+  pressX = e->GetRootX();
+  pressY = e->GetRootY();
   const int button = e->GetButton();
   if (button == 1 && held(e, pf::mk::RButton)) return 1;
   if (button == 2 && held(e, pf::mk::LButton)) return 1;
@@ -131,6 +139,12 @@ char ZoSimpleController::basic_button_motion(NxEvent *e) {
     if (vek->impl->sensitive) button_motion(e);
     return 1;
   }
+  // A motion report that has not left the press point (an X server sends
+  // them) keeps a click a click.
+  const bool armedByPress = impl->state == ZO_OPE_MOVE_ARMED || impl->state == ZO_OPE_RESIZE_ARMED ||
+                            impl->state == ZO_OPE_NOMOVE_ARMED || impl->state == ZO_OPE_NORESIZE_ARMED ||
+                            impl->state == ZO_OPE_SELECTED_MOVE_ARMED || impl->state == ZO_OPE_SELECTED_NOMOVE_ARMED;
+  if (armedByPress && e->GetRootX() == pressX && e->GetRootY() == pressY) return 1;
   switch (impl->state) {
     case ZO_OPE_MOVE_ARMED: impl->state = ZO_OPE_MOVING; break;
     case ZO_OPE_RESIZE_ARMED: impl->state = ZO_OPE_RESIZING; break;

@@ -1,6 +1,7 @@
 // The desk top's direct manipulation: rubber band, move and copy outlines,
 // the searches under a point and in an area, clearing, vek loaders and
 // creating a vek by class name.
+#include "kernel/model/ZoInkeyVek.h"
 #include "kernel/model/ZoAnchorVek.h"
 #include "kernel/model/UndoBuffer.h"
 #include "desktop/DesktopGlobals.h"
@@ -164,6 +165,11 @@ char ZoDeskTop::CreateOperation() {
   if (!vek->create(nullptr, &area, 1, static_cast<NXBORDERTYPE>(1))) {
     vek->destroy();
     return 0;
+  }
+  // A text entry drawn from the palette takes text at once.
+  if (!std::strcmp(vek->get_class_name(), "ZoInkeyVek")) {
+    auto *text = static_cast<ZoInkeyVek *>(vek);
+    if (!text->get_string()) text->init_vek(255, 0, 0, 0, 0, nullptr);
   }
   return PasteAndConnectOperation(vek);
 }

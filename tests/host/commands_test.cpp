@@ -2,7 +2,10 @@
 // the context menus and the keyboard of the running host.
 #include "tests/host/host_desk.h"
 
+#include "desktop/PropertyLauncher.h"
+#include "desktop/ZoToolBar.h"
 #include "desktop/Zobench.h"
+#include "dialogs/property/ZOVekProperty.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekManager.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -156,6 +160,82 @@ TEST_F(Commands, EveryVekHearsTheSwitchOfTheMode) {
   QTest::keyClick(frame, Qt::Key_M, Qt::ControlModifier);
   EXPECT_EQ(top->modes, std::vector<int>({1, 0}));
   EXPECT_EQ(child->modes, std::vector<int>({1, 0}));
+}
+
+// A click selects the vek alone even when the window system reports a
+// motion that stays at the press point; Shift adds to the selection.
+TEST_F(Commands, APlainClickSelectsTheVekAlone) {
+  ZoSimpleVek *a = make(20, 20, 120, 80), *b = make(200, 20, 120, 80);
+  b->select(1);
+  const QPoint at(80, 60);
+  QTest::mousePress(widget, Qt::LeftButton, {}, at);
+  QMouseEvent still(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(widget, &still);
+  QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+  pf::processPendingMessages();
+  EXPECT_TRUE(a->isSelected());
+  EXPECT_FALSE(b->isSelected());
+  NxRectangle *r = a->get_view()->GetRegion();
+  EXPECT_EQ(QPoint(r->X(), r->Y()), QPoint(20, 20));
+  QTest::qWait(QApplication::doubleClickInterval() + 20);
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::ShiftModifier, QPoint(260, 60));
+  pf::processPendingMessages();
+  EXPECT_TRUE(a->isSelected());
+  EXPECT_TRUE(b->isSelected());
+}
+
+// The Delete key deletes the selected vek.
+TEST_F(Commands, DeleteKeyDeletesTheSelection) {
+  ZoSimpleVek *a = make(20, 20, 120, 80);
+  make(200, 20, 120, 80);
+  a->select(1);
+  QTest::keyClick(frame, Qt::Key_Delete);
+  pf::processPendingMessages();
+  EXPECT_EQ(view->GetVekCount(), 1);
+}
+
+// Alt with the main keyboard's Enter opens the selected vek's properties, as
+// the keypad's Enter does.
+TEST_F(Commands, AltWithTheMainEnterKeyOpensTheProperties) {
+  ZoSimpleVek *c = make(20, 150, 120, 80);
+  c->select(1);
+  auto shown = [] { return ZOVekProperty::pZOVekProp && ZOVekProperty::pZOVekProp->isVisible(); };
+  ASSERT_FALSE(shown());
+  QTest::keyClick(frame, Qt::Key_Return, Qt::AltModifier);
+  pf::processPendingMessages();
+  EXPECT_TRUE(zotest::waitUntil(shown));
+  EndVekProperty();
+  pf::processPendingMessages();
+}
+
+// Toolbar buttons and shortcuts act on the enabling of the moment, without
+// a menu having been opened first.
+TEST_F(Commands, ToolbarAndShortcutsFollowTheCurrentState) {
+  auto *bar = frame->findChild<ZoToolBar *>(QStringLiteral("toolbar"));
+  ASSERT_NE(bar, nullptr);
+  QAction *remove = bar->Button(35308);
+  ASSERT_NE(remove, nullptr);
+  // An empty desktop: nothing to delete.
+  EXPECT_TRUE(zotest::waitUntil([&] { return !remove->isEnabled(); }));
+  ZoSimpleVek *a = make(20, 20, 120, 80);
+  ZoSimpleVek *b = make(200, 20, 120, 80);
+  QTest::keyClick(frame, Qt::Key_A, Qt::ControlModifier);
+  pf::processPendingMessages();
+  EXPECT_TRUE(a->isSelected());
+  EXPECT_TRUE(b->isSelected());
+  b->deselect();
+  EXPECT_TRUE(zotest::waitUntil([&] { return remove->isEnabled(); }));
+  QWidget *button = bar->widgetForAction(remove);
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  pf::processPendingMessages();
+  EXPECT_EQ(view->GetVekCount(), 1);
+  // The last vek deselected behind the button's back: the button does nothing.
+  b->select(1);
+  EXPECT_TRUE(zotest::waitUntil([&] { return remove->isEnabled(); }));
+  b->deselect();
+  remove->trigger();
+  pf::processPendingMessages();
+  EXPECT_EQ(view->GetVekCount(), 1);
 }
 
 TEST_F(Commands, ContextMenusShowTheirItemsAndRunThem) {

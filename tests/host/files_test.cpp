@@ -5,10 +5,13 @@
 // that names the test meter vek, with a fresh registry store.
 #include "host/host.h"
 
+#include "desktop/ZoToolBar.h"
 #include "desktop/Zobench.h"
+#include "kernel/model/ZoInkeyVek.h"
 #include "kernel/model/ZoSimpleModel.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoVekList.h"
+#include "kernel/model/ZoVekView.h"
 #include "kernel/services/NxFileSelect.h"
 #include "kernel/services/ZoClassManager.h"
 #include "kernel/services/ZoDeskTop.h"
@@ -19,7 +22,9 @@
 #include "platform/qt/windowwidget.h"
 #include "platform/registry/registry.h"
 #include "tests/host/start_support.h"
+#include "tests/support/mouse_drag.h"
 #include "tests/support/test_util.h"
+#include "wrapper/NxColor.h"
 #include "wrapper/NxPath.h"
 #include "wrapper/NxRectangle.h"
 
@@ -27,6 +32,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDropEvent>
@@ -42,16 +48,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <vector>
 
 // Texts in failure messages as a user reads them.
 void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -177,7 +186,9 @@ const std::string &meterInstallation() {
   static const std::string home = [] {
     const std::string h = place.path().toStdString() + "/home";
     zotest::copyTree(QString::fromStdString(installation()), QString::fromStdString(h));
-    std::ofstream(h + "/nametab.lst") << "ZoTestMeter \"TestMeter\" \"Meter\"\r\n";
+    // The text entry has a palette button; the meter has none.
+    std::ofstream(h + "/nametab.lst") << "ZoTestMeter \"TestMeter\" \"Meter\"\r\n"
+                                      << ";;;[system]System;\r\nZoInkeyVek \"Zokheart\" \"Text Entry\"\r\n";
     return h;
   }();
   return home;
@@ -379,13 +390,119 @@ TEST_F(Files, SnapshotSavedAndOpenedThroughTheFileMenuKeepsTreesConnectionsAndVa
   EXPECT_TRUE(answers.done());
   EXPECT_EQ(level(veks()["e"]), 42);
 
-  // Cancelling the open dialog leaves a new, empty desktop.
+  // Answered "No" to saving and then cancelled, Open leaves the desktop the
+  // user had, title and file included.
   answers.then(box(QMessageBox::No));
   answers.then(cancel());
   shortcut(Qt::Key_O);
   EXPECT_TRUE(answers.done());
-  EXPECT_TRUE(veks().empty());
-  EXPECT_TRUE(view->SnapshotFileName().empty());
+  EXPECT_EQ(veks().size(), 5u);
+  EXPECT_EQ(level(veks()["e"]), 42);
+  EXPECT_EQ(view->SnapshotFileName(), sys(dir.file("saved.snp")));
+  EXPECT_EQ(title(), "saved - Vekmosaicworks");
+}
+
+// A text entry made with the palette takes the text typed into it, and its
+// text and colour come back from a .vek, a .pcf and a snapshot.
+TEST_F(Files, PaletteTextEntryKeepsTheTypedTextInEveryFormat) {
+  // The pointer goes back where it was for the tests after, whose hovering
+  // depends on where it starts.
+  struct Pointer {
+    QPoint at = QCursor::pos();
+    ~Pointer() { QCursor::setPos(at); }
+  } pointer;
+  start();
+  ZoToolBox *palette = frame->GetToolBox(-1);
+  ASSERT_NE(palette, nullptr);
+  QToolButton *entry = nullptr;
+  for (QAction *a : palette->actions())
+    if (a->toolTip() == "Text Entry") entry = qobject_cast<QToolButton *>(palette->widgetForAction(a));
+  ASSERT_NE(entry, nullptr);
+  QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+  zotest::mouseDrag(widget, QPoint(120, 100), QPoint(320, 130));
+  auto find = [&]() -> ZoInkeyVek * {
+    ZoInkeyVek *found = nullptr;
+    ZoVekList *all = new ZoVekList;
+    host.Desk()->GetAllVekList(&all, nullptr);
+    for (unsigned i = 0; all && i < all->length(); ++i)
+      if (!std::strcmp(all->at(int(i))->get_class_name(), "ZoInkeyVek")) found = static_cast<ZoInkeyVek *>(all->at(int(i)));
+    delete all;
+    return found;
+  };
+  ZoInkeyVek *text = find();
+  ASSERT_NE(text, nullptr);
+  // Shift and a click select it; the pointer on it gives it the keyboard.
+  QTest::mouseMove(widget, QPoint(200, 115));
+  if (!text->isSelected()) QTest::mouseClick(widget, Qt::LeftButton, Qt::ShiftModifier, QPoint(200, 115));
+  pf::processPendingMessages();
+  ASSERT_TRUE(text->isSelected());
+  QTest::keyClicks(widget, "Hello there");
+  pf::processPendingMessages();
+  ASSERT_STREQ(text->get_string(), "Hello there");
+  NxColor red(200, 10, 20);
+  text->set_foreground(&red);
+  auto check = [&](const char *what) {
+    ZoInkeyVek *back = find();
+    ASSERT_NE(back, nullptr) << what;
+    EXPECT_STREQ(back->get_string(), "Hello there") << what;
+    unsigned short r = 0, g = 0, b = 0;
+    ASSERT_TRUE(back->get_foreground() && back->get_foreground()->GetRGB(&r, &g, &b)) << what;
+    EXPECT_EQ(std::vector<int>({r, g, b}), std::vector<int>({200, 10, 20})) << what;
+    // The loaded entry takes more text.
+    NxRectangle *place = back->get_view()->GetRegion();
+    const QPoint on(place->X() + int(place->Width()) / 2, place->Y() + int(place->Height()) / 2);
+    QTest::mouseMove(widget, on);
+    EXPECT_FALSE(back->isSelected()) << what;
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::ShiftModifier, on);
+    pf::processPendingMessages();
+    ASSERT_TRUE(back->isSelected()) << what;
+    QTest::keyClick(widget, '!');
+    pf::processPendingMessages();
+    EXPECT_STREQ(back->get_string(), "Hello there!") << what;
+    // Delete edits the selected entry's text; the entry stays.
+    QTest::keyClick(widget, Qt::Key_Home);
+    QTest::keyClick(widget, Qt::Key_Delete);
+    pf::processPendingMessages();
+    ASSERT_EQ(find(), back) << what;
+    EXPECT_STREQ(back->get_string(), "ello there!") << what;
+  };
+
+  Answers answers;
+  answers.then(fileDialog(dir.file("entry")));
+  choose(35331);
+  answers.then([&](QWidget *w) {
+    auto *types = w->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    QTest::keyClick(types, Qt::Key_Down);
+    auto *buttons = w->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    clickLater(buttons->button(QDialogButtonBox::Save));
+  });
+  text->select(1);
+  choose(35331);
+  answers.then(fileDialog(dir.file("desk")));
+  choose(35329);
+  EXPECT_TRUE(answers.done());
+  ASSERT_TRUE(exists(dir.file("entry.vek")));
+  ASSERT_TRUE(exists(dir.file("entry.pcf")));
+  ASSERT_TRUE(exists(dir.file("desk.snp")));
+
+  for (const char *file : {"entry.vek", "entry.pcf"}) {
+    host.Desk()->ClearOnDeskTop();
+    pf::processPendingMessages();
+    ASSERT_EQ(find(), nullptr);
+    answers.then(fileDialog(dir.file(file)));
+    choose(35326);
+    EXPECT_TRUE(answers.done()) << file;
+    check(file);
+  }
+  answers.then(box(QMessageBox::No));
+  shortcut(Qt::Key_N);
+  ASSERT_EQ(find(), nullptr);
+  answers.then(fileDialog(dir.file("desk.snp")));
+  shortcut(Qt::Key_O);
+  EXPECT_TRUE(answers.done());
+  check("desk.snp");
 }
 
 // A tree saved as .vek and as .pcf through Save Vek As, both opened back

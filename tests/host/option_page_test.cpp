@@ -52,6 +52,14 @@ struct OptionPage : PropertyDesk {
     NxRectangle *r = icon->get_view()->GetRegion();
     return widget->backing().copy(r->X(), r->Y(), int(r->Width()), int(r->Height()));
   }
+  // The picture of red.bmp fills the icon around the selection's handles.
+  bool showsRed() {
+    const QImage shown = iconPixels();
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) red += (shown.pixel(x, y) & 0xffffff) == 0xdc141eu;
+    return red > shown.width() * shown.height() / 2;
+  }
   // Browse, and the file dialog answered with the file.
   void browseFor(const QString &posixPath) {
     whenModal([posixPath](QWidget *d) {
@@ -117,14 +125,31 @@ TEST_F(OptionPage, APictureChosenInTheFileDialogIsDrawnAndOneThatCannotBeUsedIsN
   apply();
   EXPECT_EQ(icon->get_display_mode(), 2);
   EXPECT_EQ(std::string(icon->get_picture_name()), pf::toSystemPath(picture.toStdString()));
-  // The picture fills the icon around the selection's handles.
-  EXPECT_TRUE(zotest::waitUntil([&] {
-    const QImage shown = iconPixels();
-    int red = 0;
-    for (int y = 0; y < shown.height(); ++y)
-      for (int x = 0; x < shown.width(); ++x) red += (shown.pixel(x, y) & 0xffffff) == 0xdc141eu;
-    return red > shown.width() * shown.height() / 2;
-  }));
+  EXPECT_TRUE(zotest::waitUntil([&] { return showsRed(); }));
+}
+
+// The icon's Choose Picture command shows the file chosen in its dialog.
+TEST_F(OptionPage, ChoosePictureShowsTheFileChosenInTheDialog) {
+  zotest::TempDir dir;
+  QImage red(32, 32, QImage::Format_RGB32);
+  red.fill(QColor(220, 20, 30));
+  const QString picture = dir.dir.filePath("red.bmp");
+  ASSERT_TRUE(red.save(picture, "BMP"));
+  left->iconify();
+  icon = left->get_icon();
+  ASSERT_NE(icon, nullptr);
+  pf::processPendingMessages();
+  whenModal([picture](QWidget *d) {
+    auto *dialog = qobject_cast<QFileDialog *>(d);
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(picture);
+    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+  });
+  icon->menu_action(57);
+  EXPECT_EQ(icon->get_display_mode(), 2);
+  ASSERT_NE(icon->get_picture_name(), nullptr);
+  EXPECT_EQ(std::string(icon->get_picture_name()), pf::toSystemPath(picture.toStdString()));
+  EXPECT_TRUE(zotest::waitUntil([&] { return showsRed(); }));
 }
 
 TEST_F(OptionPage, ALoadTimingChangeTurnsTheIconAndTheDisplayGoesToItsSuccessor) {
