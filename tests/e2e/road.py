@@ -190,9 +190,18 @@ class Road:
         self.program = os.path.join(built, 'zo')
         self.home = os.path.join(self.work, 'zo-home')
         shutil.copytree(built, self.home, ignore=shutil.ignore_patterns('zo'))
-        with open(os.path.join(self.home, 'nametab.lst'), 'ab') as f:
-            f.write(b'ZoTestNumberEntry   "TestEntry" "Number"\r\n'
-                    b'ZoTestNumberShow    "TestEntry" "Show"\r\n')
+        # The classes go at the end of the vek section, before the data types.
+        table = os.path.join(self.home, 'nametab.lst')
+        with open(table, 'rb') as f:
+            text = f.read()
+        tests = (b'ZoTestNumberEntry   "TestEntry" "Number"\r\n'
+                 b'ZoTestNumberShow    "TestEntry" "Show"\r\n')
+        at = text.find(b';;;DATATYPES;')
+        at = len(text) if at < 0 else at
+        if at and not text[:at].endswith(b'\n'):
+            tests = b'\r\n' + tests
+        with open(table, 'wb') as f:
+            f.write(text[:at] + tests + text[at:])
         shutil.copy(os.path.join(self.build, 'tests', 'plugins', 'libTestEntry.so'),
                     os.path.join(self.home, 'system', 'veklib'))
         self.store = os.path.join(self.work, 'store')

@@ -396,13 +396,15 @@ TEST_F(Registries, DataTypeRegisteredAndDeclaredByAScript) {
       click(n, IDOK);
     });
     click(d, 36001);
-    ASSERT_EQ(d->List()->count(), 1);
-    EXPECT_EQ(d->List()->item(0)->text(), QStringLiteral("TestPoint"));
+    // Beside the data type the installation ships.
+    EXPECT_EQ(d->List()->count(), 2);
+    EXPECT_EQ(d->List()->findItems(QStringLiteral("TestPoint"), Qt::MatchExactly).size(), 1);
     click(d, IDOK);
   });
-  EXPECT_NE(readText(home + "/nametab.lst").find(";;;DATATYPES;\r\nTestPoint           \"TestMeter\"\r\n"),
-            std::string::npos);
-  EXPECT_EQ(readText(home + "/Userdef.lst"), "POINT               TestPoint\r\n");
+  const std::string table = readText(home + "/nametab.lst");
+  EXPECT_NE(table.find("TestPoint           \"TestMeter\"\r\n", table.find(";;;DATATYPES;\r\n")), std::string::npos)
+      << table;
+  EXPECT_EQ(readText(home + "/Userdef.lst"), "BINARY              ZoBinary\r\nPOINT               TestPoint\r\n");
   // The data library directory got its copy, after the question.
   ASSERT_FALSE(messages.isEmpty());
   EXPECT_TRUE(messages[0].startsWith("Are you sure you want to copy"));

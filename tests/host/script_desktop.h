@@ -44,8 +44,14 @@ struct ScriptDesktop : ::testing::Test {
     place = owner.get();
     home = place->file("zo-home");
     zotest::copyTree(QString::fromStdString(zotest::installation()), QString::fromStdString(home), true);
-    std::ofstream(home + "/nametab.lst", std::ios::app) << "ZoTestNumberEntry   \"TestEntry\" \"Number\"\r\n"
-                                                         << ";;;DATATYPES;\r\nTestPoint           \"TestMeter\"\r\n";
+    // The test class ends the vek section; the test data type ends the data
+    // types the installation ships.
+    std::string table = zotest::readText(home + "/nametab.lst");
+    const std::size_t types = table.find(";;;DATATYPES;");
+    table.insert(types == std::string::npos ? table.size() : types, "ZoTestNumberEntry   \"TestEntry\" \"Number\"\r\n");
+    if (types == std::string::npos) table += ";;;DATATYPES;\r\n";
+    table += "TestPoint           \"TestMeter\"\r\n";
+    std::ofstream(home + "/nametab.lst", std::ios::binary | std::ios::trunc) << table;
     for (const char *lib : {"libTestEntry.so", "libTestMeter.so"})
       QFile::copy(QString(ZO_TEST_PLUGIN_DIR "/") + lib, QString::fromStdString(home + "/system/veklib/") + lib);
   }
