@@ -461,7 +461,11 @@ char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
     // which becomes the backup after the save; one a crashed save left goes.
     const std::string old = withType(path, "$$$");
     pf::removeFile(old);
-    pf::removeStaleTemporaries(path->GetNamestring());
+    // A save killed while it made the second name or the backup leaves their
+    // temporaries too.
+    for (const std::string &target : {std::string(path->GetNamestring() ? path->GetNamestring() : ""), old,
+                                      withType(path, "bak")})
+      pf::removeStaleTemporaries(target);
     if (existed && !ZoSaveNoBackup()) {
       const pf::FileError e = pf::linkOrCopyFile(path->GetNamestring(), old);
       if (e != pf::FileError::None) {
