@@ -16,6 +16,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QShowEvent>
+#include <QWhatsThis>
 
 #include <charconv>
 
@@ -79,6 +82,8 @@ bool ZoInspDialogWindow::event(QEvent *e) {
     auto *help = static_cast<QHelpEvent *>(e);
     const int id = ControlAt(mapFromGlobal(help->globalPos()));
     e->accept();
+    // The help window shows the topic; the pointer leaves its help mode.
+    QWhatsThis::leaveWhatsThisMode();
     if (id) ShowInspectorPopupHelp(id);
     return true;
   }
@@ -97,25 +102,55 @@ void ZoInspDialogWindow::keyPressEvent(QKeyEvent *e) {
   QDialog::keyPressEvent(e);
 }
 
-void ZoInspDialogWindow::contextMenuEvent(QContextMenuEvent *e) {
-  e->accept();
-  QPoint at;
-  int id = 0;
-  if (e->reason() == QContextMenuEvent::Keyboard) {
-    for (QWidget *f = focusWidget(); f && f != this && !id; f = f->parentWidget()) id = idOf(f);
-    at = QCursor::pos();
-  } else {
-    if (!rect().contains(e->pos())) return;
-    id = ControlAt(e->pos());
-    at = e->globalPos();
-  }
+void ZoInspDialogWindow::ShowHelpMenu(int id, QPoint global) {
   if (!id) return;
   menuControl_ = id;
   QMenu menu(this);
   menu.setObjectName("123");
   QAction *what = menu.addAction(InspectorText(std::string("menu123.32808")));
   connect(what, &QAction::triggered, this, [this] { ShowInspectorPopupHelp(menuControl_); });
-  menu.exec(at);
+  menu.exec(global);
+}
+
+void ZoInspDialogWindow::showEvent(QShowEvent *e) {
+  // A disabled control sees no context menu of its own: its right-button
+  // press is caught on its way, so that it still offers its help.
+  for (QWidget *w : findChildren<QWidget *>()) {
+    w->removeEventFilter(this);
+    w->installEventFilter(this);
+  }
+  QDialog::showEvent(e);
+}
+
+bool ZoInspDialogWindow::eventFilter(QObject *o, QEvent *e) {
+  if (e->type() == QEvent::MouseButtonPress && o->isWidgetType()) {
+    auto *m = static_cast<QMouseEvent *>(e);
+    if (m->button() == Qt::RightButton) {
+      const QPoint global = m->globalPosition().toPoint();
+      ShowHelpMenu(ControlAt(mapFromGlobal(global)), global);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(o, e);
+}
+
+void ZoInspDialogWindow::mousePressEvent(QMouseEvent *e) {
+  if (e->button() == Qt::RightButton) {
+    e->accept();
+    ShowHelpMenu(ControlAt(e->position().toPoint()), e->globalPosition().toPoint());
+    return;
+  }
+  QDialog::mousePressEvent(e);
+}
+
+void ZoInspDialogWindow::contextMenuEvent(QContextMenuEvent *e) {
+  e->accept();
+  // The mouse's menu comes from its press; the keyboard's is at the cursor,
+  // for the control with the focus.
+  if (e->reason() != QContextMenuEvent::Keyboard) return;
+  int id = 0;
+  for (QWidget *f = focusWidget(); f && f != this && !id; f = f->parentWidget()) id = idOf(f);
+  ShowHelpMenu(id, QCursor::pos());
 }
 
 bool VekRegion(ZoSimpleVek *vek, InspRect &r) {

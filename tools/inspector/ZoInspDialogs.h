@@ -29,10 +29,15 @@ class ZoInspDialogWindow : public QDialog {
 
  protected:
   bool event(QEvent *e) override;
+  bool eventFilter(QObject *o, QEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;
+  void mousePressEvent(QMouseEvent *e) override;
   void contextMenuEvent(QContextMenuEvent *e) override;
+  void showEvent(QShowEvent *e) override;
 
  private:
+  // The "&Dialog" menu with "&What's This?" for the control.
+  void ShowHelpMenu(int id, QPoint global);
   int menuControl_ = 0;
 };
 

@@ -26,6 +26,7 @@
 namespace {
 
 using zotest::N;
+using zotest::waitUntil;
 
 // A model with a boolean and a string slot besides its number.
 class FlagModel : public ZoSimpleModel {
@@ -262,11 +263,12 @@ TEST_F(Dialogs, F1WhatsThisAndTheHelpButtonShowTheTopicOfTheControl) {
   menu.setInterval(10);
   QObject::connect(&menu, &QTimer::timeout, [&] {
     auto *p = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    if (!p || p->actions().isEmpty()) return;
+    if (!p || p->actions().isEmpty() || !p->isVisible() || !p->windowHandle() || !p->windowHandle()->isExposed()) return;
     menu.stop();
     QAction *a = p->actions().first();
     EXPECT_EQ(a->text(), "&What's This?");
-    QTest::mouseClick(p->windowHandle(), Qt::LeftButton, {}, p->actionGeometry(a).center());
+    QTest::keyClick(p->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(p->windowHandle(), Qt::Key_Return);
     QTimer::singleShot(0, [&] {
       whatsThis = pf::helpShowing();
       QWidget *d = QApplication::activeModalWidget();
@@ -327,7 +329,7 @@ TEST_F(Dialogs, InsertAsChildTakesTypedGeometryAfterRefusingNumbersOutOfRange) {
            },
            box(&boxes),
            [&](QWidget *d) {
-             EXPECT_TRUE(ctl(d, 1084)->hasFocus());
+             EXPECT_EQ(d->focusWidget(), ctl(d, 1084));
              type(d, 1084, "-16383");
              type(d, 1092, "0");
              press(d, 1124);
@@ -446,7 +448,7 @@ TEST_F(Dialogs, GeometryOfOneVekAbsoluteAndRelativeWithReflect) {
            box(&boxes),
            [&](QWidget *d) {
              EXPECT_TRUE(checked(d, 1015));
-             EXPECT_TRUE(ctl(d, 1010)->hasFocus());
+             EXPECT_EQ(d->focusWidget(), ctl(d, 1010));
              type(d, 1010, "30");
              type(d, 1012, "0");
              press(d, 1126);
@@ -721,14 +723,18 @@ TEST_F(Dialogs, DeleteRefusesProtectedVeksAndAsksBeforeDeletingAll) {
   gamma->set_protection(16);
   ASSERT_NE(open(), nullptr);
   QStringList boxes;
-  // Next on the last entry closes without deleting.
-  choose(f, {gamma, delta});
+  // Next skips an entry; Cancel then deletes nothing.
+  choose(f, {gamma, delta, beta});
   Modals next{box(&boxes), [&](QWidget *d) {
                 EXPECT_EQ(text(d, 1000), "delta");
                 press(d, 1062);
+                EXPECT_EQ(text(d, 1000), "beta");
+                EXPECT_FALSE(enabled(d, 1060) || enabled(d, 1062));
+                press(d, 1123);
               }};
   run(f, "&Edit", "&Delete...", next);
   EXPECT_EQ(boxes, QStringList({"Some veks cannot be deleted."}));
+  EXPECT_GE(rowOf(f, beta), 0);
   EXPECT_GE(rowOf(f, delta), 0);
 
   // DeleteAll asks; Cancel goes back, OK deletes every entry.
@@ -758,10 +764,13 @@ TEST_F(Dialogs, DeletingTheInspectedVekClosesTheDialogFirst) {
     press(d, 1122);
     open = d->isVisible();
   }};
+  QPointer<CMainFrame> frameLeft(f);
   run(f, "&Edit", "&Delete...", m);
   EXPECT_FALSE(open);
   EXPECT_TRUE(alpha->isDeleteHide());
-  EXPECT_EQ(f->View()->RowCount(), 0);
+  // The inspector of a deleted vek closes.
+  EXPECT_TRUE(waitUntil([&] { return frameLeft.isNull(); }));
+  EXPECT_EQ(inspectorGetInspectorCount(), 0);
 }
 
 }  // namespace
