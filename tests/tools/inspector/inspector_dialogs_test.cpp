@@ -304,6 +304,9 @@ TEST_F(Dialogs, F1WhatsThisAndTheHelpButtonShowTheTopicOfTheControl) {
   run(f, "&Edit", "&Geometry...", g);
   EXPECT_EQ(f1, help.topic(1016));
   EXPECT_EQ(button, help.topic(1012));
+  // The installation's own page has these topics.
+  const std::string shipped = zotest::readText(std::string(getenv("ZO_HOME_DIR")) + "/help/zoklens.html");
+  for (int id : {1016, 1012, 1081}) EXPECT_NE(shipped.find("name=\"" + std::to_string(id) + "\""), std::string::npos) << id;
 }
 
 // ------------------------------------------------------------ Insert/Replace
