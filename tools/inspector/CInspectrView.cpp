@@ -849,6 +849,7 @@ void CInspectrView::ResumePropertySync(int refresh) {
 // ---------------------------------------------------------------- notifications
 
 void CInspectrView::OnVekSelected(ZoSimpleVek *vek) {
+  if (CInspectrView *s = m_pSearchFrame ? m_pSearchFrame->View() : nullptr) s->OnVekSelected(vek);
   ZoInspNode *n = NodeOf(vek);
   if (!n || !n->Plain()) return;
   const int now = vek->isSelected() ? 1 : 0;
@@ -882,6 +883,11 @@ void CInspectrView::UpdateOutput(ZoInspNode *node) {
   // formatting per row shown.
   node->outputPending = true;
   UpdateCells(node, 5);
+  if (CInspectrView *s = m_pSearchFrame && node->vek ? m_pSearchFrame->View() : nullptr)
+    if (ZoInspNode *found = s->NodeOf(node->vek); found && !found->stale) {
+      found->outputPending = true;
+      s->UpdateCells(found, 5);
+    }
 }
 
 void CInspectrView::UpdateLabel(ZoInspNode *node) {
@@ -893,6 +899,11 @@ void CInspectrView::UpdateLabel(ZoInspNode *node) {
     m_pFrame->setWindowTitle(pf::toQString(own + " - " + m_strTitle));
   }
   UpdateCells(node, 2);
+  if (CInspectrView *s = m_pSearchFrame ? m_pSearchFrame->View() : nullptr)
+    if (ZoInspNode *found = s->NodeOf(node->vek); found && !found->stale) {
+      found->label = node->label;
+      s->UpdateCells(found, 2);
+    }
   if (ZoVekList *kids = node->vek->get_children())
     for (unsigned i = 0; i < kids->length(); ++i)
       if (ZoInspNode *c = NodeOf(kids->at(static_cast<int>(i)))) UpdateLabel(c);

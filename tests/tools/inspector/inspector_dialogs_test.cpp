@@ -74,6 +74,14 @@ struct Modals {
   bool done() const { return steps.empty(); }
 };
 
+QAction *menuItem(QMainWindow *w, const QString &menu, const QString &prefix) {
+  for (QAction *top : w->menuBar()->actions())
+    if (top->text() == menu)
+      for (QAction *a : top->menu()->actions())
+        if (a->text().startsWith(prefix)) return a;
+  return nullptr;
+}
+
 struct Dialogs : zotest::InspectorDesk {
   zotest::NumberVek *alpha = nullptr, *beta = nullptr, *gamma = nullptr;
   CMainFrame *f = nullptr;
@@ -482,6 +490,12 @@ TEST_F(Dialogs, GeometryOfOneVekAbsoluteAndRelativeWithReflect) {
   }};
   run(f, "&Edit", "&Geometry...", fixed);
   EXPECT_EQ(geometry(gamma), std::vector<int>({400, 300, 70, 40}));
+  // The change is the desktop's to undo.
+  QAction *undo = menuItem(frame, "&Edit", "&Undo");
+  ASSERT_NE(undo, nullptr);
+  pickMenu(frame, "&Edit", {undo->text()});
+  EXPECT_EQ(geometry(gamma), std::vector<int>({400, 300, 60, 40}));
+  EXPECT_TRUE(rows(f)[rowOf(f, gamma)].contains("(   60,   40)"));
 }
 
 TEST_F(Dialogs, GeometryArrangesSeveralVeksParentFirstAndAsksForProtectedOnes) {
@@ -633,6 +647,13 @@ TEST_F(Dialogs, SearchRefusesEmptyConditionsAndTheResultFrameDeletesAndResizes) 
   ASSERT_NE(sf, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowActive(sf));
   EXPECT_EQ(labels(sf), QStringList({"gamma"}));
+  // Its rows follow the changes of their veks.
+  double five = 5;
+  gamma->get_model()->set_value(N("number"), &five);
+  gamma->set_own_name(N("gammas"));
+  pf::processPendingMessages();
+  EXPECT_EQ(labels(sf), QStringList({"gammas"}));
+  EXPECT_TRUE(rows(sf)[0].contains("|number|5|"));
   // A search-result frame offers Geometry and Delete, not the others.
   QStringList items;
   for (QAction *a : sf->menuBar()->actions()[0]->menu()->actions())
@@ -659,14 +680,6 @@ TEST_F(Dialogs, SearchRefusesEmptyConditionsAndTheResultFrameDeletesAndResizes) 
 }
 
 // ------------------------------------------------------------ Delete
-
-QAction *menuItem(QMainWindow *w, const QString &menu, const QString &prefix) {
-  for (QAction *top : w->menuBar()->actions())
-    if (top->text() == menu)
-      for (QAction *a : top->menu()->actions())
-        if (a->text().startsWith(prefix)) return a;
-  return nullptr;
-}
 
 TEST_F(Dialogs, DeleteOffersLowerVeksFirstAndIsUndoneWithItsChildren) {
   ASSERT_NE(open(), nullptr);
