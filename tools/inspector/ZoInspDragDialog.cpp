@@ -148,12 +148,11 @@ bool ZoInspDragDialog::Compute(ZoInspDialogWindow *d, bool check) {
       r.x = to.x, r.y = to.y;
       break;
     case kMoveTo:
-      if (check) {
-        zoinsp::ReadSigned(field(d, 1084), r.x);
-        zoinsp::ReadSigned(field(d, 1086), r.y);
-      } else {
-        r.x = x_, r.y = y_;
-      }
+      // What the user typed stays; a field that is no number shows the
+      // last value again.
+      r.x = x_, r.y = y_;
+      zoinsp::ReadSigned(field(d, 1084), r.x);
+      zoinsp::ReadSigned(field(d, 1086), r.y);
       break;
     default: break;
   }
@@ -166,13 +165,11 @@ bool ZoInspDragDialog::Compute(ZoInspDialogWindow *d, bool check) {
       r.w = to.w, r.h = to.h;
       break;
     case kResizeTo:
-      if (check) {
-        unsigned w = 0, h = 0;
+      {
+        unsigned w = w_, h = h_;
         zoinsp::ReadUnsigned(field(d, 1092), w);
         zoinsp::ReadUnsigned(field(d, 1094), h);
         r.w = static_cast<int>(w), r.h = static_cast<int>(h);
-      } else {
-        r.w = static_cast<int>(w_), r.h = static_cast<int>(h_);
       }
       break;
     default: break;

@@ -265,6 +265,7 @@ void ZoInspSearchDialog::Run(CMainFrame *frame) {
       if (!sf->CreateSearchFrame(frame, found)) {
         view->m_pSearchFrame = nullptr;
         delete sf;
+        delete found;
       }
     } else {
       view->m_pSearchFrame->ReplaceSearchResults(frame, found);
