@@ -196,6 +196,7 @@ CInspectrView::~CInspectrView() {
   }
   setModel(nullptr);
   if (!m_bSearch) FreeTree();
+  delete m_pFound;
   delete m_pTopCopy;
   delete m_pAnchor;
   delete m_pSelected;
@@ -211,6 +212,7 @@ CInspectrView::~CInspectrView() {
 }
 
 void CInspectrView::FreeTree() {
+  if (m_pSearchFrame && m_pSearchFrame->View()) m_pSearchFrame->View()->m_pRoot = nullptr;
   index_.clear();
   rows_.clear();
   dirty_.clear();
@@ -434,6 +436,7 @@ bool CInspectrView::HasRow(const ZoInspNode *node) const { return node && RowNod
 
 ZoInspNode *CInspectrView::NodeOf(ZoSimpleVek *vek) const {
   if (!vek) return nullptr;
+  if (m_bSearch) return m_pFound ? m_pFound->Member(vek) : nullptr;
   return index_.Find(vek);
 }
 
@@ -482,7 +485,8 @@ std::string CInspectrView::LabelText(const ZoInspNode *node) const {
 }
 
 std::string CInspectrView::CellText(ZoInspNode *node, int kind) const {
-  if (node->outputPending && (kind == 3 || kind == 4) && node->vek) node->SetOutput(node->vek->get_output());
+  if (node->outputPending && !node->stale && (kind == 3 || kind == 4) && node->vek)
+    node->SetOutput(node->vek->get_output());
   switch (kind) {
     case 0: return LabelText(node);
     case 1: return pair(node->x, node->y);
@@ -528,6 +532,10 @@ void CInspectrView::Flatten(ZoInspNode *node, std::vector<ZoInspNode *> &out) {
 }
 
 void CInspectrView::ShowTree(ZoInspNode *root, int) {
+  if (m_bSearch) {
+    ShowFoundNodes(m_pFound, 0);
+    return;
+  }
   m_bTrimming = 1;
   model_.beginResetModel();
   rows_.clear();
@@ -841,6 +849,7 @@ void CInspectrView::ResumePropertySync(int refresh) {
 // ---------------------------------------------------------------- notifications
 
 void CInspectrView::OnVekSelected(ZoSimpleVek *vek) {
+  if (CInspectrView *s = m_pSearchFrame ? m_pSearchFrame->View() : nullptr) s->OnVekSelected(vek);
   ZoInspNode *n = NodeOf(vek);
   if (!n || !n->Plain()) return;
   const int now = vek->isSelected() ? 1 : 0;
@@ -855,6 +864,11 @@ void CInspectrView::UpdateGeometry(ZoInspNode *node) {
   if (!m_bAutoUpdate || !node || !node->vek || node->stale) return;
   FillGeometry(node);
   UpdateCells(node, 4);
+  if (CInspectrView *s = m_pSearchFrame ? m_pSearchFrame->View() : nullptr)
+    if (ZoInspNode *found = s->NodeOf(node->vek); found && !found->stale) {
+      FillGeometry(found);
+      s->UpdateCells(found, 4);
+    }
 }
 
 void CInspectrView::UpdateGeometryBelow(ZoInspNode *node) {
@@ -869,6 +883,11 @@ void CInspectrView::UpdateOutput(ZoInspNode *node) {
   // formatting per row shown.
   node->outputPending = true;
   UpdateCells(node, 5);
+  if (CInspectrView *s = m_pSearchFrame && node->vek ? m_pSearchFrame->View() : nullptr)
+    if (ZoInspNode *found = s->NodeOf(node->vek); found && !found->stale) {
+      found->outputPending = true;
+      s->UpdateCells(found, 5);
+    }
 }
 
 void CInspectrView::UpdateLabel(ZoInspNode *node) {
@@ -880,6 +899,11 @@ void CInspectrView::UpdateLabel(ZoInspNode *node) {
     m_pFrame->setWindowTitle(pf::toQString(own + " - " + m_strTitle));
   }
   UpdateCells(node, 2);
+  if (CInspectrView *s = m_pSearchFrame ? m_pSearchFrame->View() : nullptr)
+    if (ZoInspNode *found = s->NodeOf(node->vek); found && !found->stale) {
+      found->label = node->label;
+      s->UpdateCells(found, 2);
+    }
   if (ZoVekList *kids = node->vek->get_children())
     for (unsigned i = 0; i < kids->length(); ++i)
       if (ZoInspNode *c = NodeOf(kids->at(static_cast<int>(i)))) UpdateLabel(c);
@@ -962,6 +986,8 @@ void CInspectrView::StaleSubtree(ZoInspNode *node) {
 
 void CInspectrView::RemoveNode(ZoInspNode *node, int) {
   if (!node) return;
+  if (!m_bSearch && m_pSearchFrame && m_pSearchFrame->View())
+    m_pSearchFrame->View()->RemoveFoundNode(node, m_bAutoUpdate);
   ZoSimpleVek *vek = node->vek;
   if (m_pAnchor && m_pAnchor->vek == vek) SetAnchor(m_pTopCopy && m_pTopCopy->vek != vek ? m_pTopCopy : nullptr);
   DeselectSubtree(node);
@@ -1005,6 +1031,10 @@ void CInspectrView::Rebuild() {
   if (!m_pRoot) m_nNodes = 0;
   ShowTree(m_pRoot, 0);
   RestoreSelection();
+  if (CInspectrView *s = m_pSearchFrame ? m_pSearchFrame->View() : nullptr) {
+    s->m_pRoot = m_pRoot;
+    s->RefreshFoundNodes(this);
+  }
   m_pCurrent = m_pRoot;
   KeepFocusVisible();
   WriteCounter();

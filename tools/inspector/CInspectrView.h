@@ -105,6 +105,10 @@ class CInspectrView : public QTreeView {
   std::string m_strTitle;
   int m_bDragging = 0;
   int m_nDragRow = -1;
+  // A search-result view: the found nodes (copies, in search order) and the
+  // frame that searched; its m_pRoot is that frame's, never freed here.
+  ZoInspNodeList *m_pFound = nullptr;
+  CMainFrame *m_pSourceFrame = nullptr;
   int m_nDropRow = -1;
 
   // Tree building.
@@ -123,6 +127,16 @@ class CInspectrView : public QTreeView {
 
   // Rows.
   void ShowTree(ZoInspNode *root, int level);
+  // The rows of a search-result view: the found nodes, in order.
+  void ShowFoundNodes(ZoInspNodeList *list, int level);
+  void ApplySearchColumns();
+  // In a search-result view: the found nodes of the source's node and
+  // every node below it leave (or turn stale while the source does not
+  // follow the changes); the frame closes when none is left.
+  void RemoveFoundNode(ZoInspNode *sourceNode, int sourceAutoUpdate);
+  // After the source rebuilt its tree: found veks no longer in it leave,
+  // the others are read again.
+  void RefreshFoundNodes(CInspectrView *source);
   void UpdateCells(ZoInspNode *node, int change);
   ZoInspNode *FindRow(const ZoInspNode *node) const;
   ZoInspNode *FindRowVek(ZoSimpleVek *vek) const;

@@ -94,7 +94,21 @@ QWidget *topWidget(HWND window) {
 
 CMainFrame::CMainFrame() : QMainWindow(nullptr) { setAttribute(Qt::WA_DeleteOnClose); }
 
-CMainFrame::~CMainFrame() { delete doc_; }
+CMainFrame::~CMainFrame() {
+  if (m_bSearchResult) {
+    CInspectrView *source = m_pOwnerFrame ? m_pOwnerFrame->View() : nullptr;
+    if (source && source->m_pSearchFrame == this) source->m_pSearchFrame = nullptr;
+  } else if (m_pView && m_pView->m_pSearchFrame) {
+    // The search-result frame goes first, while this view's tree it shares
+    // still stands.
+    CMainFrame *search = m_pView->m_pSearchFrame;
+    m_pView->m_pSearchFrame = nullptr;
+    search->m_pOwnerFrame = nullptr;
+    if (search->m_pView) search->m_pView->m_pSourceFrame = nullptr;
+    delete search;
+  }
+  delete doc_;
+}
 
 QAction *CMainFrame::Action(int id) const {
   auto it = actions_.find(id);
@@ -112,6 +126,10 @@ QAction *CMainFrame::MakeAction(int id, const char *menuKey) {
 }
 
 void CMainFrame::CreateBars() {
+  if (m_bSearchResult) {
+    CreateSearchBars();
+    return;
+  }
   const int ids[] = {32705, 32707, 32702, 32779, 32700, 32704, 32701, 32813, 32814, 32815, 32715,
                      32716, 32722, 32721, 32812, 32811, 32817, 32816, 32730};
   for (int id : ids) MakeAction(id, ("menu2." + std::to_string(id)).c_str());
@@ -178,6 +196,147 @@ void CMainFrame::CreateBars() {
   counter_->setMinimumWidth(counter_->fontMetrics().maxWidth() * 8);
   statusBar()->addWidget(message_, 1);
   statusBar()->addPermanentWidget(counter_);
+}
+
+void CMainFrame::CreateSearchBars() {
+  for (int id : {32705, 32707, 32702, 32700, 32701, 32813, 32814, 32815, 32715, 32716, 32730})
+    MakeAction(id, ("menu2." + std::to_string(id)).c_str());
+  auto *help = new QAction(QStringLiteral("?"), this);
+  help->setCheckable(true);
+  help->setToolTip(InspectorText(57346));
+  QObject::connect(help, &QAction::triggered, this, [this] { OnCommand(57669); });
+  actions_[57669] = help;
+  QMenuBar *bar = menuBar();
+  QMenu *edit = bar->addMenu(InspectorText(std::string("menu2.edit")));
+  for (int id : {32705, 32707}) edit->addAction(Action(id));
+  edit->addSeparator();
+  edit->addAction(Action(32702));
+  edit->addSeparator();
+  edit->addAction(Action(32700));
+  edit->addSeparator();
+  edit->addAction(Action(32701));
+  QMenu *tools = bar->addMenu(InspectorText(std::string("menu2.tools")));
+  QMenu *insp = tools->addMenu(InspectorText(std::string("menu2.inspector")));
+  for (int id : {32813, 32814, 32815}) insp->addAction(Action(id));
+  tools->addAction(Action(32715));
+  tools->addAction(Action(32716));
+  QMenu *helpMenu = bar->addMenu(InspectorText(std::string("menu2.help")));
+  helpMenu->addAction(Action(32730));
+  for (QMenu *m : {edit, tools, insp, helpMenu})
+    QObject::connect(m, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+  toolBar_ = addToolBar(InspectorText(57344));
+  toolBar_->setMovable(false);
+  toolBar_->setFloatable(false);
+  toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  for (int id : {32705, 32707, 32702, 32701}) toolBar_->addAction(Action(id));
+  toolBar_->addSeparator();
+  for (int id : {32715, 32716}) toolBar_->addAction(Action(id));
+  toolBar_->addSeparator();
+  toolBar_->addAction(help);
+  message_ = new QLabel(InspectorText(57345));
+  counter_ = new QLabel(QStringLiteral("0/0"));
+  counter_->setAlignment(Qt::AlignCenter);
+  counter_->setMinimumWidth(counter_->fontMetrics().maxWidth() * 8);
+  statusBar()->addWidget(message_, 1);
+  statusBar()->addPermanentWidget(counter_);
+}
+
+int CMainFrame::CreateSearchFrame(CMainFrame *owner, ZoInspNodeList *found) {
+  CInspectrView *ov = owner ? owner->View() : nullptr;
+  if (!ov || !ov->m_pRoot || !found) return 0;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct Cursor {
+    ~Cursor() { QApplication::restoreOverrideCursor(); }
+  } cursor;
+  m_bSearchResult = 1;
+  m_pOwnerFrame = owner;
+  m_hIcon = owner->m_hIcon;
+  std::string name, title;
+  if (ov->m_pRoot->vek) {
+    name = ov->m_pRoot->vek->get_own_name() ? ov->m_pRoot->vek->get_own_name() : "";
+    CutMultibyteString(name, 61);
+  } else {
+    LoadInspectorString(name, 6);
+  }
+  LoadInspectorString(title, 32755);
+  doc_ = new CInspectrDoc(nullptr);
+  setParent(owner, Qt::Window);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(pf::toQString(name + " - " + title));
+  setWindowIcon(m_hIcon);
+  CreateBars();
+  m_pView = new CInspectrView(this);
+  setCentralWidget(m_pView);
+  CInspectrView *v = m_pView;
+  v->m_pFrame = this;
+  v->m_bUnlisted = 1;
+  v->m_nColumns = ov->m_nColumns;
+  for (int i = 0; i < ov->m_nColumns; ++i) {
+    v->m_nColumnKind[i] = ov->m_nColumnKind[i];
+    v->m_nColumnWidth[i] = ov->header()->sectionSize(i);
+  }
+  v->m_bNestedLabel = 1;
+  v->m_bSearch = 1;
+  v->m_bAutoUpdate = ov->m_bAutoUpdate;
+  v->m_pSearchFrame = nullptr;
+  LoadInspectorString(v->m_strTitle, 32755);
+  v->m_pRemoveDialog = new ZoInspRemoveDialog(this);
+  v->m_pGeometryDialog = new ZoInspResizeReplaceDialog(this);
+  v->m_pSelected = new ZoInspNodeList;
+  v->m_pSavedSelection = new ZoInspNodeList;
+  v->m_pSelectedVeks = new ZoVekList;
+  v->m_pFound = found;
+  v->m_pCurrent = found->first;
+  v->m_pAnchor = found->first ? found->first->Copy() : nullptr;
+  v->m_pSourceFrame = owner;
+  v->m_pRoot = ov->m_pRoot;
+  v->m_pTopCopy = found->first ? found->first->Copy() : nullptr;
+  v->m_hDesktop = ov->m_hDesktop;
+  v->SetColumns(false);
+  v->ShowFoundNodes(found, 0);
+  v->MeasureRowHeight();
+  v->m_nNodes = v->RowCount();
+  v->WriteCounter();
+  v->m_nListMode = ov->m_nListMode;
+  v->m_nCurrentRow = 0;
+  v->MoveFocus(found->first);
+  // Over the owner, its status bar left visible below.
+  const QRect o = owner->frameGeometry();
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const int x = o.left() + kFrame + kSize, y = o.top() + kFrame + kSize;
+  if (x >= screen.right() || y >= screen.bottom()) {
+    setGeometry(0, 0, screen.width(), screen.height() / 2);
+  } else {
+    const int bar = owner->statusBar() ? owner->statusBar()->height() : 0;
+    setGeometry(x, y, std::max(100, o.width() - (kFrame + kSize)),
+                std::max(100, o.height() - (kFrame + kSize) - (kFrame + bar)));
+  }
+  show();
+  activateWindow();
+  v->setFocus();
+  return 1;
+}
+
+void CMainFrame::ReplaceSearchResults(CMainFrame *, ZoInspNodeList *found) {
+  CInspectrView *v = m_pView;
+  if (!v || !found) {
+    delete found;
+    return;
+  }
+  v->DeselectAll();
+  delete v->m_pFound;
+  v->m_pFound = found;
+  delete v->m_pSelected;
+  v->m_pSelected = new ZoInspNodeList;
+  v->m_pCurrent = found->first;
+  v->SetAnchor(found->first);
+  v->ShowFoundNodes(found, 0);
+  v->MeasureRowHeight();
+  v->m_nCurrentRow = 0;
+  v->MoveFocus(found->first);
+  v->m_nNodes = v->RowCount();
+  v->WriteCounter();
+  v->viewport()->repaint();
 }
 
 int CMainFrame::CreateInspector(HWND desktop, ZoSimpleVek *vek) {
@@ -291,11 +450,11 @@ bool CMainFrame::CommandEnabled(int id) const {
 
 void CMainFrame::UpdateCommandUI() {
   for (auto &[id, a] : actions_) a->setEnabled(CommandEnabled(id));
-  if (m_pView) {
+  if (m_pView && !m_bSearchResult) {
     Action(32721)->setChecked(m_pView->m_bAutoUpdate == 1);
     Action(32812)->setChecked(m_pView->m_bNestedLabel != 0);
   }
-  Action(57669)->setChecked(helpMode_);
+  if (QAction *help = Action(57669)) help->setChecked(helpMode_);
 }
 
 void CMainFrame::ShowHelpTopic(const char *file, unsigned topic) {
@@ -343,6 +502,8 @@ void CMainFrame::OnCommand(int id) {
     return;
   }
   if (!CommandEnabled(id)) return;
+  // A search-result frame has only its own menu's commands.
+  if (m_bSearchResult && !Action(id) && id != 57670) return;
   switch (id) {
     case 32700:
       if (v->m_pRemoveDialog) v->m_pRemoveDialog->Run(v->m_pSelected, this);
@@ -470,6 +631,13 @@ void CMainFrame::FillWindowMenu() {
 QMenu *CMainFrame::ContextMenu() {
   UpdateCommandUI();
   auto *menu = new QMenu(this);
+  if (m_bSearchResult) {
+    for (int id : {32705, 32707, 32702, 32700}) menu->addAction(Action(id));
+    QMenu *insp = menu->addMenu(InspectorText(std::string("menu123.inspector")));
+    for (int id : {32813, 32814, 32815}) insp->addAction(Action(id));
+    for (int id : {32715, 32716, 32701}) menu->addAction(Action(id));
+    return menu;
+  }
   for (int id : {32705, 32707, 32702, 32779, 32700, 32704}) menu->addAction(Action(id));
   QMenu *insp = menu->addMenu(InspectorText(std::string("menu123.inspector")));
   for (int id : {32813, 32814, 32815}) insp->addAction(Action(id));

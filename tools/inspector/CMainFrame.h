@@ -16,6 +16,7 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QToolBar;
+class ZoInspNodeList;
 class ZoSimpleVek;
 
 // The inspector's empty document: nothing is read, written or modified.
@@ -39,6 +40,15 @@ class CMainFrame : public QMainWindow {
   // now on (built, or built and destroyed again), 0 when no window was made
   // and the caller deletes it.
   int CreateInspector(HWND desktop, ZoSimpleVek *vek);
+
+  // Builds a frame just constructed as the search-result frame of owner,
+  // showing the found nodes (it takes the list): 1 built, 0 not (the list
+  // is the caller's again).
+  int CreateSearchFrame(CMainFrame *owner, ZoInspNodeList *found);
+  // Shows a new list of found nodes (taken) in this search-result frame.
+  void ReplaceSearchResults(CMainFrame *owner, ZoInspNodeList *found);
+  bool IsSearchResult() const { return m_bSearchResult != 0; }
+  CMainFrame *OwnerFrame() const { return m_pOwnerFrame; }
 
   CInspectrView *View() const { return m_pView; }
   QToolBar *ToolBar() const { return toolBar_; }
@@ -73,6 +83,7 @@ class CMainFrame : public QMainWindow {
 
  private:
   void CreateBars();
+  void CreateSearchBars();
   QAction *MakeAction(int id, const char *menuKey);
   void FillWindowMenu();
   void Update();
@@ -88,6 +99,7 @@ class CMainFrame : public QMainWindow {
   QMenu *windowMenu_ = nullptr;
   QIcon m_hIcon;
   int m_bSearchResult = 0;
+  CMainFrame *m_pOwnerFrame = nullptr;
   bool helpMode_ = false;
   std::map<int, QAction *> actions_;
 };

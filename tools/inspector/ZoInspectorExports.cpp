@@ -320,12 +320,18 @@ void AlldeleteInspector() {
 
 void ActivateInspector() {
   if (frames)
-    for (CMainFrame *f : *frames) f->EnableInput(true);
+    for (CMainFrame *f : *frames) {
+      f->EnableInput(true);
+      if (CMainFrame *s = f->View() ? f->View()->m_pSearchFrame : nullptr) s->EnableInput(true);
+    }
 }
 
 void DeactivateInspector() {
   if (frames)
-    for (CMainFrame *f : *frames) f->EnableInput(false);
+    for (CMainFrame *f : *frames) {
+      f->EnableInput(false);
+      if (CMainFrame *s = f->View() ? f->View()->m_pSearchFrame : nullptr) s->EnableInput(false);
+    }
 }
 
 void inspectorUpdateWindow() {
