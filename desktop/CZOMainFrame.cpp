@@ -26,6 +26,7 @@
 #include "platform/qt/qtstring.h"
 #include "wrapper/NxEvent.h"
 #include "wrapper/NxMain.h"
+#include "wrapper/NxSystem.h"
 #include "wrapper/NxBaseWindow.h"
 #include "wrapper/NxTimer.h"
 
@@ -128,6 +129,19 @@ Qt::ToolBarArea areaOf(int dockBar) {
 }  // namespace
 
 int &CZOMainFrame::AskOnExit() { return askOnExit; }
+
+// The product's help file, "<SysHelpPath>\zohelp.hlp", on its contents and
+// index; without the setting the help window's own page.
+void CZOMainFrame::ShowHelpIndex() {
+  const char *dir = NxGetEnvironment("Vekmosaicworks", "SysHelpPath");
+  if (!dir) {
+    NxPopupOnlineHelp(nullptr, nullptr);
+    return;
+  }
+  std::string file = std::string(dir) + "\\zohelp.hlp";
+  char index[1] = {0};
+  NxPopupOnlineHelp(file.data(), index);
+}
 bool &CZOMainFrame::Closing() { return closing; }
 bool &CZOMainFrame::ShutdownConsent() { return shutdownConsent; }
 
@@ -261,9 +275,7 @@ void CZOMainFrame::routeCommand(QAction *action) {
   }
   switch (id) {
     case kExitCommand: OnFileAppExit(); return;
-    case kHelpIndex:
-      if (view_) pf::sendMessage(view_->Window(), pf::msg::Command, 85, 0);
-      return;
+    case kHelpIndex: ShowHelpIndex(); return;
     case kAboutCommand: AboutDialog(); return;
     case 32738:
     case 32739:

@@ -91,6 +91,8 @@ class CZOMainFrame : public QMainWindow {
   bool HasMenu() const { return hasMenu_; }
   // Menu pop-up handling for the frame's menus.
   void OnInitMenuPopup(QMenu *popup);
+  // Help > Help Topics: the product's help on its contents and index.
+  void ShowHelpIndex();
   // Ask-on-exit, closing and shutdown-consent flags.
   static int &AskOnExit();
   static bool &Closing();

@@ -14,6 +14,7 @@
 #include "kernel/services/ZoSave.h"
 #include "kernel/services/ZoVekFile.h"
 #include "platform/base/text.h"
+#include "platform/library/library.h"
 #include "platform/window/window.h"
 #include "wrapper/NxPath.h"
 
@@ -87,7 +88,7 @@ std::string CZOView::VekFileSelect() {
 
 std::string CZOView::VekLoaderFileSelect() {
   const std::string filter = GetResourceString(35130);
-  CSaveOpenDialog dialog(1, nullptr, "*.dll",
+  CSaveOpenDialog dialog(1, nullptr, "lib*.so",
                          CSaveOpenDialog::kFileMustExist | CSaveOpenDialog::kNoChangeDir | CSaveOpenDialog::kHideReadOnly,
                          filter.c_str(), Frame());
   dialog.SetTitle(GetResourceString(35129));
@@ -98,7 +99,7 @@ std::string CZOView::VekLoaderFileSelect() {
   dialog.SetFilterIndex(1);
   if (dialog.DoModal() != QDialog::Accepted) return {};
   vekFilter_ = filterOf(dialog.GetFileExt());
-  return dialog.GetPathName();
+  return pf::systemLibraryName(dialog.GetPathName());
 }
 
 int CZOView::FileOpenVek() {

@@ -1,6 +1,7 @@
 #include "dialogs/registry/ZORegistryControls.h"
 
 #include "desktop/BitmapUtilities.h"
+#include "platform/library/library.h"
 #include "dialogs/ZODialog.h"
 #include "dialogs/ZoFormsSupport.h"
 #include "dialogs/registry/ZORegistry.h"
@@ -76,7 +77,8 @@ void browseInto(ZODialog *dialog, std::string *field, const std::string &directo
   const std::string chosen = ZOChooseFile(dialog, directory, S(filter));
   if (chosen.empty()) return;
   dialog->UpdateData(true);
-  *field = chosen;
+  // Libraries are listed as their installed files and named as the system names them.
+  *field = filter == 36244 || filter == 36308 ? pf::systemLibraryName(chosen) : chosen;
   dialog->UpdateData(false);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/help/help.h"
 
+#include "platform/base/text.h"
 #include "platform/file/pathmap.h"
 #include "platform/qt/qtstring.h"
 
@@ -19,6 +20,11 @@ std::string htmlPageFor(const char *helpFile) {
   const std::size_t slash = system.find_last_of('\\');
   const std::size_t dot = system.find_last_of('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) system.erase(dot);
+  // A Japanese system reads the page's Japanese edition where there is one.
+  if (isJapanese()) {
+    std::string japanese = mapPath(system + ".jpn.html");
+    if (!japanese.empty() && QFileInfo(QString::fromStdString(japanese)).isFile()) return japanese;
+  }
   return mapPath(system + ".html");
 }
 
@@ -51,7 +57,9 @@ void helpShow(const char *helpFile, const char *topic) {
 }
 
 void helpClose() {
+  // Closed, the window is deleted later: a page shown before then opens a new one.
   if (window) window->close();
+  window = nullptr;
   showing.clear();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Online help: a topic of a help file is shown as an HTML page, the file
 // "<help name>.html" beside the help file, in one small help window; the topic
-// is the page's anchor. When no page exists the window says so.
+// is the page's anchor; a Japanese system shows "<help name>.jpn.html" where
+// it exists. When no page exists the window says so.
 #include <string>
 
 namespace pf {

@@ -140,4 +140,20 @@ void *libraryExport(void *library, std::string_view decoratedName) {
 
 bool freeLibrary(void *library) { return library && ::dlclose(library) == 0; }
 
+std::string systemLibraryName(std::string_view systemPath) {
+  std::size_t cut = 0;
+  for (std::size_t i = 0; i < systemPath.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(systemPath[i]);
+    if (isLeadByte(c) && i + 1 < systemPath.size())
+      ++i;
+    else if (c == '\\' || (i == 1 && c == ':'))
+      cut = i + 1;
+  }
+  const std::string_view file = systemPath.substr(cut);
+  if (file.size() <= 6 || strncasecmp(file.data(), "lib", 3) != 0 ||
+      strcasecmp(std::string(file.substr(file.size() - 3)).c_str(), ".so") != 0)
+    return std::string(systemPath);
+  return std::string(systemPath.substr(0, cut)) + std::string(file.substr(3, file.size() - 6)) + ".dll";
+}
+
 }  // namespace pf

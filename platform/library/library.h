@@ -22,5 +22,8 @@ void *libraryExport(void *library, std::string_view decoratedName);
 // The C symbol a decorated export name stands for.
 std::string exportSymbol(std::string_view decoratedName);
 bool freeLibrary(void *library);
+// A library a user picked as its installed file, "<dir>\lib<name>.so", by the
+// name the system gives it, "<dir>\<name>.dll"; any other path unchanged.
+std::string systemLibraryName(std::string_view systemPath);
 
 }  // namespace pf

@@ -767,8 +767,18 @@ TEST_F(Files, VekLoaderDialogOffersVekLibrariesFirst) {
   choose(35369);
   EXPECT_TRUE(answers.done());
   EXPECT_EQ(caption, "Open Vek");
-  EXPECT_EQ(firstType, "Vek library (*.dll)");
+  EXPECT_EQ(firstType, "Vek library (lib*.so)");
   EXPECT_TRUE(veks().empty());
+
+  // The installed library file picked in it makes an anchor for its class.
+  zotest::TempDir installed;
+  std::ofstream(installed.file("libZokheart.so")) << "";
+  answers.then(fileDialog(installed.file("libZokheart.so")));
+  choose(35369);
+  EXPECT_TRUE(answers.done());
+  const auto made = veks();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_STREQ(made.begin()->second->get_class_name(), "ZoSysAnchorVek");
 }
 
 // A program standing in for the generators writes what it was given.

@@ -46,6 +46,23 @@ TEST(PfLibrary, SystemNamesFindTheSharedObject) {
   pf::freeLibrary(plain);
 }
 
+// A library picked as its installed file gets the name the system gives it.
+TEST(PfLibrary, InstalledFilesGetTheirSystemName) {
+  const struct {
+    const char *picked, *system;
+  } cases[] = {
+      {"\\opt\\zo\\system\\veklib\\libTolvgrid.so", "\\opt\\zo\\system\\veklib\\Tolvgrid.dll"},
+      {"C:libTolvgrid.SO", "C:Tolvgrid.dll"},
+      {"libX.so", "X.dll"},
+      {"\\a\\Tolvgrid.dll", "\\a\\Tolvgrid.dll"},
+      {"\\a\\lib.so", "\\a\\lib.so"},
+      {"\\a\\libTolvgrid.so.1", "\\a\\libTolvgrid.so.1"},
+      {"\\a\\Tolvgrid.so", "\\a\\Tolvgrid.so"},
+      {"", ""},
+  };
+  for (const auto &c : cases) EXPECT_EQ(pf::systemLibraryName(c.picked), c.system) << c.picked;
+}
+
 TEST(PfLibrary, MissingLibrariesFailWithAReason) {
   std::string error;
   EXPECT_EQ(pf::loadLibrary(pluginDir() + "\\NoSuchPlugin.dll", &error), nullptr);
