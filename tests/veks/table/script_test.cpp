@@ -128,7 +128,6 @@ TEST_F(TableScript, BuiltinsGiveTheirResultsAndRefusals) {
   ZoTableVek *v = table();
   ASSERT_NE(v, nullptr);
   ZoTableModel *m = model(v);
-  ASSERT_TRUE(set(v, "LanguageType", "C"));
   const BuiltinCase cases[] = {
       {"SetNCell(2, 3, 7.5) + GetNCell(2, 3)", 7.5, ""},
       {"SetNCell(0, 1, 5)", 1, line(18, "SetNCell", "0")},
@@ -165,18 +164,28 @@ TEST_F(TableScript, BuiltinsGiveTheirResultsAndRefusals) {
       // Two refusals in one run give two lines.
       {"SetNCell(0, 1, 1) + SetWidth(2, 1)", 2, line(18, "SetNCell", "0") + line(39, "SetWidth", "1")},
   };
-  for (const BuiltinCase &c : cases) {
-    SCOPED_TRACE(c.call);
-    boxes.texts.clear();
-    const std::string program = std::string("Void main() { Number r; r = ") + c.call + "; SetNCell(1, 1, r); }";
-    ASSERT_TRUE(set(v, "ProgramText", program.c_str()));
-    ASSERT_EQ(m->program_state, 0) << error(m);
-    EXPECT_EQ(number(m, 0, 0), c.result);
-    EXPECT_EQ(error(m), c.errors);
-    if (c.errors.empty()) {
-      EXPECT_TRUE(boxes.texts.empty());
-    } else {
-      EXPECT_TRUE(lastBoxIs(29, std::to_string(ZoTableModel::count_lines(c.errors.c_str())).c_str()));
+  // The calls read the same in both languages.
+  for (const char *language : {"BASIC", "C"}) {
+    SCOPED_TRACE(language);
+    const bool basic = std::string(language) == "BASIC";
+    ASSERT_TRUE(set(v, "ProgramText", ""));
+    ASSERT_TRUE(set(v, "LanguageType", language));
+    for (const BuiltinCase &c : cases) {
+      SCOPED_TRACE(c.call);
+      boxes.texts.clear();
+      const std::string program =
+          basic ? std::string("Sub main()\nDim r As Number, x As Number\nr = ") + c.call +
+                      "\nx = SetNCell(1, 1, r)\nEnd Sub\n"
+                : std::string("Void main() { Number r; r = ") + c.call + "; SetNCell(1, 1, r); }";
+      ASSERT_TRUE(set(v, "ProgramText", program.c_str()));
+      ASSERT_EQ(m->program_state, 0) << error(m);
+      EXPECT_EQ(number(m, 0, 0), c.result);
+      EXPECT_EQ(error(m), c.errors);
+      if (c.errors.empty()) {
+        EXPECT_TRUE(boxes.texts.empty());
+      } else {
+        EXPECT_TRUE(lastBoxIs(29, std::to_string(ZoTableModel::count_lines(c.errors.c_str())).c_str()));
+      }
     }
   }
   // What the accepted calls left in the table (each run starts "main" with
