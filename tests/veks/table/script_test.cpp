@@ -91,11 +91,23 @@ TEST_F(TableScript, EntriesRunInBothLanguages) {
     EXPECT_EQ(text(m, 0, 1), "c");
     EXPECT_EQ(m->data_rows, 8);
 
-    // A click on a data cell of a table not being edited runs "ButtonPress".
-    clickCell(v, 1, 2);
-    EXPECT_EQ(number(m, 5, 0), 5);
-    EXPECT_EQ(number(m, 5, 1), 2);
-    EXPECT_EQ(number(m, 5, 2), 3);
+    // A click on a cell of a table not being edited runs "ButtonPress" with
+    // the cell's kind and its row and column.
+    const struct {
+      QPoint at;  // in the view
+      double code, row, col;
+    } clicks[] = {{{457, 112}, 5, 2, 3}, {{457, 22}, 1, 1, 3}, {{157, 112}, 4, 2, 1}, {{57, 52}, 0, 2, 1}};
+    for (const auto &c : clicks) {
+      SCOPED_TRACE(c.code);
+      const QPoint at = root(v) + c.at;
+      QTest::qWait(QApplication::doubleClickInterval() + 20);
+      QTest::mouseMove(widget, at);
+      QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+      pf::processPendingMessages();
+      EXPECT_EQ(number(m, 5, 0), c.code);
+      EXPECT_EQ(number(m, 5, 1), c.row);
+      EXPECT_EQ(number(m, 5, 2), c.col);
+    }
 
     // "save" runs before the table is written, "load" after it is read.
     const std::string file = pf::toSystemPath(dir.file(std::string(l.name) + ".vek"));
