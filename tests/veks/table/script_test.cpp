@@ -365,4 +365,32 @@ TEST_F(TableScript, ARunInsideAnotherActsOnItsOwnTable) {
   EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front().toStdString();
 }
 
+// A copy of a table has its program in an interpreter of its own.
+TEST_F(TableScript, ACopyRunsInItsOwnInterpreter) {
+  ZoTableVek *v = scripted("C", "Number n; Void main() { n = n + 1; SetNCell(1, 1, n); }");
+  ASSERT_NE(v, nullptr);
+  ZoTableModel *m = model(v);
+  EXPECT_EQ(number(m, 0, 0), 1);
+  ZoSimpleVek *copy = v->copy();
+  ASSERT_NE(copy, nullptr);
+  ZoTableModel *cm = model(copy);
+  ASSERT_NE(cm, nullptr);
+  EXPECT_STREQ(cm->LanguageType, "C");
+  EXPECT_EQ(cm->program_state, 0);
+  auto again = [](ZoTableModel *t) {
+    ZoDictionary *d = t->dictionary->copy();
+    t->set_value(N("dictionary"), &d);
+    delete d;
+  };
+  again(cm);
+  again(cm);
+  again(m);
+  EXPECT_EQ(number(cm, 0, 0), 2);
+  EXPECT_EQ(number(m, 0, 0), 2);
+  copy->destroy();
+  again(m);
+  EXPECT_EQ(number(m, 0, 0), 3);
+  pf::processPendingMessages();
+}
+
 }  // namespace
