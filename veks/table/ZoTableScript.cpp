@@ -192,9 +192,11 @@ void ZoTableModel::button_press_at(int gridRow, int gridCol) {
 
 void ZoTableModel::run_save_entry() {
   if (!program_text || !*program_text) return;
-  run_entry("save");
+  if (!run_entry("save")) return;
   refresh_dict_slots();
   broadcast_tables();
+  // What the entry changed is shown, as the file holds it.
+  changed(ZOTV_REPAINT);
 }
 
 void ZoTableModel::run_load_entry() {

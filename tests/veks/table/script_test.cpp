@@ -111,8 +111,11 @@ TEST_F(TableScript, EntriesRunInBothLanguages) {
 
     // "save" runs before the table is written, "load" after it is read.
     const std::string file = pf::toSystemPath(dir.file(std::string(l.name) + ".vek"));
+    const QRect cell22(207 + 200 + 2, 67 + 60 + 4, 96, 22);
+    const int blank = inked(v, cell22);
     ASSERT_TRUE(v->save(const_cast<char *>(file.c_str()), 1, ZO_NATIVE_WRITE));
     EXPECT_EQ(number(m, 2, 2), 33);
+    EXPECT_GT(inked(v, cell22), blank + 10);  // and the table shows it
     ZoSimpleVek *back = load(const_cast<char *>(file.c_str()), 0);
     ASSERT_NE(back, nullptr);
     ZoTableModel *b = model(back);
