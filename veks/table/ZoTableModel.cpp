@@ -78,7 +78,10 @@ char ZoTableModel::initialize() {
   SetNewString(&program_error, "");
   SetNewString(&LanguageType, "BASIC");
   language_kind = 0;
+  release_script_bridge();
+  make_script_bridge();
   in_script = in_load_script = 0;
+  subline = std::make_unique<ZoTableSubLineList>(this);
   max_id = int(std::max(data_rows, data_cols));
   selected_id.assign(std::size_t(max_id), 0);
   select_row1 = select_row2 = first_grid_row();
@@ -149,6 +152,8 @@ char ZoTableModel::release() {
   FreeString(&program_text);
   FreeString(&program_error);
   FreeString(&error_text);
+  release_script_bridge();
+  subline.reset();
   free_store();
   delete table_rect, table_rect = nullptr;
   delete resize_rect, resize_rect = nullptr;
@@ -197,6 +202,9 @@ ZoSimpleModel *ZoTableModel::copy() {
   m->program_error = NewString(program_error ? program_error : "");
   SetNewString(&m->LanguageType, language_kind == 1 ? "C" : "BASIC");
   m->language_kind = language_kind;
+  m->make_script_bridge();
+  m->subline = std::make_unique<ZoTableSubLineList>(m);
+  m->subline->copy(*subline);
   m->program_state = 0;
   if (*m->program_text) {
     m->program_state = -1;
@@ -287,6 +295,12 @@ void ZoTableModel::after_program_change() {
 void ZoTableModel::set_ProgramText(void *v) {
   const char *text = v ? *static_cast<char **>(v) : nullptr;
   if (!text) return;
+  // The program under way stays as it is until its run ends.
+  if (in_script) {
+    add_error(25, "ProgramText");
+    broadcast("ProgramText");
+    return;
+  }
   SetNewString(&program_text, text);
   broadcast("ProgramText");
   after_program_change();
@@ -304,9 +318,17 @@ void ZoTableModel::set_LanguageType(void *v) {
     broadcast("LanguageType");
     return;
   }
+  // Changing the language deletes the interpreter, which must not happen
+  // under the table's own run.
+  if (in_script) {
+    add_error(62);
+    broadcast("LanguageType");
+    return;
+  }
+  language_kind = basic ? 0 : 1;
+  make_script_bridge();
   SetNewString(&LanguageType, basic ? "BASIC" : "C");
   broadcast("LanguageType");
-  language_kind = basic ? 0 : 1;
   after_program_change();
 }
 

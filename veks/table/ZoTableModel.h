@@ -7,6 +7,7 @@
 // the table's interface to connected veks and to its own script; the vek
 // hears of every change through changed(code) as update_view(code).
 #include "kernel/model/ZoSimpleModel.h"
+#include "veks/table/ZoTableFrames.h"
 #include "veks/table/ZoTableStore.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@ class ZoDictionaryValue;
 class NxRectangle;
 class NxPopupMenu;
 class ZoSimpleVek;
+class ZoTableSlotBridge;
 
 // update_view codes the model sends.
 enum ZoTableViewCode : int {
@@ -154,8 +156,20 @@ class ZoTableModel : public ZoSimpleModel {
 
   // The table program (its interpreter is the script bridge's).
   bool parse_program();
-  bool run_entry(const char *name);
+  bool run_entry(const char *name, int count = 0, void *cells = nullptr);
   bool has_entry(const char *name);
+  void run_button_press(double a, double b, double c);
+  void button_press_at(int gridRow, int gridCol);
+  void run_save_entry();
+  void run_load_entry();
+  void add_error(int n, const char *a1 = nullptr, const char *a2 = nullptr, const char *a3 = nullptr);
+  static int count_lines(const char *text);
+  bool check_index_arg(double x, int n, const char *builtin);
+  // The interpreter of language_kind with its library, made anew when the
+  // kind changed; released with the model.
+  void make_script_bridge();
+  void release_script_bridge();
+  ZoTableSlotBridge *script_bridge = nullptr;
 
   void vek_notice(ZoSimpleVek *, int) {}
 
@@ -188,6 +202,7 @@ class ZoTableModel : public ZoSimpleModel {
   std::unique_ptr<ZoTableMergeList> rt_nofix, ct_nofix, da_nofix;
   std::unique_ptr<ZoTableAttrList> rt_attri, ct_attri, da_attri;
   std::unique_ptr<ZoTableSheet> sheet;
+  std::unique_ptr<ZoTableSubLineList> subline;
   int in_script = 0;
   int in_load_script = 0;
   char slots_made = 0;

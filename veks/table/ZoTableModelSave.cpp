@@ -24,6 +24,7 @@ double inRange(double v, double lo, double hi, double fallback) {
 char ZoTableModel::local_save(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
   if (!save) return 0;
+  run_save_entry();
   const bool common = save->GetSaveMode() == ZO_COMMON_WRITE;
   if (common && !save->SetTagTable(kTable)) return 0;
   char empty[] = "";
@@ -57,7 +58,8 @@ char ZoTableModel::local_save(NxStorage *storage) {
 
 char ZoTableModel::local_load(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
-  if (!save) return 0;
+  // A table whose script runs, its "load" entry among them, is not read again under it.
+  if (!save || in_script || in_load_script) return 0;
   if (!sheet) initialize();
   const bool common = save->GetSaveMode() == ZO_COMMON_READ;
   if (common && !save->SetTagTable(kTable)) return 0;
@@ -118,9 +120,11 @@ char ZoTableModel::local_load(NxStorage *storage) {
         select_row2 = std::clamp(sel[2], 0, rows - 1), select_col2 = std::clamp(sel[3], 0, cols - 1);
         op_mode = std::clamp(sel[4], 0, 3);
         program_state = 0;
+        make_script_bridge();
         if (*program_text) {
           program_state = -1;
           parse_program();
+          run_load_entry();
         }
         return common ? save->ResetTagTable() : 1;
       }

@@ -391,6 +391,11 @@ bool ZoTableVek::table_press(NxEvent *e) {
   int r = 0, c = 0;
   if (!grid_cell_at(e->GetX(view), e->GetY(view), &r, &c)) return false;
   if (edit_state == 1) commit_edit();
+  // A table that is not being edited hands a click to its program.
+  if (!m->TableEdit) {
+    if (!e->IsModifier(kControl)) m->button_press_at(r, c);
+    return true;
+  }
   const int area = m->locate(r, c, nullptr, nullptr);
   if (area != 3 && area != 4 && area != 5) return false;
   m->select_row1 = m->select_row2 = r;

@@ -141,12 +141,12 @@ TEST_F(TableDesk, EveryBuiltInSlot) {
   EXPECT_TRUE(set(v, "ProgramText", ""));
   EXPECT_STREQ(m->program_text, "");
   EXPECT_EQ(m->program_state, 0);
-  // A program needs its interpreter, which says so.
+  // A program of the other language does not parse in this one.
   EXPECT_TRUE(set(v, "ProgramText", "Sub main\nEnd Sub\n"));
   EXPECT_STREQ(m->program_text, "Sub main\nEnd Sub\n");
   EXPECT_EQ(m->program_state, 1);
-  EXPECT_STREQ(m->program_error, notice(61).c_str());
-  EXPECT_TRUE(lastBoxIs(61));
+  EXPECT_NE(std::string(m->program_error).find("Syntax error"), std::string::npos) << m->program_error;
+  EXPECT_TRUE(lastBoxIs(29, "1"));
   EXPECT_TRUE(set(v, "ProgramText", ""));
 
   EXPECT_TRUE(command(v, "MoveTable"));

@@ -49,6 +49,9 @@ struct TableDesk : ::testing::Test {
     const QDir libs(from + "/system/veklib");
     for (const QString &name : libs.entryList(QDir::Files))
       QFile::link(libs.absoluteFilePath(name), to + "/system/veklib/" + name);
+    // The table program's interpreters, which the table loads from the installation.
+    for (const char *lib : {"libTolvroutrun.so", "libTolvbasrun.so"})
+      QFile::link(from + "/" + lib, to + "/" + lib);
     QFile::copy(QString(ZO_TEST_PLUGIN_DIR "/libTestEntry.so"), to + "/system/veklib/libTestEntry.so");
     std::ofstream(home + "/nametab.lst", std::ios::app) << "ZoTestNumberEntry   \"TestEntry\" \"Number\"\r\n";
   }
