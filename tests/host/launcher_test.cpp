@@ -231,9 +231,9 @@ TEST_F(Launchers, VekSelectorAnswersClassOrLibrary) {
     const char *answer;
     int makeVek;
   } cases[] = {{0, "ZoInkeyVek", 1}, {1, "Zokheart", 0}};
-  // The sample must be on the manual path before the selector takes it: the
-  // installation directory, as it has no "usr/man".
-  writeText(home + "/Zokheart.spl", "");
+  // The sample must be on the manual path, "usr/man" of the installation,
+  // before the selector takes it.
+  writeText(home + "/usr/man/Zokheart.spl", "");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.target);
     whenOpen<ZOLoadManual>([&](ZOLoadManual *selector) {
