@@ -78,7 +78,10 @@ std::string normalised(const std::string &name, ZoDocEnv *env) {
     append = ".rtf", keep = {".RTF"}, cut = {".TXT", ".HTM", ".HTML"};
   } else if (other && (kind == 3 || kind == 4)) {
     append = ".html", keep = {".HTML", ".HTM"}, cut = {".TXT", ".RTF"};
-  } else if (env->GetTypeOfList() || env->GetTypeOfDetail() || (other && (kind == 1 || kind == 2))) {
+  } else if (env->GetTypeOfList() || env->GetTypeOfDetail()) {
+    // The list and detail forms are written to each of the three kinds.
+    append = ".txt", keep = {".TXT", ".RTF", ".HTM", ".HTML"};
+  } else if (other && (kind == 1 || kind == 2)) {
     append = ".txt", keep = {".TXT"}, cut = {".RTF", ".HTM", ".HTML"};
   } else {
     return name;
@@ -111,6 +114,10 @@ CPage1::CPage1(QWidget *parent) : QWidget(parent) {
   l->addWidget(selected);
   l->addWidget(all);
   l->addStretch();
+  // The statistics and template styles come with their own forms; until
+  // then the choice is not offered.
+  other->setEnabled(false);
+  otherFormat->setEnabled(false);
 }
 void CPage1::Load(ZoDocEnv *env) {
   list->setChecked(env->GetTypeOfList());
