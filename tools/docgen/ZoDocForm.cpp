@@ -376,7 +376,7 @@ std::size_t ZoDocForm::FindBreak(const char *text, unsigned columns, int stop) {
   return i;
 }
 
-std::string ZoDocForm::CleanText(const char *text, int mode) const {
+std::string ZoDocForm::CleanText(const char *text, int mode) {
   std::string out;
   if (!text) return out;
   out.reserve(std::strlen(text) + 11);

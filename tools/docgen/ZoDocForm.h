@@ -51,7 +51,7 @@ class ZoDocForm {
   int QueueLinePiece(const char *text, std::size_t length, bool first);
   int WritePageLine(const std::string &line, bool noTitle);
   static std::size_t FindBreak(const char *text, unsigned columns, int stop);
-  std::string CleanText(const char *text, int mode) const;
+  static std::string CleanText(const char *text, int mode);
 
   // The basic information of vek n (label, file, memo).
   int WriteBasicSection(int n);

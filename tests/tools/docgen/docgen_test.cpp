@@ -13,12 +13,15 @@
 #include "tests/support/language.h"
 #include "tests/support/window_input.h"
 #include "tools/docgen/CDocDlg.h"
+#include "tools/docgen/ZoDocData.h"
 #include "tools/docgen/ZoDocEnv.h"
+#include "tools/docgen/ZoDocOutput.h"
 #include "tools/docgen/ZoDocForm.h"
 #include "tools/docgen/Zokscribe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QUrl>
@@ -29,6 +32,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTextBrowser>
 
 #include <sys/resource.h>
 #include <csignal>
@@ -210,6 +214,35 @@ TEST(FormText, BreaksAndCleansText) {
   EXPECT_EQ(ZoDocForm::FindBreak("ab\r\ncd", 80, 1), 4u);
   EXPECT_EQ(ZoDocForm::FindBreak("a\tb", 5, 0), 3u);
   EXPECT_EQ(ZoDocForm::FindBreak("abc", 0, 0), 0u);
+}
+
+TEST(FormText, CleansTextForTheLayouts) {
+  g_docJapanese = 0;
+  struct {
+    const char *in;
+    int mode;
+    const char *out;
+  } cases[] = {{"a\tb", 0, "a   b"}, {"a\r\nb", 0, "a\nb"}, {"a\r\nb\rc", 1, "a..b..c"}, {"x\ay", 0, "x\xA5y"}};
+  for (auto &c : cases) EXPECT_EQ(ZoDocForm::CleanText(c.in, c.mode), c.out) << c.in;
+  g_docJapanese = 1;
+}
+
+// RTF escapes: specials get a backslash and "\par " follows a line feed;
+// double-byte characters become hexadecimal byte escapes.
+TEST(OutputText, EscapesForRtf) {
+  auto text = [](char *p) {
+    std::string s = p ? p : "(null)";
+    std::free(p);
+    return s;
+  };
+  EXPECT_EQ(text(ZoDocData::CnvSpecialChar("a{b\n}\\c", "\\par ")), "a\\{b\n\\par \\}\\\\c");
+  EXPECT_EQ(text(ZoDocData::CnvSpecialChar("a{b", nullptr)), "a\\{b");
+  EXPECT_EQ(text(ZoDocData::CnvSpecialChar("abc", nullptr)), "(null)");
+  zotest::Language japanese("jpn");
+  EXPECT_EQ(text(ZoDocOutput::RtfEscape("\x93\xFA!")), "\\'93\\'fa!");
+  EXPECT_EQ(text(ZoDocOutput::RtfEscape("plain")), "(null)");
+  // A brace inside a double-byte character is not special.
+  EXPECT_EQ(text(ZoDocData::CnvSpecialChar("\x83{", nullptr)), "(null)");
 }
 
 // ---- the generator in the desktop --------------------------------------------
@@ -534,6 +567,31 @@ TEST_F(Generator, AbortStopsALongRunWithAClick) {
   EXPECT_EQ(text.find("  Label       :v1499\r\n"), std::string::npos);
   click(control(d, 2));
   EXPECT_TRUE(gone());
+}
+
+TEST_F(Generator, AfterCommandOpensOnlyTheWrittenDocument) {
+  composition();
+  // A settings file whose command text names a program: it is never run.
+  const std::string marker = out.file("ran");
+  const std::string settings = out.file("after.zodenv");
+  ZoDocEnv env;
+  env.SetVersion("V4.0");
+  env.SetTypeOfList(1);
+  env.SetAfterCommand(1);
+  env.SetAfterCommandString(("touch " + marker).c_str());
+  ASSERT_EQ(env.Write(pf::toSystemPath(settings).c_str()), 1);
+  QTextBrowser opened;
+  QDesktopServices::setUrlHandler("file", &opened, "setSource");
+  CDocDlg *d = open();
+  ASSERT_NE(d, nullptr);
+  type(qobject_cast<QComboBox *>(control(d, 1146))->lineEdit(), pf::toSystemPath(settings));
+  click(control(d, 1085));
+  type(qobject_cast<QComboBox *>(control(d, 1145))->lineEdit(), systemPath("after.txt"));
+  click(control(d, 1));
+  ASSERT_TRUE(zotest::waitUntil(gone));
+  QDesktopServices::unsetUrlHandler("file");
+  EXPECT_EQ(opened.source(), QUrl::fromLocalFile(QString::fromStdString(out.file("after.txt"))));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marker)));
 }
 
 }  // namespace
