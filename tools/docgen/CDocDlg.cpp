@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <strings.h>
 
@@ -450,6 +451,12 @@ void CDocDlg::SetProgressTotal(int n) {
 }
 void CDocDlg::SetProgressPosition(int n) {
   progressPosition_ = n;
+  // The fields follow at the pace a person can read them, and at the end.
+  using clock = std::chrono::steady_clock;
+  static clock::time_point shown;
+  const clock::time_point now = clock::now();
+  if (n != 0 && n != progressTotal_ && now - shown < std::chrono::milliseconds(20)) return;
+  shown = now;
   position_->setText(QString::number(n));
   bar_->setValue(progressTotal_ ? static_cast<int>(static_cast<long long>(n) * 100 / progressTotal_) : 0);
 }

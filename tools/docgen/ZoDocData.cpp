@@ -263,21 +263,43 @@ char ZoDocData::Iconified(int n) {
   ZoSimpleVek *v = VekADD(n);
   return v ? v->isIconified() : 0;
 }
+bool ZoDocData::region(int n, int *x, int *y, int *w, int *h) {
+  if (n != regionNumber_ || n == 0) {
+    regionNumber_ = n;
+    ZoVekView *view = viewOf(VekADD(n));
+    NxRectangle *r = view ? view->GetRegion() : nullptr;
+    regionFound_ = r != nullptr;
+    if (r) {
+      regionX_ = r->X(), regionY_ = r->Y();
+      regionW_ = static_cast<int>(r->Width()), regionH_ = static_cast<int>(r->Height());
+    }
+  }
+  if (!regionFound_) {
+    *x = *y = 0, *w = *h = -1;
+    return false;
+  }
+  *x = regionX_, *y = regionY_, *w = regionW_, *h = regionH_;
+  return true;
+}
 int ZoDocData::Position_X(int n) {
-  ZoVekView *view = viewOf(VekADD(n));
-  return view ? view->GetRegion()->X() : 0;
+  int x, y, w, h;
+  region(n, &x, &y, &w, &h);
+  return x;
 }
 int ZoDocData::Position_Y(int n) {
-  ZoVekView *view = viewOf(VekADD(n));
-  return view ? view->GetRegion()->Y() : 0;
+  int x, y, w, h;
+  region(n, &x, &y, &w, &h);
+  return y;
 }
 int ZoDocData::Size_W(int n) {
-  ZoVekView *view = viewOf(VekADD(n));
-  return view ? static_cast<int>(view->GetRegion()->Width()) : -1;
+  int x, y, w, h;
+  region(n, &x, &y, &w, &h);
+  return w;
 }
 int ZoDocData::Size_H(int n) {
-  ZoVekView *view = viewOf(VekADD(n));
-  return view ? static_cast<int>(view->GetRegion()->Height()) : -1;
+  int x, y, w, h;
+  region(n, &x, &y, &w, &h);
+  return h;
 }
 char ZoDocData::Have_Icon(int n) {
   ZoSimpleVek *v = VekADD(n);

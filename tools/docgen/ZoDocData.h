@@ -101,6 +101,11 @@ class ZoDocData {
   int lastNumber_ = 0;
   ZoSimpleVek *lastVek_ = nullptr;
   int options_ = 0;
+  // The view region of the vek last asked about, for its four accessors.
+  bool region(int n, int *x, int *y, int *w, int *h);
+  int regionNumber_ = 0;
+  bool regionFound_ = false;
+  int regionX_ = 0, regionY_ = 0, regionW_ = -1, regionH_ = -1;
   int connNumber_ = 0;
   int toCount_ = 0;
   std::vector<Entry> conn_;

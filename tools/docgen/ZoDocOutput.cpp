@@ -172,14 +172,24 @@ bool ZoDocOutput::writeFile(const char *text, int mode) {
     line_ = text;
     if (mode == 0) line_ += "\r\n";
   }
+  // Lines go to the file in large pieces: one system call per line would
+  // cost more than the document itself.
+  pending_ += line_;
+  if (pending_.size() >= 64 * 1024 && !flushFile()) return false;
+  countLine();
+  return true;
+}
+
+bool ZoDocOutput::flushFile() {
+  if (!file_ || pending_.empty()) return true;
   pf::FileError e = pf::FileError::None;
-  file_->write(line_.data(), line_.size(), &e);
+  file_->write(pending_.data(), pending_.size(), &e);
+  pending_.clear();
   if (e != pf::FileError::None) {
     ReportFileError(e);
     lastError_ = static_cast<int>(e);
     return false;
   }
-  countLine();
   return true;
 }
 
@@ -226,6 +236,13 @@ int ZoDocOutput::Close() {
   if (destination_ == -1) return 0;
   if (destination_ == 0) {
     if (!file_) return 1;
+    if (!flushFile()) {
+      // A document whose end could not be written does not replace the old file.
+      file_->discard();
+      delete file_;
+      file_ = nullptr;
+      return 0;
+    }
     const pf::FileError e = file_->close();
     delete file_;
     file_ = nullptr;

@@ -43,6 +43,8 @@ class ZoDocOutput {
 
  private:
   bool writeFile(const char *text, int mode);
+  // Hands the buffered bytes to the file; false after the error's box.
+  bool flushFile();
   bool writePrinter(const char *text);
   void countLine();
 
@@ -57,7 +59,8 @@ class ZoDocOutput {
   unsigned lineOnPage_ = 0, page_ = 0, linesWritten_ = 0, linesPerPage_ = 0, columns_ = 0;
   unsigned lineHeight_ = 0, charWidth_ = 0;
   pf::Font *font_ = nullptr;
-  std::string line_;  // the line being built, kept to spare an allocation per line
+  std::string line_;     // the line being built, kept to spare an allocation per line
+  std::string pending_;  // bytes not yet handed to the file
 };
 
 // The message id of a file error's cause (0: none is shown).

@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <strings.h>
 
 namespace {
@@ -48,11 +49,13 @@ std::unique_ptr<ZoVekList> desktopList() {
 // The veks of the list none of whose ancestors is in the list, in order.
 std::unique_ptr<ZoVekList> topVeks(ZoVekList *veks) {
   auto top = std::make_unique<ZoVekList>();
+  std::unordered_set<ZoSimpleVek *> listed;
+  for (unsigned i = 0; i < veks->length(); ++i) listed.insert(veks->at(static_cast<int>(i)));
   for (unsigned i = 0; i < veks->length(); ++i) {
     ZoSimpleVek *v = veks->at(static_cast<int>(i));
     bool below = false;
     for (ZoSimpleVek *p = v ? v->get_parent() : nullptr; p && !below; p = p->get_parent())
-      below = veks->index(p) >= 0;
+      below = listed.count(p) != 0;
     if (v && !below) top->append(v);
   }
   return top;
