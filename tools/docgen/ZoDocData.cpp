@@ -2,6 +2,8 @@
 
 #include "kernel/Zokheart.h"
 #include "platform/base/text.h"
+#include "wrapper/NxColor.h"
+#include "wrapper/NxFont.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -309,6 +311,79 @@ const char *ZoDocData::Icon_Label(int n) {
   ZoSimpleVek *v = VekADD(n);
   ZoIconVek *icon = v ? v->get_icon() : nullptr;
   return icon ? static_cast<ZoInkeyVek *>(static_cast<ZoSimpleVek *>(icon))->get_string() : nullptr;
+}
+
+char ZoDocData::Visible(int n) {
+  ZoVekView *view = viewOf(VekADD(n));
+  return view && view->IsVisible() ? 1 : 0;
+}
+char ZoDocData::PropagationBit(int n, int bit) {
+  ZoSimpleVek *v = VekADD(n);
+  return v && (v->get_propagation_control() & bit) ? 1 : 0;
+}
+int ZoDocData::Border_Width(int n) {
+  ZoVekView *view = viewOf(VekADD(n));
+  return view ? view->GetBorderWidth() : -1;
+}
+int ZoDocData::Border_Type(int n) {
+  ZoVekView *view = viewOf(VekADD(n));
+  return view ? static_cast<int>(view->GetBorderType()) : -1;
+}
+const char *ZoDocData::Shadow(int n) {
+  switch (Border_Type(n)) {
+    case 0: return "FLAT";
+    case 1: return "CONVEX";
+    case 2: return "CONCAVE";
+    default: return nullptr;
+  }
+}
+int ZoDocData::Channel(ZoSimpleVek *v, bool fore, int which) {
+  if (!v) return 0;
+  NxColor *c = nullptr;
+  if (fore) c = v->get_foreground();
+  else if (ZoVekView *view = v->get_view()) c = view->GetBackground();
+  if (!c) return 0;
+  unsigned short rgb[3] = {0, 0, 0};
+  c->GetRGB(&rgb[0], &rgb[1], &rgb[2]);
+  return rgb[which];
+}
+char ZoDocData::Transparent(int n) {
+  ZoVekView *view = viewOf(VekADD(n));
+  return view ? view->GetTransparentMode() : 0;
+}
+const char *ZoDocData::Font_Name(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  if (!v) return nullptr;
+  NxFont *f = v->get_font();
+  return f && f->GetFontName() ? f->GetFontName() : "";
+}
+int ZoDocData::Font_Size(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  if (!v) return -1;
+  NxFont *f = v->get_font();
+  if (!f) return 0;
+  // Points from the size the font was made with, at the display's 96 pixels per inch.
+  const double s = f->GetFontSize(), d = 96;
+  return static_cast<int>(s >= 0 ? s * 72 / d + 0.5 : 0.5 - s * 72 / d);
+}
+char ZoDocData::Protected(int n, int bit) {
+  ZoSimpleVek *v = VekADD(n);
+  return v && v->isProtected(bit) ? 1 : 0;
+}
+char ZoDocData::Icon_Protected(int n, int bit) {
+  ZoSimpleVek *v = VekADD(n);
+  ZoSimpleVek *icon = v ? v->get_icon() : nullptr;
+  return icon && icon->isProtected(bit) ? 1 : 0;
+}
+const char *ZoDocData::Icon_Bitmap_File(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  ZoIconVek *icon = v ? v->get_icon() : nullptr;
+  return icon ? icon->get_picture_name() : nullptr;
+}
+const char *ZoDocData::Icon_Memo(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  ZoSimpleVek *icon = v ? v->get_icon() : nullptr;
+  return icon ? icon->get_vek_memo() : nullptr;
 }
 
 // ---- connections -------------------------------------------------------------

@@ -62,8 +62,31 @@ class ZoDocData {
   int Position_Y(int n);
   int Size_W(int n);
   int Size_H(int n);
+  char Visible(int n);
+  char SEND_SET_Prop(int n) { return PropagationBit(n, 0x01); }
+  char RECEIVE_SET_Prop(int n) { return PropagationBit(n, 0x02); }
+  char SEND_UPDATE_Prop(int n) { return PropagationBit(n, 0x04); }
+  char RECEIVE_UPDATE_Prop(int n) { return PropagationBit(n, 0x08); }
+  char PropagationBit(int n, int bit);
+  int Border_Width(int n);
+  int Border_Type(int n);
+  const char *Shadow(int n);
+  int Fore_r(int n) { return Channel(VekADD(n), true, 0); }
+  int Fore_g(int n) { return Channel(VekADD(n), true, 1); }
+  int Fore_b(int n) { return Channel(VekADD(n), true, 2); }
+  int Back_r(int n) { return Channel(VekADD(n), false, 0); }
+  int Back_g(int n) { return Channel(VekADD(n), false, 1); }
+  int Back_b(int n) { return Channel(VekADD(n), false, 2); }
+  char Transparent(int n);
+  const char *Font_Name(int n);
+  int Font_Size(int n);
+  // One protection bit of vek n (1 move .. 1024 parent), or of its icon.
+  char Protected(int n, int bit);
+  char Icon_Protected(int n, int bit);
   char Have_Icon(int n);
   const char *Icon_Label(int n);
+  const char *Icon_Bitmap_File(int n);
+  const char *Icon_Memo(int n);
 
   int Connection_Size(int n);
   ZoSimpleVek *Connection(int n, int c);
@@ -94,6 +117,7 @@ class ZoDocData {
   DocDataNode *append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner);
   void addDescendants(ZoSimpleVek *p);
   const std::vector<Entry> *connections(int n);
+  static int Channel(ZoSimpleVek *v, bool fore, int which);
   const char *howOf(ZoSimpleVek *v, const Entry &e);
 
   int count_ = 0;

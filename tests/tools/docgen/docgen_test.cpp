@@ -571,6 +571,63 @@ TEST_F(Generator, AbortStopsALongRunWithAClick) {
   EXPECT_TRUE(gone());
 }
 
+TEST_F(Generator, TheCollectorNumbersTheVeksItIsGiven) {
+  composition();
+  Gauge *board = veks[0], *meter = veks[1], *dial = veks[2], *note = veks[3];
+  // Options 0: the list veks once each; option 1 adds the descendants in
+  // child order, and a list vek already collected as one is not taken again.
+  ZoVekList list;
+  for (ZoSimpleVek *v : {static_cast<ZoSimpleVek *>(meter), static_cast<ZoSimpleVek *>(note),
+                         static_cast<ZoSimpleVek *>(meter)})
+    list.append(v);
+  int count = 0;
+  {
+    ZoDocData info(&list, 0, &count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(info.VekADD(1), meter);
+    EXPECT_EQ(info.Paste_Level(1), 1);  // its parent is not collected
+    EXPECT_EQ(info.VekADD(3), nullptr);
+    EXPECT_EQ(info.Size_W(3), -1);
+    EXPECT_EQ(info.Size_W(1), 80);
+    EXPECT_STREQ(info.Shadow(1), "FLAT");
+    EXPECT_EQ(info.Border_Width(1), 1);
+  }
+  ZoVekList tree;
+  tree.append(board);
+  tree.append(dial);
+  {
+    ZoDocData info(&tree, 1, &count);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(info.VekID(dial), 3);
+    EXPECT_EQ(info.Paste_Level(3), 2);
+    EXPECT_EQ(info.Vek_PasteNum(board), 3);
+    EXPECT_STREQ(info.Output_Slot_Value(3), "\"on \"air\"\"");
+    EXPECT_STREQ(info.Slot_Type(1, 0), "NUMBER");
+    EXPECT_EQ(info.Connection_Size(1), 0);
+  }
+  // Slot texts: a long string is cut to 1,000 bytes in quotes, an INT slot is
+  // empty, a dictionary shows its first entry with its line break kept once.
+  std::string big(1500, 'x');
+  char *p = big.data();
+  dial->get_model()->set_value(N("text"), &p);
+  ZoSlot *text = dial->get_model()->get_slot_at(1);
+  EXPECT_EQ(std::strlen(ZoDocData::String_Value(text)), 1002u);
+  int number = 4;
+  ZoSlot ints(N("n"), ZO_INT, &number, nullptr);
+  EXPECT_STREQ(ZoDocData::String_Value(&ints), "");
+  ZoDictionary dict;
+  char *ab = N("a\r\nb");
+  dict.atPut(N("k"), &ab, ZO_STRING);
+  auto freed = [](char *s) {
+    std::string r = s;
+    std::free(s);
+    return r;
+  };
+  EXPECT_EQ(freed(ZoDocData::Print_Dic(&dict)), "(\"k\",\"a\r\nb\")");
+  ZoDictionary none;
+  EXPECT_EQ(freed(ZoDocData::Print_Dic(&none)), "(none)");
+}
+
 TEST_F(Generator, AfterCommandOpensOnlyTheWrittenDocument) {
   composition();
   // A settings file whose command text names a program: it is never run.
