@@ -65,7 +65,9 @@ TEST(Profile, ReadsTheWayTheSettingsFilesExpect) {
   for (const Case &c : cases) {
     pf::getPrivateProfileString(c.section, c.key, "\t", buf, sizeof buf, path.c_str());
     EXPECT_STREQ(buf, c.text) << c.section << "/" << c.key;
-    if (c.number) EXPECT_EQ(pf::getPrivateProfileInt(c.section, c.key, 32767, path.c_str()), c.number) << c.key;
+    if (c.number) {
+      EXPECT_EQ(pf::getPrivateProfileInt(c.section, c.key, 32767, path.c_str()), c.number) << c.key;
+    }
   }
   // Writing keeps the other keys and sections; null removes.
   ASSERT_TRUE(pf::writePrivateProfileString("main", "number", "7", path.c_str()));
@@ -331,7 +333,9 @@ struct Generator : zotest::HostDesk {
     v->set_own_name(N(name));
     EXPECT_TRUE(v->set_output(N(slot)));
     v->show();
-    if (parent) EXPECT_TRUE(v->paste(parent, x, y));
+    if (parent) {
+      EXPECT_TRUE(v->paste(parent, x, y));
+    }
     static_cast<GaugeModel *>(v->get_model())->number = value;
     veks.push_back(v);
     return v;
@@ -375,7 +379,9 @@ struct Generator : zotest::HostDesk {
     pf::processPendingMessages();
     CDocDlg *d = DocumentorDialog();
     EXPECT_NE(d, nullptr);
-    if (d) EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+    if (d) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+    }
     return d;
   }
   static QWidget *control(QWidget *d, int id) {
