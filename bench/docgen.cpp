@@ -1,0 +1,187 @@
+// The document generator writing a list and detail document about 1,000 and
+// 10,000 veks through its window's OK, against writing the same bytes with
+// fwrite from a prepared buffer, in the running desktop.
+#include "bench/ratios.h"
+#include "desktop/Zobench.h"
+#include "dialogs/authoring/ZoAskerSupport.h"
+#include "host/host.h"
+#include "kernel/Zokheart.h"
+#include "platform/file/pathmap.h"
+#include "platform/registry/registry.h"
+#include "tools/docgen/CDocDlg.h"
+#include "tools/docgen/Zokscribe.h"
+#include "wrapper/NxRectangle.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+char *N(const char *s) { return const_cast<char *>(s); }
+
+class NumberModel : public ZoSimpleModel {
+ public:
+  double number = 0;
+  void set_number(void *v) { number = *static_cast<double *>(v); }
+
+ protected:
+  void init_slots() override {
+    add_slot(new ZoSlot(N("number"), ZO_NUMBER, &number, static_cast<ZoSlotAction>(&NumberModel::set_number)));
+  }
+};
+
+class NumberVek : public ZoSimpleVek {
+ protected:
+  ZoSimpleModel *default_model() override { return new NumberModel; }
+};
+
+zohost::Host *host = nullptr;
+QTemporaryDir *files = nullptr;
+
+// Trees of ten veks on the desk top, n veks in all.
+struct Composition {
+  std::vector<ZoSimpleVek *> roots;
+  int size = 0;
+  explicit Composition(int n) : size(n) {
+    for (int i = 0; i < n; ++i) {
+      ZoSimpleVek *v = make(i);
+      if (i % 10) {
+        if (!v->paste(roots.back(), 1, 1)) std::abort();
+      } else {
+        roots.push_back(v);
+      }
+    }
+  }
+  static ZoSimpleVek *make(int i) {
+    auto *v = new NumberVek;
+    NxRectangle area(i % 300, i % 200, 40, 20);
+    if (!v->create(nullptr, &area, 1, NXBORDER_SOLID)) std::abort();
+    v->set_own_name(N(("vek" + std::to_string(i)).c_str()));
+    v->set_output(N("number"));
+    v->show();
+    return v;
+  }
+  ~Composition() {
+    for (ZoSimpleVek *r : roots) r->Destroy();
+    pf::processPendingMessages();
+  }
+};
+
+std::unique_ptr<Composition> composition;
+Composition &ofSize(int n) {
+  if (!composition || composition->size != n) {
+    composition.reset();
+    composition = std::make_unique<Composition>(n);
+  }
+  return *composition;
+}
+
+std::string outputFile(int n) { return files->filePath(QString("doc%1.txt").arg(n)).toStdString(); }
+
+// One generation through the window: opened on the whole desk top, list and
+// detail checked, the name given, OK.
+CDocDlg *prepare(const std::string &path) {
+  std::remove(path.c_str());
+  if (!TOOLSOpenDocumentor(host->View(), nullptr)) return nullptr;
+  CDocDlg *d = DocumentorDialog();
+  if (!d) return nullptr;
+  d->Page1()->list->setChecked(true);
+  d->Page1()->detail->setChecked(true);
+  qobject_cast<QComboBox *>(zoasker::FindControl(d, 1145))->setEditText(QString::fromStdString(pf::toSystemPath(path)));
+  // The desk top's repaint after the window showed is the desktop's, not the generator's.
+  for (int i = 0; i < 5; ++i) {
+    pf::processPendingMessages();
+    QThread::msleep(5);
+  }
+  return d;
+}
+bool generateOnce(const std::string &path) {
+  CDocDlg *d = prepare(path);
+  if (!d) return false;
+  d->OnOK();
+  pf::processPendingMessages();
+  return DocumentorDialog() == nullptr;
+}
+
+void BM_Generate(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  ofSize(n);
+  const std::string path = outputFile(n);
+  // The window is opened outside the timing; OK, the run and its closing inside.
+  for (auto _ : state) {
+    state.PauseTiming();
+    CDocDlg *d = prepare(path);
+    state.ResumeTiming();
+    if (!d) state.SkipWithError("no window");
+    else d->OnOK();
+    if (DocumentorDialog()) state.SkipWithError("the generation failed");
+  }
+  state.counters["veks"] = n;
+}
+
+// The same bytes from a prepared buffer.
+void BM_Fwrite(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  ofSize(n);
+  const std::string path = outputFile(n);
+  if (!generateOnce(path)) state.SkipWithError("no document");
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string bytes = s.str();
+  const std::string copy = path + ".copy";
+  for (auto _ : state) {
+    FILE *f = std::fopen(copy.c_str(), "wb");
+    if (!f) state.SkipWithError("no file");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+BENCHMARK(BM_Generate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fwrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("ZO_LANGUAGE", "enu", 0);
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  QTemporaryDir store;
+  files = &store;
+  setenv("ZO_MACHINE_REGISTRY", (store.path() + "/machine.reg").toUtf8().constData(), 1);
+  setenv("ZO_USER_REGISTRY", (store.path() + "/user.reg").toUtf8().constData(), 1);
+  pf::registryReload();
+  zohost::Host h;
+  char program[] = "zo", noMenu[] = "-NOMENU";
+  char *args[] = {program, noMenu};
+  if (!h.Start(2, args)) return 1;
+  host = &h;
+  const int result = runWithRatios(&argc, argv, [](const RatioReporter &r) {
+    r.ratio("document of 1,000 veks, generator / fwrite", "BM_Generate/1000", "BM_Fwrite/1000");
+    r.ratio("document of 10,000 veks, generator / fwrite", "BM_Generate/10000", "BM_Fwrite/10000");
+    r.growth("a document about the desk top", "BM_Generate/1000", 1000, "BM_Generate/10000", 10000, "vek");
+  });
+  composition.reset();
+  const char notice = ZOSetExitNotify(0);
+  QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
+  h.Run();
+  ZOSetExitNotify(notice);
+  h.Release();
+  return result;
+}

@@ -1,0 +1,662 @@
+// The document generator: its settings files, its text operations, and the
+// generator opened from the running desktop's Tools menu with real input,
+// writing documents about a composition made here to every output kind.
+#include "tests/host/host_desk.h"
+
+#include "dialogs/authoring/ZoAskerSupport.h"
+#include "kernel/Zokheart.h"
+#include "platform/base/text.h"
+#include "platform/file/pathmap.h"
+#include "platform/profile/profile.h"
+#include "platform/qt/qtstring.h"
+#include "platform/registry/registry.h"
+#include "tests/support/language.h"
+#include "tests/support/window_input.h"
+#include "tools/docgen/CDocDlg.h"
+#include "tools/docgen/ZoDocData.h"
+#include "tools/docgen/ZoDocEnv.h"
+#include "tools/docgen/ZoDocOutput.h"
+#include "tools/docgen/ZoDocForm.h"
+#include "tools/docgen/Zokscribe.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QUrl>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTextBrowser>
+
+#include <sys/resource.h>
+#include <csignal>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+char *N(const char *s) { return const_cast<char *>(s); }
+
+std::string fixture(const std::string &name) {
+  return std::string(std::getenv("ZO_TEST_FIXTURES")) + "/docgen/" + name;
+}
+
+// ---- settings files ----------------------------------------------------------
+
+TEST(Profile, ReadsTheWayTheSettingsFilesExpect) {
+  zotest::TempDir dir;
+  const std::string path = pf::toSystemPath(dir.file("a.ini"));
+  zotest::writeText(dir.file("a.ini"), "[Main]\r\nName = \"quoted text\" \r\nNumber=-12abc\r\nHex=0x1F\r\n[other]\r\nName=x\r\n");
+  char buf[64];
+  struct Case {
+    const char *section, *key, *text;
+    int number;
+  } cases[] = {
+      {"main", "NAME", "quoted text", 0}, {"Main", "Number", "-12abc", -12}, {"Main", "Hex", "0x1F", 31},
+      {"Main", "Missing", "\t", 32767},   {"Nowhere", "Name", "\t", 32767},  {"OTHER", "name", "x", 0},
+  };
+  for (const Case &c : cases) {
+    pf::getPrivateProfileString(c.section, c.key, "\t", buf, sizeof buf, path.c_str());
+    EXPECT_STREQ(buf, c.text) << c.section << "/" << c.key;
+    if (c.number) {
+      EXPECT_EQ(pf::getPrivateProfileInt(c.section, c.key, 32767, path.c_str()), c.number) << c.key;
+    }
+  }
+  // Writing keeps the other keys and sections; null removes.
+  ASSERT_TRUE(pf::writePrivateProfileString("main", "number", "7", path.c_str()));
+  ASSERT_TRUE(pf::writePrivateProfileString("New", "K", "v", path.c_str()));
+  ASSERT_TRUE(pf::writePrivateProfileString("other", nullptr, nullptr, path.c_str()));
+  EXPECT_EQ(zotest::readText(dir.file("a.ini")),
+            "[Main]\r\nName = \"quoted text\" \r\nNumber=7\r\nHex=0x1F\r\n[New]\r\nK=v\r\n");
+}
+
+struct Settings : ::testing::Test {
+  zotest::TempDir dir;
+  std::string path(const char *name) { return pf::toSystemPath(dir.file(name)); }
+  void SetUp() override { g_docWholeDesktop = 0; }
+};
+
+TEST_F(Settings, NewSettingsAreWrittenWithTheirDefaults) {
+  ZoDocEnv env;
+  ASSERT_EQ(env.Write(path("new.zodenv").c_str()), 1);
+  const std::string text = zotest::readText(dir.file("new.zodenv"));
+  for (const char *line : {"[Version]\r\nVersion=\r\n", "LineLength=-1\r\n", "PageLength=60\r\n", "Date=0\r\n",
+                           "OtherStyle=Statistics\r\n", "BasicLabel=1\r\n", "SlotLNumber=1\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  // Keys only read from older files are never written.
+  for (const char *key : {"\r\nAttr=", "\r\nIcon=", "InformationAll", "LimitStringLength", "\r\nOutput="})
+    EXPECT_EQ(text.find(key), std::string::npos) << key;
+}
+
+TEST_F(Settings, CurrentFormatRoundTrips) {
+  ZoDocEnv a;
+  a.SetVersion("V4.0");
+  a.SetTypeOfList(1), a.SetTypeOfDetail(1), a.SetInformationChild(1), a.SetInformationIcon(1);
+  a.SetFilename("C:\\docs\\report.rtf");
+  a.SetHeader(1), a.SetHeaderStr("Head % text"), a.SetFooterStr("foot");
+  a.SetDate(1), a.SetDateKind2(1), a.SetFreeFormat("\\Y-\\M-\\D");
+  a.SetLineLength(120), a.SetPageLength(55), a.SetSlotLNumber(9999), a.SetChangePage(1);
+  a.SetItem(kAttrFont, 1), a.SetItem(kBasicLabel, 0);
+  a.SetOtherStyle("html list");
+  ASSERT_EQ(a.Write(path("a.zodenv").c_str()), 1);
+  ZoDocEnv b;
+  ASSERT_EQ(b.Read(path("a.zodenv").c_str()), 1);
+  EXPECT_STREQ(b.GetVersion(), "V4.0");
+  EXPECT_EQ(b.GetTypeOfList() + b.GetTypeOfDetail() + b.GetInformationChild() + b.GetInformationIcon(), 4);
+  EXPECT_STREQ(b.GetFilename(), "C:\\docs\\report.rtf");
+  EXPECT_STREQ(b.GetHeaderStr(), "Head % text");
+  EXPECT_EQ(b.GetDate(), 1);
+  EXPECT_EQ(b.GetDateKind2(), 1);
+  EXPECT_STREQ(b.GetFreeFormat(), "\\Y-\\M-\\D");
+  EXPECT_EQ(b.GetLineLength(), 120);
+  EXPECT_EQ(b.GetPageLength(), 55);
+  EXPECT_EQ(b.GetLimitStringLengthNumber(), 9999);
+  EXPECT_EQ(b.GetChangePage(), 1);
+  EXPECT_EQ(b.GetChangePageAllVek(), 1);
+  EXPECT_EQ(b.GetItem(kAttrFont), 1);
+  EXPECT_EQ(b.GetItem(kBasicLabel), 0);
+  EXPECT_STREQ(b.GetOtherStyle(), "html list");
+}
+
+TEST_F(Settings, OlderFormatFilesAndTheirRefusals) {
+  // V3.0: Style 2 without TypeOfDetail gives two columns; page per vek sets
+  // the page break; the string-lines limit comes from the Format section.
+  zotest::writeText(dir.file("v30.zodenv"),
+                    "[Version]\r\nVersion=\r\n[Main]\r\n[Output]\r\nOutput=0\r\nFilename=x.txt\r\nAfterCommandString=\r\n"
+                    "[Format]\r\nStyle=2\r\nOtherStyle=Statistics\r\nHeaderStr=\r\nFooterStr=\r\nChangePageAllVek=1\r\n"
+                    "ChangePage=0\r\nFreeFormat=\r\nLimitStringLengthNumber=3\r\nFileHeaderString=\r\n[Information]\r\n");
+  ZoDocEnv v30;
+  v30.SetTypeOfList(1);
+  ASSERT_EQ(v30.Read(path("v30.zodenv").c_str()), 1);
+  EXPECT_EQ(v30.GetTypeOfList(), 0);
+  EXPECT_EQ(v30.GetTypeOfDetail(), 1);
+  EXPECT_EQ(v30.GetTwoColumns(), 1);
+  EXPECT_EQ(v30.GetOneColumn(), 0);
+  EXPECT_EQ(v30.GetToPrinter(), 1);
+  EXPECT_EQ(v30.GetChangePage(), 1);
+  EXPECT_EQ(v30.GetSlotLNumber(), 3);
+  EXPECT_EQ(v30.GetDate(), 1);  // a missing Date counts as on
+
+  // A boolean of 2 fails; what was read before it stays read.
+  ZoDocEnv bad;
+  zotest::writeText(dir.file("bad.zodenv"), "[Version]\r\nVersion=V4.0\r\n[Main]\r\nInformationLine=1\r\n[Output]\r\n"
+                                            "Filename=f\r\nAfterCommandString=\r\n[Format]\r\nTypeOfList=1\r\n"
+                                            "OtherStyle=x\r\nIsPage=0\r\nHeader=2\r\n");
+  EXPECT_EQ(bad.Read(path("bad.zodenv").c_str()), 0);
+  EXPECT_EQ(bad.GetInformationLine(), 1);
+  EXPECT_EQ(bad.GetIsPage(), 0);
+  EXPECT_EQ(bad.GetHeader(), 0);
+
+  // A current-format file without SlotLNumber reads the mark of an invalid file.
+  ZoDocEnv current;
+  ASSERT_EQ(current.Write(path("c.zodenv").c_str()), 1);
+  pf::writePrivateProfileString("Version", "Version", "V4.0", path("c.zodenv").c_str());
+  pf::writePrivateProfileString("Information", "SlotLNumber", nullptr, path("c.zodenv").c_str());
+  ZoDocEnv read;
+  ASSERT_EQ(read.Read(path("c.zodenv").c_str()), 1);
+  EXPECT_EQ(read.GetLimitStringLengthNumber(), 32767);
+
+  // Without the Version key nothing can be read.
+  zotest::writeText(dir.file("none.zodenv"), "[Main]\r\nInfAllVeks=1\r\n");
+  EXPECT_EQ(ZoDocEnv().Read(path("none.zodenv").c_str()), 0);
+}
+
+TEST_F(Settings, AFailedWriteKeepsTheOldFile) {
+  ZoDocEnv env;
+  env.SetHeaderStr(std::string(4000, 'h').c_str());
+  const std::string file = dir.file("keep.zodenv");
+  zotest::writeText(file, "[Version]\r\nVersion=old\r\n");
+  // The file system refuses more than a few bytes to this process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 512;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const int written = env.Write(pf::toSystemPath(file).c_str());
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(zotest::readText(file), "[Version]\r\nVersion=old\r\n");
+}
+
+TEST_F(Settings, DerivedValues) {
+  ZoDocEnv env;
+  struct {
+    const char *name;
+    int kind;
+  } kinds[] = {{"statistics", 1}, {"html list", 3}, {"RTF DETAIL", 6}, {"TOTAL INFORMATION", 1},
+               {"total information", 0}, {"mine", 0}};
+  for (auto &k : kinds) {
+    env.SetOtherStyle(k.name);
+    EXPECT_EQ(env.GetOtherStyleKind(), k.kind) << k.name;
+  }
+  env.SetTypeOfDetail(1), env.SetOneColumn(0), env.SetTwoColumns(1);
+  EXPECT_EQ(env.GetLineLength(), -1);
+  EXPECT_EQ(env.GetEffectiveLineLength(), 150);
+  EXPECT_EQ(env.GetLineLength(), 150);
+  g_docWholeDesktop = 1;
+  env.SetInfSelectVeks(1);
+  EXPECT_EQ(env.GetInfAllVeks(), 1);
+  EXPECT_EQ(env.GetInfSelectVeks(), 0);
+  g_docWholeDesktop = 0;
+}
+
+// ---- text operations ---------------------------------------------------------
+
+TEST(FormText, BreaksAndCleansText) {
+  zotest::Language japanese("jpn");
+  const std::string ten = pf::fromQString(QString::fromUtf8("日日日日日日日日日日"));
+  EXPECT_EQ(ZoDocForm::FindBreak(ten.c_str(), 5, 0), 4u);
+  EXPECT_EQ(ZoDocForm::FindBreak("ab\r\ncd", 80, 1), 4u);
+  EXPECT_EQ(ZoDocForm::FindBreak("a\tb", 5, 0), 3u);
+  EXPECT_EQ(ZoDocForm::FindBreak("abc", 0, 0), 0u);
+}
+
+TEST(FormText, CleansTextForTheLayouts) {
+  g_docJapanese = 0;
+  struct {
+    const char *in;
+    int mode;
+    const char *out;
+  } cases[] = {{"a\tb", 0, "a   b"}, {"a\r\nb", 0, "a\nb"}, {"a\r\nb\rc", 1, "a..b..c"}, {"x\ay", 0, "x\xA5y"}};
+  for (auto &c : cases) EXPECT_EQ(ZoDocForm::CleanText(c.in, c.mode), c.out) << c.in;
+  g_docJapanese = 1;
+}
+
+// RTF escapes: specials get a backslash and "\par " follows a line feed;
+// double-byte characters become hexadecimal byte escapes.
+TEST(OutputText, EscapesForRtf) {
+  auto text = [](char *p) {
+    std::string s = p ? p : "(null)";
+    std::free(p);
+    return s;
+  };
+  EXPECT_EQ(text(ZoDocData::CnvSpecialChar("a{b\n}\\c", "\\par ")), "a\\{b\n\\par \\}\\\\c");
+  EXPECT_EQ(text(ZoDocData::CnvSpecialChar("a{b", nullptr)), "a\\{b");
+  EXPECT_EQ(text(ZoDocData::CnvSpecialChar("abc", nullptr)), "(null)");
+  zotest::Language japanese("jpn");
+  EXPECT_EQ(text(ZoDocOutput::RtfEscape("\x93\xFA!")), "\\'93\\'fa!");
+  EXPECT_EQ(text(ZoDocOutput::RtfEscape("plain")), "(null)");
+  // A brace inside a double-byte character is not special.
+  EXPECT_EQ(text(ZoDocData::CnvSpecialChar("\x83{", nullptr)), "(null)");
+}
+
+// ---- the generator in the desktop --------------------------------------------
+
+class GaugeModel : public ZoSimpleModel {
+ public:
+  double number = 0;
+  char *text = nullptr;
+  ~GaugeModel() override { delete[] text; }
+  void set_number(void *v) {
+    number = *static_cast<double *>(v);
+    update_slot(N("number"));
+  }
+  void set_text(void *v) {
+    SetNewString(&text, *static_cast<char **>(v));
+    update_slot(N("text"));
+  }
+
+ protected:
+  void init_slots() override {
+    add_slot(new ZoSlot(N("number"), ZO_NUMBER, &number, static_cast<ZoSlotAction>(&GaugeModel::set_number)));
+    add_slot(new ZoSlot(N("text"), ZO_STRING, &text, static_cast<ZoSlotAction>(&GaugeModel::set_text)));
+  }
+};
+
+class Gauge : public ZoSimpleVek {
+ protected:
+  ZoSimpleModel *default_model() override { return new GaugeModel; }
+};
+
+// An answer to the next modal dialog or box, given inside its own loop.
+class Answer {
+ public:
+  static inline int active = 0;
+  explicit Answer(std::function<void(QWidget *)> answer) : answer_(std::move(answer)) {
+    ++active;
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      QWidget *d = QApplication::activeModalWidget();
+      if (!d || d == last_) return;
+      last_ = d;
+      ++asked;
+      answer_(d);
+    });
+    poll_.start(20);
+  }
+  ~Answer() { --active; }
+  int asked = 0;
+
+ private:
+  std::function<void(QWidget *)> answer_;
+  QTimer poll_;
+  QWidget *last_ = nullptr;
+};
+
+enum : int { kToolsMenu = 4 };
+enum : unsigned { kDocumentGenerator = 35364 };
+
+struct Generator : zotest::HostDesk {
+  zotest::TempDir out;
+  std::vector<Gauge *> veks;
+  // Boxes no test asked for: their texts, each box closed.
+  QStringList boxes;
+  QTimer guard;
+  void SetUp() override {
+    HostDesk::SetUp();
+    QObject::connect(&guard, &QTimer::timeout, [this] {
+      auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      if (!box || Answer::active) return;
+      boxes << box->text();
+      box->close();
+    });
+    guard.start(50);
+  }
+  void TearDown() override {
+    guard.stop();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+    HostDesk::TearDown();
+  }
+
+  Gauge *made(const char *name, int x, int y, unsigned w, unsigned h, ZoSimpleVek *parent, const char *slot,
+              double value) {
+    auto *v = new Gauge;
+    NxRectangle area(x, y, w, h);
+    EXPECT_TRUE(v->create(nullptr, &area, 1, NXBORDER_SOLID));
+    v->set_own_name(N(name));
+    EXPECT_TRUE(v->set_output(N(slot)));
+    v->show();
+    if (parent) {
+      EXPECT_TRUE(v->paste(parent, x, y));
+    }
+    static_cast<GaugeModel *>(v->get_model())->number = value;
+    veks.push_back(v);
+    return v;
+  }
+
+  // "board" holds "meter" and "dial {1}\\"; "note" stands alone.
+  void composition() {
+    Gauge *board = made("board", 20, 30, 300, 200, nullptr, "number", 12.5);
+    made("meter", 10, 20, 80, 40, board, "number", 3);
+    Gauge *dial = made("dial {1}\\", 110, 20, 90, 50, board, "text", 0);
+    char *t = N("on \"air\"");
+    dial->get_model()->set_value(N("text"), &t);
+    made("note", 400, 40, 120, 60, nullptr, "number", -7);
+    pf::processPendingMessages();
+  }
+
+  static void click(QWidget *w) { zotest::clickInWindow(w); }
+  // A check box takes a click on its box.
+  static void tick(QCheckBox *b) { zotest::clickInWindow(b, QPoint(6, b->height() / 2)); }
+  // Types the text into the focused control, key by key through its window.
+  static void type(QWidget *control, const std::string &text) {
+    click(control);
+    QWindow *w = control->window()->windowHandle();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    for (char c : text) QTest::keyClick(w, c);
+    pf::processPendingMessages();
+  }
+
+  CDocDlg *open() {
+    frame->activateWindow();
+    QMenuBar *bar = frame->menuBar();
+    QAction *title = bar->actions().at(kToolsMenu);
+    zotest::clickInWindow(bar, bar->actionGeometry(title).center());
+    QMenu *menu = title->menu();
+    EXPECT_TRUE(zotest::waitUntil([menu] { return menu->isVisible(); }));
+    for (QAction *a : menu->actions())
+      if (a->data().toUInt() == kDocumentGenerator) {
+        EXPECT_TRUE(a->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+      }
+    pf::processPendingMessages();
+    CDocDlg *d = DocumentorDialog();
+    EXPECT_NE(d, nullptr);
+    if (d) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+    }
+    return d;
+  }
+  static QWidget *control(QWidget *d, int id) {
+    QWidget *w = zoasker::FindControl(d, id);
+    EXPECT_NE(w, nullptr) << id;
+    return w;
+  }
+  // The styles checked with clicks, the output name typed, then OK.
+  void generate(CDocDlg *d, bool list, bool detail, const std::string &name) {
+    if (d->Page1()->list->isChecked() != list) tick(d->Page1()->list);
+    if (d->Page1()->detail->isChecked() != detail) tick(d->Page1()->detail);
+    type(qobject_cast<QComboBox *>(control(d, 1145))->lineEdit(), name);
+    click(control(d, 1));
+  }
+  std::string systemPath(const std::string &file) { return pf::toSystemPath(out.file(file)); }
+  static bool gone() { return DocumentorDialog() == nullptr; }
+
+  // Expected files hold LF line ends; the documents CR LF.
+  static std::string expected(const std::string &name) {
+    std::string text = zotest::readText(fixture(name)), crlf;
+    for (char c : text) {
+      if (c == '\n') crlf += '\r';
+      crlf += c;
+    }
+    return crlf;
+  }
+};
+
+void pressButton(QWidget *box, QMessageBox::StandardButton which) {
+  if (auto *m = qobject_cast<QMessageBox *>(box)) zotest::clickInWindow(m->button(which));
+}
+
+TEST_F(Generator, ListAndDetailInTheCurrentLayout) {
+  composition();
+  CDocDlg *d = open();
+  ASSERT_NE(d, nullptr);
+  // A name without extension gets the text one.
+  generate(d, true, true, systemPath("current"));
+  ASSERT_TRUE(zotest::waitUntil(gone));
+  EXPECT_EQ(zotest::readText(out.file("current.txt")), expected("current.txt"));
+  // The output list remembers the name.
+  pf::RegistryValue v;
+  ASSERT_TRUE(pf::registryReadValue(pf::RegistryRoot::CurrentUser, "Software\\Korvalt\\Vekmosaicworks\\4.1\\DocEnv",
+                                    "DocOutfile1", &v));
+  EXPECT_EQ(v.bytes.c_str(), systemPath("current.txt"));
+
+  // The RTF of the same, read back by an RTF reader.
+  d = open();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(qobject_cast<QComboBox *>(control(d, 1145))->itemText(0), QString::fromStdString(systemPath("current.txt")));
+  generate(d, true, true, systemPath("current.rtf"));
+  ASSERT_TRUE(zotest::waitUntil(gone));
+  EXPECT_EQ(zotest::readText(out.file("current.rtf")), expected("current.rtf"));
+  QProcess unrtf;
+  unrtf.start("unrtf", {"--text", QString::fromStdString(out.file("current.rtf"))});
+  ASSERT_TRUE(unrtf.waitForFinished(20000));
+  const QString text = QString::fromUtf8(unrtf.readAllStandardOutput());
+  EXPECT_TRUE(text.contains("Label :dial {1}\\")) << text.toStdString();
+  EXPECT_TRUE(text.contains("[Vek Information]"));
+}
+
+TEST_F(Generator, OlderFormatSettingsWriteThePagedLayouts) {
+  composition();
+  struct Case {
+    const char *style, *expected;
+  } cases[] = {{"0", "v30_list.txt"}, {"1", "v30_one.txt"}, {"2", "v30_two.txt"}};
+  for (const Case &c : cases) {
+    const std::string env = out.file(std::string("v30_") + c.style + ".zodenv");
+    zotest::writeText(env, std::string("[Version]\r\nVersion=\r\n[Main]\r\n[Output]\r\nFilename=\r\nAfterCommandString=\r\n"
+                                       "[Format]\r\nStyle=") +
+                               c.style +
+                               "\r\nOtherStyle=Statistics\r\nHeader=1\r\nHeaderStr=Vek Report\r\nFooter=1\r\n"
+                               "FooterStr=end\r\nPage=1\r\nDate=0\r\nLineLength=" +
+                               (c.style[0] == '2' ? "150" : "100") +
+                               "\r\nPageLength=40\r\nFreeFormat=\r\nLimitStringLength=1\r\nLimitStringLengthNumber=2\r\n"
+                               "FileHeaderString=\r\n[Information]\r\nBasicMemo=1\r\n");
+    veks[3]->set_vek_memo(N("first line\r\nsecond line\r\nthird line"));
+    CDocDlg *d = open();
+    ASSERT_NE(d, nullptr);
+    type(qobject_cast<QComboBox *>(control(d, 1146))->lineEdit(), pf::toSystemPath(env));
+    const std::string target = out.file(c.expected);
+    // Yes to the old format, then the output file chosen; the run starts.
+    Answer answer([&](QWidget *w) {
+      if (qobject_cast<QMessageBox *>(w)) return pressButton(w, QMessageBox::Yes);
+      if (auto *f = qobject_cast<QFileDialog *>(w)) {
+        f->selectFile(QString::fromStdString(target));
+        QMetaObject::invokeMethod(f, "accept", Qt::QueuedConnection);
+      }
+    });
+    click(control(d, 1085));
+    ASSERT_TRUE(zotest::waitUntil(gone)) << c.style;
+    EXPECT_EQ(zotest::readText(target), expected(c.expected)) << c.style;
+  }
+}
+
+TEST_F(Generator, JapaneseHtmlShowsInABrowser) {
+  zotest::Language japanese("jpn");
+  composition();
+  veks[3]->set_own_name(N(pf::fromQString(QString::fromUtf8("日本語の名前")).c_str()));
+  CDocDlg *d = open();
+  ASSERT_NE(d, nullptr);
+  generate(d, true, false, systemPath("jp.htm"));
+  ASSERT_TRUE(zotest::waitUntil(gone));
+  const std::string html = zotest::readText(out.file("jp.htm"));
+  EXPECT_EQ(html.rfind("<html>", 0), 0u);
+  zotest::TempDir profile;
+  QStringList args{"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                   "--disable-component-update", "--disable-sync",
+                   "--user-data-dir=" + QString::fromStdString(profile.path()), "--dump-dom",
+                   QUrl::fromLocalFile(QString::fromStdString(out.file("jp.htm"))).toString()};
+  if (geteuid() == 0) args.prepend("--no-sandbox");
+  QProcess chromium;
+  chromium.start("chromium", args);
+  ASSERT_TRUE(chromium.waitForFinished(60000));
+  const QString dom = QString::fromUtf8(chromium.readAllStandardOutput());
+  EXPECT_TRUE(dom.contains(QString::fromUtf8("日本語の名前"))) << dom.toStdString();
+  EXPECT_TRUE(dom.contains(QString::fromUtf8("ラベル名")));
+}
+
+TEST_F(Generator, PrintsToPdf) {
+  for (int i = 0; i < 30; ++i) made(("v" + std::to_string(i)).c_str(), 10 + i, 10, 50, 20, nullptr, "number", i);
+  const std::string pdf = out.file("print.pdf");
+  pf::registryWriteString(pf::RegistryRoot::CurrentUser, "Profile\\windows", "device",
+                          "PDF,PDF," + pf::toSystemPath(pdf));
+  CDocDlg *d = open();
+  ASSERT_NE(d, nullptr);
+  // The destination is the printer when the settings say so.
+  const std::string settings = out.file("print.zodenv");
+  zotest::writeText(settings, "");
+  Answer ok([](QWidget *w) {
+    if (auto *b = w->findChild<QDialogButtonBox *>()) zotest::clickInWindow(b->button(QDialogButtonBox::Ok));
+  });
+  ZoDocEnv printing;
+  printing.SetVersion("V4.0");
+  printing.SetTypeOfDetail(1);
+  printing.SetFilename(pf::toSystemPath(out.file("print.txt")).c_str());
+  ASSERT_EQ(printing.Write(pf::toSystemPath(settings).c_str()), 1);
+  pf::writePrivateProfileString("Output", "Output", "0", pf::toSystemPath(settings).c_str());
+  type(qobject_cast<QComboBox *>(control(d, 1146))->lineEdit(), pf::toSystemPath(settings));
+  click(control(d, 1085));
+  click(control(d, 1));
+  ASSERT_TRUE(zotest::waitUntil(gone, 20000));
+  EXPECT_EQ(ok.asked, 1);
+  QProcess pages;
+  pages.start("pdftoppm", {"-r", "60", "-png", QString::fromStdString(pdf), QString::fromStdString(out.file("page"))});
+  ASSERT_TRUE(pages.waitForFinished(30000));
+  QImage first(QString::fromStdString(out.file("page-1.png"))), second(QString::fromStdString(out.file("page-2.png")));
+  ASSERT_FALSE(first.isNull());
+  ASSERT_FALSE(second.isNull());
+  auto dark = [](const QImage &im) {
+    int n = 0;
+    for (int y = 0; y < im.height(); ++y)
+      for (int x = 0; x < im.width(); ++x) n += qGray(im.pixel(x, y)) < 200;
+    return n;
+  };
+  EXPECT_GT(dark(first), 200);
+  EXPECT_GT(dark(second), 20);
+  // Nothing went to the output file's name.
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out.file("print.txt"))));
+}
+
+TEST_F(Generator, AbortStopsALongRunWithAClick) {
+  for (int i = 0; i < 1500; ++i) made(("v" + std::to_string(i)).c_str(), 10 + i % 50, 10, 50, 20, nullptr, "number", i);
+  CDocDlg *d = open();
+  ASSERT_NE(d, nullptr);
+  QWidget *abort = control(d, 1082);
+  EXPECT_FALSE(abort->isEnabled());
+  bool seenRunning = false;
+  // Served by the generation's own message pump while it runs: Abort takes
+  // a click.
+  QTimer poll;
+  QPointer<QWidget> alive(abort);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!alive) return poll.stop();
+    if (!abort->isEnabled()) return;
+    seenRunning = !control(d, 1)->isEnabled() && !d->Page1()->list->isEnabled();
+    poll.stop();
+    click(abort);
+  });
+  poll.start(1);
+  generate(d, false, true, systemPath("long.txt"));
+  EXPECT_TRUE(seenRunning);
+  ASSERT_FALSE(gone());
+  EXPECT_TRUE(control(d, 1)->isEnabled());
+  EXPECT_TRUE(d->Page1()->list->isEnabled());
+  EXPECT_FALSE(abort->isEnabled());
+  EXPECT_EQ(qobject_cast<QLineEdit *>(control(d, 1088))->text(), "The generation was canceled.");
+  // The run stopped before the end.
+  const std::string text = zotest::readText(out.file("long.txt"));
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(out.file("long.txt"))));
+  EXPECT_EQ(text.find("  Label       :v1499\r\n"), std::string::npos);
+  click(control(d, 2));
+  EXPECT_TRUE(gone());
+}
+
+TEST_F(Generator, TheCollectorNumbersTheVeksItIsGiven) {
+  composition();
+  Gauge *board = veks[0], *meter = veks[1], *dial = veks[2], *note = veks[3];
+  // Options 0: the list veks once each; option 1 adds the descendants in
+  // child order, and a list vek already collected as one is not taken again.
+  ZoVekList list;
+  for (ZoSimpleVek *v : {static_cast<ZoSimpleVek *>(meter), static_cast<ZoSimpleVek *>(note),
+                         static_cast<ZoSimpleVek *>(meter)})
+    list.append(v);
+  int count = 0;
+  {
+    ZoDocData info(&list, 0, &count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(info.VekADD(1), meter);
+    EXPECT_EQ(info.Paste_Level(1), 1);  // its parent is not collected
+    EXPECT_EQ(info.VekADD(3), nullptr);
+    EXPECT_EQ(info.Size_W(3), -1);
+    EXPECT_EQ(info.Size_W(1), 80);
+    EXPECT_STREQ(info.Shadow(1), "FLAT");
+    EXPECT_EQ(info.Border_Width(1), 1);
+  }
+  ZoVekList tree;
+  tree.append(board);
+  tree.append(dial);
+  {
+    ZoDocData info(&tree, 1, &count);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(info.VekID(dial), 3);
+    EXPECT_EQ(info.Paste_Level(3), 2);
+    EXPECT_EQ(info.Vek_PasteNum(board), 3);
+    EXPECT_STREQ(info.Output_Slot_Value(3), "\"on \"air\"\"");
+    EXPECT_STREQ(info.Slot_Type(1, 0), "NUMBER");
+    EXPECT_EQ(info.Connection_Size(1), 0);
+  }
+  // Slot texts: a long string is cut to 1,000 bytes in quotes, an INT slot is
+  // empty, a dictionary shows its first entry with its line break kept once.
+  std::string big(1500, 'x');
+  char *p = big.data();
+  dial->get_model()->set_value(N("text"), &p);
+  ZoSlot *text = dial->get_model()->get_slot_at(1);
+  EXPECT_EQ(std::strlen(ZoDocData::String_Value(text)), 1002u);
+  int number = 4;
+  ZoSlot ints(N("n"), ZO_INT, &number, nullptr);
+  EXPECT_STREQ(ZoDocData::String_Value(&ints), "");
+  ZoDictionary dict;
+  char *ab = N("a\r\nb");
+  dict.atPut(N("k"), &ab, ZO_STRING);
+  auto freed = [](char *s) {
+    std::string r = s;
+    std::free(s);
+    return r;
+  };
+  EXPECT_EQ(freed(ZoDocData::Print_Dic(&dict)), "(\"k\",\"a\r\nb\")");
+  ZoDictionary none;
+  EXPECT_EQ(freed(ZoDocData::Print_Dic(&none)), "(none)");
+}
+
+TEST_F(Generator, AfterCommandOpensOnlyTheWrittenDocument) {
+  composition();
+  // A settings file whose command text names a program: it is never run.
+  const std::string marker = out.file("ran");
+  const std::string settings = out.file("after.zodenv");
+  ZoDocEnv env;
+  env.SetVersion("V4.0");
+  env.SetTypeOfList(1);
+  env.SetAfterCommand(1);
+  env.SetAfterCommandString(("touch " + marker).c_str());
+  ASSERT_EQ(env.Write(pf::toSystemPath(settings).c_str()), 1);
+  QTextBrowser opened;
+  QDesktopServices::setUrlHandler("file", &opened, "setSource");
+  CDocDlg *d = open();
+  ASSERT_NE(d, nullptr);
+  type(qobject_cast<QComboBox *>(control(d, 1146))->lineEdit(), pf::toSystemPath(settings));
+  click(control(d, 1085));
+  type(qobject_cast<QComboBox *>(control(d, 1145))->lineEdit(), systemPath("after.txt"));
+  click(control(d, 1));
+  ASSERT_TRUE(zotest::waitUntil(gone));
+  QDesktopServices::unsetUrlHandler("file");
+  EXPECT_EQ(opened.source(), QUrl::fromLocalFile(QString::fromStdString(out.file("after.txt"))));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marker)));
+}
+
+}  // namespace

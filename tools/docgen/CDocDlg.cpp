@@ -1,0 +1,681 @@
+#include "tools/docgen/CDocDlg.h"
+
+#include "dialogs/authoring/ZoAskerSupport.h"
+#include "platform/file/file.h"
+#include "platform/file/pathmap.h"
+#include "platform/help/help.h"
+#include "platform/outside/Zokledger/Zokledger.h"
+#include "platform/qt/qtstring.h"
+#include "platform/shell/shell.h"
+#include "tools/docgen/DocPrintDialog.h"
+#include "tools/docgen/DocResources.h"
+#include "tools/docgen/ZoDocEnv.h"
+#include "tools/docgen/Zokscribe.h"
+#include "wrapper/NxSystem.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+constexpr const char *kListKey = "Software\\Korvalt\\Vekmosaicworks\\4.1\\DocEnv";
+
+QString dlgText(int dialog, int id, const char *fallback) {
+  const QString t = DocText("dlg" + std::to_string(dialog) + "." + std::to_string(id));
+  return t.isEmpty() ? QString::fromUtf8(fallback) : t;
+}
+
+template <class W>
+W *made(QWidget *parent, int id, W *w) {
+  zoasker::SetControlId(w, id);
+  (void)parent;
+  return w;
+}
+
+QCheckBox *check(QWidget *page, int dialog, int id, const char *text, QLayout *layout) {
+  auto *b = made(page, id, new QCheckBox(dlgText(dialog, id, text), page));
+  layout->addWidget(b);
+  return b;
+}
+
+bool badCharacters(const std::string &name) { return name.find_first_of("\";?<>|") != std::string::npos; }
+
+std::string trimmed(const std::string &s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+bool endsWith(const std::string &name, const char *tail) {
+  const std::size_t t = std::strlen(tail);
+  return name.size() >= t && strcasecmp(name.c_str() + name.size() - t, tail) == 0;
+}
+
+// The name with the extension the style writes.
+std::string normalised(const std::string &name, ZoDocEnv *env) {
+  const int kind = env->GetOtherStyleKind();
+  const bool other = env->GetTypeOfOtherStyle() != 0;
+  const char *append = nullptr;
+  std::vector<const char *> keep, cut;
+  if (other && (kind == 5 || kind == 6)) {
+    append = ".rtf", keep = {".RTF"}, cut = {".TXT", ".HTM", ".HTML"};
+  } else if (other && (kind == 3 || kind == 4)) {
+    append = ".html", keep = {".HTML", ".HTM"}, cut = {".TXT", ".RTF"};
+  } else if (env->GetTypeOfList() || env->GetTypeOfDetail()) {
+    // The list and detail forms are written to each of the three kinds.
+    append = ".txt", keep = {".TXT", ".RTF", ".HTM", ".HTML"};
+  } else if (other && (kind == 1 || kind == 2)) {
+    append = ".txt", keep = {".TXT"}, cut = {".RTF", ".HTM", ".HTML"};
+  } else {
+    return name;
+  }
+  for (const char *k : keep)
+    if (endsWith(name, k)) return name;
+  std::string base = name;
+  for (const char *c : cut)
+    if (endsWith(name, c)) {
+      base = name.substr(0, name.rfind('.'));
+      break;
+    }
+  return base + append;
+}
+
+}  // namespace
+
+// ---- pages -------------------------------------------------------------------
+
+CPage1::CPage1(QWidget *parent) : QWidget(parent) {
+  auto *l = new QVBoxLayout(this);
+  list = check(this, 129, 1089, "&List", l);
+  detail = check(this, 129, 1090, "&Detail", l);
+  other = check(this, 129, 1092, "Other &Format", l);
+  otherFormat = made(this, 1099, new QComboBox(this));
+  otherFormat->addItem(DocText(206).isEmpty() ? QStringLiteral("Statistics") : DocText(206));
+  l->addWidget(otherFormat);
+  selected = made(this, 1094, new QRadioButton(dlgText(129, 1094, "&Selected Veks"), this));
+  all = made(this, 1096, new QRadioButton(dlgText(129, 1096, "&All Veks"), this));
+  l->addWidget(selected);
+  l->addWidget(all);
+  l->addStretch();
+  // The statistics and template styles come with their own forms; until
+  // then the choice is not offered.
+  other->setEnabled(false);
+  otherFormat->setEnabled(false);
+}
+void CPage1::Load(ZoDocEnv *env) {
+  list->setChecked(env->GetTypeOfList());
+  detail->setChecked(env->GetTypeOfDetail());
+  other->setChecked(env->GetTypeOfOtherStyle());
+  otherFormat->setCurrentIndex(0);
+  all->setChecked(env->GetInfAllVeks());
+  selected->setChecked(!env->GetInfAllVeks());
+  // Without a selection the document is about the whole desk top.
+  selected->setEnabled(!g_docWholeDesktop);
+}
+int CPage1::Store(ZoDocEnv *env) {
+  env->SetTypeOfList(list->isChecked());
+  env->SetTypeOfDetail(detail->isChecked());
+  env->SetTypeOfOtherStyle(other->isChecked());
+  if (otherFormat->currentIndex() >= 0) env->SetOtherStyle(pf::fromQString(otherFormat->currentText()).c_str());
+  env->SetInfAllVeks(all->isChecked());
+  env->SetInfSelectVeks(selected->isChecked());
+  return 1;
+}
+
+CPage2::CPage2(QWidget *parent) : QWidget(parent) {
+  auto *l = new QVBoxLayout(this);
+  vekInfo = check(this, 130, 1116, "&Vek Infomation", l);
+  label = check(this, 130, 1021, "  Label", l);
+  file = check(this, 130, 1164, "  File", l);
+  memo = check(this, 130, 1023, "  Memo", l);
+  slotInfo = check(this, 130, 1118, "&Slot Information", l);
+  connectionInfo = check(this, 130, 1120, "&Connection Information", l);
+  iconInfo = check(this, 130, 1122, "&Icon Information", l);
+  l->addStretch();
+}
+void CPage2::Load(ZoDocEnv *env) {
+  vekInfo->setChecked(env->GetVekInfo());
+  label->setChecked(env->GetItem(kBasicLabel));
+  file->setChecked(env->GetItem(kBasicFile));
+  memo->setChecked(env->GetItem(kBasicMemo));
+  slotInfo->setChecked(env->GetSlotInfo());
+  connectionInfo->setChecked(env->GetConnectionInfo());
+  iconInfo->setChecked(env->GetIconInfo());
+}
+int CPage2::Store(ZoDocEnv *env) {
+  env->SetVekInfo(vekInfo->isChecked());
+  env->SetItem(kBasicLabel, label->isChecked());
+  env->SetItem(kBasicFile, file->isChecked());
+  env->SetItem(kBasicMemo, memo->isChecked());
+  env->SetSlotInfo(slotInfo->isChecked());
+  env->SetConnectionInfo(connectionInfo->isChecked());
+  env->SetIconInfo(iconInfo->isChecked());
+  return 1;
+}
+
+CPage3::CPage3(QWidget *parent) : QWidget(parent) {
+  auto *l = new QVBoxLayout(this);
+  afterCommand = check(this, 132, 1138, "S&tart Up an Associated Application", l);
+  fileHeader = check(this, 132, 1144, "File &Header", l);
+  fileHeaderText = made(this, 1142, new QLineEdit(this));
+  l->addWidget(fileHeaderText);
+  pageBreak = check(this, 132, 1013, "&Page Break", l);
+  l->addStretch();
+}
+void CPage3::Load(ZoDocEnv *env) {
+  afterCommand->setChecked(env->GetAfterCommand());
+  fileHeader->setChecked(env->GetFileHeader());
+  fileHeaderText->setText(pf::toQString(env->GetFileHeaderString()));
+  pageBreak->setChecked(env->GetChangePage());
+}
+int CPage3::Store(ZoDocEnv *env) {
+  env->SetAfterCommand(afterCommand->isChecked());
+  env->SetFileHeader(fileHeader->isChecked());
+  env->SetFileHeaderString(pf::fromQString(fileHeaderText->text()).c_str());
+  env->SetChangePage(pageBreak->isChecked());
+  return 1;
+}
+
+CPage4::CPage4(QWidget *parent) : QWidget(parent) {}
+
+// ---- the dialog --------------------------------------------------------------
+
+CDocDlg::CDocDlg(QWidget *parent) : QDialog(parent) {}
+
+CDocDlg::~CDocDlg() = default;
+
+void CDocDlg::buildControls() {
+  setWindowTitle(DocText(91).isEmpty() ? QStringLiteral("Document Generator") : DocText(91));
+  auto *grid = new QGridLayout(this);
+  auto button = [this](int id, const char *text) {
+    auto *b = made(this, id, new QPushButton(dlgText(131, id, text), this));
+    b->setAutoDefault(false);
+    return b;
+  };
+  auto edit = [this](int id, bool readOnly) {
+    auto *e = made(this, id, new QLineEdit(this));
+    e->setReadOnly(readOnly);
+    return e;
+  };
+  grid->addWidget(new QLabel(dlgText(131, 1151, "O&utput"), this), 0, 0);
+  output_ = made(this, 1145, new QComboBox(this));
+  output_->setEditable(true);
+  output_->setMinimumWidth(300);
+  grid->addWidget(output_, 0, 1, 1, 3);
+  browseOutput_ = button(1087, "&Browse...");
+  grid->addWidget(browseOutput_, 0, 4);
+  grid->addWidget(new QLabel(dlgText(131, 1152, "&Environment"), this), 1, 0);
+  settings_ = made(this, 1146, new QComboBox(this));
+  settings_->setEditable(true);
+  grid->addWidget(settings_, 1, 1, 1, 3);
+  browseSettings_ = button(1086, "Bro&wse...");
+  grid->addWidget(browseSettings_, 1, 4);
+  read_ = button(1085, "&Read");
+  save_ = button(1084, "&Save");
+  grid->addWidget(read_, 2, 3);
+  grid->addWidget(save_, 2, 4);
+  tabs_ = made(this, 1000, new QTabBar(this));
+  tabs_->installEventFilter(this);
+  grid->addWidget(tabs_, 3, 0, 1, 5);
+  pageArea_ = new QWidget(this);
+  auto *pages = new QVBoxLayout(pageArea_);
+  pages->setContentsMargins(0, 0, 0, 0);
+  page1_ = new CPage1(pageArea_);
+  page2_ = new CPage2(pageArea_);
+  page3_ = new CPage3(pageArea_);
+  page4_ = new CPage4(pageArea_);
+  for (QWidget *p : {static_cast<QWidget *>(page1_), static_cast<QWidget *>(page2_), static_cast<QWidget *>(page3_),
+                     static_cast<QWidget *>(page4_)}) {
+    pages->addWidget(p);
+    p->hide();
+  }
+  grid->addWidget(pageArea_, 4, 0, 1, 5);
+  clearAll_ = button(1083, "Clearall");
+  clearAll_->hide();
+  outputMirror_ = edit(1080, false);
+  settingsMirror_ = edit(1091, false);
+  version_ = edit(1076, false);
+  outputMirror_->hide(), settingsMirror_->hide(), version_->hide();
+  status_ = edit(1088, true);
+  grid->addWidget(status_, 5, 0, 1, 5);
+  bar_ = made(this, 1141, new QProgressBar(this));
+  bar_->setRange(0, 100);
+  bar_->setValue(0);
+  grid->addWidget(bar_, 6, 0, 1, 2);
+  position_ = edit(1139, true);
+  total_ = edit(1137, true);
+  grid->addWidget(position_, 6, 2);
+  grid->addWidget(made(this, 1163, new QLabel(QStringLiteral("/"), this)), 6, 3);
+  grid->addWidget(total_, 6, 4);
+  abort_ = button(1082, "&Abort");
+  ok_ = button(1, "OK");
+  ok_->setDefault(true);
+  cancel_ = button(2, "Cancel");
+  help_ = button(57672, "&Help");
+  auto *row = new QHBoxLayout;
+  for (QPushButton *b : {ok_, cancel_, abort_, help_}) row->addWidget(b);
+  grid->addLayout(row, 7, 0, 1, 5);
+
+  connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
+  connect(cancel_, &QPushButton::clicked, this, [this] { OnCancel(); });
+  connect(abort_, &QPushButton::clicked, this, [this] { OnAbort(); });
+  connect(clearAll_, &QPushButton::clicked, this, [this] { OnClearAll(); });
+  connect(read_, &QPushButton::clicked, this, [this] { OnReadSettings(); });
+  connect(save_, &QPushButton::clicked, this, [this] { OnSaveSettings(); });
+  connect(browseOutput_, &QPushButton::clicked, this, [this] { OnBrowseOutput(); });
+  connect(browseSettings_, &QPushButton::clicked, this, [this] { OnBrowseSettings(); });
+  connect(help_, &QPushButton::clicked, this, [this] { OnHelpButton(); });
+  for (QCheckBox *b : {page1_->list, page1_->detail, page1_->other})
+    connect(b, &QCheckBox::toggled, this, [this] { RebuildTabs(); });
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+    if (index < 0 || (index == previousTab_ && current_)) return;
+    if (!hideCurrentPage()) {
+      const QSignalBlocker block(tabs_);
+      tabs_->setCurrentIndex(previousTab_);
+      return;
+    }
+    showPage(index);
+  });
+}
+
+bool CDocDlg::Create() {
+  buildControls();
+  tabs_->addTab(DocText(207).isEmpty() ? QStringLiteral("Main") : DocText(207));
+  previousTab_ = 0;
+  showPage(0);
+  abort_->setEnabled(false);
+  SettingsToDialog();
+  version_->setText(QStringLiteral("V4.0"));
+  stop_ = 1;
+  CRegistryKey key(0);
+  if (key.Open(HKEY_CURRENT_USER, kListKey) == 0) {
+    output_->clear();
+    settings_->clear();
+    for (int i = 1; i <= 5; ++i) {
+      std::string v;
+      if (key.Read(("DocOutfile" + std::to_string(i)).c_str(), v) == 0 && !v.empty()) output_->addItem(pf::toQString(v));
+      v.clear();
+      if (key.Read(("DocEnvfile" + std::to_string(i)).c_str(), v) == 0 && !v.empty()) settings_->addItem(pf::toQString(v));
+    }
+    output_->setCurrentIndex(-1);
+    settings_->setCurrentIndex(-1);
+    output_->setEditText(QString());
+    settings_->setEditText(QString());
+    key.Close();
+  }
+  if (!env_->GetTypeOfList() && !env_->GetTypeOfDetail() && !env_->GetTypeOfOtherStyle()) RebuildTabs();
+  modalHeld_ = true;
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  show();
+  page1_->list->setFocus();
+  return true;
+}
+
+void CDocDlg::closeEvent(QCloseEvent *e) {
+  if (!closing_) {
+    e->ignore();
+    // The caption's close box is Cancel, and does nothing while a run goes on.
+    if (cancel_->isEnabled()) OnCancel();
+    return;
+  }
+  QDialog::closeEvent(e);
+}
+
+bool CDocDlg::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == tabs_ && event->type() == QEvent::KeyPress) {
+    auto *k = static_cast<QKeyEvent *>(event);
+    if (k->key() == Qt::Key_Left) return SelectPreviousTab(), true;
+    if (k->key() == Qt::Key_Right) return SelectNextTab(), true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void CDocDlg::showPage(int tab) {
+  QWidget *page = page1_;
+  if (tab == 1) {
+    const int s = page1_->otherFormat->currentIndex();
+    page = page1_->detail->isChecked() || (page1_->other->isChecked() && s != 0 && s != 3 && s != 4)
+               ? static_cast<QWidget *>(page2_)
+               : static_cast<QWidget *>(page3_);
+  } else if (tab == 2) {
+    page = page3_;
+  }
+  previousTab_ = tab;
+  page->show();
+  current_ = page;
+}
+
+bool CDocDlg::hideCurrentPage() {
+  if (!current_) return true;
+  current_->hide();
+  current_ = nullptr;
+  return true;
+}
+
+void CDocDlg::SelectNextTab() {
+  const int n = tabs_->count(), i = tabs_->currentIndex();
+  tabs_->setCurrentIndex(i + 1 < n ? i + 1 : 0);
+}
+void CDocDlg::SelectPreviousTab() {
+  const int n = tabs_->count(), i = tabs_->currentIndex();
+  tabs_->setCurrentIndex(i > 0 ? i - 1 : n - 1);
+}
+
+void CDocDlg::RebuildTabs() {
+  const bool list = page1_->list->isChecked(), detail = page1_->detail->isChecked(), other = page1_->other->isChecked();
+  const int s = page1_->otherFormat->currentIndex();
+  const QString options = DocText(209).isEmpty() ? QStringLiteral("Options") : DocText(209);
+  const QString select = DocText(208).isEmpty() ? QStringLiteral("Select Data") : DocText(208);
+  int layout = 0;  // 0 [Main], 1 [Main, Options], 2 [Main, Select Data, Options]
+  if (!list && !detail && !other) layout = 0;
+  else if (detail) layout = 2;
+  else if (!other) layout = 1;
+  else if (s < 0) return;
+  else layout = s == 0 || s == 3 || s == 4 ? 1 : 2;
+  int index = tabs_->currentIndex();
+  if (layout == 2 && tabs_->count() == 2 && index == 1) index = 2;
+  const QSignalBlocker block(tabs_);
+  while (tabs_->count() > 1) tabs_->removeTab(1);
+  if (layout == 1) tabs_->addTab(options);
+  if (layout == 2) tabs_->addTab(select), tabs_->addTab(options);
+  if (layout == 0) index = 0;
+  index = std::clamp(index, 0, tabs_->count() - 1);
+  tabs_->setCurrentIndex(index);
+  hideCurrentPage();
+  showPage(index);
+  update();
+}
+
+void CDocDlg::putOnTop(QComboBox *combo, QLineEdit *mirror, const QString &name) {
+  for (int i = 0; i < combo->count(); ++i)
+    if (combo->itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
+      combo->removeItem(i);
+      combo->insertItem(0, name);
+      combo->setCurrentIndex(0);
+      mirror->setText(name);
+      return;
+    }
+  combo->insertItem(0, name);
+  combo->setCurrentIndex(0);
+  while (combo->count() > 5) combo->removeItem(5);
+  mirror->setText(name);
+}
+
+std::string CDocDlg::outputText() const { return pf::fromQString(output_->currentText()); }
+std::string CDocDlg::settingsText() const { return pf::fromQString(settings_->currentText()); }
+
+int CDocDlg::DialogToSettings() {
+  env_->SetSettingsFile(settingsText().c_str());
+  env_->SetFilename(outputText().c_str());
+  env_->SetVersion(pf::fromQString(version_->text()).c_str());
+  if (!*env_->GetVersion()) return 1;
+  return page1_->Store(env_) && page2_->Store(env_) && page3_->Store(env_) && page4_->Store(env_) ? 1 : 0;
+}
+
+int CDocDlg::SettingsToDialog() {
+  if (*env_->GetFilename()) putOnTop(output_, outputMirror_, pf::toQString(env_->GetFilename()));
+  version_->setText(pf::toQString(env_->GetVersion()));
+  {
+    const QSignalBlocker a(page1_->list), b(page1_->detail), c(page1_->other);
+    page1_->Load(env_);
+  }
+  page2_->Load(env_);
+  page3_->Load(env_);
+  page4_->Load(env_);
+  RebuildTabs();
+  return 1;
+}
+
+void CDocDlg::SetProgressTotal(int n) {
+  progressTotal_ = n;
+  total_->setText(QString::number(n));
+  bar_->setRange(0, 100);
+}
+void CDocDlg::SetProgressPosition(int n) {
+  progressPosition_ = n;
+  // The fields follow at the pace a person can read them, and at the end.
+  using clock = std::chrono::steady_clock;
+  static clock::time_point shown;
+  const clock::time_point now = clock::now();
+  if (n != 0 && n != progressTotal_ && now - shown < std::chrono::milliseconds(20)) return;
+  shown = now;
+  position_->setText(QString::number(n));
+  bar_->setValue(progressTotal_ ? static_cast<int>(static_cast<long long>(n) * 100 / progressTotal_) : 0);
+}
+void CDocDlg::SetProgressText(const char *text) { status_->setText(pf::toQString(text ? text : "")); }
+
+void CDocDlg::setRunning(bool running) {
+  abort_->setEnabled(running);
+  status_->setEnabled(true);
+  bar_->setEnabled(true);
+  for (QWidget *w : std::initializer_list<QWidget *>{ok_, cancel_, save_, read_, clearAll_, help_, browseOutput_,
+                                                     browseSettings_, output_, settings_, tabs_})
+    w->setEnabled(!running);
+  if (running) {
+    // The page controls that are enabled now, disabled for the run.
+    disabledForRun_.clear();
+    for (QWidget *page : {static_cast<QWidget *>(page1_), static_cast<QWidget *>(page2_), static_cast<QWidget *>(page3_)})
+      for (QWidget *c : page->findChildren<QWidget *>())
+        if (c->isEnabled() && zoasker::ControlId(c) > 0) {
+          c->setEnabled(false);
+          disabledForRun_.push_back(c);
+        }
+  }
+}
+
+void CDocDlg::OnAbort() {
+  stop_ = 1;
+  setRunning(false);
+  ok_->setFocus();
+}
+
+void CDocDlg::OnOK() {
+  if (!ok_->isEnabled()) return;
+  if (!DialogToSettings()) return;
+  auto refuse = [this](int id, QWidget *focus) {
+    DocErrorBox(this, id);
+    focus->setFocus();
+  };
+  std::string name = env_->GetFilename();
+  if (name.empty()) return refuse(167, output_);
+  if (!env_->GetTypeOfList() && !env_->GetTypeOfDetail() && !env_->GetTypeOfOtherStyle())
+    return refuse(227, page1_->list);
+  name = trimmed(name);
+  if (name.empty()) return refuse(167, output_);
+  if (badCharacters(name) || name.size() >= 256) return refuse(64, output_);
+  name = normalised(name, env_);
+  putOnTop(output_, outputMirror_, pf::toQString(name));
+  if (name.size() > 255) return refuse(64, output_);
+  if (!DialogToSettings()) return;
+  name = env_->GetFilename();
+  if (name.empty()) return refuse(167, output_);
+  if (!DocFileTitleValid(name.c_str())) return refuse(64, output_);
+  if (pf::pathExists(name)) {
+    const QFileInfo info(QString::fromStdString(pf::mapPath(name)));
+    if (info.isDir()) return refuse(64, output_);
+    if (!info.isWritable()) return refuse(201, output_);
+    if (!info.isFile()) return refuse(172, output_);
+    if (!DocConfirmBox(this, 159)) return output_->setFocus();
+  }
+  setRunning(true);
+  stop_ = 0;
+  position_->clear(), total_->clear(), status_->clear();
+  bar_->setValue(0);
+  repaint();
+  const int result = GenerateDocument(this, env_, veks_);
+  OnAbort();
+  for (QWidget *c : disabledForRun_) c->setEnabled(true);
+  disabledForRun_.clear();
+  if (result == 157) {
+    hide();
+    const std::string written = env_->GetFilename();
+    // Only the document this run wrote, and only one of the kinds the
+    // generator writes, is handed to the user's application for its type.
+    if (env_->GetAfterCommand() && env_->GetToFile() && OutputKindOfFile(written.c_str()) != 0 &&
+        !pf::openWithAssociation(written))
+      DocErrorBox(parentWidget(), 231);
+    writeLists(true);
+    finish();
+    return;
+  }
+  if (result == 104) return output_->setFocus();
+  if (result == 232) return SetProgressText(pf::fromQString(DocText(232)).c_str());
+  if (result == 105 || result == 106 || result == 107) return;
+  DocErrorBox(this, result);
+}
+
+void CDocDlg::writeLists(bool outputs) {
+  CRegistryKey key(0);
+  if (key.Open(HKEY_CURRENT_USER, kListKey) != 0) return;
+  for (int i = 0; i < 5; ++i) {
+    auto put = [&](QComboBox *combo, const char *name) {
+      if (i >= combo->count()) return;
+      std::string v = pf::fromQString(combo->itemText(i));
+      if (v.size() > 299) v.resize(299);
+      key.Write((name + std::to_string(i + 1)).c_str(), v.c_str());
+    };
+    if (outputs) put(output_, "DocOutfile");
+    put(settings_, "DocEnvfile");
+  }
+  key.Close();
+}
+
+void CDocDlg::finish() {
+  closing_ = true;
+  close();
+  CloseDocumentor();
+}
+
+void CDocDlg::OnCancel() {
+  if (!cancel_->isEnabled()) return;
+  if (settingsSaved_) writeLists(false);
+  hide();
+  finish();
+}
+
+void CDocDlg::OnClearAll() {
+  env_->Reset();
+  SettingsToDialog();
+}
+
+void CDocDlg::OnReadSettings() {
+  DialogToSettings();
+  const std::string name = trimmed(env_->GetSettingsFile());
+  if (name.empty()) {
+    DocErrorBox(this, 228);
+    settings_->setFocus();
+    return;
+  }
+  if (badCharacters(name) || name.size() >= 260 || !pf::pathExists(name) || pf::isDirectory(name)) {
+    DocErrorBox(this, 64);
+    settings_->setFocus();
+    return;
+  }
+  {
+    ZoDocEnv copy;
+    copy.SetOwner(this);
+    copy.CopyFrom(*env_);
+    if (copy.Read(name.c_str())) {
+      if (copy.GetLimitStringLengthNumber() == 32767) {
+        DocErrorBox(this, 229);
+        return;
+      }
+      env_->CopyFrom(copy);
+      env_->SetOtherStyle(copy.GetOtherStyle());
+      SettingsToDialog();
+    }
+  }
+  putOnTop(settings_, settingsMirror_, pf::toQString(name));
+  if (*env_->GetVersion()) return;
+  if (!DocConfirmBox(this, 204, pf::fromQString(QString::fromUtf8("V3.0互換")).c_str())) {
+    // The answer No takes the settings into the current format, as the
+    // message says, so that the pages are read and the current layout used.
+    DocErrorBox(this, 205);
+    env_->SetVersion("V4.0");
+    version_->setText(QStringLiteral("V4.0"));
+    SettingsToDialog();
+    return;
+  }
+  const QString chosen = QFileDialog::getSaveFileName(
+      this, QString::fromUtf8("出力ファイルの選択"), QString::fromStdString(pf::mapPath(outputText())),
+      QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ (*.txt);;すべてのﾌｧｲﾙ (*)"), nullptr, QFileDialog::DontConfirmOverwrite);
+  if (chosen.isEmpty()) {
+    DocErrorBox(this, 205);
+    return;
+  }
+  putOnTop(output_, outputMirror_, pf::toQString(pf::toSystemPath(chosen.toStdString())));
+  OnOK();
+}
+
+void CDocDlg::OnSaveSettings() {
+  if (!DialogToSettings()) return;
+  std::string name = trimmed(env_->GetSettingsFile());
+  if (name.empty()) {
+    DocErrorBox(this, 228);
+    settings_->setFocus();
+    return;
+  }
+  if (badCharacters(name)) {
+    DocErrorBox(this, 64);
+    settings_->setFocus();
+    return;
+  }
+  if (!endsWith(name, ".zodenv")) name += ".zodenv";
+  putOnTop(settings_, settingsMirror_, pf::toQString(name));
+  if (!DialogToSettings()) return;
+  if (!DocFileTitleValid(name.c_str()) || name.size() > 255) {
+    DocErrorBox(this, 64);
+    return;
+  }
+  if (pf::pathExists(name)) {
+    const QFileInfo info(QString::fromStdString(pf::mapPath(name)));
+    if (info.isDir()) return DocErrorBox(this, 64);
+    if (!info.isWritable()) return DocErrorBox(this, 201);
+    if (!info.isFile()) return DocErrorBox(this, 172);
+    if (!DocConfirmBox(this, 203)) return settings_->setFocus();
+    // The old file is replaced in one step by the write itself, so that a
+    // failed write keeps it.
+  }
+  if (env_->Write(name.c_str())) settingsSaved_ = 1;
+  putOnTop(settings_, settingsMirror_, pf::toQString(name));
+}
+
+void CDocDlg::OnBrowseOutput() {
+  const QString chosen = QFileDialog::getSaveFileName(
+      this, DocText(224).isEmpty() ? QStringLiteral("Save Generated Document") : DocText(224),
+      QString::fromStdString(pf::mapPath(outputText())),
+      QStringLiteral("txt file(*.txt);;rtf file(*.rtf);;html file(*.htm *.html)"), nullptr,
+      QFileDialog::DontConfirmOverwrite);
+  if (!chosen.isEmpty()) output_->setEditText(pf::toQString(pf::toSystemPath(chosen.toStdString())));
+}
+
+void CDocDlg::OnBrowseSettings() {
+  const QString chosen = QFileDialog::getOpenFileName(
+      this, DocText(226).isEmpty() ? QStringLiteral("Save Environment File") : DocText(226),
+      QString::fromStdString(pf::mapPath(settingsText())), QStringLiteral("Environment Files (*.zodenv)"));
+  if (!chosen.isEmpty()) settings_->setEditText(pf::toQString(pf::toSystemPath(chosen.toStdString())));
+}
+
+void CDocDlg::OnHelpButton() {
+  const char *dir = NxGetEnvironment("Vekmosaicworks", "SysHelpPath");
+  std::string path = dir && *dir ? std::string(dir) + "\\zohelp.hlp" : std::string();
+  pf::helpShow(path.c_str(), nullptr);
+}

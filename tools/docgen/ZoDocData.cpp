@@ -1,0 +1,639 @@
+#include "tools/docgen/ZoDocData.h"
+
+#include "kernel/Zokheart.h"
+#include "platform/base/text.h"
+#include "wrapper/NxColor.h"
+#include "wrapper/NxFont.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+ZoVekView *viewOf(ZoSimpleVek *v) { return v ? v->get_view() : nullptr; }
+
+bool hasModelDependents(ZoSimpleVek *v) { return v->get_model() && v->get_model()->get_dependents(); }
+
+}  // namespace
+
+bool DocIsIcon(ZoSimpleVek *vek) {
+  if (!vek) return false;
+  const char *c = vek->get_class_name();
+  return c && (std::strcmp(c, "ZoIconVek") == 0 || std::strcmp(c, "ZoDynamicLoadVek") == 0);
+}
+
+static ZoSimpleVek *standsFor(ZoSimpleVek *icon) { return static_cast<ZoIconVek *>(icon)->get_vek(); }
+
+DocDataNode *ZoDocData::append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner) {
+  DocDataNode *node = cursor_;
+  node->vek = vek;
+  node->number = ++count_;
+  node->relation = relation;
+  node->owner = owner;
+  node->next = new DocDataNode;
+  cursor_ = node->next;
+  index_.push_back(node);
+  numbers_.emplace(vek, node->number);
+  return node;
+}
+
+void ZoDocData::addDescendants(ZoSimpleVek *p) {
+  ZoVekList *children = p->get_children();
+  if (!children) return;
+  for (unsigned i = 0; i < children->length(); ++i) {
+    ZoSimpleVek *c = children->at(static_cast<int>(i));
+    if (!c || !c->get_real_view()) continue;
+    append(c, 0, p);
+    addDescendants(c);
+    if (DocIsIcon(c) && (options_ & 32))
+      if (ZoSimpleVek *w = standsFor(c)) {
+        append(w, 0, w);
+        if (options_ & 1) addDescendants(w);
+      }
+  }
+}
+
+ZoDocData::ZoDocData(ZoVekList *veks, int options, int *count) : options_(options) {
+  head_ = cursor_ = new DocDataNode;
+  const unsigned listed = veks ? veks->length() : 0;
+  for (unsigned i = 0; i < listed; ++i) {
+    ZoSimpleVek *v = veks->at(static_cast<int>(i));
+    if (!v || numbers_.count(v)) continue;
+    append(v, 0, v);
+    if (options & 1) addDescendants(v);
+    if (DocIsIcon(v) && (options & 32))
+      if (ZoSimpleVek *w = standsFor(v)) {
+        append(w, 0, w);
+        if (options & 1) addDescendants(w);
+      }
+  }
+  const int n = count_;
+  if (options & (2 | 4 | 8 | 16)) {
+    for (int k = 1; k <= n; ++k) {
+      const int size = Connection_Size(k);
+      for (int c = 0; c < size; ++c) {
+        ZoSimpleVek *w = Connection(k, c);
+        if (!w || VekID(w) != -1) continue;
+        const char *kind = Connect_How(k, c);
+        if (!kind) continue;
+        const std::string how(kind);
+        int relation = -1;
+        if ((options & 2) && (how == "VERTICAL" || how == "MORE")) relation = 0;
+        else if ((options & 4) && how == "HORIZONTAL") relation = 1;
+        else if ((options & 8) && how == "SHAREDCOPY") relation = 2;
+        else if ((options & 16) && (how == "ICON" || how == "ICON(MORE)")) relation = 3;
+        if (relation >= 0) append(w, relation, VekADD(k));
+      }
+    }
+  }
+  if (count) *count = count_;
+}
+
+ZoDocData::~ZoDocData() {
+  while (head_) {
+    DocDataNode *next = head_->next;
+    head_->next = nullptr;
+    delete head_;
+    head_ = next;
+  }
+}
+
+ZoSimpleVek *ZoDocData::VekADD(int n) {
+  if (n == lastNumber_) return lastVek_;
+  lastNumber_ = n;
+  // A number below 1 takes no step: the first vek.
+  if (n < 1) lastVek_ = index_.empty() ? nullptr : index_[0]->vek;
+  else lastVek_ = n <= count_ ? index_[static_cast<std::size_t>(n - 1)]->vek : nullptr;
+  return lastVek_;
+}
+
+int ZoDocData::VekID(ZoSimpleVek *vek) {
+  auto it = vek ? numbers_.find(vek) : numbers_.end();
+  return it == numbers_.end() ? -1 : it->second;
+}
+
+unsigned long ZoDocData::VekRealID(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  return v ? v->GetCreateVekID() : 0;
+}
+
+int ZoDocData::Vek_PasteNum(ZoSimpleVek *vek) {
+  if (!vek) return 0;
+  int total = 1;
+  if (ZoVekList *children = vek->get_children())
+    for (unsigned i = 0; i < children->length(); ++i) {
+      ZoSimpleVek *c = children->at(static_cast<int>(i));
+      if (c && c->get_real_view()) total += Vek_PasteNum(c);
+    }
+  return total;
+}
+
+int ZoDocData::Vek_RerateNum(ZoSimpleVek *vek) {
+  if (!vek) return 0;
+  auto related = [this](ZoSimpleVek *owner) {
+    int k = 0;
+    for (DocDataNode *d : index_)
+      if (d->relation != 0 && d->owner == owner) ++k;
+    return k;
+  };
+  int total = Vek_PasteNum(vek) + related(vek);
+  std::vector<ZoSimpleVek *> stack{vek};
+  while (!stack.empty()) {
+    ZoSimpleVek *p = stack.back();
+    stack.pop_back();
+    if (ZoVekList *children = p->get_children())
+      for (unsigned i = 0; i < children->length(); ++i)
+        if (ZoSimpleVek *c = children->at(static_cast<int>(i))) {
+          if (c->get_real_view()) total += related(c);
+          stack.push_back(c);
+        }
+  }
+  return total;
+}
+
+const char *ZoDocData::Class_Name(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  return v ? v->get_class_name() : nullptr;
+}
+const char *ZoDocData::Instance_Name(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  return v ? v->get_vek_name() : nullptr;
+}
+const char *ZoDocData::Vek_Name(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  return v ? v->get_own_name() : nullptr;
+}
+int ZoDocData::Paste_Level(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  if (!v) return -1;
+  int level = 1;
+  for (ZoSimpleVek *p = v->get_parent(); p && VekID(p) != -1; p = p->get_parent()) ++level;
+  return level;
+}
+const char *ZoDocData::Memo(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  return v ? v->get_vek_memo() : nullptr;
+}
+const char *ZoDocData::File(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  return v ? v->get_load_path() : nullptr;
+}
+int ZoDocData::Slot_Size(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  return v && v->get_model() ? static_cast<int>(v->get_model()->get_slotsize()) : -1;
+}
+ZoSlot *ZoDocData::Slot(int n, int i) {
+  ZoSimpleVek *v = VekADD(n);
+  if (!v || !v->get_model() || i < 0 || i >= static_cast<int>(v->get_model()->get_slotsize())) return nullptr;
+  return v->get_model()->get_slot_at(static_cast<unsigned>(i));
+}
+const char *ZoDocData::Slot_Name(int n, int i) {
+  ZoSlot *s = Slot(n, i);
+  return s ? s->get_name() : nullptr;
+}
+const char *ZoDocData::Slot_Type(int n, int i) {
+  ZoSlot *s = Slot(n, i);
+  return s ? TypeName(s->get_type(), s->get_value()) : nullptr;
+}
+char *ZoDocData::Slot_Value(int n, int i) {
+  ZoSlot *s = Slot(n, i);
+  return s ? String_Value(s) : nullptr;
+}
+void *ZoDocData::Slot_ZoValue(int n, int i) {
+  ZoSlot *s = Slot(n, i);
+  return s ? s->get_value() : nullptr;
+}
+ZoSlot *ZoDocData::Output_Slot(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  return v ? v->get_output() : nullptr;
+}
+const char *ZoDocData::Output_Slot_Name(int n) {
+  ZoSlot *s = Output_Slot(n);
+  return s ? s->get_name() : nullptr;
+}
+const char *ZoDocData::Output_Slot_Type(int n) {
+  ZoSlot *s = Output_Slot(n);
+  return s ? TypeName(s->get_type(), s->get_value()) : nullptr;
+}
+char *ZoDocData::Output_Slot_Value(int n) {
+  ZoSlot *s = Output_Slot(n);
+  return s ? String_Value(s) : nullptr;
+}
+const char *ZoDocData::Pasted_to_the_Vek(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  return v && v->get_parent() ? v->get_parent()->get_vek_name() : nullptr;
+}
+ZoSimpleVek *ZoDocData::Pasted_to_the_Vek_ADD(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  return v ? v->get_parent() : nullptr;
+}
+int ZoDocData::Group(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  if (!v) return 0;
+  if (v->get_groupDepth() >= 1) return v->get_groupDepth();
+  int depth = 0;
+  if (ZoVekList *children = v->get_children())
+    for (unsigned i = 0; i < children->length(); ++i)
+      if (ZoSimpleVek *c = children->at(static_cast<int>(i)))
+        if (c->get_groupDepth() > 0) depth = c->get_groupDepth();
+  return depth;
+}
+char ZoDocData::Grouped(int n) { return Group(n) > 0 ? 1 : 0; }
+int ZoDocData::Shared_Copy_Size(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  if (!v || !v->get_model()) return -1;
+  int k = 0;
+  if (ZoVekList *deps = v->get_model()->get_dependents())
+    for (unsigned i = 0; i < deps->length(); ++i) {
+      ZoSimpleVek *d = deps->at(static_cast<int>(i));
+      if (d && d != v && d->get_real_view()) ++k;
+    }
+  return k;
+}
+ZoSimpleVek *ZoDocData::Shared_Copy(int n, int i) {
+  ZoSimpleVek *v = VekADD(n);
+  if (!v || !v->get_model()) return nullptr;
+  if (ZoVekList *deps = v->get_model()->get_dependents())
+    for (unsigned j = 0; j < deps->length(); ++j) {
+      ZoSimpleVek *d = deps->at(static_cast<int>(j));
+      if (d && d != v && d->get_real_view() && i-- == 0) return d;
+    }
+  return nullptr;
+}
+char ZoDocData::Iconified(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  return v ? v->isIconified() : 0;
+}
+bool ZoDocData::region(int n, int *x, int *y, int *w, int *h) {
+  if (n != regionNumber_ || n == 0) {
+    regionNumber_ = n;
+    ZoVekView *view = viewOf(VekADD(n));
+    NxRectangle *r = view ? view->GetRegion() : nullptr;
+    regionFound_ = r != nullptr;
+    if (r) {
+      regionX_ = r->X(), regionY_ = r->Y();
+      regionW_ = static_cast<int>(r->Width()), regionH_ = static_cast<int>(r->Height());
+    }
+  }
+  if (!regionFound_) {
+    *x = *y = 0, *w = *h = -1;
+    return false;
+  }
+  *x = regionX_, *y = regionY_, *w = regionW_, *h = regionH_;
+  return true;
+}
+int ZoDocData::Position_X(int n) {
+  int x, y, w, h;
+  region(n, &x, &y, &w, &h);
+  return x;
+}
+int ZoDocData::Position_Y(int n) {
+  int x, y, w, h;
+  region(n, &x, &y, &w, &h);
+  return y;
+}
+int ZoDocData::Size_W(int n) {
+  int x, y, w, h;
+  region(n, &x, &y, &w, &h);
+  return w;
+}
+int ZoDocData::Size_H(int n) {
+  int x, y, w, h;
+  region(n, &x, &y, &w, &h);
+  return h;
+}
+char ZoDocData::Have_Icon(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  return v && v->get_icon() ? 1 : 0;
+}
+const char *ZoDocData::Icon_Label(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  ZoIconVek *icon = v ? v->get_icon() : nullptr;
+  return icon ? static_cast<ZoInkeyVek *>(static_cast<ZoSimpleVek *>(icon))->get_string() : nullptr;
+}
+
+char ZoDocData::Visible(int n) {
+  ZoVekView *view = viewOf(VekADD(n));
+  return view && view->IsVisible() ? 1 : 0;
+}
+char ZoDocData::PropagationBit(int n, int bit) {
+  ZoSimpleVek *v = VekADD(n);
+  return v && (v->get_propagation_control() & bit) ? 1 : 0;
+}
+int ZoDocData::Border_Width(int n) {
+  ZoVekView *view = viewOf(VekADD(n));
+  return view ? view->GetBorderWidth() : -1;
+}
+int ZoDocData::Border_Type(int n) {
+  ZoVekView *view = viewOf(VekADD(n));
+  return view ? static_cast<int>(view->GetBorderType()) : -1;
+}
+const char *ZoDocData::Shadow(int n) {
+  switch (Border_Type(n)) {
+    case 0: return "FLAT";
+    case 1: return "CONVEX";
+    case 2: return "CONCAVE";
+    default: return nullptr;
+  }
+}
+int ZoDocData::Channel(ZoSimpleVek *v, bool fore, int which) {
+  if (!v) return 0;
+  NxColor *c = nullptr;
+  if (fore) c = v->get_foreground();
+  else if (ZoVekView *view = v->get_view()) c = view->GetBackground();
+  if (!c) return 0;
+  unsigned short rgb[3] = {0, 0, 0};
+  c->GetRGB(&rgb[0], &rgb[1], &rgb[2]);
+  return rgb[which];
+}
+char ZoDocData::Transparent(int n) {
+  ZoVekView *view = viewOf(VekADD(n));
+  return view ? view->GetTransparentMode() : 0;
+}
+const char *ZoDocData::Font_Name(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  if (!v) return nullptr;
+  NxFont *f = v->get_font();
+  return f && f->GetFontName() ? f->GetFontName() : "";
+}
+int ZoDocData::Font_Size(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  if (!v) return -1;
+  NxFont *f = v->get_font();
+  if (!f) return 0;
+  // Points from the size the font was made with, at the display's 96 pixels per inch.
+  const double s = f->GetFontSize(), d = 96;
+  return static_cast<int>(s >= 0 ? s * 72 / d + 0.5 : 0.5 - s * 72 / d);
+}
+char ZoDocData::Protected(int n, int bit) {
+  ZoSimpleVek *v = VekADD(n);
+  return v && v->isProtected(bit) ? 1 : 0;
+}
+char ZoDocData::Icon_Protected(int n, int bit) {
+  ZoSimpleVek *v = VekADD(n);
+  ZoSimpleVek *icon = v ? v->get_icon() : nullptr;
+  return icon && icon->isProtected(bit) ? 1 : 0;
+}
+const char *ZoDocData::Icon_Bitmap_File(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  ZoIconVek *icon = v ? v->get_icon() : nullptr;
+  return icon ? icon->get_picture_name() : nullptr;
+}
+const char *ZoDocData::Icon_Memo(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  ZoSimpleVek *icon = v ? v->get_icon() : nullptr;
+  return icon ? icon->get_vek_memo() : nullptr;
+}
+
+// ---- connections -------------------------------------------------------------
+
+const std::vector<ZoDocData::Entry> *ZoDocData::connections(int n) {
+  ZoSimpleVek *v = VekADD(n);
+  connNumber_ = n;
+  conn_.clear();
+  toCount_ = 0;
+  if (!v || !v->get_model()) return nullptr;
+  ZoSimpleModel *m = v->get_model();
+  // To-entries: this vek on the child side.
+  if (v->get_parent() && v->get_slotname() && v->get_datalink_parent())
+    conn_.push_back({true, v->get_datalink_parent(), v, v, 1});
+  if (ZoVekList *deps = m->get_dependents()) {
+    for (unsigned i = 0; i < deps->length(); ++i) {
+      ZoSimpleVek *d = deps->at(static_cast<int>(i));
+      if (d && d != v && !d->get_real_view() && d->get_horizon_vek() == v)
+        conn_.push_back({true, d->get_datalink_parent(), d, d, 2});
+    }
+    for (unsigned i = 0; i < deps->length(); ++i) {
+      ZoSimpleVek *d = deps->at(static_cast<int>(i));
+      if (d && d != v && d->get_real_view()) conn_.push_back({true, d, d, d, 3});
+    }
+  }
+  if (ZoSimpleVek *icon = v->get_icon())
+    if (icon->get_parent() && icon->get_datalink_parent() && icon->get_slotname())
+      conn_.push_back({true, icon->get_datalink_parent(), icon, icon, 4});
+  toCount_ = static_cast<int>(conn_.size());
+  // From-entries: this vek on the parent side.
+  for (unsigned s = 0; s < m->get_slotsize(); ++s) {
+    ZoSlot *slot = m->get_slot_at(s);
+    ZoVekList *kids = slot ? v->get_datalink_children(slot->get_name()) : nullptr;
+    if (!kids) continue;
+    for (unsigned i = 0; i < kids->length(); ++i) {
+      ZoSimpleVek *c = kids->at(static_cast<int>(i));
+      if (!c || c->get_datalink_parent() != v) continue;
+      if (c->get_real_view() && !hasModelDependents(c)) continue;
+      if (!c->get_real_view() && c->get_horizon_vek()) conn_.push_back({false, c->get_horizon_vek(), c, c, 5});
+      else if (c->get_real_view()) conn_.push_back({false, c, c, c, 6});
+      else if (ZoSimpleVek *icon = c->get_icon(); icon && icon->get_parent() && icon->get_slotname())
+        conn_.push_back({false, icon, icon, c, 7});
+      else conn_.push_back({false, c, c, c, 8});
+    }
+  }
+  return &conn_;
+}
+
+int ZoDocData::Connection_Size(int n) {
+  if (n != connNumber_ || conn_.empty()) connections(n);
+  ZoSimpleVek *v = VekADD(n);
+  return v && v->get_model() ? static_cast<int>(conn_.size()) : -1;
+}
+
+#define ZO_DOC_ENTRY(n, c)                                                         \
+  if ((n) != connNumber_) connections(n);                                          \
+  if ((c) < 0 || (c) >= static_cast<int>(conn_.size())) return {};                 \
+  const Entry &e = conn_[static_cast<std::size_t>(c)];
+
+ZoSimpleVek *ZoDocData::Connection(int n, int c) {
+  ZO_DOC_ENTRY(n, c)
+  return DocIsIcon(e.partner) ? standsFor(e.partner) : e.partner;
+}
+const char *ZoDocData::Connect_vek_name(int n, int c) {
+  ZO_DOC_ENTRY(n, c)
+  ZoSimpleVek *p = DocIsIcon(e.partner) ? standsFor(e.partner) : e.partner;
+  return p ? p->get_vek_name() : nullptr;
+}
+const char *ZoDocData::Connect_slotname(int n, int c) {
+  ZO_DOC_ENTRY(n, c)
+  if (e.to) return e.slotSide->get_slotname();
+  ZoSlot *out = e.slotSide->get_output();
+  return out ? out->get_name() : nullptr;
+}
+const char *ZoDocData::Connect_my_slotname(int n, int c) {
+  ZO_DOC_ENTRY(n, c)
+  if (!e.to) return e.slotSide->get_slotname();
+  ZoSlot *out = e.slotSide->get_output();
+  return out ? out->get_name() : nullptr;
+}
+const char *ZoDocData::howOf(ZoSimpleVek *v, const Entry &e) {
+  ZoSimpleVek *k = e.kindSide;
+  if (e.to) {
+    if (k == v) return v->get_datalink_parent() != v->get_parent() ? "MORE" : "VERTICAL";
+    if (!k->get_real_view() && k->get_horizon_vek() == v) return "HORIZONTAL";
+    if (k == static_cast<ZoSimpleVek *>(v->get_icon()))
+      return k->get_datalink_parent() == k->get_parent() ? "ICON" : "ICON(MORE)";
+    if (k->get_real_view()) return "SHAREDCOPY";
+    return nullptr;
+  }
+  if (!k->get_real_view() && k->get_horizon_vek()) return "HORIZONTAL";
+  if (!k->get_real_view())
+    if (ZoSimpleVek *icon = k->get_icon(); icon && icon->get_parent() && icon->get_slotname())
+      return icon->get_datalink_parent() == icon->get_parent() ? "ICON" : "ICON(MORE)";
+  if (k->get_parent() == v) return DocIsIcon(k) ? "ICON" : "VERTICAL";
+  return DocIsIcon(k) ? "ICON(MORE)" : "MORE";
+}
+const char *ZoDocData::Connect_How(int n, int c) {
+  ZO_DOC_ENTRY(n, c)
+  return howOf(VekADD(n), e);
+}
+const char *ZoDocData::Connect_Direction(int n, int c) {
+  if (n != connNumber_) connections(n);
+  return c < toCount_ ? "TO" : "FROM";
+}
+char ZoDocData::Connect_SEND_Prop(int n, int c) {
+  ZO_DOC_ENTRY(n, c)
+  return (e.kindSide->get_propagation_control() & (e.to ? 0x01 : 0x08)) ? 1 : 0;
+}
+char ZoDocData::Connect_RECEIVE_Prop(int n, int c) {
+  ZO_DOC_ENTRY(n, c)
+  return (e.kindSide->get_propagation_control() & (e.to ? 0x08 : 0x01)) ? 1 : 0;
+}
+#undef ZO_DOC_ENTRY
+
+// ---- texts -------------------------------------------------------------------
+
+namespace {
+
+void number15(char *out, std::size_t size, double d) { std::snprintf(out, size, "%-.*g", 15, d); }
+
+}  // namespace
+
+char *ZoDocData::String_Value(ZoSlot *slot) {
+  static char buffer[1024];
+  buffer[0] = 0;
+  void *v = slot ? slot->get_value() : nullptr;
+  if (!v) return buffer;
+  switch (slot->get_type()) {
+    case ZO_NUMBER: number15(buffer, sizeof buffer, *static_cast<double *>(v)); break;
+    case ZO_BOOLEAN: std::strcpy(buffer, *static_cast<char *>(v) ? "true" : "false"); break;
+    case ZO_STRING: {
+      const char *s = *static_cast<char **>(v);
+      if (!s) break;
+      std::size_t n = std::min<std::size_t>(std::strlen(s), 1000);
+      buffer[0] = '"';
+      std::memcpy(buffer + 1, s, n);
+      buffer[n + 1] = '"';
+      buffer[n + 2] = 0;
+      break;
+    }
+    case ZO_OBJECT: {
+      ZoBasicObject *o = *static_cast<ZoBasicObject **>(v);
+      if (!o) {
+        std::strcpy(buffer, "NULL OBJECT");
+        break;
+      }
+      if (char *p = o->print()) {
+        std::snprintf(buffer, sizeof buffer, "%s", p);
+        delete[] p;
+      }
+      break;
+    }
+    case ZO_DICTIONARY: {
+      ZoDictionary *d = *static_cast<ZoDictionary **>(v);
+      if (!d) {
+        std::strcpy(buffer, "NULL DICTIONARY");
+        break;
+      }
+      char *p = Print_Dic(d);
+      std::snprintf(buffer, sizeof buffer, "%s", p ? p : "");
+      std::free(p);
+      break;
+    }
+    default: break;
+  }
+  return buffer;
+}
+
+char *ZoDocData::Print_Dic(ZoDictionary *dict) {
+  std::string out = "(";
+  ZoDictionaryValue *e = dict && dict->length() ? dict->at(0u) : nullptr;
+  if (!e) return strdup("(none)");
+  const std::string key = e->get_key() ? e->get_key() : "";
+  std::string value;
+  void *v = e->get_value();
+  char num[64];
+  switch (e->get_type()) {
+    case ZO_DICTIONARY: value = "Dictionary"; break;
+    case ZO_NUMBER:
+      if (v) number15(num, sizeof num, *static_cast<double *>(v)), value = num;
+      break;
+    case ZO_BOOLEAN:
+      if (v) value = *static_cast<char *>(v) ? "true" : "false";
+      break;
+    case ZO_OBJECT:
+      if (v) {
+        ZoBasicObject *o = *static_cast<ZoBasicObject **>(v);
+        if (!o) value = "NULL OBJECT";
+        else if (char *p = o->print()) value = p, delete[] p;
+      }
+      break;
+    case ZO_STRING: {
+      const char *s = v ? *static_cast<char **>(v) : nullptr;
+      if (!s) break;
+      std::string t;
+      for (std::size_t i = 0; s[i] && t.size() < 1000; ++i) {
+        const char ch = s[i];
+        if ((ch == '\r' && s[i + 1] == '\n') || (ch == '\n' && s[i + 1] == '\r')) {
+          t += ch, t += s[++i];
+        } else if (ch == '\r' || ch == '\n') {
+          t += "\r\n";
+        } else {
+          t += ch;
+        }
+      }
+      if (t.size() > 1000) t.resize(1000);
+      value = "\"" + t + "\"";
+      break;
+    }
+    default: break;
+  }
+  if (out.size() < 1024 - value.size() - key.size() - 4 && value.size() + key.size() + 4 < 1024)
+    out += "\"" + key + "\"," + value + ")";
+  else
+    out += "...";
+  return strdup(out.c_str());
+}
+
+char *ZoDocData::CnvSpecialChar(const char *text, const char *insert) {
+  if (!text) return nullptr;
+  std::size_t feeds = 0, specials = 0;
+  for (const char *p = text; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (pf::isLeadByte(c) && p[1]) {
+      ++p;
+      continue;
+    }
+    if (c == '\n') ++feeds;
+    else if (c == '\\' || c == '{' || c == '}') ++specials;
+  }
+  if (insert ? feeds == 0 && specials == 0 : specials == 0) return nullptr;
+  const std::size_t insertLength = insert ? std::strlen(insert) : 0;
+  char *out = static_cast<char *>(std::malloc(specials + std::strlen(text) + insertLength * feeds + 1));
+  if (!out) return nullptr;
+  char *o = out;
+  for (const char *p = text; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (pf::isLeadByte(c) && p[1]) {
+      *o++ = *p++;
+      *o++ = *p;
+      continue;
+    }
+    if (c == '\\' || c == '{' || c == '}') *o++ = '\\';
+    *o++ = *p;
+    if (c == '\n' && insert) {
+      std::memcpy(o, insert, insertLength);
+      o += insertLength;
+    }
+  }
+  *o = 0;
+  return out;
+}

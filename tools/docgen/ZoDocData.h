@@ -1,0 +1,140 @@
+#pragma once
+// The veks a document is about, numbered from 1, and the facts the document
+// forms read about each of them.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class ZoSimpleVek;
+class ZoSlot;
+class ZoVekList;
+class ZoDictionary;
+
+struct DocDataNode {
+  DocDataNode *next = nullptr;
+  ZoSimpleVek *vek = nullptr;
+  int number = 0;
+  int relation = 0;  // 0 list, descendant or paste; 1 line; 2 shared copy; 3 icon
+  ZoSimpleVek *owner = nullptr;
+};
+
+class ZoDocData {
+ public:
+  // Option bits: 1 descendants, 2 paste partners, 4 line partners, 8 shared
+  // copies, 16 icon partners, 32 the vek an icon stands for.
+  ZoDocData(ZoVekList *veks, int options, int *count);
+  ~ZoDocData();
+  ZoDocData(const ZoDocData &) = delete;
+  ZoDocData &operator=(const ZoDocData &) = delete;
+
+  ZoSimpleVek *VekADD(int n);
+  int VekID(ZoSimpleVek *vek);
+  unsigned long VekRealID(int n);
+  int Vek_PasteNum(ZoSimpleVek *vek);
+  int Vek_RerateNum(ZoSimpleVek *vek);
+  int Count() const { return count_; }
+
+  const char *Class_Name(int n);
+  const char *Instance_Name(int n);
+  const char *Vek_Name(int n);
+  int Paste_Level(int n);
+  const char *Memo(int n);
+  const char *File(int n);
+  int Slot_Size(int n);
+  ZoSlot *Slot(int n, int i);
+  const char *Slot_Name(int n, int i);
+  const char *Slot_Type(int n, int i);
+  char *Slot_Value(int n, int i);
+  void *Slot_ZoValue(int n, int i);
+  ZoSlot *Output_Slot(int n);
+  const char *Output_Slot_Name(int n);
+  const char *Output_Slot_Type(int n);
+  char *Output_Slot_Value(int n);
+  const char *Pasted_to_the_Vek(int n);
+  ZoSimpleVek *Pasted_to_the_Vek_ADD(int n);
+  int Group(int n);
+  char Grouped(int n);
+  int Shared_Copy_Size(int n);
+  ZoSimpleVek *Shared_Copy(int n, int i);
+  char Iconified(int n);
+  int Position_X(int n);
+  int Position_Y(int n);
+  int Size_W(int n);
+  int Size_H(int n);
+  char Visible(int n);
+  char SEND_SET_Prop(int n) { return PropagationBit(n, 0x01); }
+  char RECEIVE_SET_Prop(int n) { return PropagationBit(n, 0x02); }
+  char SEND_UPDATE_Prop(int n) { return PropagationBit(n, 0x04); }
+  char RECEIVE_UPDATE_Prop(int n) { return PropagationBit(n, 0x08); }
+  char PropagationBit(int n, int bit);
+  int Border_Width(int n);
+  int Border_Type(int n);
+  const char *Shadow(int n);
+  int Fore_r(int n) { return Channel(VekADD(n), true, 0); }
+  int Fore_g(int n) { return Channel(VekADD(n), true, 1); }
+  int Fore_b(int n) { return Channel(VekADD(n), true, 2); }
+  int Back_r(int n) { return Channel(VekADD(n), false, 0); }
+  int Back_g(int n) { return Channel(VekADD(n), false, 1); }
+  int Back_b(int n) { return Channel(VekADD(n), false, 2); }
+  char Transparent(int n);
+  const char *Font_Name(int n);
+  int Font_Size(int n);
+  // One protection bit of vek n (1 move .. 1024 parent), or of its icon.
+  char Protected(int n, int bit);
+  char Icon_Protected(int n, int bit);
+  char Have_Icon(int n);
+  const char *Icon_Label(int n);
+  const char *Icon_Bitmap_File(int n);
+  const char *Icon_Memo(int n);
+
+  int Connection_Size(int n);
+  ZoSimpleVek *Connection(int n, int c);
+  const char *Connect_vek_name(int n, int c);
+  const char *Connect_slotname(int n, int c);
+  const char *Connect_my_slotname(int n, int c);
+  const char *Connect_How(int n, int c);
+  const char *Connect_Direction(int n, int c);
+  char Connect_SEND_Prop(int n, int c);
+  char Connect_RECEIVE_Prop(int n, int c);
+
+  // The value as text in one buffer, valid until the next call.
+  static char *String_Value(ZoSlot *slot);
+  // A new string (free with std::free) about the dictionary's first entry.
+  static char *Print_Dic(ZoDictionary *dict);
+  // A new string (std::free) with "\", "{" and "}" escaped and insert after
+  // every line feed; null when nothing changes.
+  static char *CnvSpecialChar(const char *text, const char *insert);
+
+ private:
+  struct Entry {
+    bool to;
+    ZoSimpleVek *partner;   // before resolving an icon partner
+    ZoSimpleVek *slotSide;  // child side for slot names
+    ZoSimpleVek *kindSide;  // child side for kind and propagation
+    int kind;               // which row of the list rule made it
+  };
+  DocDataNode *append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner);
+  void addDescendants(ZoSimpleVek *p);
+  const std::vector<Entry> *connections(int n);
+  static int Channel(ZoSimpleVek *v, bool fore, int which);
+  const char *howOf(ZoSimpleVek *v, const Entry &e);
+
+  int count_ = 0;
+  DocDataNode *head_ = nullptr, *cursor_ = nullptr;
+  int lastNumber_ = 0;
+  ZoSimpleVek *lastVek_ = nullptr;
+  int options_ = 0;
+  // The view region of the vek last asked about, for its four accessors.
+  bool region(int n, int *x, int *y, int *w, int *h);
+  int regionNumber_ = 0;
+  bool regionFound_ = false;
+  int regionX_ = 0, regionY_ = 0, regionW_ = -1, regionH_ = -1;
+  int connNumber_ = 0;
+  int toCount_ = 0;
+  std::vector<Entry> conn_;
+  std::vector<DocDataNode *> index_;  // nodes by number - 1
+  std::unordered_map<ZoSimpleVek *, int> numbers_;  // first number of each vek
+};
+
+bool DocIsIcon(ZoSimpleVek *vek);
