@@ -149,8 +149,9 @@ struct CZOViewOle {
 
   int Activate() const {
     CZoMfcCntrItem *it = item();
-    const pf::OleState state = it->GetItemState();
-    if (state >= pf::OleState::Open && it->GetDrawAspect() == pf::OleAspect::Content) return 1;
+    // An object active in place needs nothing more; an open one is opened
+    // again, since its application may have been closed meanwhile.
+    if (it->IsInPlaceActive() && it->GetDrawAspect() == pf::OleAspect::Content) return 1;
     if (it->GetType() == pf::OleKind::Static) {
       fail(-4);
       return 0;
@@ -286,7 +287,9 @@ struct CZOViewOle {
     const auto selection = dialog.GetSelectionType();
     const bool fromFile = selection != pf::OleInsertDialog::Selection::CreateNew;
     if (fromFile) {
-      const QString app = QCoreApplication::applicationName().toLower();
+      // The application's name is its title, the product's name.
+      const char *title = DefaultTitleName();
+      const QString app = pf::toQString(title && *title ? title : "Vekmosaicworks").toLower();
       if (!app.isEmpty() && pf::toQString(dialog.GetPathName()).toLower().contains(app))
         return abandon(it, old, -10);
     }

@@ -100,8 +100,8 @@ bool openWithUserApplication(const QString &posixPath) {
   QProcess gio;
   gio.setProgram(QStringLiteral("gio"));
   gio.setArguments({QStringLiteral("open"), posixPath});
-  gio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  gio.start(QIODevice::NotOpen);
+  gio.setProcessChannelMode(QProcess::ForwardedChannels);
+  gio.start();
   return gio.waitForFinished(15000) && gio.exitStatus() == QProcess::NormalExit && gio.exitCode() == 0;
 }
 

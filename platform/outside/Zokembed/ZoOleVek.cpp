@@ -97,6 +97,7 @@ char ZoOleController::key_press(NxEvent *e) {
 }
 
 char ZoOleController::event_handler(NxEvent *e) {
+  fprintf(stderr, "DBG event %x\n", e ? e->GetEventType() : 0);
   auto *v = static_cast<ZoOleVek *>(vek);
   if (!e || !v) return 0;
   void *data = e->GetClientData();

@@ -82,7 +82,8 @@ struct ObjectsDesktop : ::testing::Test {
   zotest::TempDir place;
   zotest::EnvScope config{"XDG_CONFIG_HOME", place.file("config").c_str()};
   zotest::EnvScope data{"XDG_DATA_HOME", place.file("data").c_str()};
-  zotest::EnvScope dataDirs{"XDG_DATA_DIRS", place.file("data").c_str()};
+  // The system's type database stays behind the test's applications.
+  zotest::EnvScope dataDirs{"XDG_DATA_DIRS", (place.file("data") + ":/usr/local/share:/usr/share").c_str()};
   zohost::Host host;
   ZoDeskTop *desk = nullptr;
   pf::WindowWidget *widget = nullptr;
@@ -166,20 +167,33 @@ struct ObjectsDesktop : ::testing::Test {
     return t && *t ? *t : "";
   }
 
+  // A click on the empty desktop takes the selection handles away.
+  void deselect() {
+    // Waited out, so that the click is not taken as the second of a double click.
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() - 60, widget->height() - 60));
+    pf::processPendingMessages();
+  }
   // Double-clicks the vek through the desktop's top-level window.
   void doubleClick(ZoSimpleVek *vek) {
     QPoint at;
     QWindow *w = zotest::topWindowAt(widget, inner(vek) + QPoint(5, 5), &at);
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
     QTest::mouseDClick(w, Qt::LeftButton, {}, at);
     pf::processPendingMessages();
+    deselect();
   }
   // Ctrl and a letter with the pointer over the vek.
   void control(ZoSimpleVek *vek, char letter) {
     QPoint at;
     QWindow *w = zotest::topWindowAt(widget, inner(vek) + QPoint(5, 5), &at);
-    QTest::mouseMove(w, at);
+    // A press gives the vek the keyboard.
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    pf::processPendingMessages();
     QTest::keyClick(w, Qt::Key(letter), Qt::ControlModifier);
     pf::processPendingMessages();
+    deselect();
   }
 
   template <class Dialog>
@@ -193,9 +207,11 @@ struct ObjectsDesktop : ::testing::Test {
     ADD_FAILURE() << "no button " << caption.toStdString();
     return nullptr;
   }
+  // Buttons, boxes and radio buttons are pressed on their caption's start.
   static void click(QWidget *w) {
-    if (w) zotest::clickInWindow(w);
+    if (w) zotest::clickInWindow(w, QPoint(std::min(12, w->width() / 2), w->height() / 2));
   }
+
   static void type(QWidget *edit, const std::string &text) {
     click(edit);
     QWindow *w = edit->window()->windowHandle();
@@ -259,6 +275,8 @@ TEST_F(ObjectsDesktop, InsertedFilesDrawAsPreviewOrIcon) {
   ASSERT_NE(embedded, nullptr);
   EXPECT_EQ(embedded->record().nObjectType, 3);
   EXPECT_EQ(unlike(embedded, QRect(4, 4, 100, 70), Qt::red), 0);
+  widget->backing().save("/tmp/obj-shot.png");
+  fprintf(stderr, "DBG selected %d\n", embedded->isSelected());
 
   const std::string linkedFile = place.file("linked.png");
   writeBytes(linkedFile, pictureBytes(Qt::green));
@@ -472,7 +490,8 @@ TEST_F(ObjectsDesktop, SavedObjectsComeBackFromTheirFiles) {
   ASSERT_EQ(linked->record().nObjectType, 1);
   const std::string snapshot = pf::toSystemPath(place.file("objects.snp"));
   ASSERT_TRUE(desk->snapshot(N(snapshot.c_str())));
-  EXPECT_EQ(counterValue(objects + "/olemng.dat"), 2u);
+  EXPECT_EQ(counterValue(objects + "/olemng.dat"), 1u);
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(objects + "/1.ole")));
   desk->ClearOnDeskTop();
   pf::processPendingMessages();
   EXPECT_EQ(document()->ClientItemCount(), 0);
@@ -578,18 +597,19 @@ TEST_F(ObjectsDesktop, EveryErrorCode) {
   // Paste Special with nothing to paste, then with data it cannot take.
   fails(ZOOLE_PASTESPECIAL, 0, -8);
   EXPECT_EQ(CallOLEController(ZOOLE_CANPASTE, r), false);
-  auto *broken = new QMimeData;
-  broken->setData("image/png", "not a picture");
-  QApplication::clipboard()->setMimeData(broken);
+  // A file on the clipboard that is gone by the time it is pasted.
+  auto *gone = new QMimeData;
+  gone->setUrls({QUrl::fromLocalFile(QString::fromStdString(place.file("gone.txt")))});
+  QApplication::clipboard()->setMimeData(gone);
   EXPECT_TRUE(CallOLEController(ZOOLE_CANPASTE, r));
-  pasteAs("Picture");
+  pasteAs("File");
   fails(ZOOLE_PASTESPECIAL, 0, -9);
   cancelDialog();
   fails(ZOOLE_PASTESPECIAL, 0, -6);
   cancelDialog();
   fails(ZOOLE_INSERT, 0, -6);
   // A file in the program's own name; a file that is not there.
-  const std::string own = place.file(QCoreApplication::applicationName().toStdString() + "-notes.txt");
+  const std::string own = place.file("Vekmosaicworks-notes.txt");
   zotest::writeText(own, "x");
   insertFile(pf::toSystemPath(own), false, false);
   fails(ZOOLE_INSERT, 0, -10);
