@@ -54,7 +54,6 @@ void CZoMfcCntrItem::Serialize(pf::ObjectStorage &storage, bool storing, bool *o
 }
 
 void CZoMfcCntrItem::RequestText() {
-  fprintf(stderr, "DBG request view=%p text=%d retry=%d mime=%s\n", (void*)m_pVekView, HasText(), m_bDataRetry, MimeType().toUtf8().constData());
   if (!m_pVekView) return;
   if (HasText() || m_bDataRetry) {
     std::string text;

@@ -14,6 +14,10 @@
 #include "wrapper/NxEvent.h"
 #include "wrapper/NxRectangle.h"
 
+#include <QTimer>
+
+#include <cctype>
+
 #include <new>
 
 ZO_VEK_LIBRARY_ENTRY_POINTS()
@@ -69,19 +73,35 @@ void ZoOleModel::set_text(void *value) {
 
 ZoOleController::~ZoOleController() = default;
 
+// Inserting shows a dialog: it waits for the button's release, which a
+// dialog shown at once would take, leaving the desktop with a press it
+// never sees end.
 char ZoOleController::dbl_click(NxEvent *) {
   auto *v = static_cast<ZoOleVek *>(vek);
   if (!v) return 1;
-  v->ole(v->info_.pItem ? ZOOLE_ACTIVATE : ZOOLE_INSERT);
-  v->redisplay();
+  v->when_button_up([v] {
+    v->ole(v->info_.pItem ? ZOOLE_ACTIVATE : ZOOLE_INSERT);
+    v->redisplay();
+  });
   return 1;
 }
 
 char ZoOleController::key_press(NxEvent *e) {
   auto *v = static_cast<ZoOleVek *>(vek);
   MSG *message = e ? NxGetBasicEvent(e) : nullptr;
-  if (!v || !message || message->message != pf::msg::KeyDown || !(pf::keyState(pf::vk::Control) & 0x8000)) return 1;
-  switch (message->wParam) {
+  if (!v || !message) return 1;
+  // Letters come as characters, with Ctrl as their control codes or as
+  // the letters themselves while Ctrl is down.
+  const bool control = pf::keyState(pf::vk::Control) & 0x8000;
+  const auto key = static_cast<unsigned>(message->wParam);
+  char letter = 0;
+  if (message->message == pf::msg::Char && key >= 1 && key <= 26)
+    letter = char('A' + key - 1);
+  else if (message->message == pf::msg::Char && control && key < 128 && std::isalpha(int(key)))
+    letter = char(std::toupper(int(key)));
+  else if (message->message == pf::msg::KeyDown && control)
+    letter = char(key);
+  switch (letter) {
     case 'C':
       if (v->info_.pItem) v->ole(ZOOLE_COPY);
       break;
@@ -97,7 +117,6 @@ char ZoOleController::key_press(NxEvent *e) {
 }
 
 char ZoOleController::event_handler(NxEvent *e) {
-  fprintf(stderr, "DBG event %x\n", e ? e->GetEventType() : 0);
   auto *v = static_cast<ZoOleVek *>(vek);
   if (!e || !v) return 0;
   void *data = e->GetClientData();
@@ -125,7 +144,24 @@ char ZoOleController::event_handler(NxEvent *e) {
 // ---- the vek -----------------------------------------------------------------
 
 ZoOleVek::~ZoOleVek() {
+  delete waiting_;
   if (view) NxCancelDefaultEvent(view);
+}
+
+void ZoOleVek::when_button_up(std::function<void()> action) {
+  if (!waiting_) {
+    waiting_ = new QTimer;
+    waiting_->setInterval(10);
+    QObject::connect(waiting_, &QTimer::timeout, [this] {
+      if (pf::keyState(pf::vk::LButton) & 0x8000) return;
+      waiting_->stop();
+      std::function<void()> run = std::move(waitingAction_);
+      waitingAction_ = nullptr;
+      if (run) run();
+    });
+  }
+  waitingAction_ = std::move(action);
+  waiting_->start();
 }
 
 const char *ZoOleVek::get_class_name() { return "ZoOleVek"; }
@@ -159,6 +195,8 @@ bool ZoOleVek::ole(ZOOLEOPERATETYPE op, std::intptr_t parameter) {
 }
 
 char ZoOleVek::release() {
+  if (waiting_) waiting_->stop();
+  waitingAction_ = nullptr;
   if (info_.pItem) ole(ZOOLE_DESTROY);
   if (view) NxCancelDefaultEvent(view);
   return ZoSimpleVek::release();

@@ -11,6 +11,9 @@
 #include "kernel/model/ZoSimpleVek.h"
 
 #include <cstdint>
+#include <functional>
+
+class QTimer;
 
 class ZoOleModel : public ZoSimpleModel {
  public:
@@ -46,6 +49,8 @@ class ZoOleVek : public ZoSimpleVek {
   bool ole(ZOOLEOPERATETYPE op, std::intptr_t parameter = 0);
   ZOOLE_INFORMATION &record() { return info_; }
   std::int32_t file_number() const { return fileNumber_; }
+  // Runs the action once the left button is up (replacing one still waiting).
+  void when_button_up(std::function<void()> action);
 
  protected:
   ZoSimpleVek *basic_copy() override;
@@ -66,4 +71,6 @@ class ZoOleVek : public ZoSimpleVek {
   ZOOLE_INFORMATION info_;
   // The object file last written for this vek, -1 for none yet.
   std::int32_t fileNumber_ = -1;
+  QTimer *waiting_ = nullptr;
+  std::function<void()> waitingAction_;
 };

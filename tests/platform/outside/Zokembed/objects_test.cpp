@@ -180,6 +180,9 @@ struct ObjectsDesktop : ::testing::Test {
     QWindow *w = zotest::topWindowAt(widget, inner(vek) + QPoint(5, 5), &at);
     QTest::qWait(QApplication::doubleClickInterval() + 20);
     QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    // The vek acts once the button is up; a dialog it shows is answered.
+    QTest::qWait(80);
+    zotest::waitUntil([&] { return !poll.isActive(); });
     pf::processPendingMessages();
     deselect();
   }
@@ -191,7 +194,12 @@ struct ObjectsDesktop : ::testing::Test {
     QTest::qWait(QApplication::doubleClickInterval() + 20);
     QTest::mouseClick(w, Qt::LeftButton, {}, at);
     pf::processPendingMessages();
-    QTest::keyClick(w, Qt::Key(letter), Qt::ControlModifier);
+    // The keyboard follows the pointer onto the vek.
+    const QPoint over = inner(vek) + QPoint(8, 8);
+    QMouseEvent move(QEvent::MouseMove, over, widget->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    pf::processPendingMessages();
+    QTest::keyClick(widget, Qt::Key(letter), Qt::ControlModifier);
     pf::processPendingMessages();
     deselect();
   }
@@ -275,8 +283,6 @@ TEST_F(ObjectsDesktop, InsertedFilesDrawAsPreviewOrIcon) {
   ASSERT_NE(embedded, nullptr);
   EXPECT_EQ(embedded->record().nObjectType, 3);
   EXPECT_EQ(unlike(embedded, QRect(4, 4, 100, 70), Qt::red), 0);
-  widget->backing().save("/tmp/obj-shot.png");
-  fprintf(stderr, "DBG selected %d\n", embedded->isSelected());
 
   const std::string linkedFile = place.file("linked.png");
   writeBytes(linkedFile, pictureBytes(Qt::green));
