@@ -105,6 +105,19 @@ bool openWithUserApplication(const QString &posixPath) {
   return gio.waitForFinished(15000) && gio.exitStatus() == QProcess::NormalExit && gio.exitCode() == 0;
 }
 
+// A file whose opening would run a program (a launcher, a script, an
+// executable) is not opened: a document stored in or named by an object must
+// not become a command.
+bool runsProgram(const QString &posixPath) {
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(posixPath);
+  for (const char *name : {"application/x-desktop", "application/x-executable", "application/x-sharedlib",
+                           "application/x-shellscript", "application/x-pie-executable", "application/x-msdownload",
+                           "application/x-ms-dos-executable", "application/vnd.microsoft.portable-executable",
+                           "application/x-perl", "application/x-python", "application/x-ruby"})
+    if (type.inherits(QLatin1String(name))) return true;
+  return QFileInfo(posixPath).isExecutable();
+}
+
 QFont smallFont(bool fixed) {
   QFont f = fixed ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
   f.setPixelSize(12);
@@ -479,7 +492,7 @@ bool OleClientItem::DoVerb(int verb) {
       OnChange(OleChange::Changed, 0);
     }
     const QString posix = QString::fromStdString(mapPath(link_));
-    if (!QFileInfo(posix).isFile() || !openWithUserApplication(posix)) return false;
+    if (!QFileInfo(posix).isFile() || runsProgram(posix) || !openWithUserApplication(posix)) return false;
     SetItemState(OleState::Open);
     return true;
   }
@@ -493,7 +506,7 @@ bool OleClientItem::DoVerb(int verb) {
     openFile_ = file;
     watch(openFile_);
   }
-  if (!openWithUserApplication(openFile_)) {
+  if (runsProgram(openFile_) || !openWithUserApplication(openFile_)) {
     unwatch();
     openDir_.reset();
     openFile_.clear();

@@ -448,6 +448,17 @@ TEST_F(ObjectsDesktop, CopyPasteAndDropBetweenVeks) {
   EXPECT_EQ(offered, pf::toSystemPath(file));
   EXPECT_EQ(fileTarget->record().nObjectType, 3);
   EXPECT_EQ(unlike(fileTarget, QRect(4, 4, 100, 70), Qt::magenta), 0);
+  // A file on the clipboard pasted as a link follows the file.
+  auto *fileData = new QMimeData;
+  fileData->setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+  QApplication::clipboard()->setMimeData(fileData);
+  ZoOleVek *linked = create(QPoint(380, 200), QPoint(500, 290));
+  ASSERT_NE(linked, nullptr);
+  pasteAs("File", true);
+  control(linked, 'V');
+  EXPECT_EQ(linked->record().nObjectType, 1);
+  EXPECT_EQ(linked->record().pItem->LinkPath(), pf::toSystemPath(file));
+  EXPECT_EQ(unlike(linked, QRect(4, 4, 100, 70), Qt::magenta), 0);
   // A copy of a vek clones its object.
   ZoSimpleVek *copy = source->copy();
   ASSERT_NE(copy, nullptr);
@@ -643,6 +654,18 @@ TEST_F(ObjectsDesktop, EveryErrorCode) {
   EXPECT_EQ(fresh.nError, -5);
   EXPECT_EQ(fresh.pItem, nullptr);
   EXPECT_EQ(document()->ClientItemCount(), 1);
+
+  // A launcher is a text file too, but opening it would run its command:
+  // it is refused and the application is never started.
+  ASSERT_TRUE(v->ole(ZOOLE_DESTROY));
+  const std::string launcher = place.file("run.desktop");
+  zotest::writeText(launcher, "[Desktop Entry]\nType=Application\nName=Run\nExec=touch " + place.file("ran") + "\n");
+  insertFile(pf::toSystemPath(launcher), false, false);
+  ASSERT_TRUE(v->ole(ZOOLE_INSERT));
+  fails(ZOOLE_ACTIVATE, 0, -3);
+  QTest::qWait(200);
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(place.file("opened.log"))));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(place.file("ran"))));
 }
 
 // A text asked for once more: the deferred request is answered once, and one
