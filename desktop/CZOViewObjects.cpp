@@ -425,6 +425,8 @@ int CZOView::OLEController(ZOOLEOPERATETYPE op, ZOOLE_INFORMATION &info) {
     return 0;
   }
   if (info.pItem && !held) info.pItem = nullptr;
+  // The vek's view may have been made after its object was read.
+  if (held && info.pVekView) info.pItem->m_pVekView = info.pVekView;
   WaitCursor wait;
   CZOViewOle ole{*this, info};
   int result = 0;
@@ -436,6 +438,7 @@ int CZOView::OLEController(ZOOLEOPERATETYPE op, ZOOLE_INFORMATION &info) {
     case ZOOLE_DRAW: {
       // The record comes by value: nothing is written back.
       ZOOLE_INFORMATION copy = info;
+      CZOViewOle{*this, copy}.setPosition(copy.pItem);
       result = CZOViewOle{*this, copy}.Draw();
       break;
     }

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <cctype>
+#include <set>
 
 #include <new>
 
@@ -25,6 +26,14 @@ ZO_VEK_CLASS_EXPORTS(ZoOleVek)
 
 namespace {
 char *N(const char *s) { return const_cast<char *>(s); }
+
+// The object file numbers held by the veks alive: a second vek read with a
+// number another one holds (a composition loaded twice, a copy made through
+// a saved image) writes a file of its own at its next save.
+std::set<std::int32_t> &heldNumbers() {
+  static std::set<std::int32_t> numbers;
+  return numbers;
+}
 char *const kVekTable = N("ZoOleVek");
 constexpr int kFileTag = 3001, kExtentXTag = 3002, kExtentYTag = 3003;
 
@@ -143,7 +152,13 @@ char ZoOleController::event_handler(NxEvent *e) {
 
 // ---- the vek -----------------------------------------------------------------
 
+void ZoOleVek::hold_number(std::int32_t number) {
+  if (fileNumber_ >= 0) heldNumbers().erase(fileNumber_);
+  fileNumber_ = number >= 0 && heldNumbers().insert(number).second ? number : -1;
+}
+
 ZoOleVek::~ZoOleVek() {
+  hold_number(-1);
   delete waiting_;
   if (view) NxCancelDefaultEvent(view);
 }
@@ -231,7 +246,7 @@ char ZoOleVek::tag_entry(ZoTagList *tags) {
 char ZoOleVek::local_save(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
   if (!save) return 0;
-  if (info_.pItem && ole(ZOOLE_SAVE, fileNumber_)) fileNumber_ = std::int32_t(info_.lParam);
+  if (info_.pItem && ole(ZOOLE_SAVE, fileNumber_)) hold_number(std::int32_t(info_.lParam));
   std::int32_t number = info_.pItem ? fileNumber_ : -1;
   std::int32_t cx = info_.sizeExtent[0], cy = info_.sizeExtent[1];
   auto fields = [&] {
@@ -269,8 +284,7 @@ char ZoOleVek::local_load(NxStorage *storage) {
   if (info_.pItem) ole(ZOOLE_DESTROY);
   info_.sizeExtent[0] = cx;
   info_.sizeExtent[1] = cy;
-  fileNumber_ = number;
   // An object file that is missing or damaged leaves the vek empty.
-  if (number >= 0 && !ole(ZOOLE_READ, number)) fileNumber_ = -1;
+  hold_number(number >= 0 && ole(ZOOLE_READ, number) ? number : -1);
   return 1;
 }

@@ -68,6 +68,8 @@ class ZoOleVek : public ZoSimpleVek {
   friend class ZoOleController;
   ZoOleModel *ole_model() const;
   void take_events();
+  // Takes the number as this vek's object file, -1 when another vek holds it.
+  void hold_number(std::int32_t number);
   ZOOLE_INFORMATION info_;
   // The object file last written for this vek, -1 for none yet.
   std::int32_t fileNumber_ = -1;

@@ -495,6 +495,13 @@ TEST_F(ObjectsDesktop, SavedObjectsComeBackFromTheirFiles) {
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->record().nObjectType, 3);
   EXPECT_EQ(unlike(loaded, QRect(4, 4, 100, 70), Qt::red), 0);
+  // Read from the file the first vek holds, it saves into a file of its own.
+  const std::string secondFile = pf::toSystemPath(place.file("second.vek"));
+  const std::string before = zotest::readText(objects + "/0.ole");
+  ASSERT_TRUE(back->save(N(secondFile.c_str()), 1, ZO_NATIVE_WRITE));
+  EXPECT_EQ(loaded->file_number(), 1);
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(objects + "/1.ole")));
+  EXPECT_EQ(zotest::readText(objects + "/0.ole"), before);
   back->destroy();
   pf::processPendingMessages();
 
@@ -507,8 +514,8 @@ TEST_F(ObjectsDesktop, SavedObjectsComeBackFromTheirFiles) {
   ASSERT_EQ(linked->record().nObjectType, 1);
   const std::string snapshot = pf::toSystemPath(place.file("objects.snp"));
   ASSERT_TRUE(desk->snapshot(N(snapshot.c_str())));
-  EXPECT_EQ(counterValue(objects + "/olemng.dat"), 1u);
-  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(objects + "/1.ole")));
+  EXPECT_EQ(counterValue(objects + "/olemng.dat"), 2u);
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(objects + "/2.ole")));
   desk->ClearOnDeskTop();
   pf::processPendingMessages();
   EXPECT_EQ(document()->ClientItemCount(), 0);
