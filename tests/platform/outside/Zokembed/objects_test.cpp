@@ -415,7 +415,18 @@ TEST_F(ObjectsDesktop, CopyPasteAndDropBetweenVeks) {
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_EQ(enter.dropAction(), c.effect);
   }
+  // A drop the vek does not take (its dialog cancelled) fails for the source.
+  cancelDialog();
+  QDragEnterEvent again(at, Qt::CopyAction | Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &again);
+  QDropEvent refused(QPointF(at), Qt::CopyAction | Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &refused);
+  pf::processPendingMessages();
+  EXPECT_FALSE(refused.isAccepted());
+  EXPECT_EQ(target->record().pItem, nullptr);
   pasteAs("Object");
+  QDragEnterEvent enterAgain(at, Qt::CopyAction | Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &enterAgain);
   QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(widget, &drop);
   pf::processPendingMessages();
