@@ -113,6 +113,7 @@ LRESULT CZOView::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) {
     case pf::msg::RButtonDblClk: return 0;  // the right button never reaches the wrapper
     case pf::msg::Paint: OnPaint(); return 0;
     case pf::msg::DropFiles: OnDropFiles(reinterpret_cast<pf::DropRecord *>(wParam)); return 0;
+    case kOleUpdateData: return OnOLEUpdateData(wParam, lParam);
     case pf::msg::Command: {
       const UINT id = pf::loWord(wParam);
       if (id == kLateDelete || isWrapperMenuCommand(id) || CommandCode(id) < 0) return DefWindowProc(message, wParam, lParam);

@@ -16,6 +16,10 @@
 
 class CZODoc;
 class CZOMainFrame;
+class CZoMfcCntrItem;
+class QMimeData;
+struct ZOOLE_INFORMATION;
+enum ZOOLEOPERATETYPE : int;
 class ZoDeskTop;
 class ZoSimpleVek;
 class ZoVekList;
@@ -168,6 +172,21 @@ class CZOView : public pf::WindowWidget {
   // Files dropped on the view (the drop message's record).
   void OnDropFiles(pf::DropRecord *drop);
 
+  // OLE objects of the desktop's OLE veks: the controller the veks call, the
+  // selected client item, the deferred text request (private message
+  // 0x7FEE), the object files' names, and data dragged onto the view.
+  static constexpr unsigned kOleUpdateData = 0x7FEE;
+  int OLEController(ZOOLEOPERATETYPE op, ZOOLE_INFORMATION &info);
+  int IsSelected(const CZoMfcCntrItem *item) const;
+  LRESULT OnOLEUpdateData(WPARAM wParam, LPARAM lParam);
+  // A client item being destroyed is forgotten as the selected one.
+  void ForgetItem(CZoMfcCntrItem *item);
+  std::string GetZOOLE2PathName(const std::string &name) const;
+  std::string GetNewOLEFileName(std::int32_t &n) const;
+  std::string FormOLEFileName(std::int32_t n) const;
+  int OnDragOver(const QMimeData *data, unsigned keyState, QPoint point);
+  int OnDrop(const QMimeData *data, unsigned dropEffect, QPoint point);
+
   // The context menus' kind while one is tracked (-1 none).
   static int &ContextPopupKind();
   static int &KeepSelection();
@@ -175,8 +194,12 @@ class CZOView : public pf::WindowWidget {
 
  protected:
   bool event(QEvent *e) override;
+  void dragEnterEvent(QDragEnterEvent *e) override;
+  void dragMoveEvent(QDragMoveEvent *e) override;
+  void dropEvent(QDropEvent *e) override;
 
  private:
+  friend struct CZOViewOle;
   ZoDeskTop *desk() const;
   void endDrawing(int mode);
   void trackContextMenu(pf::Menu *menu, QPoint client);
@@ -195,6 +218,7 @@ class CZOView : public pf::WindowWidget {
   pf::Menu *desktopMenu_ = nullptr;
   int pendingLeft_ = 0;
   QPoint pendingPoint_;
+  CZoMfcCntrItem *selectedItem_ = nullptr;
 };
 
 // The procedure of the view's window: finds the view and runs its map.

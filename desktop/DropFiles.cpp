@@ -1,7 +1,7 @@
 // Files dropped on the desktop view: a vek under the drop point may take
 // them; on the empty desktop a snapshot replaces the desktop and any other
-// file is loaded as a vek file. Data of other kinds is refused before it
-// reaches the view (the window takes only file drops).
+// file is loaded as a vek file. Dragged data of other kinds goes to the vek
+// under the pointer through the view's drag handlers.
 #include "desktop/CZOMainFrame.h"
 #include "desktop/CZOView.h"
 #include "desktop/DesktopGlobals.h"

@@ -1,0 +1,3 @@
+#pragma once
+// The OLE vek library's public header.
+#include "platform/outside/Zokembed/ZoOleVek.h"
