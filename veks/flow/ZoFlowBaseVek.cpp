@@ -350,7 +350,9 @@ void ZoFlowBaseVek::set_amounts() {
 
 void ZoFlowBaseVek::layout_bars() {
   NxRectangle *inset = outer_view ? outer_view->GetInsetRegion() : nullptr;
-  if (!inset || !v_bar || !h_bar) return;
+  if (!inset || !v_bar || !h_bar || laying_out) return;
+  // Placing a bar repaints what lies under it, this vek among them.
+  laying_out = 1;
   v_bar->FitToParent();
   v_bar->Resize(unsigned(barWidth()), unsigned(std::max(1, int(inset->Height()) - barHeight())));
   h_bar->FitToParent();
@@ -366,6 +368,7 @@ void ZoFlowBaseVek::layout_bars() {
     v_bar->Refresh();
     h_bar->Refresh();
   }
+  laying_out = 0;
 }
 
 void ZoFlowBaseVek::bar_changed() {
@@ -574,6 +577,9 @@ char ZoFlowBaseVek::pre_userhooks(ZOOPERATIONTYPE code, void *argument) {
 char ZoFlowBaseVek::post_userhooks(ZOOPERATIONTYPE code, void *argument) {
   ZoSimpleVek::post_userhooks(code, argument);
   switch (int(code)) {
+    case ZOOP_LOAD:
+      if (load_pending) apply_loaded();
+      break;
     case ZOOP_MOVE:
       place_inner_view();
       draw_enabled = 1;
@@ -709,11 +715,22 @@ char ZoFlowBaseVek::local_load(NxStorage *storage) {
   // Positions and sizes from a file are clamped to what a view can show.
   for (int *f : {&ScrollWidth, &ScrollHeight}) *f = std::clamp(*f, 1, 1 << 24);
   for (int *f : {&ScrollVNum, &ScrollHNum}) *f = std::clamp(*f, 0, 1 << 24);
+  // The view may come later in the record: the scroll state is applied once
+  // the vek's record is read whole.
+  load_pending = 1;
+  if (view) return apply_loaded();
+  return 1;
+}
+
+char ZoFlowBaseVek::apply_loaded() {
+  if (!load_pending) return 1;
   if (!scroll_view && (!view || !set_up())) return 0;
+  load_pending = 0;
+  const int v = ScrollVNum, h = ScrollHNum;
   place_inner_view();
   set_sizes(ScrollXSize, ScrollYSize, ScrollWidth, ScrollHeight);
-  if (v_bar) v_bar->SetPosition(ScrollVNum);
-  if (h_bar) h_bar->SetPosition(ScrollHNum);
+  if (v_bar) v_bar->SetPosition(v);
+  if (h_bar) h_bar->SetPosition(h);
   last_v = last_h = -1;
   bar_changed();
   return 1;
@@ -730,6 +747,7 @@ ZoVekView *ZoFlowBaseVek::create_printview(NxArea *) {
   if (type == 1)
     return new (std::nothrow)
         ZoFlowBasePRView(r.X(), r.Y(), r.Width(), r.Height(), this, info, desk->get_printlist(), desk->get_printctrl());
-  if (type == 2) return new (std::nothrow) ZoFlowBasePSView(r.X(), r.Y(), r.Width(), r.Height(), this, desk->get_pscanvas());
+  // PostScript to a file or straight to a printer.
+  if (type == 2 || type == 3) return new (std::nothrow) ZoFlowBasePSView(r.X(), r.Y(), r.Width(), r.Height(), this, desk->get_pscanvas());
   return nullptr;
 }

@@ -147,6 +147,7 @@ class ZoFlowBaseVek : public ZoSimpleVek {
   void set_sizes(int x, int y, int width, int height);
   void set_amounts();
   void fit_area(int kind, NxView *child);
+  char apply_loaded();
   void free_parts();
   int border() const;
 
@@ -166,6 +167,8 @@ class ZoFlowBaseVek : public ZoSimpleVek {
   char draw_enabled = 1;
   char bars_follow = 1;
   char selected = 0;
+  char load_pending = 0;
+  char laying_out = 0;
   NxRectangle viewport_{0, 0, 0, 0};
 
   friend class ZoFlowScrollView;

@@ -245,20 +245,21 @@ void ZoScreenFlowVek::protect() {
   if (set_protection(8, 0x8098000)) protect_protection(8, 0x8098000);
 }
 
-char ZoScreenFlowVek::initialize() {
-  if (!ZoFlowBaseVek::initialize()) return 0;
+char ZoScreenFlowVek::initialize() { return ZoFlowBaseVek::initialize() && make_members(); }
+
+bool ZoScreenFlowVek::make_members() {
   delete state_list;
   state_list = new (std::nothrow) ZoScrStatList(this);
   delete selected_items;
   selected_items = new (std::nothrow) ZoVekList;
-  if (!state_list || !selected_items) return 0;
+  if (!state_list || !selected_items) return false;
   set_output(N("currentVekName"));
   delete line_color;
   line_color = new (std::nothrow) NxColor(0, 0, 0);
-  if (!line_color) return 0;
+  if (!line_color) return false;
   default_events(true);
   protect();
-  return 1;
+  return true;
 }
 
 char ZoScreenFlowVek::release() {
@@ -544,6 +545,10 @@ char ZoScreenFlowVek::post_userhooks(ZOOPERATIONTYPE code, void *argument) {
   if (!ZoFlowBaseVek::post_userhooks(code, argument)) return 0;
   ZoScreenFlowModel *m = flow_model();
   switch (int(code)) {
+    case ZOOP_LOAD:
+      default_events(true);
+      protect();
+      return 1;
     case ZOOP_COPIED:
     case ZOOP_LOADSHOWN: {
       if (!selected_items) selected_items = new (std::nothrow) ZoVekList;
@@ -618,7 +623,7 @@ char ZoScreenFlowVek::local_save(NxStorage *storage) {
 
 char ZoScreenFlowVek::local_load(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
-  if (!save || !initialize() || !ZoFlowBaseVek::local_load(save) || !save->SetTagTable(N(kVekTable))) return 0;
+  if (!save || !make_members() || !ZoFlowBaseVek::local_load(save) || !save->SetTagTable(N(kVekTable))) return 0;
   const bool common = save->GetSaveMode() == ZO_COMMON_READ;
   char ok = 1;
   for (;;) {

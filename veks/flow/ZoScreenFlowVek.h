@@ -141,6 +141,7 @@ class ZoScreenFlowVek : public ZoFlowBaseVek {
 
  private:
   friend class ZoScreenFlowController;
+  bool make_members();
   bool make_child(bool screen);
   bool start_flow(bool automatic);
   bool delete_selected();

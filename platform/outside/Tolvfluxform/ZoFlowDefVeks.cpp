@@ -1,5 +1,6 @@
 #include "platform/outside/Tolvfluxform/ZoFlowDefVeks.h"
 
+#include "desktop/ZoOleDrop.h"
 #include "kernel/model/ZoDictionary.h"
 #include "kernel/model/ZoSlot.h"
 #include "kernel/model/ZoString.h"
@@ -10,6 +11,7 @@
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoSave.h"
 #include "kernel/services/ZoTagList.h"
+#include "platform/outside/Zocommons/ZoPictureHelp.h"
 #include "platform/window/window.h"
 #include "script/engine/ZoVekLibrary.h"
 #include "veks/flow/ZoFlowMessages.h"
@@ -300,6 +302,19 @@ char ZoFlowDefController::event_handler(NxEvent *e) {
   auto *self = dynamic_cast<ZoFlowDefVek *>(vek);
   if (!self || !e || !(e->GetEventType() & NXEVENT_SENT)) return 0;
   const unsigned type = e->GetEventType() & ~unsigned(NXEVENT_SENT);
+  // A vek file dropped on a screen becomes the screen's file.
+  if (dynamic_cast<ZoScreenDefVek *>(vek)) {
+    if (type == ZO_EVENT_CANDROPFILES) {
+      if (auto *accepted = static_cast<int *>(e->GetClientData())) *accepted = 1;
+      return 1;
+    }
+    char *file = nullptr;
+    if (QueryDropFileName(e, file)) {
+      self->served(kDropFile, file);
+      FreeString(&file);
+      return 1;
+    }
+  }
   if (type == ZOFLOW_MSG_UPDATESCREEN || type == ZOFLOW_MSG_JUDGECONDITION || type == ZOFLOW_MSG_CARRY ||
       type == kDropFile) {
     self->served(type, e->GetClientData());

@@ -30,18 +30,23 @@ char ZOScrollBar::FitToParent() {
   if (!parent_) return 0;
   NxRectangle *r = parent_->GetRegion(), *inset = parent_->GetInsetRegion();
   const int dx = inset->X() - r->X(), dy = inset->Y() - r->Y();
+  // A bar already in place is left alone: moving it repaints what lies under it.
+  NxRectangle *mine = GetRegion();
+  const int x0 = mine->X() - r->X(), y0 = mine->Y() - r->Y();
   if (orientation_ == 1) {
-    const int w = NxGetSystemSize(NXSSIZE_VSCROLLWIDTH);
-    Move(dx + int(inset->Width()) - w, dy);
-    return NxView::Resize(unsigned(w), inset->Height());
+    const int w = NxGetSystemSize(NXSSIZE_VSCROLLWIDTH), x = dx + int(inset->Width()) - w;
+    if (x != x0 || dy != y0) Move(x, dy);
+    return Resize(unsigned(w), inset->Height());
   }
-  const int h = NxGetSystemSize(NXSSIZE_HSCROLLHEIGHT);
-  Move(dx, dy + int(inset->Height()) - h);
-  return NxView::Resize(inset->Width(), unsigned(h));
+  const int h = NxGetSystemSize(NXSSIZE_HSCROLLHEIGHT), y = dy + int(inset->Height()) - h;
+  if (dx != x0 || y != y0) Move(dx, y);
+  return Resize(inset->Width(), unsigned(h));
 }
 
 char ZOScrollBar::Resize(unsigned width, unsigned height) {
   if (width == 0 || height == 0) return 0;
+  NxRectangle *mine = GetRegion();
+  if (mine->Width() == width && mine->Height() == height) return 1;
   return NxView::Resize(width, height);
 }
 
