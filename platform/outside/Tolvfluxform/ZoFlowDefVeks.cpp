@@ -9,6 +9,8 @@
 #include "kernel/model/ZoVekListWalk.h"
 #include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "wrapper/NxViewList.h"
 #include "kernel/services/ZoSave.h"
 #include "kernel/services/ZoTagList.h"
 #include "platform/outside/Zocommons/ZoPictureHelp.h"
@@ -341,6 +343,12 @@ char ZoFlowDefVek::set_Gproperties(NxGraphicContext *gc) {
   return ZoSimpleVek::set_Gproperties(gc);
 }
 
+// The flow's dictionary arrived; the other changes are the vek's settings.
+void ZoFlowDefVek::update_view(int n) {
+  if (n == kChangedData) data_changed();
+  else redisplay();
+}
+
 ZoDictionary *ZoFlowDefVek::values() const { return def_model() ? def_model()->data : nullptr; }
 
 void ZoFlowDefVek::post(unsigned message) {
@@ -363,7 +371,7 @@ ZoSimpleVek *ZoScreenDefVek::basic_copy() { return new (std::nothrow) ZoScreenDe
 ZoSimpleModel *ZoScreenDefVek::default_model() { return new (std::nothrow) ZoScreenDefModel; }
 
 const char *ZoScreenDefVek::pointer() const { return textAt(values(), "pointer"); }
-bool ZoScreenDefVek::gone() const { return hasText(pointer()) && !shown_; }
+bool ZoScreenDefVek::gone() const { return hasText(pointer()) && !live_shown(); }
 
 char ZoScreenDefVek::tag_entry(ZoTagList *tags) {
   return ZoSimpleVek::tag_entry(tags) && tags->entry(2001, N("file"), N("ZoScreenDefModel")) &&
@@ -399,7 +407,7 @@ void ZoScreenDefVek::served(unsigned event, void *data) {
   if (event != ZOFLOW_MSG_UPDATESCREEN) return;
   requested_ = 0;
   const double trigger = numberAt(values(), "trigger");
-  if (trigger == 1 && !shown_) show_screen();
+  if (trigger == 1 && !live_shown()) show_screen();
   else if ((trigger == 0 || trigger == 2 || trigger == 10) && shown_) take_away();
   acted_ = trigger;
   redisplay();
@@ -424,7 +432,7 @@ void ZoScreenDefVek::show_screen() {
 }
 
 void ZoScreenDefVek::take_away() {
-  ZoSimpleVek *v = shown_;
+  ZoSimpleVek *v = live_shown();
   shown_ = nullptr;
   if (v && !v->isDeleteHide()) v->destroy();
   if (ZoDictionary *d = values()) {
@@ -436,19 +444,33 @@ void ZoScreenDefVek::take_away() {
 char ZoScreenDefVek::post_userhooks(ZOOPERATIONTYPE code, void *argument) {
   ZoSimpleVek::post_userhooks(code, argument);
   if ((code == ZOOP_DESTROY || code == ZOOP_DELETEDWITH) && shown_) {
-    ZoSimpleVek *v = shown_;
+    ZoSimpleVek *v = live_shown();
     shown_ = nullptr;
-    if (!v->isDeleteHide()) v->destroy();
+    if (v && !v->isDeleteHide()) v->destroy();
   }
   return 1;
 }
 
+// What is left on the desk top when the screen goes is the desk top's.
 char ZoScreenDefVek::release() {
-  if (ZoSimpleVek *v = shown_) {
-    shown_ = nullptr;
-    if (!v->isDeleteHide()) v->destroy();
-  }
+  shown_ = nullptr;
   return ZoFlowDefVek::release();
+}
+
+// The shown vek while it is still on the desk top: the user may have deleted
+// it meanwhile, and then it is not touched.
+ZoSimpleVek *ZoScreenDefVek::live_shown() const {
+  if (!shown_ || !view) return nullptr;
+  ZoDeskTop *desk = view->GetDeskTop();
+  if (!desk) return nullptr;
+  NxViewList *views = desk->GetSubViews();
+  if (!views) return nullptr;
+  NxViewList copy(*views);
+  copy.SetTop();
+  while (NxView *v = copy.NextView())
+    if (auto *vv = dynamic_cast<ZoVekView *>(v); vv && vv->GetVek() == shown_)
+      return shown_->isDeleteHide() ? nullptr : shown_;
+  return nullptr;
 }
 
 char ZoScreenDefVek::display() {

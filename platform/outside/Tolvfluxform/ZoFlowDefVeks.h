@@ -88,6 +88,7 @@ class ZoFlowDefVek : public ZoSimpleVek {
   ZoSimpleController *default_controller() override;
   char release() override;
   char set_Gproperties(NxGraphicContext *gc) override;
+  void update_view(int n) override;
 };
 
 class ZoScreenDefVek : public ZoFlowDefVek {
@@ -97,7 +98,8 @@ class ZoScreenDefVek : public ZoFlowDefVek {
   const char *get_vek_name() override;
   void served(unsigned event, void *data) override;
   void data_changed() override;
-  ZoSimpleVek *shown() const { return shown_; }
+  ZoSimpleVek *shown() const { return live_shown(); }
+  ZoSimpleVek *live_shown() const;
   const char *pointer() const;
   bool gone() const;
 
