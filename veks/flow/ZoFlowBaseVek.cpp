@@ -724,9 +724,16 @@ char ZoFlowBaseVek::local_load(NxStorage *storage) {
 
 char ZoFlowBaseVek::apply_loaded() {
   if (!load_pending) return 1;
+  // Making the parts measures the view afresh: the loaded values come back after.
+  const int x = ScrollXSize, y = ScrollYSize, w = ScrollWidth, hh = ScrollHeight, v = ScrollVNum, h = ScrollHNum;
   if (!scroll_view && (!view || !set_up())) return 0;
   load_pending = 0;
-  const int v = ScrollVNum, h = ScrollHNum;
+  ScrollXSize = x;
+  ScrollYSize = y;
+  ScrollWidth = w;
+  ScrollHeight = hh;
+  ScrollVNum = v;
+  ScrollHNum = h;
   place_inner_view();
   set_sizes(ScrollXSize, ScrollYSize, ScrollWidth, ScrollHeight);
   if (v_bar) v_bar->SetPosition(v);

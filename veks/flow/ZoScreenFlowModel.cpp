@@ -323,7 +323,10 @@ char ZoScreenFlowModel::local_save(NxStorage *storage) {
 
 char ZoScreenFlowModel::local_load(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
-  if (!save || !initialize() || !ZoSimpleModel::local_load(save) || !save->SetTagTable(N(kTable))) return 0;
+  if (!save || !initialize()) return 0;
+  if (!ZoSimpleModel::local_load(save) || !save->SetTagTable(N(kTable))) return 0;
+  const bool common = save->GetSaveMode() == ZO_COMMON_READ;
+  std::int32_t breakCount = 0;
   char ok = 1;
   for (;;) {
     int tag = 0;
@@ -346,6 +349,14 @@ char ZoScreenFlowModel::local_load(NxStorage *storage) {
       ZoDictionary *&table = tag == 2003 ? slot_table : flow_table;
       delete table;
       table = read;
+    } else if (common && tag == -32754) {
+      // The common format's list of slots with a break, read past.
+      ok = save->VekRead(&breakCount, ZO_INT) && breakCount >= 0 && breakCount < 100000;
+    } else if (common && tag == -32753) {
+      char **names = nullptr;
+      ok = save->VekRead(&names, ZO_STRING, static_cast<unsigned>(breakCount));
+      for (std::int32_t k = 0; ok && names && k < breakCount; ++k) FreeString(&names[k]);
+      delete[] names;
     } else {
       ok = save->VekRead(nullptr);
     }

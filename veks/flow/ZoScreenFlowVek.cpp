@@ -441,7 +441,6 @@ bool ZoScreenFlowVek::rebuild_state_list(char notify) {
                   !std::strcmp(cls, "ZoFlowControlVek")))
         ok = state_list->add_entry(d, kind, n->vek, slot->get_name());
     }
-    delete kids;
     if (!ok) break;
   }
   FreeString(&m->new_prev_slot);
@@ -623,7 +622,9 @@ char ZoScreenFlowVek::local_save(NxStorage *storage) {
 
 char ZoScreenFlowVek::local_load(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
-  if (!save || !make_members() || !ZoFlowBaseVek::local_load(save) || !save->SetTagTable(N(kVekTable))) return 0;
+  if (!save || !make_members()) return 0;
+  if (!ZoFlowBaseVek::local_load(save)) return 0;
+  if (!save->SetTagTable(N(kVekTable))) return 0;
   const bool common = save->GetSaveMode() == ZO_COMMON_READ;
   char ok = 1;
   for (;;) {

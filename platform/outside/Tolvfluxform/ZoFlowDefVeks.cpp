@@ -90,6 +90,7 @@ char writeItems(ZoSave *save, const char *table, const Item *items, int n) {
 char readItems(ZoSave *save, const char *table, const Item *items, int n) {
   if (!save || !save->SetTagTable(N(table))) return 0;
   const bool common = save->GetSaveMode() == ZO_COMMON_READ;
+  std::int32_t breakCount = 0;
   char ok = 1;
   for (;;) {
     int tag = 0;
@@ -114,6 +115,14 @@ char readItems(ZoSave *save, const char *table, const Item *items, int n) {
       }
     } else if (it) {
       ok = save->VekRead(it->field, it->type);
+    } else if (common && tag == -32754) {
+      // The common format's list of slots with a break, read past.
+      ok = save->VekRead(&breakCount, ZO_INT) && breakCount >= 0 && breakCount < 100000;
+    } else if (common && tag == -32753) {
+      char **names = nullptr;
+      ok = save->VekRead(&names, ZO_STRING, static_cast<unsigned>(breakCount));
+      for (std::int32_t k = 0; ok && names && k < breakCount; ++k) FreeString(&names[k]);
+      delete[] names;
     } else {
       ok = save->VekRead(nullptr);
     }
@@ -441,9 +450,20 @@ void ZoScreenDefVek::take_away() {
   }
 }
 
+char ZoScreenDefVek::pre_userhooks(ZOOPERATIONTYPE code, void *argument) {
+  if (!ZoSimpleVek::pre_userhooks(code, argument)) return 0;
+  // A screen that goes takes what it shows with it.
+  if ((code == ZOOP_DESTROY || code == ZOOP_DELETE) && shown_) {
+    ZoSimpleVek *v = live_shown();
+    shown_ = nullptr;
+    if (v && !v->isDeleteHide()) v->destroy();
+  }
+  return 1;
+}
+
 char ZoScreenDefVek::post_userhooks(ZOOPERATIONTYPE code, void *argument) {
   ZoSimpleVek::post_userhooks(code, argument);
-  if ((code == ZOOP_DESTROY || code == ZOOP_DELETEDWITH) && shown_) {
+  if (code == ZOOP_DELETEDWITH && shown_) {
     ZoSimpleVek *v = live_shown();
     shown_ = nullptr;
     if (v && !v->isDeleteHide()) v->destroy();

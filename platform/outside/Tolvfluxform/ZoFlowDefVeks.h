@@ -108,6 +108,7 @@ class ZoScreenDefVek : public ZoFlowDefVek {
   ZoSimpleModel *default_model() override;
   char display() override;
   char release() override;
+  char pre_userhooks(ZOOPERATIONTYPE code, void *argument) override;
   char post_userhooks(ZOOPERATIONTYPE code, void *argument) override;
   char tag_entry(ZoTagList *tags) override;
 

@@ -208,7 +208,7 @@ TEST_F(ScreenFlow, SavedAndLoadedInBothFormatsItKeepsItsFlow) {
     std::string file = pf::toSystemPath(files.file(mode == ZO_NATIVE_WRITE ? "flow.vek" : "flow.pcf"));
     ASSERT_TRUE(flow->save(file.data(), 1, mode));
     ZoSimpleVek *back = ::load(file.data(), 0);
-    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, nullptr) << (boxes.texts.empty() ? "" : boxes.texts.back().toStdString());
     ASSERT_STREQ(back->get_class_name(), "ZoScreenFlowVek");
     auto *loaded = static_cast<ZoScreenFlowVek *>(back);
     ZoScrStatList *s = loaded->states();
@@ -232,9 +232,11 @@ TEST_F(ScreenFlow, SavedAndLoadedInBothFormatsItKeepsItsFlow) {
     loaded->get_model()->set_value(N("restart"), nullptr);
     ZoSimpleVek *first = s->find_by_name("DefSlot0001", 1)->vek;
     ASSERT_TRUE(waitFor([&] { return shown(first) != nullptr; }));
+    EXPECT_GT(colour(kRed, kShownA), 2000);
+    // Deleted, the flow takes its screens with it, and what they showed.
     back->destroy();
     pf::processPendingMessages();
-    EXPECT_EQ(shown(first), nullptr);
+    EXPECT_EQ(colour(kRed, kShownA), 0);
   }
   EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front().toStdString();
 }
