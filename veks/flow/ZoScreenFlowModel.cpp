@@ -308,8 +308,10 @@ char ZoScreenFlowModel::local_save(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
   if (!save) return 0;
   changed(10);
-  if (!ZoSimpleModel::local_save(save) || !save->SetTagTable(N(kTable))) return 0;
   const bool common = save->GetSaveMode() == ZO_COMMON_WRITE;
+  // In the common format the record's items follow the model's opening
+  // marker directly, as one section.
+  if ((!common && !ZoSimpleModel::local_save(save)) || !save->SetTagTable(N(kTable))) return 0;
   const char compact = ZoFlowBaseVek::compact_mode(save);
   ZoDictionary empty;
   char ok = IntWrite(next_def_number, 1, 2001, compact, save) && IntWrite(next_cond_number, 1, 2002, compact, save);
@@ -324,8 +326,8 @@ char ZoScreenFlowModel::local_save(NxStorage *storage) {
 char ZoScreenFlowModel::local_load(NxStorage *storage) {
   auto *save = static_cast<ZoSave *>(storage);
   if (!save || !initialize()) return 0;
-  if (!ZoSimpleModel::local_load(save) || !save->SetTagTable(N(kTable))) return 0;
   const bool common = save->GetSaveMode() == ZO_COMMON_READ;
+  if ((!common && !ZoSimpleModel::local_load(save)) || !save->SetTagTable(N(kTable))) return 0;
   std::int32_t breakCount = 0;
   char ok = 1;
   for (;;) {

@@ -70,6 +70,13 @@ struct Item {
   void *field;
 };
 
+// In the common format a model's items follow its opening marker directly,
+// as one section.
+bool common(NxStorage *storage) {
+  const int mode = storage ? static_cast<ZoSave *>(storage)->GetSaveMode() : -1;
+  return mode == ZO_COMMON_WRITE || mode == ZO_COMMON_READ;
+}
+
 char writeItems(ZoSave *save, const char *table, const Item *items, int n) {
   if (!save || !save->SetTagTable(N(table))) return 0;
   const bool common = save->GetSaveMode() == ZO_COMMON_WRITE;
@@ -200,12 +207,12 @@ ZoSimpleModel *ZoScreenDefModel::copy() {
 
 char ZoScreenDefModel::local_save(NxStorage *storage) {
   const Item items[2] = {{2001, ZO_STRING, &file}, {2002, ZO_STRING, &label}};
-  return ZoSimpleModel::local_save(storage) && writeItems(static_cast<ZoSave *>(storage), "ZoScreenDefModel", items, 2);
+  return (common(storage) || ZoSimpleModel::local_save(storage)) && writeItems(static_cast<ZoSave *>(storage), "ZoScreenDefModel", items, 2);
 }
 
 char ZoScreenDefModel::local_load(NxStorage *storage) {
   const Item items[2] = {{2001, ZO_STRING, &file}, {2002, ZO_STRING, &label}};
-  return ZoSimpleModel::local_load(storage) && readItems(static_cast<ZoSave *>(storage), "ZoScreenDefModel", items, 2);
+  return (common(storage) || ZoSimpleModel::local_load(storage)) && readItems(static_cast<ZoSave *>(storage), "ZoScreenDefModel", items, 2);
 }
 
 void ZoScreenConModel::init_slots() {
@@ -271,14 +278,14 @@ char ZoScreenConModel::local_save(NxStorage *storage) {
   const Item items[7] = {{2001, ZO_NUMBER, &kind},   {2002, ZO_STRING, &testVek}, {2003, ZO_STRING, &testSlot},
                          {2004, ZO_NUMBER, &op},     {2005, ZO_STRING, &item},    {2006, ZO_NUMBER, &minutes},
                          {2007, ZO_NUMBER, &seconds}};
-  return ZoSimpleModel::local_save(storage) && writeItems(static_cast<ZoSave *>(storage), "ZoScreenConModel", items, 7);
+  return (common(storage) || ZoSimpleModel::local_save(storage)) && writeItems(static_cast<ZoSave *>(storage), "ZoScreenConModel", items, 7);
 }
 
 char ZoScreenConModel::local_load(NxStorage *storage) {
   const Item items[7] = {{2001, ZO_NUMBER, &kind},   {2002, ZO_STRING, &testVek}, {2003, ZO_STRING, &testSlot},
                          {2004, ZO_NUMBER, &op},     {2005, ZO_STRING, &item},    {2006, ZO_NUMBER, &minutes},
                          {2007, ZO_NUMBER, &seconds}};
-  return ZoSimpleModel::local_load(storage) && readItems(static_cast<ZoSave *>(storage), "ZoScreenConModel", items, 7);
+  return (common(storage) || ZoSimpleModel::local_load(storage)) && readItems(static_cast<ZoSave *>(storage), "ZoScreenConModel", items, 7);
 }
 
 // ---- controller --------------------------------------------------------------------------
