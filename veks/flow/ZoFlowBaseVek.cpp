@@ -139,7 +139,6 @@ char ZoFlowBasePRView::DrawBorder() {
   ZoFlowBaseVek *flow = flowOf(this);
   if (flow && flow->outer()) SetBorderWidth(flow->outer()->GetBorderWidth());
   const char ok = ZoPrintView::DrawBorder();
-  if (flow) flow->layout_bars();
   return ok;
 }
 
@@ -156,7 +155,6 @@ char ZoFlowBasePSView::DrawBorder() {
   ZoFlowBaseVek *flow = flowOf(this);
   if (flow && flow->outer()) SetBorderWidth(flow->outer()->GetBorderWidth());
   const char ok = ZoPSView::DrawBorder();
-  if (flow) flow->layout_bars();
   return ok;
 }
 
@@ -188,6 +186,8 @@ NxRectangle *ZoFlowBaseVek::viewport() {
 }
 
 ZoVekView *ZoFlowBaseVek::GetScrollView() {
+  // While a print view stands for the vek, it is the one drawn on.
+  if (view && view != outer_view && view != scroll_view) return view;
   ZoDeskTop *desk = deskOf(view);
   if (desk && desk->print_mode()) return view;
   return scroll_view;

@@ -293,24 +293,33 @@ TEST_F(ScreenFlow, PrintsScreensAndLinesToPdfAndPostScript) {
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QImage page = QImage(png + ".png").convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(page.isNull());
-    // The flow prints from the page's top left corner; find where its dark
-    // frame begins, then compare the lines' gaps with the screen's.
-    QPoint origin(-1, -1);
-    for (int y = 0; y < std::min(page.height(), 80) && origin.x() < 0; ++y)
-      for (int x = 0; x < std::min(page.width(), 80); ++x)
-        if (qGray(page.pixel(x, y)) < 160) {
-          origin = QPoint(x, y);
-          break;
-        }
-    ASSERT_GE(origin.x(), 0);
-    const QPoint shift = origin - place(flow).topLeft();
+    // The page shows the flow from its top left corner, PostScript at a
+    // smaller scale; the flow's place on the page is where its frame is.
+    QRect frame;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x)
+        if (qGray(page.pixel(x, y)) < 250) frame |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(frame.isEmpty());
+    const QRect at = place(flow);
+    const double sx = double(frame.width()) / at.width(), sy = double(frame.height()) / at.height();
+    EXPECT_NEAR(sx, sy, 0.05);
+    auto onPage = [&](const QRect &r) {
+      return QRect(frame.left() + int((r.left() - at.left()) * sx), frame.top() + int((r.top() - at.top()) * sy),
+                   std::max(1, int(r.width() * sx)), std::max(1, int(r.height() * sy)));
+    };
+    // The line from the first condition to the second screen crosses its gap.
     const QRect gapB(place(AB).right() + 2, place(B).top(), place(B).left() - place(AB).right() - 4, place(B).height());
     EXPECT_GT(count(screen, gapB, dark), 8);
-    EXPECT_GT(count(page, gapB.translated(shift), [](QRgb c) { return qGray(c) < 120; }), 4);
-    // Each screen's frame is on the page.
+    EXPECT_GT(count(page, onPage(gapB), [](QRgb c) { return qGray(c) < 120; }), 3);
+    // So does the line from the second condition down to the third screen.
+    const QRect gapC(place(C).left(), place(BC).bottom() + 2, place(C).width(), place(C).top() - place(BC).bottom() - 4);
+    EXPECT_GT(count(screen, gapC, dark), 8);
+    EXPECT_GT(count(page, onPage(gapC), [](QRgb c) { return qGray(c) < 120; }), 3);
+    // Each screen's frame is on the page: its dark lower edge.
     for (ZoSimpleVek *s : {A, B, C}) {
-      const QRect r = place(s).translated(shift);
-      EXPECT_GT(count(page, QRect(r.left(), r.top() + 5, 1, r.height() - 10), [](QRgb c) { return qGray(c) < 160; }), 5);
+      const QRect r = onPage(place(s));
+      EXPECT_GT(count(page, QRect(r.left() + 3, r.bottom() - 2, r.width() - 6, 5), [](QRgb c) { return qGray(c) < 160; }),
+                r.width() / 2);
     }
   }
 }
