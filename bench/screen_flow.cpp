@@ -9,6 +9,7 @@
 #include "kernel/Zokheart.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoVekFile.h"
+#include "platform/file/pathmap.h"
 #include "veks/flow/Tolvcourse.h"
 #include "wrapper/NxRectangle.h"
 
@@ -73,7 +74,7 @@ Flow &flow(int n) {
     }
   f.vek->set_new_pair(nullptr);
   f.vek->states()->set_start(screens[0]->get_slotname());
-  f.file = (dir->path() + QStringLiteral("/flow%1.vek").arg(n)).toStdString();
+  f.file = pf::toSystemPath((dir->path() + QStringLiteral("/flow%1.vek").arg(n)).toStdString());
   f.vek->save(f.file.data(), 1, ZO_NATIVE_WRITE);
   return f;
 }
@@ -187,7 +188,7 @@ int main(int argc, char **argv) {
     r.growth("redraw with lines", "BM_Redraw/50", 50, "BM_Redraw/500", 500, "screen");
     r.ratio("redraw / plain children redraw (500)", "BM_Redraw/500", "BM_RedrawBaseline/500");
     r.ratio("redraw / plain children redraw (50)", "BM_Redraw/50", "BM_RedrawBaseline/50");
-    r.growth("load", "BM_Load/50", 50, "BM_Load/500", 500, "screen");
+    r.growth("load", "BM_Load/50/iterations:5", 50, "BM_Load/500/iterations:5", 500, "screen");
   });
   // The desk top takes its veks apart with its window.
   const char notice = ZOSetExitNotify(0);
