@@ -57,12 +57,6 @@ std::string baseName(const char *path) {
   return p;
 }
 
-bool isChildOf(ZoSimpleVek *parent, ZoSimpleVek *vek) {
-  for (ZoVekNode *n = parent ? ZoVekListWalk::first(parent->get_children()) : nullptr; n; n = n->next)
-    if (n->vek == vek) return true;
-  return false;
-}
-
 // Saving the model's own values: strings and numbers under their tags.
 struct Item {
   int tag;
