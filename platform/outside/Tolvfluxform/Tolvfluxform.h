@@ -1,0 +1,3 @@
+#pragma once
+// The flow-definition vek library.
+#include "platform/outside/Tolvfluxform/ZoFlowDefVeks.h"

@@ -1,0 +1,666 @@
+#include "platform/outside/Tolvfluxform/ZoFlowDefVeks.h"
+
+#include "desktop/ZoOleDrop.h"
+#include "kernel/model/ZoDictionary.h"
+#include "kernel/model/ZoSlot.h"
+#include "kernel/model/ZoString.h"
+#include "kernel/model/ZoValue.h"
+#include "kernel/model/ZoVekList.h"
+#include "kernel/model/ZoVekListWalk.h"
+#include "kernel/model/ZoVekView.h"
+#include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "wrapper/NxViewList.h"
+#include "kernel/services/ZoSave.h"
+#include "kernel/services/ZoTagList.h"
+#include "platform/outside/Zocommons/ZoPictureHelp.h"
+#include "platform/window/window.h"
+#include "script/engine/ZoVekLibrary.h"
+#include "veks/flow/ZoFlowMessages.h"
+#include "veks/flow/course/ZoFlowServices.h"
+#include "wrapper/NxDraw.h"
+#include "wrapper/NxEvent.h"
+#include "wrapper/NxGraphicContext.h"
+#include "wrapper/NxTimer.h"
+
+#include <charconv>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+char *N(const char *s) { return const_cast<char *>(s); }
+constexpr unsigned kShiftModifier = 272;
+constexpr unsigned kCtrlModifier = 273;
+constexpr unsigned kDropFile = 0x70040000u;
+constexpr unsigned kJoin = 0x90010000u;
+constexpr int kChangedData = 100;
+
+const char *textAt(ZoDictionary *d, const char *key) {
+  ZoDictionaryValue *v = d ? d->at(key) : nullptr;
+  if (!v || v->get_type() != ZO_STRING || !v->get_value()) return nullptr;
+  return *static_cast<char **>(v->get_value());
+}
+double numberAt(ZoDictionary *d, const char *key) {
+  ZoDictionaryValue *v = d ? d->at(key) : nullptr;
+  return v && v->get_type() == ZO_NUMBER && v->get_value() ? *static_cast<double *>(v->get_value()) : 0;
+}
+bool hasText(const char *s) { return s && *s; }
+
+// The base name of a system path: after the last backslash, up to the last dot.
+std::string baseName(const char *path) {
+  std::string p = path ? path : "";
+  const std::size_t slash = p.find_last_of('\\');
+  if (slash != std::string::npos) p = p.substr(slash + 1);
+  const std::size_t dot = p.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) p.resize(dot);
+  return p;
+}
+
+// Saving the model's own values: strings and numbers under their tags.
+struct Item {
+  int tag;
+  int type;
+  void *field;
+};
+
+// In the common format a model's items follow its opening marker directly,
+// as one section.
+bool common(NxStorage *storage) {
+  const int mode = storage ? static_cast<ZoSave *>(storage)->GetSaveMode() : -1;
+  return mode == ZO_COMMON_WRITE || mode == ZO_COMMON_READ;
+}
+
+char writeItems(ZoSave *save, const char *table, const Item *items, int n) {
+  if (!save || !save->SetTagTable(N(table))) return 0;
+  const bool common = save->GetSaveMode() == ZO_COMMON_WRITE;
+  char ok = 1;
+  for (int i = 0; ok && i < n; ++i) {
+    if (items[i].type == ZO_STRING) {
+      char *text = *static_cast<char **>(items[i].field);
+      ok = save->VekWrite(text ? text : N(""), items[i].tag, ZO_STRING);
+    } else {
+      ok = save->VekWrite(items[i].field, items[i].tag, items[i].type);
+    }
+  }
+  ok = ok && (common || save->ClassEndWrite(-7)) && save->ClassEndWrite(-4);
+  save->ResetTagTable();
+  return ok;
+}
+
+char readItems(ZoSave *save, const char *table, const Item *items, int n) {
+  if (!save || !save->SetTagTable(N(table))) return 0;
+  const bool common = save->GetSaveMode() == ZO_COMMON_READ;
+  std::int32_t breakCount = 0;
+  char ok = 1;
+  for (;;) {
+    int tag = 0;
+    if (!(ok = save->ClassTagRead(&tag))) break;
+    if (tag == -7) continue;
+    if (tag == -4) {
+      ok = save->ClassEndRead();
+      break;
+    }
+    const Item *it = nullptr;
+    for (int i = 0; i < n && !it; ++i)
+      if (items[i].tag == tag) it = &items[i];
+    if (it && it->type == ZO_STRING) {
+      char *text = nullptr;
+      ok = common ? save->VekRead(&text, ZO_STRING) : save->VekReadField(&text, ZO_STRING, sizeof text);
+      auto **place = static_cast<char **>(it->field);
+      if (ok) {
+        FreeString(place);
+        *place = text;
+      } else {
+        FreeString(&text);
+      }
+    } else if (it) {
+      ok = save->VekRead(it->field, it->type);
+    } else if (common && tag == -32754) {
+      // The common format's list of slots with a break, read past.
+      ok = save->VekRead(&breakCount, ZO_INT) && breakCount >= 0 && breakCount < 100000;
+    } else if (common && tag == -32753) {
+      char **names = nullptr;
+      ok = save->VekRead(&names, ZO_STRING, static_cast<unsigned>(breakCount));
+      for (std::int32_t k = 0; ok && names && k < breakCount; ++k) FreeString(&names[k]);
+      delete[] names;
+    } else {
+      ok = save->VekRead(nullptr);
+    }
+    if (!ok) break;
+  }
+  save->ResetTagTable();
+  return ok;
+}
+
+class TickAction : public NxAction {
+ public:
+  explicit TickAction(ZoScreenConVek *vek) : vek_(vek) {}
+  char Execute(void *) override {
+    vek_->tick();
+    return 1;
+  }
+
+ private:
+  ZoScreenConVek *vek_;
+};
+}  // namespace
+
+// ---- models ---------------------------------------------------------------------------
+
+ZoFlowDefModel::~ZoFlowDefModel() { delete data; }
+
+char ZoFlowDefModel::release() {
+  delete data;
+  data = nullptr;
+  return ZoSimpleModel::release();
+}
+
+void ZoFlowDefModel::set_data(void *value) {
+  void *holder = &data;
+  if (!value || !SetValue(&holder, value, ZO_DICTIONARY, 0)) return;
+  changed(kChangedData);
+}
+
+void ZoScreenDefModel::init_slots() {
+  if (get_slotsize() > 0) return;
+  using A = ZoSlotAction;
+  add_slot(new ZoSlot(N("data"), ZO_DICTIONARY, &data, static_cast<A>(&ZoScreenDefModel::set_data)));
+  add_slot(new ZoSlot(N("file"), ZO_STRING, &file, static_cast<A>(&ZoScreenDefModel::set_file)));
+  add_slot(new ZoSlot(N("label"), ZO_STRING, &label, static_cast<A>(&ZoScreenDefModel::set_label)));
+}
+
+void ZoScreenDefModel::set_file(void *value) {
+  if (!value) return;
+  SetNewString(&file, *static_cast<char **>(value));
+  changed(kChangedData + 1);
+  update_slot(N("file"));
+}
+
+void ZoScreenDefModel::set_label(void *value) {
+  if (!value) return;
+  SetNewString(&label, *static_cast<char **>(value));
+  changed(kChangedData + 2);
+  update_slot(N("label"));
+}
+
+char ZoScreenDefModel::release() {
+  FreeString(&file);
+  FreeString(&label);
+  return ZoFlowDefModel::release();
+}
+
+ZoSimpleModel *ZoScreenDefModel::copy() {
+  auto *m = new (std::nothrow) ZoScreenDefModel;
+  if (!m) return nullptr;
+  m->file = NewString(file);
+  m->label = NewString(label);
+  m->data = data ? data->copy() : nullptr;
+  return m;
+}
+
+char ZoScreenDefModel::local_save(NxStorage *storage) {
+  const Item items[2] = {{2001, ZO_STRING, &file}, {2002, ZO_STRING, &label}};
+  return (common(storage) || ZoSimpleModel::local_save(storage)) && writeItems(static_cast<ZoSave *>(storage), "ZoScreenDefModel", items, 2);
+}
+
+char ZoScreenDefModel::local_load(NxStorage *storage) {
+  const Item items[2] = {{2001, ZO_STRING, &file}, {2002, ZO_STRING, &label}};
+  return (common(storage) || ZoSimpleModel::local_load(storage)) && readItems(static_cast<ZoSave *>(storage), "ZoScreenDefModel", items, 2);
+}
+
+void ZoScreenConModel::init_slots() {
+  if (get_slotsize() > 0) return;
+  using A = ZoSlotAction;
+  using M = ZoScreenConModel;
+  add_slot(new ZoSlot(N("data"), ZO_DICTIONARY, &data, static_cast<A>(&M::set_data)));
+  add_slot(new ZoSlot(N("kind"), ZO_NUMBER, &kind, static_cast<A>(&M::set_kind)));
+  add_slot(new ZoSlot(N("testVek"), ZO_STRING, &testVek, static_cast<A>(&M::set_testVek)));
+  add_slot(new ZoSlot(N("testSlot"), ZO_STRING, &testSlot, static_cast<A>(&M::set_testSlot)));
+  add_slot(new ZoSlot(N("op"), ZO_NUMBER, &op, static_cast<A>(&M::set_op)));
+  add_slot(new ZoSlot(N("item"), ZO_STRING, &item, static_cast<A>(&M::set_item)));
+  add_slot(new ZoSlot(N("minutes"), ZO_NUMBER, &minutes, static_cast<A>(&M::set_minutes)));
+  add_slot(new ZoSlot(N("seconds"), ZO_NUMBER, &seconds, static_cast<A>(&M::set_seconds)));
+}
+
+#define ZO_CON_TEXT(field)                                              \
+  void ZoScreenConModel::set_##field(void *value) {                    \
+    if (!value) return;                                                \
+    SetNewString(&field, *static_cast<char **>(value));                \
+    update_slot(N(#field));                                            \
+  }
+#define ZO_CON_NUMBER(field, low, high)                                 \
+  void ZoScreenConModel::set_##field(void *value) {                    \
+    if (!value) return;                                                \
+    const double v = *static_cast<double *>(value);                    \
+    if (!(v >= low && v <= high)) return;                              \
+    field = v;                                                         \
+    update_slot(N(#field));                                            \
+  }
+ZO_CON_TEXT(testVek)
+ZO_CON_TEXT(testSlot)
+ZO_CON_TEXT(item)
+ZO_CON_NUMBER(kind, 0, 2)
+ZO_CON_NUMBER(op, 0, 12)
+ZO_CON_NUMBER(minutes, 0, 9999)
+ZO_CON_NUMBER(seconds, 0, 59)
+#undef ZO_CON_TEXT
+#undef ZO_CON_NUMBER
+
+char ZoScreenConModel::release() {
+  FreeString(&testVek);
+  FreeString(&testSlot);
+  FreeString(&item);
+  return ZoFlowDefModel::release();
+}
+
+ZoSimpleModel *ZoScreenConModel::copy() {
+  auto *m = new (std::nothrow) ZoScreenConModel;
+  if (!m) return nullptr;
+  m->kind = kind;
+  m->testVek = NewString(testVek);
+  m->testSlot = NewString(testSlot);
+  m->op = op;
+  m->item = NewString(item);
+  m->minutes = minutes;
+  m->seconds = seconds;
+  m->data = data ? data->copy() : nullptr;
+  return m;
+}
+
+char ZoScreenConModel::local_save(NxStorage *storage) {
+  const Item items[7] = {{2001, ZO_NUMBER, &kind},   {2002, ZO_STRING, &testVek}, {2003, ZO_STRING, &testSlot},
+                         {2004, ZO_NUMBER, &op},     {2005, ZO_STRING, &item},    {2006, ZO_NUMBER, &minutes},
+                         {2007, ZO_NUMBER, &seconds}};
+  return (common(storage) || ZoSimpleModel::local_save(storage)) && writeItems(static_cast<ZoSave *>(storage), "ZoScreenConModel", items, 7);
+}
+
+char ZoScreenConModel::local_load(NxStorage *storage) {
+  const Item items[7] = {{2001, ZO_NUMBER, &kind},   {2002, ZO_STRING, &testVek}, {2003, ZO_STRING, &testSlot},
+                         {2004, ZO_NUMBER, &op},     {2005, ZO_STRING, &item},    {2006, ZO_NUMBER, &minutes},
+                         {2007, ZO_NUMBER, &seconds}};
+  return (common(storage) || ZoSimpleModel::local_load(storage)) && readItems(static_cast<ZoSave *>(storage), "ZoScreenConModel", items, 7);
+}
+
+// ---- controller --------------------------------------------------------------------------
+
+ZoFlowDefController::~ZoFlowDefController() = default;
+
+char ZoFlowDefController::button_press(NxEvent *e) {
+  if (e->IsModifier(kShiftModifier) || e->IsModifier(kCtrlModifier)) return ZoSimpleController::button_press(e);
+  pressed_ = 1;
+  return 1;
+}
+
+// A press on one screen released over another asks the flow to join them.
+char ZoFlowDefController::button_release(NxEvent *e) {
+  if (!pressed_) return ZoSimpleController::button_release(e);
+  pressed_ = 0;
+  auto *self = dynamic_cast<ZoScreenDefVek *>(vek);
+  ZoSimpleVek *flow = vek ? vek->get_parent() : nullptr;
+  if (!self || !flow || !flow->get_view()) return 1;
+  for (ZoVekNode *n = ZoVekListWalk::first(flow->get_children()); n; n = n->next) {
+    ZoSimpleVek *other = n->vek;
+    if (other == vek || !other->get_view() || std::strcmp(other->get_class_name(), "ZoScreenDefVek") != 0) continue;
+    if (!other->get_view()->GetRegion()->ContainsPoint(e->GetRootX(), e->GetRootY())) continue;
+    ZoSimpleVek *pair[2] = {vek, other};
+    NxSendEvent(flow->get_view(), kJoin, pair);
+    break;
+  }
+  return 1;
+}
+
+char ZoFlowDefController::event_handler(NxEvent *e) {
+  auto *self = dynamic_cast<ZoFlowDefVek *>(vek);
+  if (!self || !e || !(e->GetEventType() & NXEVENT_SENT)) return 0;
+  const unsigned type = e->GetEventType() & ~unsigned(NXEVENT_SENT);
+  // A vek file dropped on a screen becomes the screen's file.
+  if (dynamic_cast<ZoScreenDefVek *>(vek)) {
+    if (type == ZO_EVENT_CANDROPFILES) {
+      if (auto *accepted = static_cast<int *>(e->GetClientData())) *accepted = 1;
+      return 1;
+    }
+    char *file = nullptr;
+    if (QueryDropFileName(e, file)) {
+      self->served(kDropFile, file);
+      FreeString(&file);
+      return 1;
+    }
+  }
+  if (type == ZOFLOW_MSG_UPDATESCREEN || type == ZOFLOW_MSG_JUDGECONDITION || type == ZOFLOW_MSG_CARRY ||
+      type == kDropFile) {
+    self->served(type, e->GetClientData());
+    return 1;
+  }
+  return 0;
+}
+
+// ---- common vek ------------------------------------------------------------------------------
+
+ZoFlowDefVek::~ZoFlowDefVek() = default;
+ZoSimpleController *ZoFlowDefVek::default_controller() { return new (std::nothrow) ZoFlowDefController; }
+
+char ZoFlowDefVek::initialize() {
+  if (!ZoSimpleVek::initialize()) return 0;
+  set_output(N("data"));
+  return 1;
+}
+
+char ZoFlowDefVek::release() { return ZoSimpleVek::release(); }
+
+char ZoFlowDefVek::set_Gproperties(NxGraphicContext *gc) {
+  if (gc && get_font()) gc->SetFont(get_font());
+  return ZoSimpleVek::set_Gproperties(gc);
+}
+
+// The flow's dictionary arrived; the other changes are the vek's settings.
+void ZoFlowDefVek::update_view(int n) {
+  if (n == kChangedData) data_changed();
+  else redisplay();
+}
+
+ZoDictionary *ZoFlowDefVek::values() const { return def_model() ? def_model()->data : nullptr; }
+
+void ZoFlowDefVek::post(unsigned message) {
+  ZoSimpleVek *flow = get_parent();
+  HWND window = NxGWrap::GetBaseWindowHandle();
+  if (!flow || !window) return;
+  pf::postMessage(window, message, reinterpret_cast<WPARAM>(flow), reinterpret_cast<LPARAM>(this));
+}
+
+void ZoFlowDefVek::report() {
+  if (def_model() && values()) def_model()->update_slot(N("data"));
+}
+
+// ---- screens ------------------------------------------------------------------------------------
+
+ZoScreenDefVek::~ZoScreenDefVek() = default;
+const char *ZoScreenDefVek::get_class_name() { return "ZoScreenDefVek"; }
+const char *ZoScreenDefVek::get_vek_name() { return "Screen"; }
+ZoSimpleVek *ZoScreenDefVek::basic_copy() { return new (std::nothrow) ZoScreenDefVek; }
+ZoSimpleModel *ZoScreenDefVek::default_model() { return new (std::nothrow) ZoScreenDefModel; }
+
+const char *ZoScreenDefVek::pointer() const { return textAt(values(), "pointer"); }
+bool ZoScreenDefVek::gone() const { return hasText(pointer()) && !live_shown(); }
+
+char ZoScreenDefVek::tag_entry(ZoTagList *tags) {
+  return ZoSimpleVek::tag_entry(tags) && tags->entry(2001, N("file"), N("ZoScreenDefModel")) &&
+         tags->entry(2002, N("label"), N("ZoScreenDefModel"));
+}
+
+void ZoScreenDefVek::data_changed() {
+  const double trigger = numberAt(values(), "trigger");
+  if (trigger != acted_ && !requested_) {
+    requested_ = 1;
+    post(ZOFLOW_MSG_UPDATESCREEN);
+  }
+  redisplay();
+}
+
+void ZoScreenDefVek::served(unsigned event, void *data) {
+  auto *m = static_cast<ZoScreenDefModel *>(get_model());
+  if (!m) return;
+  if (event == kDropFile) {
+    const char *file = static_cast<const char *>(data);
+    if (!hasText(file)) return;
+    SetNewString(&m->file, file);
+    m->update_slot(N("file"));
+    if (!hasText(m->label)) SetNewString(&m->label, baseName(file).c_str());
+    if (ZoDictionary *d = values()) {
+      d->atPut(N("name"), N(m->label ? m->label : ""));
+      d->atPut(N("path"), N(m->file));
+      report();
+    }
+    redisplay();
+    return;
+  }
+  if (event != ZOFLOW_MSG_UPDATESCREEN) return;
+  requested_ = 0;
+  const double trigger = numberAt(values(), "trigger");
+  if (trigger == 1 && !live_shown()) show_screen();
+  else if ((trigger == 0 || trigger == 2 || trigger == 10) && shown_) take_away();
+  acted_ = trigger;
+  redisplay();
+}
+
+void ZoScreenDefVek::show_screen() {
+  auto *m = static_cast<ZoScreenDefModel *>(get_model());
+  ZoDictionary *d = values();
+  if (!m || !d || !hasText(m->file)) return;
+  char resolved[300];
+  ZoSimpleVek *loaded = LoadVek(m->file, resolved, sizeof resolved);
+  if (!loaded) return;
+  shown_ = loaded;
+  shownId_ = loaded->GetCreateVekID();
+  loaded->show_loaded_tree();
+  loaded->show();
+  loaded->redisplay();
+  char text[32];
+  std::snprintf(text, sizeof text, "vek:%lu", static_cast<unsigned long>(shownId_));
+  d->atPut(N("pointer"), text);
+  report();
+}
+
+void ZoScreenDefVek::take_away() {
+  ZoSimpleVek *v = live_shown();
+  shown_ = nullptr;
+  if (v && !v->isDeleteHide()) v->destroy();
+  if (ZoDictionary *d = values()) {
+    d->atPut(N("pointer"), N(""));
+    report();
+  }
+}
+
+char ZoScreenDefVek::pre_userhooks(ZOOPERATIONTYPE code, void *argument) {
+  if (!ZoSimpleVek::pre_userhooks(code, argument)) return 0;
+  // A screen that goes takes what it shows with it.
+  if ((code == ZOOP_DESTROY || code == ZOOP_DELETE) && shown_) {
+    ZoSimpleVek *v = live_shown();
+    shown_ = nullptr;
+    if (v && !v->isDeleteHide()) v->destroy();
+  }
+  return 1;
+}
+
+char ZoScreenDefVek::post_userhooks(ZOOPERATIONTYPE code, void *argument) {
+  ZoSimpleVek::post_userhooks(code, argument);
+  if (code == ZOOP_DELETEDWITH && shown_) {
+    ZoSimpleVek *v = live_shown();
+    shown_ = nullptr;
+    if (v && !v->isDeleteHide()) v->destroy();
+  }
+  return 1;
+}
+
+// What is left on the desk top when the screen goes is the desk top's.
+char ZoScreenDefVek::release() {
+  shown_ = nullptr;
+  return ZoFlowDefVek::release();
+}
+
+// The shown vek while it is still on the desk top: the user may have deleted
+// it meanwhile, and then it is not touched.
+ZoSimpleVek *ZoScreenDefVek::live_shown() const {
+  if (!shown_ || !view) return nullptr;
+  ZoDeskTop *desk = view->GetDeskTop();
+  if (!desk) return nullptr;
+  NxViewList *views = desk->GetSubViews();
+  if (!views) return nullptr;
+  NxViewList copy(*views);
+  copy.SetTop();
+  while (NxView *v = copy.NextView())
+    if (auto *vv = dynamic_cast<ZoVekView *>(v); vv && vv->GetVek() == shown_)
+      return shown_->isDeleteHide() ? nullptr : shown_;
+  return nullptr;
+}
+
+char ZoScreenDefVek::display() {
+  ZoSimpleVek::display();
+  auto *m = static_cast<ZoScreenDefModel *>(get_model());
+  NxDraw *draw = view ? view->GetDraw() : nullptr;
+  if (!m || !draw) return 1;
+  const std::string text = hasText(m->label) ? m->label : hasText(m->file) ? baseName(m->file) : "";
+  if (!text.empty()) draw->DrawTextA(3, 3, text.c_str());
+  // A screen that shows now is marked in its corner.
+  if (shown_) draw->FillRectangle(0, 0, 6, 6);
+  return 1;
+}
+
+extern "C" char InvalidateScreen(ZoSimpleVek *vek) {
+  auto *screen = dynamic_cast<ZoScreenDefVek *>(vek);
+  return screen && screen->gone();
+}
+
+// ---- conditions ----------------------------------------------------------------------------------
+
+ZoScreenConVek::~ZoScreenConVek() {
+  delete timer_;
+  delete action_;
+}
+const char *ZoScreenConVek::get_class_name() { return "ZoScreenConVek"; }
+const char *ZoScreenConVek::get_vek_name() { return "Condition"; }
+ZoSimpleVek *ZoScreenConVek::basic_copy() { return new (std::nothrow) ZoScreenConVek; }
+ZoSimpleModel *ZoScreenConVek::default_model() { return new (std::nothrow) ZoScreenConModel; }
+const char *ZoFlowControlVek::get_class_name() { return "ZoFlowControlVek"; }
+ZoSimpleVek *ZoFlowControlVek::basic_copy() { return new (std::nothrow) ZoFlowControlVek; }
+
+char ZoScreenConVek::tag_entry(ZoTagList *tags) {
+  static const char *const names[7] = {"kind", "testVek", "testSlot", "op", "item", "minutes", "seconds"};
+  if (!ZoSimpleVek::tag_entry(tags)) return 0;
+  for (int i = 0; i < 7; ++i)
+    if (!tags->entry(2001 + i, N(names[i]), N("ZoScreenConModel"))) return 0;
+  return 1;
+}
+
+char ZoScreenConVek::release() {
+  stop_judging();
+  return ZoFlowDefVek::release();
+}
+
+void ZoScreenConVek::data_changed() {
+  ZoDictionary *d = values();
+  const double direction = numberAt(d, "direction");
+  const bool watch = hasText(textAt(d, "p_pointer")) && direction != 4 && direction != 8;
+  if (watch && !judging_) start_judging();
+  else if (!watch && judging_) stop_judging();
+}
+
+void ZoScreenConVek::start_judging() {
+  judging_ = 1;
+  elapsed_ = 0;
+  if (!action_) action_ = new (std::nothrow) TickAction(this);
+  if (!timer_) timer_ = new (std::nothrow) NxTimer(100);
+  if (!timer_ || !action_) return;
+  timer_->SetTimerAction(action_);
+  timer_->Start(100);
+  redisplay();
+}
+
+void ZoScreenConVek::stop_judging() {
+  judging_ = 0;
+  if (timer_) timer_->Stop();
+  redisplay();
+}
+
+void ZoScreenConVek::tick() {
+  if (!judging_) return;
+  elapsed_ += 100;
+  if (!posted_ && holds()) {
+    posted_ = 1;
+    post(ZOFLOW_MSG_JUDGECONDITION);
+  }
+}
+
+void ZoScreenConVek::served(unsigned event, void *) {
+  if (event != ZOFLOW_MSG_JUDGECONDITION) return;
+  posted_ = 0;
+  if (!judging_ || !holds()) return;
+  stop_judging();
+  if (ZoDictionary *d = values()) {
+    d->atPut(N("effect"), 5.0);
+    report();
+    d->atPut(N("effect"), 0.0);
+  }
+}
+
+namespace {
+ZoSimpleVek *findNamed(ZoSimpleVek *root, const char *name, int depth) {
+  if (!root || depth > 64) return nullptr;
+  const char *own = root->get_own_name();
+  if (own && std::strcmp(own, name) == 0) return root;
+  for (ZoVekNode *n = ZoVekListWalk::first(root->get_children()); n; n = n->next)
+    if (ZoSimpleVek *v = findNamed(n->vek, name, depth + 1)) return v;
+  return nullptr;
+}
+}  // namespace
+
+bool ZoScreenConVek::holds() {
+  ZoScreenConModel *m = con_model();
+  ZoDictionary *d = values();
+  if (!m || !d) return false;
+  if (int(m->kind) == 2) {
+    const double limit = (m->minutes * 60 + m->seconds) * 1000;
+    return limit >= 1000 && elapsed_ >= limit;
+  }
+  // The vek tested lies in the screen the flow names as the previous one.
+  const char *pointer = textAt(d, "p_pointer");
+  ZoSimpleVek *flow = get_parent();
+  ZoSimpleVek *shown = nullptr;
+  for (ZoVekNode *n = flow ? ZoVekListWalk::first(flow->get_children()) : nullptr; n && !shown; n = n->next) {
+    auto *screen = dynamic_cast<ZoScreenDefVek *>(n->vek);
+    if (screen && hasText(pointer) && screen->pointer() && std::strcmp(screen->pointer(), pointer) == 0)
+      shown = screen->shown();
+  }
+  if (!shown || !hasText(m->testSlot)) return false;
+  ZoSimpleVek *tested = hasText(m->testVek) ? findNamed(shown, m->testVek, 0) : shown;
+  ZoSimpleModel *tm = tested ? tested->get_model() : nullptr;
+  ZoSlot *slot = tm ? tm->get_slot(m->testSlot) : nullptr;
+  if (!slot || !slot->get_value()) return false;
+  const std::string item = m->item ? m->item : "";
+  const int op = int(m->op);
+  switch (slot->get_type()) {
+    case ZO_STRING: {
+      const char *v = *static_cast<char **>(slot->get_value());
+      const std::string value = v ? v : "";
+      if (op == 1) return value == item;
+      if (op == 2) return !item.empty() && value.find(item) != std::string::npos;
+      if (op == 3) return value != item;
+      return false;
+    }
+    case ZO_NUMBER: {
+      const double v = *static_cast<double *>(slot->get_value());
+      double want = 0;
+      auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), want);
+      if (ec != std::errc() || end != item.data() + item.size()) return false;
+      switch (op) {
+        case 4: return v == want;
+        case 5: return v < want;
+        case 6: return v > want;
+        case 7: return v <= want;
+        case 8: return v >= want;
+        case 9: return v != want;
+        default: return false;
+      }
+    }
+    case ZO_BOOLEAN: {
+      const char v = *static_cast<char *>(slot->get_value());
+      return (op == 10 && v) || (op == 11 && !v);
+    }
+    default: return false;
+  }
+}
+
+char ZoScreenConVek::display() {
+  ZoSimpleVek::display();
+  NxDraw *draw = view ? view->GetDraw() : nullptr;
+  if (!draw || !view) return 1;
+  NxRectangle *r = view->GetInsetRegion();
+  // A condition that watches its screen is filled.
+  if (judging_) draw->FillRectangle(2, 2, r->Width() > 4 ? r->Width() - 4 : 1, r->Height() > 4 ? r->Height() - 4 : 1);
+  return 1;
+}
+
+ZO_VEK_LIBRARY_ENTRY_POINTS()
+ZO_VEK_CLASS_EXPORTS(ZoScreenDefVek)
+ZO_VEK_CLASS_EXPORTS(ZoScreenConVek)
+ZO_VEK_CLASS_EXPORTS(ZoFlowControlVek)

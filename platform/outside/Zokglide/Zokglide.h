@@ -1,0 +1,3 @@
+#pragma once
+// The scroll-bar library.
+#include "platform/outside/Zokglide/ZOScrollBar.h"

@@ -1,0 +1,3 @@
+#pragma once
+// The flow dialog library.
+#include "veks/flow/course/ZoFlowServices.h"
