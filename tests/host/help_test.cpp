@@ -72,6 +72,8 @@ TEST_F(Help, EveryShippedVekHasAManual) {
       {"Chart", "Tolvchart", "The Chart vek"},
       {"Binary Image", "Tolvimage", "The Binary Image vek"},
       {"Transition Effect", "Tolvvista", "The Transition Effect vek"},
+      {"OLE Object", "Zokembed", "The OLE Object vek"},
+      {"Screen Flow", "Tolvcourse", "The Screen Flow vek"},
   };
   for (const Manual &m : manuals) {
     SCOPED_TRACE(m.nick);
