@@ -7,6 +7,7 @@
 // the table's interface to connected veks and to its own script; the vek
 // hears of every change through changed(code) as update_view(code).
 #include "kernel/model/ZoSimpleModel.h"
+#include "veks/table/ZoTableFrames.h"
 #include "veks/table/ZoTableStore.h"
 
 #include <cstdint>
@@ -18,6 +19,9 @@ class ZoDictionaryValue;
 class NxRectangle;
 class NxPopupMenu;
 class ZoSimpleVek;
+class ZoSave;
+class ZoTagList;
+struct ZoTableRecordRead;
 
 // update_view codes the model sends.
 enum ZoTableViewCode : int {
@@ -49,6 +53,13 @@ class ZoTableModel : public ZoSimpleModel {
 
   char local_save(NxStorage *storage) override;
   char local_load(NxStorage *storage) override;
+  // The record's parts: what a load read, checked and taken; the oldest
+  // layout's reader; the field names of the common format.
+  bool apply_record(ZoTableRecordRead &record);
+  bool read_old_record(ZoSave *save, ZoTableRecordRead &record);
+  static char tag_fields(ZoTagList *tags);
+  // Frames on the selection, as the frame command's dialog gave them.
+  void apply_frame(int width, int style, int color, std::uint32_t sides);
   void init_slots() override;
   char initialize() override;
   char release() override;
@@ -188,6 +199,8 @@ class ZoTableModel : public ZoSimpleModel {
   std::unique_ptr<ZoTableMergeList> rt_nofix, ct_nofix, da_nofix;
   std::unique_ptr<ZoTableAttrList> rt_attri, ct_attri, da_attri;
   std::unique_ptr<ZoTableSheet> sheet;
+  std::unique_ptr<ZoTableFrameList> frame;
+  std::unique_ptr<ZoTableSubLineList> subline;
   int in_script = 0;
   int in_load_script = 0;
   char slots_made = 0;

@@ -57,6 +57,16 @@ class ZoTableVek : public ZoSimpleVek {
   void erase_char();
   void commit_edit();
   void reset_edit();
+  void append_edit_char(char c);
+  bool single_cell() const;
+  // Cursor moves: back (up, or left when cols) and forward (down or right),
+  // by Enter or by an arrow key; the scroll that makes a data row or column
+  // (0-based) the first shown; Enter's wrap to the next column or row.
+  void cursor_back(bool cols);
+  void cursor_forward(bool cols, bool byEnter);
+  void scroll_to_row(int r);
+  void scroll_to_col(int c);
+  void wrap_next(bool cols, bool finish);
   bool table_press(NxEvent *e);
   bool table_key(NxEvent *e);
   void focus_in();
@@ -124,6 +134,14 @@ class ZoTableVek : public ZoSimpleVek {
   void make_working_records();
   void free_working_records();
   void draw_cell_text(const ZoTableCellBox &box);
+  void repaint_edit_cell();
+  void end_move(bool scrolled);
+  bool cut_off(bool cols, int gridIndex);
+  void paint_lines();
+  void paint_selection();
+  void draw_styled(bool vertical, int at, int a, int b, int width, int style);
+  bool inside_block(int r1, int c1, int r2, int c2) const;
+  void line_insets(const ZoTableCellBox &box, int out[4]) const;
 };
 
 class ZoTableController : public ZoSimpleController {
