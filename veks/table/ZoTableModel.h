@@ -167,6 +167,9 @@ class ZoTableModel : public ZoSimpleModel {
   bool parse_program();
   bool run_entry(const char *name);
   bool has_entry(const char *name);
+  // A click on the table not being edited: the program's "ButtonPress" entry
+  // with the kind of cell, its row and its column.
+  bool run_button_press(int code, int row, int col);
 
   void vek_notice(ZoSimpleVek *, int) {}
 

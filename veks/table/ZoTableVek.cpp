@@ -192,8 +192,11 @@ void ZoTableVek::layout_lines() {
 void ZoTableVek::fit_table_rect() {
   ZoTableModel *m = table();
   if (!m || !m->table_rect) return;
-  m->table_rect->SetRectangle(m->sheet->origin_x, m->sheet->origin_y, unsigned(m->sheet->total_width()),
-                              unsigned(m->sheet->total_height()));
+  unsigned w = unsigned(m->sheet->total_width()), h = unsigned(m->sheet->total_height());
+  // A table the user sized keeps at most that size.
+  if (m->resize_called && m->resize_rect && m->resize_rect->Width() && m->resize_rect->Height())
+    w = std::min(w, m->resize_rect->Width()), h = std::min(h, m->resize_rect->Height());
+  m->table_rect->SetRectangle(m->sheet->origin_x, m->sheet->origin_y, w, h);
   layout_lines();
 }
 
@@ -275,25 +278,6 @@ void ZoTableVek::fill_cell(ZoTableCellBox *box, int gridRow, int gridCol) {
     }
     default: break;
   }
-}
-
-bool ZoTableVek::table_press(NxEvent *e) {
-  ZoTableModel *m = table();
-  if (!m || !view) return false;
-  int r = 0, c = 0;
-  if (!grid_cell_at(e->GetX(view), e->GetY(view), &r, &c)) return false;
-  if (edit_state == 1) {
-    commit_edit();
-    reset_edit();
-  }
-  const int area = m->locate(r, c, nullptr, nullptr);
-  if (area != 3 && area != 4 && area != 5) return false;
-  m->select_row1 = m->select_row2 = r;
-  m->select_col1 = m->select_col2 = c;
-  m->op_mode = 1;
-  fill_cell(edit_cell, r, c);
-  m->changed(ZOTV_REPAINT);
-  return true;
 }
 
 void ZoTableVek::focus_in() {
@@ -509,8 +493,17 @@ char ZoTableController::button_press(NxEvent *e) {
   return 1;
 }
 
-char ZoTableController::button_motion(NxEvent *e) { return ZoSimpleController::button_motion(e); }
-char ZoTableController::button_release(NxEvent *e) { return ZoSimpleController::button_release(e); }
+char ZoTableController::button_motion(NxEvent *e) {
+  ZoTableVek *v = table_vek();
+  if (e && v && v->table_motion(e)) return 1;
+  return ZoSimpleController::button_motion(e);
+}
+
+char ZoTableController::button_release(NxEvent *e) {
+  ZoTableVek *v = table_vek();
+  if (e && v && v->table_release(e)) return 1;
+  return ZoSimpleController::button_release(e);
+}
 
 char ZoTableController::dbl_click(NxEvent *e) {
   if (e && (e->IsModifier(kControl) || e->IsModifier(kShift))) return ZoSimpleController::dbl_click(e);
