@@ -306,7 +306,7 @@ void ZoTableVek::update_view(int code) {
       break;
     case ZOTV_END_EDIT: reset_edit(); break;
     case ZOTV_FIT: fit_table_rect(); break;
-    case ZOTV_PRINT: print(); break;
+    case ZOTV_PRINT: start_print(); break;
     case ZOTV_HIDE_HIGHLIGHT:
       if (view->IsVisible()) paint_flags = 2, redisplay();
       else highlight_on = 0;

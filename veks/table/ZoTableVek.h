@@ -67,6 +67,9 @@ class ZoTableVek : public ZoSimpleVek {
   void scroll_to_row(int r);
   void scroll_to_col(int c);
   void wrap_next(bool cols, bool finish);
+  // Printing page by page: the job for the print slot, the vek's own print.
+  void start_print();
+  char print() override;
   bool table_press(NxEvent *e);
   bool table_motion(NxEvent *e);
   bool table_release(NxEvent *e);
@@ -141,6 +144,8 @@ class ZoTableVek : public ZoSimpleVek {
   void free_working_records();
   void draw_cell_text(const ZoTableCellBox &box);
   void repaint_edit_cell();
+  int page_data_rows();
+  std::vector<int> page_starts();
   int line_x(int i) const;
   int line_y(int j) const;
   void button_press_entry(int gridRow, int gridCol);
