@@ -6,6 +6,10 @@
 
 namespace {
 std::uint8_t side(std::uint32_t sides, int k) { return std::uint8_t((sides >> (8 * k)) & 0xff); }
+std::uint64_t lineKey(int kind, int div_p, int pos, int div_se) {
+  return (std::uint64_t(std::uint32_t(pos)) << 32) | (std::uint64_t(kind & 0xff) << 16) |
+         (std::uint64_t(div_p & 0xff) << 8) | std::uint64_t(div_se & 0xff);
+}
 }  // namespace
 
 int ZoTableFrameList::add_frame(int kind, int div_p, int pos, int div_se, int start, int end, int color, int width,
@@ -178,6 +182,8 @@ int ZoTableFrameList::slot_of(int area, int index) {
 }
 
 void ZoTableFrameList::recompute() {
+  by_line_.clear();
+  for (const ZoTableFrame &f : frames_) by_line_[lineKey(f.kind, f.div_p, f.pos, f.div_se)].push_back(&f);
   widest_rows_.assign(std::size_t(area_count(false, ZOTL_DATA)) + 16, 0);
   widest_cols_.assign(std::size_t(area_count(true, ZOTL_DATA)) + 16, 0);
   for (const ZoTableFrame &f : frames_) {
@@ -206,13 +212,15 @@ int ZoTableFrameList::widest_line(int kind, int gridLine) {
   return w;
 }
 
-const ZoTableFrame *ZoTableFrameList::frame_for(int kind, int div_p, int pos, int div_se, int from, int to) const {
+const ZoTableFrame *ZoTableFrameList::frame_for(int kind, int div_p, int pos, int div_se, int from, int to) {
+  if (stale_) recompute();
+  auto line = by_line_.find(lineKey(kind, div_p, pos, div_se));
+  if (line == by_line_.end()) return nullptr;
   const ZoTableFrame *smallest = nullptr;
-  for (const ZoTableFrame &f : frames_) {
-    if (f.kind != kind || f.div_p != div_p || f.pos != pos || f.div_se != div_se || f.end <= from || f.start >= to)
-      continue;
-    if (f.start <= from) return &f;
-    if (!smallest || f.start < smallest->start) smallest = &f;
+  for (const ZoTableFrame *f : line->second) {
+    if (f->end <= from || f->start >= to) continue;
+    if (f->start <= from) return f;
+    if (!smallest || f->start < smallest->start) smallest = f;
   }
   return smallest;
 }

@@ -6,6 +6,7 @@
 // two small tables so the painter finds a cell's text inset in one lookup.
 #include <cstdint>
 #include <list>
+#include <unordered_map>
 #include <vector>
 
 class ZoTableModel;
@@ -40,7 +41,7 @@ class ZoTableFrameList {
   int widest_line(int kind, int gridLine);
   void recompute();
   // The frame of a line drawn over [from, to), null when none.
-  const ZoTableFrame *frame_for(int kind, int div_p, int pos, int div_se, int from, int to) const;
+  const ZoTableFrame *frame_for(int kind, int div_p, int pos, int div_se, int from, int to);
   void copy(const ZoTableFrameList &source);
   void clear();
   const std::list<ZoTableFrame> &frames() const { return frames_; }
@@ -59,6 +60,9 @@ class ZoTableFrameList {
   std::list<ZoTableFrame> frames_;  // front = newest
   ZoTableModel *model_;
   std::vector<std::uint8_t> widest_rows_, widest_cols_;
+  // The frames of each line in list order, so that finding the frame of a
+  // stretch does not walk the other lines' frames.
+  std::unordered_map<std::uint64_t, std::vector<const ZoTableFrame *>> by_line_;
   bool stale_ = true;
 };
 

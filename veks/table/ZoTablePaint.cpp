@@ -134,6 +134,36 @@ void ZoTableVek::paint_lines() {
   gc->SetForeground(get_foreground());
 }
 
+// The digit-place lines of the visible data columns: after every third
+// integer digit (kind 0) or at the units digit (kind 1) of the column's
+// numbers as its first data row's format lays them out.
+void ZoTableVek::paint_sublines() {
+  ZoTableModel *m = table();
+  NxGraphicContext *gc = view ? view->GetGraphicContext() : nullptr;
+  if (!m || !gc || !draw || m->subline->lines().empty() || !row_lines || !col_lines || col_lines->size() < 2) return;
+  const int FR = m->first_grid_row(), FC = m->first_grid_col();
+  const int rows = int(row_lines->size()) - 1, cols = int(col_lines->size()) - 1;
+  if (FR >= rows) return;
+  const int digit = std::max(1, get_font()->GetWidth("0123456789") / 10);
+  const int top = (*row_lines)[std::size_t(FR)].y1, bottom = (*row_lines)[std::size_t(rows)].y1;
+  for (int c = FC; c < cols; ++c) {
+    const int column = c - FC + m->first_data_col() + 1;
+    const int left = (*col_lines)[std::size_t(c)].x1, right = (*col_lines)[std::size_t(c) + 1].x1;
+    const int chars = (right - left + digit - 1) / digit;
+    for (int kind : {0, 1}) {
+      const ZoTableSubLine *s = m->subline->find(column, kind);
+      if (!s || s->width <= 0) continue;
+      int *positions = nullptr;
+      const int n = subline_positions(m->da_attri->get_cell_format(0, column - 1), kind, chars, &positions);
+      const int half = int(m->frame->widest_line(1, c + 1) / 2.0 + 0.5);
+      if (NxColor *colour = m->palette->palette_color(s->color)) gc->SetForeground(colour);
+      for (int k = 0; k < n; ++k) draw_styled(true, right - half - (positions[k] - 1) * digit, top, bottom, s->width, s->style);
+      delete[] positions;
+    }
+  }
+  gc->SetForeground(get_foreground());
+}
+
 // The pixels a cell's lines take from it on each side.
 void ZoTableVek::line_insets(const ZoTableCellBox &box, int out[4]) const {
   ZoTableModel *m = table();
@@ -243,6 +273,7 @@ char ZoTableVek::display() {
       }
       draw_cell_text(box);
     }
+  paint_sublines();
   m->resize_selected_ids();
   paint_selection();
   // The cursor cell while the table is edited.

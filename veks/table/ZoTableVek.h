@@ -159,6 +159,7 @@ class ZoTableVek : public ZoSimpleVek {
   void end_move(bool scrolled);
   bool cut_off(bool cols, int gridIndex);
   void paint_lines();
+  void paint_sublines();
   void paint_selection();
   void draw_styled(bool vertical, int at, int a, int b, int width, int style);
   bool inside_block(int r1, int c1, int r2, int c2) const;

@@ -3,6 +3,8 @@
 // widest line of each boundary follows; dashes and double lines in pixels.
 #include "tests/veks/table/table_desk.h"
 
+#include "wrapper/NxFont.h"
+
 #include <set>
 #include <tuple>
 
@@ -79,6 +81,20 @@ TEST_F(TableDesk, DashedAndDoubleLinesInPixels) {
   std::string across;
   for (int dy = -3; dy <= 3; ++dy) across += dark({x0 + 50, y + dy}) ? '#' : '.';
   EXPECT_EQ(across, "..#.#..");
+  // A point sub-line in a column of I1F2 numbers: three digit widths left of
+  // the column's right line, down the data rows.
+  m->frame->clear();
+  m->da_attri->set_format(0, 1, "I1F2");
+  m->subline->set_subline(2, 1, 2, 1, 0);
+  m->changed(0);
+  pf::processPendingMessages();
+  const int digit = v->get_font()->GetWidth("0123456789") / 10;
+  const int x = (*v->col_lines)[std::size_t(FC + 2)].x1 - 1 - 3 * digit;
+  for (int r = 0; r < 3; ++r) {
+    const int yr = (*v->row_lines)[std::size_t(FR + r)].y1 + 15;
+    EXPECT_TRUE(dark({x, yr})) << r;
+    EXPECT_FALSE(dark({x - 2, yr})) << r;
+  }
 }
 
 }  // namespace
