@@ -236,7 +236,7 @@ bool ZoTableVek::table_press(NxEvent *e) {
         if (scratch_cell->area != 3 && scratch_cell->area != 4) drag_mode = 7;
         merge_row = boundary_row, merge_col = boundary_col;
       }
-      drag_point->X() = x, drag_point->Y() = y;
+      drag_point.X() = x, drag_point.Y() = y;
       if (drag_mode != 7) return true;
     }
   }
@@ -287,7 +287,7 @@ bool ZoTableVek::table_motion(NxEvent *e) {
       boundary_col = i, boundary_row = j;
       break;
     }
-    default: drag_point->X() = x, drag_point->Y() = y; break;
+    default: drag_point.X() = x, drag_point.Y() = y; break;
   }
   return true;
 }

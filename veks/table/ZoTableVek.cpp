@@ -66,8 +66,7 @@ void ZoTableVek::init_view_state() {
   pending_lead_byte = highlight_on = additive_select = 0;
   delete merge_band;
   merge_band = new NxRectangle(0, 0, 0, 0);
-  delete drag_point;
-  drag_point = new NxPoint(0, 0);
+  drag_point = NxPoint(0, 0);
   drag_mode = 7;
   text_entry = 0;
   edit_state = 0;
@@ -95,7 +94,6 @@ void ZoTableVek::free_working_records() {
   delete[] saved_point, saved_point = nullptr;
   delete text_rect, text_rect = nullptr;
   delete merge_band, merge_band = nullptr;
-  delete drag_point, drag_point = nullptr;
   delete saved_cursor, saved_cursor = nullptr;
 }
 

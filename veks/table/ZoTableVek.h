@@ -6,6 +6,7 @@
 #include "kernel/model/ZoSimpleController.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "veks/table/ZoTableModel.h"
+#include "wrapper/NxObject.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,10 +15,9 @@ class NxColor;
 class NxDraw;
 class NxEvent;
 class NxFont;
-class NxPoint;
 class NxRectangle;
 class NxCursor;
-struct ZoPrintInf;
+class ZoPrintInf;
 
 // One visible cell for painting, typing and hit-testing.
 struct ZoTableCellBox {
@@ -83,7 +83,7 @@ class ZoTableVek : public ZoSimpleVek {
 
   int drag_mode = 7;
   NxEvent *drag_event = nullptr;
-  NxPoint *drag_point = nullptr;
+  NxPoint drag_point;
   NxRectangle *merge_band = nullptr;
   int merge_row = 0, merge_col = 0, merge_row_limit = 0, merge_col_limit = 0;
   int sel_anchor = 0, sel_current = 0;
