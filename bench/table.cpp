@@ -5,6 +5,7 @@
 #include "bench/malloc_count.h"
 #include "bench/ratios.h"
 #include "kernel/Zokheart.h"
+#include "kernel/services/ZoSave.h"
 #include "veks/table/Tolvgrid.h"
 
 #include <benchmark/benchmark.h>
@@ -127,6 +128,41 @@ void BM_Snprintf(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * 1024);
 }
 
+// The table's record written to memory and read back into a fresh model,
+// per cell.
+std::string savedRecord(ZoTableModel *m) {
+  ZoSave out(nullptr, 0, ZO_NATIVE_WRITE);
+  out.Open();
+  m->save(&out);
+  out.Close();
+  std::uint32_t size = 0;
+  const char *bytes = out.GetMemoryFile(&size);
+  return std::string(bytes ? bytes : "", size);
+}
+
+void BM_Save(benchmark::State &state) {
+  Table t(int(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(savedRecord(t.m.get()));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Load(benchmark::State &state) {
+  Table t(int(state.range(0)));
+  std::string bytes = savedRecord(t.m.get());
+  for (auto _ : state) {
+    auto fresh = std::make_unique<ZoTableModel>();
+    fresh->init_slots();
+    fresh->initialize();
+    ZoSave in(bytes.data(), ULONG(bytes.size()), ZO_NATIVE_READ);
+    in.Open();
+    if (!fresh->load(&in)) state.SkipWithError("the record did not load");
+    in.Close();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_Save)->Arg(1000)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(1000)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read)->Arg(25)->Arg(1000)->Arg(65536);
 BENCHMARK(BM_Write)->Arg(25)->Arg(1000)->Arg(65536);
 BENCHMARK(BM_Merge)->Arg(25)->Arg(1000)->Arg(65536);
@@ -158,6 +194,11 @@ int main(int argc, char **argv) {
                "cell");
     }
     r.ratio("Format a number, format_number / snprintf", "BM_FormatNumber", "BM_Snprintf");
+    for (const char *work : {"Save", "Load"}) {
+      const std::string base = std::string("BM_") + work + "/";
+      r.growth(std::string(work) + " of the record, 1,000 to 65,536 cells", base + "1000", 1000, base + "65536",
+               65536, "cell");
+    }
     std::printf("%-48s %ld for 1024 numbers\n", "Heap allocations of format_number", formatAllocations());
   });
 }

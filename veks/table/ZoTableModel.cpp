@@ -58,6 +58,8 @@ void ZoTableModel::make_store() {
   ct_attri = std::make_unique<ZoTableAttrList>(2);
   da_attri = std::make_unique<ZoTableAttrList>(0);
   select_list = std::make_unique<ZoTableSelectList>(this);
+  frame = std::make_unique<ZoTableFrameList>(this);
+  subline = std::make_unique<ZoTableSubLineList>(this);
 }
 
 char ZoTableModel::initialize() {
@@ -81,7 +83,6 @@ char ZoTableModel::initialize() {
   release_script_bridge();
   make_script_bridge();
   in_script = in_load_script = 0;
-  subline = std::make_unique<ZoTableSubLineList>(this);
   max_id = int(std::max(data_rows, data_cols));
   selected_id.assign(std::size_t(max_id), 0);
   select_row1 = select_row2 = first_grid_row();
@@ -145,6 +146,7 @@ void ZoTableModel::free_store() {
   rt_nofix.reset(), ct_nofix.reset(), da_nofix.reset();
   rt_attri.reset(), ct_attri.reset(), da_attri.reset();
   select_list.reset();
+  frame.reset(), subline.reset();
   palette.reset();
 }
 
@@ -153,7 +155,6 @@ char ZoTableModel::release() {
   FreeString(&program_error);
   FreeString(&error_text);
   release_script_bridge();
-  subline.reset();
   free_store();
   delete table_rect, table_rect = nullptr;
   delete resize_rect, resize_rect = nullptr;
@@ -198,13 +199,12 @@ ZoSimpleModel *ZoTableModel::copy() {
   m->rt_nofix->copy_merges(*rt_nofix), m->ct_nofix->copy_merges(*ct_nofix), m->da_nofix->copy_merges(*da_nofix);
   m->rt_attri->copy_attrs(*rt_attri), m->ct_attri->copy_attrs(*ct_attri), m->da_attri->copy_attrs(*da_attri);
   m->select_list->copy_selects(*select_list);
+  m->frame->copy(*frame), m->subline->copy(*subline);
   m->program_text = NewString(program_text ? program_text : "");
   m->program_error = NewString(program_error ? program_error : "");
   SetNewString(&m->LanguageType, language_kind == 1 ? "C" : "BASIC");
   m->language_kind = language_kind;
   m->make_script_bridge();
-  m->subline = std::make_unique<ZoTableSubLineList>(m);
-  m->subline->copy(*subline);
   m->program_state = 0;
   if (*m->program_text) {
     m->program_state = -1;
@@ -608,12 +608,6 @@ bool ZoTableModel::any_selected_id() const {
   for (int i = 0; i < n; ++i)
     if (selected_id[std::size_t(i)] == 1) return true;
   return false;
-}
-
-// Frames and direction are the settings dialog's commands; a table that is
-// not being edited refuses them as the dialog would.
-void ZoTableModel::cmd_ChangeFrame(void *) {
-  if (!TableEdit) ZONotice(kSection, 5);
 }
 
 // Turns the text direction of the selected cells that show a text: titles

@@ -20,6 +20,9 @@ class NxRectangle;
 class NxPopupMenu;
 class ZoSimpleVek;
 class ZoTableSlotBridge;
+class ZoSave;
+class ZoTagList;
+struct ZoTableRecordRead;
 
 // update_view codes the model sends.
 enum ZoTableViewCode : int {
@@ -51,6 +54,13 @@ class ZoTableModel : public ZoSimpleModel {
 
   char local_save(NxStorage *storage) override;
   char local_load(NxStorage *storage) override;
+  // The record's parts: what a load read, checked and taken; the oldest
+  // layout's reader; the field names of the common format.
+  bool apply_record(ZoTableRecordRead &record);
+  bool read_old_record(ZoSave *save, ZoTableRecordRead &record);
+  static char tag_fields(ZoTagList *tags);
+  // Frames on the selection, as the frame command's dialog gave them.
+  void apply_frame(int width, int style, int color, std::uint32_t sides);
   void init_slots() override;
   char initialize() override;
   char release() override;
@@ -202,6 +212,7 @@ class ZoTableModel : public ZoSimpleModel {
   std::unique_ptr<ZoTableMergeList> rt_nofix, ct_nofix, da_nofix;
   std::unique_ptr<ZoTableAttrList> rt_attri, ct_attri, da_attri;
   std::unique_ptr<ZoTableSheet> sheet;
+  std::unique_ptr<ZoTableFrameList> frame;
   std::unique_ptr<ZoTableSubLineList> subline;
   int in_script = 0;
   int in_load_script = 0;

@@ -66,8 +66,7 @@ void ZoTableVek::init_view_state() {
   pending_lead_byte = highlight_on = additive_select = 0;
   delete merge_band;
   merge_band = new NxRectangle(0, 0, 0, 0);
-  delete drag_point;
-  drag_point = new NxPoint(0, 0);
+  drag_point = NxPoint(0, 0);
   drag_mode = 7;
   text_entry = 0;
   edit_state = 0;
@@ -95,7 +94,6 @@ void ZoTableVek::free_working_records() {
   delete[] saved_point, saved_point = nullptr;
   delete text_rect, text_rect = nullptr;
   delete merge_band, merge_band = nullptr;
-  delete drag_point, drag_point = nullptr;
   delete saved_cursor, saved_cursor = nullptr;
 }
 
@@ -192,8 +190,11 @@ void ZoTableVek::layout_lines() {
 void ZoTableVek::fit_table_rect() {
   ZoTableModel *m = table();
   if (!m || !m->table_rect) return;
-  m->table_rect->SetRectangle(m->sheet->origin_x, m->sheet->origin_y, unsigned(m->sheet->total_width()),
-                              unsigned(m->sheet->total_height()));
+  unsigned w = unsigned(m->sheet->total_width()), h = unsigned(m->sheet->total_height());
+  // A table the user sized keeps at most that size.
+  if (m->resize_called && m->resize_rect && m->resize_rect->Width() && m->resize_rect->Height())
+    w = std::min(w, m->resize_rect->Width()), h = std::min(h, m->resize_rect->Height());
+  m->table_rect->SetRectangle(m->sheet->origin_x, m->sheet->origin_y, w, h);
   layout_lines();
 }
 
@@ -277,160 +278,6 @@ void ZoTableVek::fill_cell(ZoTableCellBox *box, int gridRow, int gridCol) {
   }
 }
 
-void ZoTableVek::draw_cell_text(const ZoTableCellBox &box) {
-  if (!box.text[0] || !draw) return;
-  NxFont *f = get_font();
-  ZoTableModel *m = table();
-  NxGraphicContext *gc = view->GetGraphicContext();
-  if (box.color && m && gc)
-    if (NxColor *c = m->palette->palette_color(box.color)) gc->SetForeground(c);
-  const int width = f->GetWidth(box.text);
-  int x = box.left + 3;
-  if (box.pos == 1) x = box.right - width - 3;
-  else if (box.pos == 2) x = (box.left + box.right - width) / 2;
-  const int y = (box.top + box.bottom - f->GetHeight()) / 2;
-  draw->DrawTextA(x, y, box.text);
-  if (box.color && gc) gc->SetForeground(get_foreground());
-}
-
-// A plain drawing of the grid: its lines and every visible cell's text.
-char ZoTableVek::display() {
-  ZoSimpleVek::display();
-  ZoTableModel *m = table();
-  if (!view || !m) return 1;
-  draw = view->GetDraw();
-  if (!draw) return 1;
-  layout_lines();
-  for (const ZoTableSegment &s : *row_lines) draw->DrawLine(s.x1, s.y1, s.x2, s.y2);
-  for (const ZoTableSegment &s : *col_lines) draw->DrawLine(s.x1, s.y1, s.x2, s.y2);
-  ZoTableCellBox &box = *scratch_cell;
-  for (int r = 0; r + 1 < int(row_lines->size()); ++r)
-    for (int c = 0; c + 1 < int(col_lines->size()); ++c) {
-      fill_cell(&box, r, c);
-      if (box.is_text < 0) continue;
-      if (edit_state == 1 && r == edit_cell->grid_row && c == edit_cell->grid_col) {
-        copyText(box.text, edit_cell->text);
-        box.pos = 0;
-      }
-      draw_cell_text(box);
-    }
-  // The cursor cell while the table is edited.
-  if (m->TableEdit && edit_cell) {
-    fill_cell(&box, m->select_row1, m->select_col1);
-    if (box.right > box.left && box.bottom > box.top)
-      draw->DrawRectangle(box.vis_left + 1, box.vis_top + 1, unsigned(box.vis_right - box.vis_left - 1),
-                          unsigned(box.vis_bottom - box.vis_top - 1));
-  }
-  paint_flags = 5;
-  return 1;
-}
-
-void ZoTableVek::reset_edit() {
-  edit_state = 0;
-  pending_lead_byte = 0;
-  if (edit_cell) edit_cell->text[0] = 0;
-}
-
-void ZoTableVek::type_char(char c) {
-  ZoTableModel *m = table();
-  if (!m || !edit_cell) return;
-  if (edit_state == 0) {
-    fill_cell(edit_cell, m->select_row1, m->select_col1);
-    edit_cell->text[0] = 0;
-    text_entry = m->InputString;
-  }
-  const std::size_t n = std::strlen(edit_cell->text);
-  if (n >= 2048) {
-    NxMessage::Beep();
-    return;
-  }
-  edit_cell->text[n] = c;
-  edit_cell->text[n + 1] = 0;
-  edit_state = 1;
-  redisplay();
-}
-
-void ZoTableVek::erase_char() {
-  if (edit_state != 1 || !edit_cell) return;
-  const std::size_t n = std::strlen(edit_cell->text);
-  if (n) edit_cell->text[n - 1] = 0;
-  redisplay();
-}
-
-// The typed text goes into the cell: a number unless the table takes its
-// input as text or the text is not one; then "main" and the user slots.
-void ZoTableVek::commit_edit() {
-  ZoTableModel *m = table();
-  if (!m || edit_state != 1 || !edit_cell) return;
-  edit_state = 2;
-  const char *text = edit_cell->text;
-  double number = 0;
-  const char *end = text + std::strlen(text);
-  auto parsed = std::from_chars(text, end, number);
-  const bool isNumber = !text_entry && *text && parsed.ec == std::errc() && parsed.ptr == end;
-  const int area = edit_cell->area, row = edit_cell->row, col = edit_cell->col;
-  if (area == 5) {
-    if (isNumber) m->set_cell(row, col, &number, ZO_NUMBER);
-    else m->set_cell(row, col, const_cast<char *>(text), ZO_STRING);
-    m->run_main();
-    m->broadcast_tables();
-  } else if (area == 3) {
-    m->set_row_title(row, col, text);
-    m->broadcast_tables();
-  } else if (area == 4) {
-    m->set_col_title(row, col, text);
-    m->broadcast_tables();
-  }
-  reset_edit();
-  m->changed(ZOTV_REPAINT);
-}
-
-bool ZoTableVek::table_press(NxEvent *e) {
-  ZoTableModel *m = table();
-  if (!m || !view) return false;
-  int r = 0, c = 0;
-  if (!grid_cell_at(e->GetX(view), e->GetY(view), &r, &c)) return false;
-  if (edit_state == 1) commit_edit();
-  // A table that is not being edited hands a click to its program.
-  if (!m->TableEdit) {
-    if (!e->IsModifier(kControl)) m->button_press_at(r, c);
-    return true;
-  }
-  const int area = m->locate(r, c, nullptr, nullptr);
-  if (area != 3 && area != 4 && area != 5) return false;
-  m->select_row1 = m->select_row2 = r;
-  m->select_col1 = m->select_col2 = c;
-  m->op_mode = 1;
-  fill_cell(edit_cell, r, c);
-  m->changed(ZOTV_REPAINT);
-  return true;
-}
-
-bool ZoTableVek::table_key(NxEvent *e) {
-  ZoTableModel *m = table();
-  unsigned code = 0;
-  char ch = 0;
-  if (!m || !e->GetChar(&code, &ch)) return false;
-  if (!m->TableEdit) {
-    NxMessage::Beep();
-    return true;
-  }
-  key_char = ch;
-  // Enter, Backspace and Escape come with their key codes; other keys give
-  // their code first, without a character, then the character they type.
-  switch (code) {
-    case 269: commit_edit(); return true;
-    case 264: erase_char(); return true;
-    case 283:
-      reset_edit();
-      redisplay();
-      return true;
-    default: break;
-  }
-  if (static_cast<unsigned char>(ch) >= 0x20) type_char(ch);
-  return ch != 0;
-}
-
 void ZoTableVek::focus_in() {
   ZoTableModel *m = table();
   if (m && m->TableEdit && NxGetFocusMode() == 1 && view) view->DisplayFocus(static_cast<NXFOCUSMODE>(0));
@@ -457,7 +304,7 @@ void ZoTableVek::update_view(int code) {
       break;
     case ZOTV_END_EDIT: reset_edit(); break;
     case ZOTV_FIT: fit_table_rect(); break;
-    case ZOTV_PRINT: print(); break;
+    case ZOTV_PRINT: start_print(); break;
     case ZOTV_HIDE_HIGHLIGHT:
       if (view->IsVisible()) paint_flags = 2, redisplay();
       else highlight_on = 0;
@@ -585,20 +432,8 @@ char ZoTableVek::tag_entry(ZoTagList *tags) {
   if (!tags->entry(5001, const_cast<char *>("Font"), vekTable) ||
       !tags->entry(5002, const_cast<char *>("ForeGround"), vekTable))
     return 0;
-  static const struct {
-    int tag;
-    const char *name;
-  } fields[] = {{6001, "TableDesign"},   {6002, "TableEdit"},     {6003, "cellsize_rows"}, {6004, "cellsize_cols"},
-                {6005, "index_rows"},    {6006, "index_cols"},    {6007, "title_rows"},    {6008, "title_cols"},
-                {6009, "base_row"},      {6010, "base_col"},      {6011, "data_rows"},     {6012, "data_cols"},
-                {6013, "title_key_row"}, {6014, "title_key_col"}, {6015, "program_text"},  {6016, "program_error"},
-                {6017, "dictionary"},    {6025, "LanguageType"},  {6018, "CursorDown"},    {6019, "TableScroll"},
-                {6020, "CursorNext"},    {6021, "InputString"},   {6101, "select_row1"},   {6102, "select_col1"},
-                {6103, "select_row2"},   {6104, "select_col2"},   {6105, "op_mode"},       {6111, "title_row_dict"},
-                {6112, "title_col_dict"}};
-  for (const auto &f : fields)
-    if (!tags->entry(f.tag, const_cast<char *>(f.name), modelTable)) return 0;
-  return 1;
+  (void)modelTable;
+  return ZoTableModel::tag_fields(tags);
 }
 
 char ZoTableVek::local_save(NxStorage *storage) {
@@ -656,8 +491,17 @@ char ZoTableController::button_press(NxEvent *e) {
   return 1;
 }
 
-char ZoTableController::button_motion(NxEvent *e) { return ZoSimpleController::button_motion(e); }
-char ZoTableController::button_release(NxEvent *e) { return ZoSimpleController::button_release(e); }
+char ZoTableController::button_motion(NxEvent *e) {
+  ZoTableVek *v = table_vek();
+  if (e && v && v->table_motion(e)) return 1;
+  return ZoSimpleController::button_motion(e);
+}
+
+char ZoTableController::button_release(NxEvent *e) {
+  ZoTableVek *v = table_vek();
+  if (e && v && v->table_release(e)) return 1;
+  return ZoSimpleController::button_release(e);
+}
 
 char ZoTableController::dbl_click(NxEvent *e) {
   if (e && (e->IsModifier(kControl) || e->IsModifier(kShift))) return ZoSimpleController::dbl_click(e);

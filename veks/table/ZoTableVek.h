@@ -6,6 +6,7 @@
 #include "kernel/model/ZoSimpleController.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "veks/table/ZoTableModel.h"
+#include "wrapper/NxObject.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,10 +15,9 @@ class NxColor;
 class NxDraw;
 class NxEvent;
 class NxFont;
-class NxPoint;
 class NxRectangle;
 class NxCursor;
-struct ZoPrintInf;
+class ZoPrintInf;
 
 // One visible cell for painting, typing and hit-testing.
 struct ZoTableCellBox {
@@ -57,14 +57,33 @@ class ZoTableVek : public ZoSimpleVek {
   void erase_char();
   void commit_edit();
   void reset_edit();
+  void append_edit_char(char c);
+  bool single_cell() const;
+  // Cursor moves: back (up, or left when cols) and forward (down or right),
+  // by Enter or by an arrow key; the scroll that makes a data row or column
+  // (0-based) the first shown; Enter's wrap to the next column or row.
+  void cursor_back(bool cols);
+  void cursor_forward(bool cols, bool byEnter);
+  void scroll_to_row(int r);
+  void scroll_to_col(int c);
+  void wrap_next(bool cols, bool finish);
+  // Printing page by page: the job for the print slot, the vek's own print.
+  void start_print();
+  char print() override;
   bool table_press(NxEvent *e);
+  bool table_motion(NxEvent *e);
+  bool table_release(NxEvent *e);
+  bool cell_at_point(int x, int y, int *row, int *col, int mode);
+  int col_line_at(int x) const;
+  int row_line_at(int y) const;
+  int resize_handle_at(int x, int y) const;
   bool table_key(NxEvent *e);
   void focus_in();
   void focus_out();
 
   int drag_mode = 7;
   NxEvent *drag_event = nullptr;
-  NxPoint *drag_point = nullptr;
+  NxPoint drag_point;
   NxRectangle *merge_band = nullptr;
   int merge_row = 0, merge_col = 0, merge_row_limit = 0, merge_col_limit = 0;
   int sel_anchor = 0, sel_current = 0;
@@ -124,6 +143,27 @@ class ZoTableVek : public ZoSimpleVek {
   void make_working_records();
   void free_working_records();
   void draw_cell_text(const ZoTableCellBox &box);
+  void repaint_edit_cell();
+  int page_data_rows();
+  std::vector<int> page_starts();
+  int line_x(int i) const;
+  int line_y(int j) const;
+  void button_press_entry(int gridRow, int gridCol);
+  bool begin_selection(int x, int y);
+  bool begin_add_selection(int x, int y);
+  void start_selection(int x, int y);
+  void extend_selection(int x, int y);
+  bool begin_move_or_resize(int x, int y, bool resizing);
+  void end_table_move(int x, int y);
+  void end_table_resize(int x, int y);
+  void end_move(bool scrolled);
+  bool cut_off(bool cols, int gridIndex);
+  void paint_lines();
+  void paint_sublines();
+  void paint_selection();
+  void draw_styled(bool vertical, int at, int a, int b, int width, int style);
+  bool inside_block(int r1, int c1, int r2, int c2) const;
+  void line_insets(const ZoTableCellBox &box, int out[4]) const;
 };
 
 class ZoTableController : public ZoSimpleController {

@@ -551,6 +551,12 @@ char ZoPrintExec::print_execute() {
     desk->set_printlist(list_);
     desk->set_printctrl(job);
     ZoSimpleVek *any_vek = veks.empty() ? nullptr : veks.front();
+    if (self_paged_ && any_vek) {
+      list_->set_pos_desktop(left, top, pageW, pageH);
+      ok = any_vek->print();
+      pages_ = ok ? 1 : 0;
+      from = to + 1;
+    }
     for (int page = from; page <= to; ++page) {
       const int index = page - 1;
       list_->set_pos_desktop(left + (index % columns) * int(pageW), top + (index / columns) * int(pageH), pageW,
@@ -574,20 +580,40 @@ char ZoPrintExec::print_execute() {
     desk->set_printlist(list_);
     desk->set_pscanvas(job);
     ZoSimpleVek *first = veks.empty() ? nullptr : veks.front();
-    for (int page = from; page <= to && first && !job->get_error(); ++page) {
+    const bool selfPaged = self_paged_ && first;
+    char printed = 0;
+    if (selfPaged) {
+      list_->set_pos_desktop(left, top, pageW, pageH);
+      printed = first->print();
+    }
+    for (int page = from; !selfPaged && page <= to && first && !job->get_error(); ++page) {
       const int index = page - 1;
       list_->set_pos_desktop(left + (index % columns) * int(pageW), top + (index / columns) * int(pageH), pageW,
                              pageH);
       if (!first->print_vek(page, to, page == from ? 1 : 0, page == to ? 3 : 4)) break;
       ++pages_;
     }
-    ok = first && !job->get_error() && pages_ == to - from + 1;
+    ok = selfPaged ? printed && !job->get_error() : first && !job->get_error() && pages_ == to - from + 1;
     desk->set_pscanvas(nullptr);
     // The end of the job writes the trailer and closes the file.
     delete job;
     desk->set_printlist(nullptr);
   }
   return ok;
+}
+
+ZoPrintProc::ZoPrintProc(ZoSimpleVek *vek, int pages) : vek_(vek), pages_(pages) {}
+ZoPrintProc::~ZoPrintProc() = default;
+
+char ZoPrintProc::go_print() {
+  ZoPrintInf *info = ZoDeskTop::get_printinfo();
+  if (!vek_ || !info || pages_ < 1) return 0;
+  ZoPrintList list(vek_);
+  NxPrintSetWindow window(info, &list);
+  if (!window.Open()) return 0;
+  ZoPrintExec run(info, &list);
+  run.set_self_paged(true);
+  return run.print_execute();
 }
 
 // ---- the page-setup window -----------------------------------------------------------

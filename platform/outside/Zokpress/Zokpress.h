@@ -191,11 +191,31 @@ class ZoPrintExec {
   char print_execute();
   // Pages of the last run.
   int page_count() const { return pages_; }
+  // The list's vek prints its own pages (its print, page by page through
+  // print_vek) on the page of its own area.
+  void set_self_paged(bool on) { self_paged_ = on; }
 
  private:
   ZoPrintInf *info_;
   ZoPrintList *list_;
   int pages_ = 0;
+  bool self_paged_ = false;
+};
+
+// One print job for a vek that prints itself page by page: the print
+// settings window, then the run. Answers 1 when the job printed.
+class ZoPrintProc {
+ public:
+  ZoPrintProc(ZoSimpleVek *vek, int pages);
+  virtual ~ZoPrintProc();
+  ZoPrintProc(const ZoPrintProc &) = delete;
+  ZoPrintProc &operator=(const ZoPrintProc &) = delete;
+
+  char go_print();
+
+ private:
+  ZoSimpleVek *vek_;
+  int pages_;
 };
 
 // The page-setup window: paper, custom size, orientation and margins. Open

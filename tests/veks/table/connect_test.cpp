@@ -101,6 +101,9 @@ TEST_F(ConnectedTable, FedFromAScriptAndReadInAnotherVek) {
   EXPECT_NE(inked(v, cell01), before);
   // With text input the same keys give a text, which the script reads as no number.
   ASSERT_TRUE(set(v, "InputString", true));
+  // Enter moved the cursor on; a click brings it back.
+  QTest::qWait(QApplication::doubleClickInterval() + 20);
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
   QTest::keyClicks(widget, "7");
   QTest::keyClick(widget, Qt::Key_Return);
   pf::processPendingMessages();

@@ -56,8 +56,12 @@ struct TableDesk : ::testing::Test {
     std::ofstream(home + "/nametab.lst", std::ios::app) << "ZoTestNumberEntry   \"TestEntry\" \"Number\"\r\n";
   }
 
+  // Options a fixture adds to the command line.
+  virtual std::vector<std::string> options() { return {}; }
+
   void SetUp() override {
     std::vector<std::string> words{"zo", "-ZODIR", home};
+    for (const std::string &o : options()) words.push_back(o);
     std::vector<char *> argv;
     for (std::string &w : words) argv.push_back(w.data());
     ASSERT_TRUE(host.Start(static_cast<int>(argv.size()), argv.data()));

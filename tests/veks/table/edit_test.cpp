@@ -1,0 +1,252 @@
+// Editing a table with real input: keys typed into the cursor cell are
+// stored as numbers or texts and drawn, the arrow keys and Enter move the
+// cursor and scroll, the input method's double-byte text lands whole; frames
+// set through the settings dialog are drawn in their colour and width.
+#include "tests/veks/table/table_desk.h"
+
+#include "kernel/model/ZoDictionary.h"
+#include "platform/base/text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QInputMethodEvent>
+#include <QSpinBox>
+#include <QTest>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using zotest::N;
+using zotest::TableDesk;
+
+std::string cellText(ZoTableModel *m, int row, int col) {
+  ZoDictionaryValue *v = m->get_cell(row, col);
+  if (!v) return "(none)";
+  if (v->get_type() == ZO_STRING) return "s:" + std::string(*static_cast<char **>(v->get_value()));
+  if (v->get_type() == ZO_NUMBER) return "n:" + std::to_string(*static_cast<double *>(v->get_value()));
+  return "?";
+}
+
+struct EditDesk : TableDesk {
+  // A click on a point of the table's view, as far from the last as a
+  // double click allows.
+  void click(ZoSimpleVek *v, QPoint inView) {
+    const QPoint at = root(v) + inView;
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+    QTest::mouseMove(widget, at);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    pf::processPendingMessages();
+  }
+  // Data cell (row, col) of the table's first screen: 100 x 30 cells after
+  // the index and one title row and column, from (7, 7).
+  static QPoint cell(int row, int col) { return {207 + 100 * col + 50, 67 + 30 * row + 15}; }
+  // Answers the settings dialog as it is shown, ahead of the box watch
+  // that closes any other modal window.
+  struct Answer : QObject {
+    std::function<bool(QDialog *)> answer;
+    bool eventFilter(QObject *o, QEvent *e) override {
+      auto *d = qobject_cast<QDialog *>(o);
+      if (e->type() == QEvent::Show && d && d->objectName() == "TableDlg" && answer) {
+        const bool ok = answer(d);
+        answer = nullptr;
+        QMetaObject::invokeMethod(d, ok ? "accept" : "reject", Qt::QueuedConnection);
+      }
+      return false;
+    }
+  };
+  Answer answering;
+  void answerDialog(std::function<bool(QDialog *)> answer) {
+    answering.answer = std::move(answer);
+    qApp->installEventFilter(&answering);
+  }
+  static QRect inside(int row, int col) { return {207 + 100 * col + 3, 67 + 30 * row + 3, 94, 24}; }
+};
+
+TEST_F(EditDesk, TypedValuesAreStoredAsNumbersOrTexts) {
+  ZoTableVek *v = table();
+  ASSERT_NE(v, nullptr);
+  ZoTableModel *m = model(v);
+  ASSERT_TRUE(set(v, "TableEdit", true));
+  const int blank = inked(v, inside(0, 0));
+  const struct {
+    const char *keys;
+    bool asText;
+    std::string stored;
+  } cases[] = {
+      {"12.5", false, "n:" + std::to_string(12.5)},
+      {"abc", false, "s:abc"},
+      {"\"12", false, "s:12"},
+      {"-1234567890123456789", false, "n:" + std::to_string(-123456789012345.0)},
+      {"+7", false, "n:" + std::to_string(7.0)},
+      {"12", true, "s:12"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_TRUE(set(v, "InputString", c.asText));
+    click(v, cell(0, 0));
+    ASSERT_EQ(m->select_row1, m->first_grid_row());
+    ASSERT_EQ(m->select_col1, m->first_grid_col());
+    QTest::keyClicks(widget, c.keys);
+    QTest::keyClick(widget, Qt::Key_Return);
+    pf::processPendingMessages();
+    EXPECT_EQ(cellText(m, 0, 0), c.stored);
+    // Enter stores and moves right.
+    EXPECT_EQ(m->select_col1, m->first_grid_col() + 1);
+    EXPECT_GT(inked(v, inside(0, 0)), blank + 10);
+  }
+  // Backspace on a cell not being edited takes its text less the last character.
+  click(v, cell(0, 0));
+  QTest::keyClick(widget, Qt::Key_Backspace);
+  QTest::keyClicks(widget, "3");
+  QTest::keyClick(widget, Qt::Key_Return);
+  pf::processPendingMessages();
+  EXPECT_EQ(cellText(m, 0, 0), "s:13");
+  // A title in number entry refuses a digit first, but takes a1.
+  ASSERT_TRUE(set(v, "InputString", false));
+  click(v, QPoint(207 + 50, 37 + 15));
+  QTest::keyClicks(widget, "1");
+  QTest::keyClicks(widget, "a1");
+  QTest::keyClick(widget, Qt::Key_Return);
+  pf::processPendingMessages();
+  EXPECT_STREQ(m->get_col_title(0, 0), "a1");
+}
+
+TEST_F(EditDesk, ArrowsAndEnterMoveScrollAndWrap) {
+  ZoTableVek *v = table();
+  ASSERT_NE(v, nullptr);
+  ZoTableModel *m = model(v);
+  ASSERT_TRUE(set(v, "TableEdit", true));
+  ASSERT_TRUE(set(v, "data_rows", 30.0));
+  const int FR = m->first_grid_row(), FC = m->first_grid_col();
+  click(v, cell(0, 0));
+  QTest::keyClick(widget, Qt::Key_Right);
+  QTest::keyClick(widget, Qt::Key_Down);
+  EXPECT_EQ(m->select_row1, FR + 1);
+  EXPECT_EQ(m->select_col1, FC + 1);
+  QTest::keyClick(widget, Qt::Key_Left);
+  QTest::keyClick(widget, Qt::Key_Left);  // into the row titles
+  EXPECT_EQ(m->select_col1, FC - 1);
+  QTest::keyClick(widget, Qt::Key_Left);  // the index column is not entered
+  EXPECT_EQ(m->select_col1, FC - 1);
+  QTest::keyClick(widget, Qt::Key_Right);
+  // Typing, then Up: the value is stored.
+  QTest::keyClicks(widget, "5");
+  QTest::keyClick(widget, Qt::Key_Up);
+  pf::processPendingMessages();
+  EXPECT_EQ(cellText(m, 1, 0), "n:" + std::to_string(5.0));
+  EXPECT_EQ(m->select_row1, FR);
+  // Down past the last shown row scrolls by one row.
+  for (int i = 0; i < 40 && m->base_row == 1; ++i) QTest::keyClick(widget, Qt::Key_Down);
+  pf::processPendingMessages();
+  EXPECT_EQ(m->base_row, 2);
+  EXPECT_GT(m->select_row1, FR);
+  EXPECT_LT(m->select_row1, FR + 30);
+  // Enter at the bottom with scrolling off and CursorNext on goes to the top of the next column.
+  ASSERT_TRUE(set(v, "base_row", 1.0));
+  ASSERT_TRUE(set(v, "data_rows", 3.0));
+  ASSERT_TRUE(set(v, "TableScroll", false));
+  ASSERT_TRUE(set(v, "CursorNext", true));
+  ASSERT_TRUE(set(v, "CursorDown", true));
+  click(v, cell(2, 1));
+  QTest::keyClick(widget, Qt::Key_Return);
+  pf::processPendingMessages();
+  EXPECT_EQ(m->select_row1, FR);
+  EXPECT_EQ(m->select_col1, FC + 2);
+  // With both off it stays.
+  ASSERT_TRUE(set(v, "CursorNext", false));
+  click(v, cell(2, 1));
+  QTest::keyClick(widget, Qt::Key_Return);
+  pf::processPendingMessages();
+  EXPECT_EQ(m->select_row1, FR + 2);
+  EXPECT_EQ(m->select_col1, FC + 1);
+}
+
+struct JapaneseDesk : EditDesk {
+  void SetUp() override {
+    setenv("ZO_LANGUAGE", "jpn", 1);
+    pf::resetLanguage();
+    EditDesk::SetUp();
+  }
+  void TearDown() override {
+    EditDesk::TearDown();
+    unsetenv("ZO_LANGUAGE");
+    pf::resetLanguage();
+  }
+};
+
+// The input method's text arrives in the system code page, two bytes a
+// character, and is never split.
+TEST_F(JapaneseDesk, DoubleByteTextIsTypedWhole) {
+  ZoTableVek *v = table();
+  ASSERT_NE(v, nullptr);
+  ZoTableModel *m = model(v);
+  ASSERT_TRUE(set(v, "TableEdit", true));
+  ASSERT_TRUE(set(v, "InputString", true));
+  click(v, cell(0, 0));
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("\xe3\x81\x82\xe3\x81\x84"));
+  QApplication::sendEvent(widget, &commit);
+  QTest::keyClick(widget, Qt::Key_Backspace);
+  QTest::keyClick(widget, Qt::Key_Return);
+  pf::processPendingMessages();
+  EXPECT_EQ(cellText(m, 0, 0), "s:\x82\xa0");
+}
+
+// The frame command's dialog: answered with a red line two pixels wide under
+// the selected cells, the line is drawn there in red.
+TEST_F(EditDesk, TheSettingsDialogFramesTheSelection) {
+  ZoTableVek *v = table();
+  ASSERT_NE(v, nullptr);
+  ZoTableModel *m = model(v);
+  // Off, the command refuses.
+  ASSERT_TRUE(command(v, "ChangeFrame"));
+  EXPECT_TRUE(lastBoxIs(5));
+  ASSERT_TRUE(set(v, "TableEdit", true));
+  click(v, cell(1, 1));
+  bool answered = false;
+  answerDialog([&](QDialog *dialog) {
+    for (const char *side : {"top", "left", "right"})
+      if (auto *box = dialog->findChild<QCheckBox *>(side)) box->setChecked(false);
+    dialog->findChild<QComboBox *>("color")->setCurrentText("Red");
+    dialog->findChild<QSpinBox *>("width")->setValue(2);
+    answered = true;
+    return true;
+  });
+  ASSERT_TRUE(command(v, "ChangeFrame"));
+  ASSERT_TRUE(answered);
+  pf::processPendingMessages();
+  ASSERT_EQ(m->frame->frames().size(), 1u);
+  const ZoTableFrame &f = m->frame->frames().front();
+  EXPECT_EQ(f.kind, 0);
+  EXPECT_EQ(f.width, 2);
+  EXPECT_EQ(m->frame->widest_line(0, m->first_grid_row() + 2), 2);
+  // Red pixels along the bottom of cell (1, 1), none along its top.
+  qApp->removeEventFilter(&answering);
+  const QImage &image = pf::widgetOf(host.View())->backing();
+  auto reds = [&](int y) {
+    int n = 0;
+    for (int x = 307 + 5; x < 407 - 5; ++x) {
+      const QRgb p = image.pixel(root(v) + QPoint(1, 1) + QPoint(x, y));  // inside the border
+      if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60) ++n;
+    }
+    return n;
+  };
+  const int bottom = (*v->row_lines)[std::size_t(m->first_grid_row() + 2)].y1;
+  const int top = (*v->row_lines)[std::size_t(m->first_grid_row() + 1)].y1;
+  EXPECT_GT(reds(bottom) + reds(bottom + 1), 150);
+  EXPECT_EQ(reds(top), 0);
+  // Cancelled, nothing more is framed.
+  answerDialog([](QDialog *) { return false; });
+  qApp->installEventFilter(&answering);
+  ASSERT_TRUE(command(v, "ChangeFrame"));
+  qApp->removeEventFilter(&answering);
+  EXPECT_EQ(m->frame->frames().size(), 1u);
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+}  // namespace
