@@ -8,6 +8,7 @@
 #include "platform/automation/variant.h"
 #include "platform/controls/control.h"
 #include "platform/draw/dc.h"
+#include "platform/file/pathmap.h"
 #include "platform/image/bitmap_p.h"
 #include "platform/draw/dc_p.h"
 #include "platform/outside/Zoaxvek/Zoaxvek.h"
@@ -162,9 +163,9 @@ TEST_F(ControlDesk, TablesNameEventsPropertiesAndMethodsUniquely) {
   // The stock events' parameter types.
   for (unsigned i = 0; i < item(button)->m_nEvents; ++i) {
     const ZOOCXEVENT &e = item(button)->m_pEvents[i];
-    if (e.dispid == pf::DISPID_KEYPRESS) EXPECT_EQ(e.types, (std::vector<pf::VARTYPE>{0x4002}));
-    if (e.dispid == pf::DISPID_KEYDOWN) EXPECT_EQ(e.types, (std::vector<pf::VARTYPE>{0x4002, 2}));
-    if (e.dispid == pf::DISPID_MOUSEDOWN) EXPECT_EQ(e.types, (std::vector<pf::VARTYPE>{2, 2, 3, 3}));
+    if (e.dispid == pf::DISPID_KEYPRESS) { EXPECT_EQ(e.types, (std::vector<pf::VARTYPE>{0x4002})); }
+    if (e.dispid == pf::DISPID_KEYDOWN) { EXPECT_EQ(e.types, (std::vector<pf::VARTYPE>{0x4002, 2})); }
+    if (e.dispid == pf::DISPID_MOUSEDOWN) { EXPECT_EQ(e.types, (std::vector<pf::VARTYPE>{2, 2, 3, 3})); }
   }
   const ZOOCXPROPERTY *orientation = nullptr;
   for (int i = 0; i < item(slider)->m_pProperties->nCount; ++i)
