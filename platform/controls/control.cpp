@@ -858,8 +858,24 @@ Bitmap *Control::picture() const {
   if (size.isEmpty()) return nullptr;
   Bitmap *b = createBitmap(size.width(), size.height(), screenDepth());
   if (!b) return nullptr;
+  // The picture shows the control as it looks in use, also while the
+  // window it lies in is disabled (printing does that): drawn for the while
+  // outside that window.
+  QWidget *parent = w->parentWidget();
+  const bool lent = parent && !w->isEnabled() && !w->testAttribute(Qt::WA_ForceDisabled);
+  const QRect geometry = w->geometry();
+  const bool visible = w->isVisible();
+  if (lent) {
+    w->setParent(nullptr);
+    w->setEnabled(true);
+  }
   b->image.fill(w->palette().color(w->backgroundRole()));
   w->render(&b->image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  if (lent) {
+    w->setParent(parent);
+    w->setGeometry(geometry);
+    w->setVisible(visible);
+  }
   return b;
 }
 

@@ -576,7 +576,6 @@ char ZoActiveXVek::display() {
   ZoActiveXModel *m = ocx_model();
   if (!m || !view) return 1;
   m->owner = this;
-  m->info.pVekView = view;
   CZOOcxItem *item = m->item();
   if (!item) {
     // The classes a double click inserts.
@@ -590,12 +589,32 @@ char ZoActiveXVek::display() {
     }
     return 1;
   }
-  item->m_pVekView = view;
   ZoDeskTop *desk = deskOf(this);
-  const bool printing = desk && desk->print_mode();
-  const bool running = desk && desk->IsRuntime() == 1 && !printing && view->IsVisible();
+  if (desk && desk->print_mode()) {
+    // The view is the print's for the while: the control draws itself into
+    // its context, at its place there; the screen's record stays.
+    ZOOCX_INFORMATION print = m->info;
+    print.pVekView = view;
+    print.rcPosition = position();
+    print.bPrint = 1;
+    // The print view scales the page's drawing; the inner area on the page
+    // is what its context is clipped to.
+    NxDraw *draw = view->GetDraw();
+    NxGraphicContext *gc = draw ? draw->GetGraphicContext() : nullptr;
+    HDC dc = gc ? gc->GetGCHandle() : nullptr;
+    if (dc && dc->hasClip()) {
+      const pf::Rect r = dc->clipBounds();
+      const pf::Point o = dc->origin();
+      print.rcPosition = ZOOCXRECT{r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
+    }
+    CallOcxControl(ZOOCX_DRAW, &print);
+    return 1;
+  }
+  m->info.pVekView = view;
+  item->m_pVekView = view;
+  const bool running = desk && desk->IsRuntime() == 1 && view->IsVisible();
   m->info.rcPosition = position();
-  m->info.bPrint = printing ? 1 : 0;
+  m->info.bPrint = 0;
   m->info.bWindowed = running ? 1 : 0;
   m->info.bFocus = 0;
   if (!running && m->shown) {
@@ -604,7 +623,6 @@ char ZoActiveXVek::display() {
   }
   CallOcxControl(ZOOCX_DRAW, &m->info);
   if (running) m->shown = true;
-  m->info.bPrint = 0;
   return 1;
 }
 

@@ -5,6 +5,7 @@
 // as pictures in design mode and when printing, saved and loaded.
 #include "desktop/Zobench.h"
 #include "kernel/services/ZoVekFile.h"
+#include "platform/automation/classes.h"
 #include "platform/automation/variant.h"
 #include "platform/controls/control.h"
 #include "platform/draw/dc.h"
@@ -12,6 +13,7 @@
 #include "platform/image/bitmap_p.h"
 #include "platform/draw/dc_p.h"
 #include "platform/outside/Zoaxvek/Zoaxvek.h"
+#include "platform/outside/Zokpress/Zokpress.h"
 #include "tests/host/script_desktop.h"
 #include "tests/support/window_input.h"
 #include "wrapper/NxDraw.h"
@@ -19,9 +21,18 @@
 #include "wrapper/NxRectangle.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QDir>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTableView>
+
+#include <fstream>
 
 // The graphic context's device, as printing sets it.
 struct NxTestAccess {
@@ -200,6 +211,42 @@ TEST_F(ControlDesk, TablesNameEventsPropertiesAndMethodsUniquely) {
   EXPECT_TRUE(CallOcxControl(ZOOCXOPERATETYPE(99), &nothing));
 }
 
+// A control class whose widget comes from a provider library registered
+// by the user; its event and property named like the vek's ErrorText slot
+// are renamed, the event first.
+TEST_F(ControlDesk, AWidgetOfAProviderLibraryIsAControlWithUniqueNames) {
+  zotest::TempDir config;
+  const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
+  struct Restore {
+    QByteArray value;
+    ~Restore() {
+      if (value.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+      else qputenv("XDG_CONFIG_HOME", value);
+    }
+  } restore{previous};
+  const std::string dir = pf::automationUserDir();
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir)));
+  ASSERT_TRUE(QFile::copy(ZO_TEST_PLUGIN_DIR "/libTestWidget.so", QString::fromStdString(dir + "/libTestWidget.so")));
+  std::ofstream(dir + "/classes.ini") << "[Test.ErrorLabel]\nLibrary=TestWidget\nWidget=ErrorLabel\nCaption=Error Label\n";
+
+  ZoSimpleVek *v = makeControl("Error Label");
+  ASSERT_NE(item(v), nullptr) << text(v, "ErrorText");
+  std::vector<std::string> events;
+  for (unsigned i = 0; i < item(v)->m_nEvents; ++i) events.push_back(item(v)->m_pEvents[i].name);
+  EXPECT_NE(std::find(events.begin(), events.end(), "ErrorText_1"), events.end());
+  ASSERT_NE(v->get_model()->get_slot(N("ErrorText_2")), nullptr);
+  setText(v, "ErrorText_2", "boom");
+  EXPECT_EQ(item(v)->GetWindow()->property("text").toString(), "boom");
+  EXPECT_EQ(text(v, "ErrorText_2"), "boom");
+  EXPECT_EQ(text(v, "ErrorText"), "");
+  // A class the library does not make.
+  std::ofstream(dir + "/classes.ini") << "[Test.ErrorLabel]\nLibrary=TestWidget\nWidget=Nothing\n";
+  ZoSimpleVek *none = makeControl("Test.ErrorLabel", QPoint(360, 40), QPoint(600, 80));
+  EXPECT_EQ(item(none), nullptr);
+  EXPECT_EQ(text(none, "ErrorText"), "Failed to create object.");
+}
+
 // The three classes the vek does not take: message 35092, no control.
 TEST_F(ControlDesk, TheRefusedClassesShowTheMessageAndLeaveNoControl) {
   ZoSimpleVek *v = create("ZoActiveXVek", QPoint(40, 40), QPoint(240, 140));
@@ -249,6 +296,13 @@ TEST_F(ControlDesk, InRunModeInputDrivesTheControlsAndTheirEventsArrive) {
   ASSERT_TRUE(s->isVisible());
   NxRectangle *inset = slider->get_view()->GetInsetRegion();
   EXPECT_EQ(s->geometry(), QRect(inset->X(), inset->Y(), int(inset->Width()), int(inset->Height())));
+  // Drawn again where it is, a windowed control is left as it is: the
+  // focus stays where it was.
+  ZOOCX_INFORMATION again = model(slider)->info;
+  again.bWindowed = 1;
+  again.bFocus = 1;
+  EXPECT_TRUE(CallOcxControl(ZOOCX_DRAW, &again));
+  EXPECT_FALSE(s->hasFocus());
   // A click at the right end of the groove pages the slider up.
   zotest::clickInWindow(s, QPoint(s->width() - 8, s->height() / 2));
   EXPECT_GT(s->value(), 0);
@@ -332,6 +386,80 @@ TEST_F(ControlDesk, DesignModeAndPrintingShowTheControlsPicture) {
   EXPECT_EQ(info.pItem->m_bDrawn, 1);
   EXPECT_EQ(differing(page.copy(50, 20, expected.width(), expected.height()), expected), 0);
   EXPECT_EQ(page.pixel(10, 10) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// File > Print of a selected control vek puts the control's picture on the
+// page as the desktop shows it in design mode.
+TEST_F(ControlDesk, APrintedControlShowsOnThePage) {
+  ZoSimpleVek *calendar = makeControl("Controls.Calendar", QPoint(40, 40), QPoint(340, 240));
+  ASSERT_NE(item(calendar), nullptr);
+  calendar->redisplay();
+  pf::processPendingMessages();
+  const QImage screen = shown(calendar);
+  calendar->select(1);
+  ZoPrintInf *printInfo = ZoDeskTop::get_printinfo();
+  printInfo->set_color(3);
+  printInfo->set_margin(0, 0, 0, 0, 0);
+  const std::string pdf = place->file("control.pdf");
+  QFile::remove(QString::fromStdString(pdf));
+  bool asked = false;
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(zotest::waitUntil([] {
+      QWidget *w = QApplication::activeModalWidget();
+      return w && w->objectName() == QLatin1String("PrintSetWindow");
+    }));
+    QWidget *d = QApplication::activeModalWidget();
+    asked = true;
+    auto *printer = d->findChild<QComboBox *>(QStringLiteral("printer"));
+    auto *file = d->findChild<QLineEdit *>(QStringLiteral("file"));
+    ASSERT_TRUE(printer && file);
+    printer->setCurrentIndex(printer->findData(QStringLiteral("PDF")));
+    file->setText(QString::fromStdString(pdf));
+    QTest::mouseClick(static_cast<QWidget *>(d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)),
+                      Qt::LeftButton);
+  });
+  QMenuBar *bar = host.Frame()->menuBar();
+  QAction *title = bar->actions().at(0);
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(title).center());
+  ASSERT_TRUE(zotest::waitUntil([&] { return title->menu()->isVisible(); }));
+  for (QAction *a : title->menu()->actions())
+    if (a->text().section('\t', 0, 0) == QLatin1String("&Print..."))
+      QTest::mouseClick(title->menu(), Qt::LeftButton, {}, title->menu()->actionGeometry(a).center());
+  ASSERT_TRUE(zotest::waitUntil([&] { return asked && QFile(QString::fromStdString(pdf)).size() > 4; }, 20000));
+  pf::processPendingMessages();
+  EXPECT_FALSE(item(calendar)->GetWindow()->isVisible());
+
+  QProcess p;
+  const QString prefix = QString::fromStdString(place->file("control-page"));
+  p.start(QStringLiteral("pdftoppm"), {"-r", "96", "-png", "-singlefile", QString::fromStdString(pdf), prefix});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QImage page = QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(page.isNull());
+  // The page starts with the vek's border; the inner area follows.
+  auto near = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 90;
+  };
+  // Compared by 6-pixel blocks: the page's text is resampled from the
+  // printer's resolution.
+  auto block = [](const QImage &img, int x0, int y0) {
+    int r = 0, g = 0, b = 0;
+    for (int y = y0; y < y0 + 6; ++y)
+      for (int x = x0; x < x0 + 6; ++x) {
+        const QRgb c = img.pixel(x, y);
+        r += qRed(c), g += qGreen(c), b += qBlue(c);
+      }
+    return qRgb(r / 36, g / 36, b / 36);
+  };
+  int same = 0, all = 0, inked = 0;
+  for (int y = 0; y + 6 <= screen.height(); y += 6)
+    for (int x = 0; x + 6 <= screen.width(); x += 6) {
+      ++all;
+      same += near(block(screen, x, y), block(page, x + 1, y + 1));
+      inked += qGray(page.pixel(x + 3, y + 3)) < 128;
+    }
+  EXPECT_GT(double(same) / all, 0.95);
+  EXPECT_GT(inked, 50);
 }
 
 // Compositions with controls keep the controls' properties through a save
