@@ -160,6 +160,7 @@ class CZOOcxItem {
  private:
   friend class CZOView;
   friend struct OcxSite;
+  friend class OcxFocusWatch;
   void ReleaseArgs();
   void ReleaseTables();
 
@@ -171,6 +172,8 @@ class CZOOcxItem {
   ZOOCXPROPERTIES propertyList_;
   std::unique_ptr<class QObject> focusWatch_;
   CZOView *view_ = nullptr;
+  // Where the window stands on the desk top: it follows the desk's scrolling.
+  ZOOCXRECT deskRect_;
 };
 
 // The process-wide control counter; the next control's identifier is one more.

@@ -83,11 +83,21 @@ void renameAll(const std::string &name, int &counter, Lists &...lists) {
 
 // ---- the wrapper ----
 
-// A control that gets the keyboard focus while shown is the active one.
+// A control that gets the keyboard focus while shown is the active one; a
+// shown control keeps its place on the desk top when the desk scrolls (the
+// view paints then).
 class OcxFocusWatch : public QObject {
  public:
   explicit OcxFocusWatch(CZOOcxItem *item) : item_(item) {}
   bool eventFilter(QObject *watched, QEvent *e) override {
+    if (e->type() == QEvent::Paint && watched == item_->view_) {
+      QWidget *w = item_->GetWindow();
+      if (w && w->isVisible()) {
+        const QRect want = deskToView(item_->deskRect_);
+        if (w->geometry() != want) w->setGeometry(want);
+      }
+      return false;
+    }
     if (e->type() == QEvent::FocusIn) {
       if (QWidget *w = item_->GetWindow(); w && w->isVisible() && (watched == w || w->isAncestorOf(qobject_cast<QWidget *>(watched))))
         item_->m_bActive = 1;
@@ -352,6 +362,7 @@ struct OcxSite {
   w->setProperty("zoControlId", item->GetID());
   item->focusWatch_ = std::make_unique<OcxFocusWatch>(item);
   w->installEventFilter(item->focusWatch_.get());
+  view->installEventFilter(item->focusWatch_.get());
   for (QWidget *child : w->findChildren<QWidget *>()) child->installEventFilter(item->focusWatch_.get());
   OcxSite::BuildTables(item);
   item->control_->setNotify([item](pf::DISPID id, pf::DISPPARAMS *args) { OcxSite::OnNotify(item, id, args); });
@@ -370,9 +381,11 @@ struct OcxSite {
   }
   // The extent given is the site's: the widget takes any.
   item->m_bCreated = 1;
-  info->rcPosition = viewToDesk(w->geometry());
+  info->rcPosition = item->deskRect_ = viewToDesk(w->geometry());
   return 1;
 }
+
+  static void Remember(CZOOcxItem *item, QWidget *w) { item->deskRect_ = viewToDesk(w->geometry()); }
 
   // The picture of the control to the vek, while the vek view draws.
   static void SendPicture(CZOOcxItem *item, ZoVekView *vekView) {
@@ -400,6 +413,7 @@ void placeWindow(CZOView *view, CZOOcxItem *item, ZOOCX_INFORMATION *info, bool 
   QWidget *w = item->GetWindow();
   if (!w) return;
   w->setGeometry(deskToView(info->rcPosition));
+  OcxSite::Remember(item, w);
   if (!show) {
     w->hide();
     item->m_bActive = 0;
@@ -450,6 +464,7 @@ int drawControl(CZOView *view, ZOOCX_INFORMATION *info) {
   }
   if (item->m_bCreated && w) {
     w->setGeometry(deskToView(info->rcPosition));
+    OcxSite::Remember(item, w);
     info->rcPosition = viewToDesk(w->geometry());
   }
   OcxSite::SendPicture(item, info->pVekView);

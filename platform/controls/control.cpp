@@ -26,6 +26,7 @@
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -184,8 +185,6 @@ struct Member {
   int index = -1;  // property or method index of the meta-object
 };
 
-struct Control::Impl;
-
 namespace {
 
 // Receives the widget's signals: each is connected to the slot number of
@@ -216,7 +215,8 @@ class DispatchObject;
 
 struct Control::Impl {
   CLSID clsid{};
-  QWidget *widget = nullptr;
+  // The container may take its windows down first (at the end of the program).
+  QPointer<QWidget> widget;
   std::vector<ImplType> implemented;
   std::vector<UserType> userTypes;
   std::map<DISPID, Member> members;
@@ -421,7 +421,7 @@ void Control::Impl::describe() {
       v.type.userType = int(userTypes.size());
       userTypes.push_back(std::move(u));
     } else {
-      v.type.vt = p.isFlagType() ? VT_I4 : vtOfMetaType(p.metaType().id());
+      v.type.vt = p.isFlagType() ? VARTYPE(VT_I4) : vtOfMetaType(p.metaType().id());
     }
     if (v.type.vt == VT_EMPTY) continue;
     v.flags = p.isWritable() ? 0 : VARFLAG_FREADONLY;
@@ -585,7 +585,7 @@ HRESULT DispatchObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS *
     if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
     if (argc) return DISP_E_BADPARAMCOUNT;
     if (!result) return S_OK;
-    const VARTYPE vt = var && var->type.vt == VT_USERDEFINED ? VT_I4 : var ? var->type.vt : VT_I4;
+    const VARTYPE vt = var && var->type.vt != VT_USERDEFINED ? var->type.vt : VARTYPE(VT_I4);
     return toVariant(d_->read(id, m), vt, result) ? S_OK : DISP_E_TYPEMISMATCH;
   }
   if (m.kind != Member::Kind::Method || !(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
@@ -733,7 +733,8 @@ Control::~Control() {
     d_->dispatch->detach();
     d_->dispatch->Release();
   }
-  delete d_->widget;
+  d_->notify = nullptr;
+  delete d_->widget.data();
 }
 
 std::unique_ptr<Control> Control::create(REFCLSID clsid, QWidget *parent, const QByteArray *state, HRESULT *hr) {
@@ -815,7 +816,7 @@ bool Control::save(QByteArray *image) const {
     if (m.kind == Member::Kind::Property && !d_->widget->metaObject()->property(m.index).isStored()) continue;
     const QVariant value = d_->read(v.id, m);
     const QByteArray name = QString::fromUtf16(v.name.data(), qsizetype(v.name.size())).toUtf8();
-    const VARTYPE vt = v.type.vt == VT_USERDEFINED || v.type.vt == VT_I2 ? VT_I4 : v.type.vt;
+    const VARTYPE vt = v.type.vt == VT_USERDEFINED || v.type.vt == VT_I2 ? VARTYPE(VT_I4) : v.type.vt;
     QByteArray item;
     put16(item, std::uint16_t(name.size()));
     item.append(name);

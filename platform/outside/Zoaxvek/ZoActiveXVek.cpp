@@ -503,8 +503,7 @@ char ZoActiveXController::dbl_click(NxEvent *e) {
   auto *v = static_cast<ZoActiveXVek *>(vek);
   ZoActiveXModel *m = v ? v->ocx_model() : nullptr;
   if (!e || !m || m->item() || !v->get_view()) return ZoSimpleController::dbl_click(e);
-  NxRectangle *inset = v->get_view()->GetInsetRegion();
-  const int line = (e->GetY(v->get_view()) - inset->Y()) / kLineHeight - 1;
+  const int line = (e->GetY(v->get_view()) - 2) / kLineHeight - 1;
   const std::vector<pf::ControlClass> classes = pf::controlClasses();
   if (line < 0 || line >= int(classes.size())) return ZoSimpleController::dbl_click(e);
   char *text = N(classes[std::size_t(line)].progId.c_str());

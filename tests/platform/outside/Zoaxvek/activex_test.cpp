@@ -281,8 +281,18 @@ TEST_F(ControlDesk, TheRefusedClassesShowTheMessageAndLeaveNoControl) {
 // the window reaches it and its events arrive with their arguments. A
 // number vek connected to the slider's Value follows it.
 TEST_F(ControlDesk, InRunModeInputDrivesTheControlsAndTheirEventsArrive) {
-  ZoSimpleVek *slider = makeControl("Controls.Slider", QPoint(40, 40), QPoint(440, 200));
+  // An empty vek lists the classes; a double click on the third, the
+  // slider, inserts it.
+  ZoSimpleVek *slider = create("ZoActiveXVek", QPoint(40, 40), QPoint(440, 200));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(pf::controlClasses().at(2).caption, "Slider");
+  NxRectangle *area = slider->get_view()->GetInsetRegion();
+  QPoint at;
+  QWindow *top = zotest::topWindowAt(widget, QPoint(area->X() + 30, area->Y() + 2 + 3 * 16 + 7), &at);
+  QTest::mouseDClick(top, Qt::LeftButton, {}, at);
+  pf::processPendingMessages();
   ASSERT_NE(item(slider), nullptr);
+  EXPECT_EQ(text(slider, "InsertOCX"), "Controls.Slider");
   ZoSimpleVek *entry = create("ZoTestNumberEntry", QPoint(60, 160), QPoint(200, 190));
   ASSERT_NE(entry, nullptr);
   ASSERT_EQ(entry->get_parent(), slider);
@@ -343,6 +353,19 @@ TEST_F(ControlDesk, InRunModeInputDrivesTheControlsAndTheirEventsArrive) {
   EXPECT_EQ(item(edit)->m_pArgs[0].vt, 0x4002);
   QTest::keyRelease(window, Qt::Key_B);
   EXPECT_EQ(e->text(), "a");
+
+  // The windows keep their places on the desk top as it scrolls.
+  const QRect before = s->geometry();
+  desk->SetScrollPosition(0, 30);
+  TheZOView()->update();
+  pf::processPendingMessages();
+  QApplication::processEvents();
+  EXPECT_EQ(s->geometry(), before.translated(0, -30));
+  desk->SetScrollPosition(0, 0);
+  TheZOView()->update();
+  pf::processPendingMessages();
+  QApplication::processEvents();
+  EXPECT_EQ(s->geometry(), before);
 
   // Back in design mode the windows go and the pictures show.
   runMode(false);
