@@ -115,6 +115,9 @@ TEST_F(ControlDesk, ControlsOfTheRegisteredClassesTakeTheirPropertiesThroughSlot
   EXPECT_EQ(item(edit)->GetID(), before + 3);
   EXPECT_EQ(TheZOView()->OcxControlIds(), (std::vector<unsigned>{before + 1, before + 2, before + 3}));
   EXPECT_EQ(text(slider, "ErrorText"), "");
+  // A window inside a control belongs to the controls; the view does not.
+  EXPECT_TRUE(TheZOView()->ContainOcxItem(widgetOf<QCalendarWidget>(calendar)->findChild<QTableView *>()));
+  EXPECT_FALSE(TheZOView()->ContainOcxItem(TheZOView()));
 
   setText(calendar, "SelectedDate", "2027-03-14");
   EXPECT_EQ(widgetOf<QCalendarWidget>(calendar)->selectedDate(), QDate(2027, 3, 14));
@@ -209,6 +212,13 @@ TEST_F(ControlDesk, TablesNameEventsPropertiesAndMethodsUniquely) {
   EXPECT_FALSE(CallOcxControl(ZOOCX_INVOKEMETHOD, &call));
   ZOOCX_INFORMATION nothing;
   EXPECT_TRUE(CallOcxControl(ZOOCXOPERATETYPE(99), &nothing));
+  // The property pages open as a dialog; closed, nothing changes.
+  boxes.texts.clear();
+  ZOOCX_INFORMATION pages;
+  pages.pItem = item(edit);
+  EXPECT_TRUE(CallOcxControl(ZOOCX_PROPERTYPAGE, &pages));
+  EXPECT_EQ(boxes.texts, std::vector<QString>{"Properties"});
+  EXPECT_EQ(widgetOf<QLineEdit>(edit)->text(), "through invoke");
 }
 
 // A control class whose widget comes from a provider library registered
