@@ -816,7 +816,8 @@ def steps(road):
         check(not road.dialogs(), 'a box is open: %s' % road.dialogs())
         img = road.shot('control-inserted')
         check(img.crop(x0 + 3, y0 + 3, x1 - x0 - 6, y1 - y0 - 6) != listed, 'the vek still shows the list')
-        check(img.dark(x0 + 3, y0 + 3, 200, 12, limit=100) < 40, 'the heading of the list is still drawn')
+        # Where the heading was (clear of the selection marks) the slider's face shows.
+        check(img.dark(x0 + 12, y0 + 8, 150, 10) < 10, 'the heading of the list is still drawn')
         check(img.not_white(x0 + 3, y0 + 3, x1 - x0 - 6, y1 - y0 - 6) > 200, 'no picture of the slider')
         road.menu('f', 'x')
         box = road.wait_window(r'^Vekmosaicworks$')
