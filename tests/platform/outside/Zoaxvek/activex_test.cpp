@@ -364,6 +364,19 @@ TEST_F(ControlDesk, InRunModeInputDrivesTheControlsAndTheirEventsArrive) {
   QTest::keyRelease(window, Qt::Key_B);
   EXPECT_EQ(e->text(), "a");
 
+  // Hidden and shown again through the codes, the focus as asked.
+  ZOOCX_INFORMATION record = model(edit)->info;
+  record.bFocus = 1;
+  EXPECT_TRUE(CallOcxControl(ZOOCX_DEACTIVE, &record));
+  EXPECT_FALSE(e->isVisible());
+  EXPECT_EQ(item(edit)->m_bActive, 0);
+  TheZOView()->setFocus();
+  pf::processPendingMessages();
+  EXPECT_TRUE(CallOcxControl(ZOOCX_ACTIVE, &record));
+  EXPECT_TRUE(e->isVisible());
+  EXPECT_TRUE(e->hasFocus());
+  EXPECT_EQ(item(edit)->m_bActive, 1);
+
   // The windows keep their places on the desk top as it scrolls.
   const QRect before = s->geometry();
   desk->SetScrollPosition(0, 30);
