@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFont>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLCDNumber>
@@ -325,6 +326,77 @@ bool InputWatch::eventFilter(QObject *watched, QEvent *e) {
   return false;
 }
 
+// The control's font (stock Font): Name, Size in points, Bold, Italic and
+// Underline, read from and written to the widget while it lives.
+class FontObject final : public IDispatch {
+ public:
+  explicit FontObject(QWidget *w) : widget_(w) {}
+  HRESULT QueryInterface(REFIID riid, void **ppv) override {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch) {
+      *ppv = static_cast<IDispatch *>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++count_; }
+  ULONG Release() override {
+    const ULONG left = --count_;
+    if (!left) delete this;
+    return left;
+  }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR *names, UINT count, LCID, DISPID *ids) override {
+    if (!names || !ids || !count) return E_INVALIDARG;
+    static const char *const known[] = {"Name", nullptr, "Size", "Bold", "Italic", "Underline"};
+    const QString wanted = QString::fromUtf16(names[0]);
+    ids[0] = DISPID_UNKNOWN;
+    for (int i = 0; i < 6; ++i)
+      if (known[i] && wanted.compare(QLatin1String(known[i]), Qt::CaseInsensitive) == 0) ids[0] = i;
+    return ids[0] == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
+  }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS *params, VARIANT *result, EXCEPINFO *,
+                 UINT *) override {
+    if (!widget_) return CO_E_OBJNOTCONNECTED;
+    if (id < 0 || id > 5 || id == 1) return DISP_E_MEMBERNOTFOUND;
+    QFont f = widget_->font();
+    if (flags & DISPATCH_PROPERTYPUT) {
+      if (!params || params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
+      const QVariant v = toQVariant(params->rgvarg[0]);
+      if (!v.isValid()) return DISP_E_TYPEMISMATCH;
+      switch (id) {
+        case 0: f.setFamily(v.toString()); break;
+        case 2: {
+          const double size = v.toDouble();
+          if (!std::isfinite(size) || size <= 0 || size > 1000) return DISP_E_OVERFLOW;
+          f.setPointSizeF(size);
+          break;
+        }
+        case 3: f.setBold(v.toBool()); break;
+        case 4: f.setItalic(v.toBool()); break;
+        default: f.setUnderline(v.toBool()); break;
+      }
+      widget_->setFont(f);
+      return S_OK;
+    }
+    if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
+    if (!result) return S_OK;
+    switch (id) {
+      case 0: return toVariant(f.family(), VT_BSTR, result) ? S_OK : E_FAIL;
+      case 2: return toVariant(f.pointSizeF(), VT_R8, result) ? S_OK : E_FAIL;
+      case 3: return toVariant(f.bold(), VT_BOOL, result) ? S_OK : E_FAIL;
+      case 4: return toVariant(f.italic(), VT_BOOL, result) ? S_OK : E_FAIL;
+      default: return toVariant(f.underline(), VT_BOOL, result) ? S_OK : E_FAIL;
+    }
+  }
+
+ private:
+  ~FontObject() = default;
+  QPointer<QWidget> widget_;
+  ULONG count_ = 1;
+};
+
 // The control's dispatch interface.
 class DispatchObject final : public IDispatch {
  public:
@@ -405,6 +477,7 @@ void Control::Impl::describe() {
   stock(DISPID_ENABLED, "Enabled", VT_BOOL);
   stock(DISPID_BACKCOLOR, "BackColor", VT_I4);
   stock(DISPID_FORECOLOR, "ForeColor", VT_I4);
+  stock(DISPID_FONT, "Font", VT_DISPATCH);
 
   // The class's own properties (those of the widget base are not the control's).
   DISPID next = 1;
@@ -543,7 +616,7 @@ bool Control::Impl::write(DISPID id, const Member &m, const QVariant &value) {
       widget->setEnabled(value.toBool());
       return true;
     }
-    if (!value.canConvert<qlonglong>()) return false;
+    if ((id != DISPID_BACKCOLOR && id != DISPID_FORECOLOR) || !value.canConvert<qlonglong>()) return false;
     const QColor c = fromOleColor(std::uint32_t(value.toLongLong()));
     QPalette pal = widget->palette();
     if (id == DISPID_BACKCOLOR) {
@@ -573,6 +646,39 @@ HRESULT DispatchObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS *
   if (it == d_->members.end()) return DISP_E_MEMBERNOTFOUND;
   const Member &m = it->second;
   const UINT argc = params ? params->cArgs : 0;
+  if (id == DISPID_FONT) {
+    if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+      // Another font object's face, size and style.
+      if (argc != 1) return DISP_E_BADPARAMCOUNT;
+      const VARIANT &given = params->rgvarg[0];
+      IDispatch *other = (given.vt & VT_TYPEMASK) == VT_DISPATCH
+                             ? ((given.vt & VT_BYREF) ? (given.ppdispVal ? *given.ppdispVal : nullptr) : given.pdispVal)
+                             : nullptr;
+      if (!other) return DISP_E_TYPEMISMATCH;
+      auto *mine = new FontObject(d_->widget);
+      for (DISPID part : {0, 2, 3, 4, 5}) {
+        VARIANT v;
+        VariantInit(&v);
+        DISPPARAMS none;
+        if (SUCCEEDED(other->Invoke(part, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &v, nullptr, nullptr))) {
+          DISPID named = DISPID_PROPERTYPUT;
+          DISPPARAMS put{&v, &named, 1, 1};
+          mine->Invoke(part, IID_NULL, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr);
+        }
+        VariantClear(&v);
+      }
+      mine->Release();
+      if (d_->notify) d_->notify(DISPID_FONT, nullptr);
+      return S_OK;
+    }
+    if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
+    if (result) {
+      VariantInit(result);
+      result->vt = VT_DISPATCH;
+      result->pdispVal = new FontObject(d_->widget);
+    }
+    return S_OK;
+  }
   if (m.kind == Member::Kind::Property || m.kind == Member::Kind::Stock) {
     const VarDesc *var = nullptr;
     for (const VarDesc &v : d_->dispatchType().vars)
@@ -983,6 +1089,13 @@ HRESULT invokeHelper(IDispatch *object, DISPID id, WORD flags, VARTYPE retType, 
       case VT_BOOL: *static_cast<BOOL *>(ret) = q.toBool() ? 1 : 0; break;
       case VT_BSTR: *static_cast<std::string *>(ret) = fromQString(q.toString()); break;
       case VT_VARIANT: VariantCopy(static_cast<VARIANT *>(ret), &result); break;
+      case VT_DISPATCH: {
+        // The caller's own reference.
+        IDispatch *object = result.vt == VT_DISPATCH ? result.pdispVal : nullptr;
+        if (object) object->AddRef();
+        *static_cast<IDispatch **>(ret) = object;
+        break;
+      }
       default: hr = DISP_E_BADVARTYPE; break;
     }
   }

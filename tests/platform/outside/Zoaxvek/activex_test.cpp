@@ -146,6 +146,24 @@ TEST_F(ControlDesk, ControlsOfTheRegisteredClassesTakeTheirPropertiesThroughSlot
   EXPECT_EQ(back->name, "BackColor");
   setNumber(edit, "BackColor", 0x0000FF);  // red, as controls write colours
   EXPECT_EQ(widgetOf<QLineEdit>(edit)->palette().color(QPalette::Base), QColor(255, 0, 0));
+  // The stock Font is a font object of the widget.
+  pf::IDispatch *font = nullptr;
+  const unsigned char noArgs[] = {0}, real[] = {pf::VT_R8, 0}, flag[] = {pf::VT_BOOL, 0};
+  ASSERT_EQ(pf::invokeHelper(item(edit)->m_pDispatch, pf::DISPID_FONT, pf::DISPATCH_PROPERTYGET, pf::VT_DISPATCH, &font,
+                             noArgs, nullptr),
+            pf::S_OK);
+  ASSERT_NE(font, nullptr);
+  const double size = 20;
+  const int bold = 1;
+  const void *sizeArg[] = {&size}, *boldArg[] = {&bold};
+  EXPECT_EQ(pf::invokeHelper(font, 2, pf::DISPATCH_PROPERTYPUT, pf::VT_EMPTY, nullptr, real, sizeArg), pf::S_OK);
+  EXPECT_EQ(pf::invokeHelper(font, 3, pf::DISPATCH_PROPERTYPUT, pf::VT_EMPTY, nullptr, flag, boldArg), pf::S_OK);
+  EXPECT_EQ(widgetOf<QLineEdit>(edit)->font().pointSizeF(), 20);
+  EXPECT_TRUE(widgetOf<QLineEdit>(edit)->font().bold());
+  std::string face;
+  EXPECT_EQ(pf::invokeHelper(font, 0, pf::DISPATCH_PROPERTYGET, pf::VT_BSTR, &face, noArgs, nullptr), pf::S_OK);
+  EXPECT_EQ(face, widgetOf<QLineEdit>(edit)->font().family().toStdString());
+  font->Release();
   setFlag(edit, "Enabled", 0);
   EXPECT_FALSE(widgetOf<QLineEdit>(edit)->isEnabled());
 
