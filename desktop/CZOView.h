@@ -26,7 +26,9 @@ class ZoVekList;
 class NxView;
 namespace pf {
 struct DropRecord;
+struct VARIANT;
 }
+class CZOOcxItem;
 
 struct tagOPENFILENAME_INFO;
 
@@ -83,6 +85,14 @@ class CZOView : public pf::WindowWidget {
   int IfTypeInSelectedList(VekType t) const;
   static int GetType(ZoSimpleVek *vek);
   int GetType() const;
+
+  // ActiveX controls (CZOViewOcx.cpp): the operations of CallOcxControl,
+  // the ambient properties the view answers, whether a widget belongs to one
+  // of the controls, and the controls' identifiers (0 for a deleted one).
+  int OcxControl(int op, void *record);
+  int OnAmbientProperty(CZOOcxItem *item, int dispid, pf::VARIANT *value) const;
+  int ContainOcxItem(QWidget *window) const;
+  std::vector<unsigned> &OcxControlIds() { return ocxIds_; }
   // Drops the vek's file identity (and its place in the vek manager); 0 for
   // a null vek.
   int ResetVekID(ZoSimpleVek *vek);
@@ -211,6 +221,7 @@ class CZOView : public pf::WindowWidget {
   std::uint32_t desktopColour_ = 0xC0C0C0;
   int modalCount_ = 0;
   std::string snapshotFile_;
+  std::vector<unsigned> ocxIds_;
   int pendingOperation_ = 0;
   int backToOrigin_ = 0;
   pf::Menu *vekMenu_ = nullptr;

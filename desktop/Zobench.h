@@ -2,6 +2,7 @@
 // The desktop application frame.
 #include "desktop/CZODoc.h"
 #include "desktop/CZOMainFrame.h"
+#include "desktop/CZOOcxItem.h"
 #include "desktop/CZOView.h"
 #include "desktop/CommandEnable.h"
 #include "desktop/DesktopGlobals.h"

@@ -25,6 +25,10 @@ struct ClassEntry {
   QString defaultMember;
   QString loadMethod;
   std::vector<QString> extensions;  // lower case, with the dot
+  // A control class: the widget it makes (a built-in class, or one the
+  // library makes), and what a user picks it by.
+  QString widget;
+  QString caption;
 
   bool onBus() const { return !service.isEmpty(); }
 };
@@ -33,6 +37,8 @@ struct ClassEntry {
 const ClassEntry *classByProgId(const QString &progId);
 const ClassEntry *classByClsid(const CLSID &clsid);
 const ClassEntry *classByExtension(const QString &extension);
+// Every registration, the user's first.
+std::vector<const ClassEntry *> allClasses();
 
 bool oleInitialised();
 

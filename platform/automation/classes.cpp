@@ -61,7 +61,10 @@ std::vector<ClassEntry> parseClasses(const QByteArray &bytes, const std::string 
     if (!cur) return;
     if (!clsidGiven) cur->clsid = clsidFromName(cur->progId);
     const bool busOk = !cur->service.isEmpty() && cur->path.startsWith('/') && !cur->interface.isEmpty();
-    if (sectionBad || (cur->library.empty() == !busOk) || (!cur->library.empty() && !cur->service.isEmpty()))
+    // A control names its widget (its library optional) and no bus object.
+    const bool control = !cur->widget.isEmpty() && cur->service.isEmpty();
+    if (sectionBad ||
+        (!control && ((cur->library.empty() == !busOk) || (!cur->library.empty() && !cur->service.isEmpty()))))
       out.pop_back();  // neither or both kinds of provider, or a bad value: not a class
     cur = nullptr;
   };
@@ -107,6 +110,10 @@ std::vector<ClassEntry> parseClasses(const QByteArray &bytes, const std::string 
       cur->defaultMember = value;
     } else if (key == "load") {
       cur->loadMethod = value;
+    } else if (key == "widget") {
+      cur->widget = value;
+    } else if (key == "caption") {
+      cur->caption = value;
     } else if (key == "extensions") {
       for (const QString &e : value.split(' ', Qt::SkipEmptyParts)) {
         QString ext = e.toLower();
@@ -280,6 +287,13 @@ const ClassEntry *classByExtension(const QString &extension) {
   });
 }
 
+std::vector<const ClassEntry *> allClasses() {
+  std::vector<const ClassEntry *> out;
+  for (Store *s : stores())
+    for (const ClassEntry &c : s->classes) out.push_back(&c);
+  return out;
+}
+
 bool oleInitialised() { return oleInitCount > 0; }
 
 void setLastError(const QString &text) { lastError = text; }
@@ -319,6 +333,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown *outer, DWORD context, REFIID 
   if (!oleInitialised()) return CO_E_NOTINITIALIZED;
   const ClassEntry *entry = classByClsid(clsid);
   if (!entry) return REGDB_E_CLASSNOTREG;
+  if (!entry->widget.isEmpty()) return CLASS_E_CLASSNOTAVAILABLE;  // a control lives in a container
   if (!entry->onBus()) {
     if (!(context & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER))) return REGDB_E_CLASSNOTREG;
     return createInProcess(*entry, outer, riid, ppv);

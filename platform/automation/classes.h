@@ -23,6 +23,10 @@
 //   Load=Method                ; the method IPersistFile::Load calls with the
 //                              ; file's path
 //   Extensions=.ext1 .ext2     ; files that GetObject(file) opens with it
+//   Widget=QSlider             ; or a control class: the widget it makes (a
+//                              ; built-in class, or with Library= one the
+//                              ; library makes; platform/controls/control.h)
+//   Caption=Slider             ; what a user picks a control class by
 // The files are read again when they change.
 #include "platform/automation/types.h"
 

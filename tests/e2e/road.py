@@ -459,10 +459,19 @@ def shipped_buttons():
         return sum(1 for line in f if re.match(rb'^\w+\s+"[^"]*"\s+"[^"]*"', line))
 
 
+def shipped_button(nick):
+    """The palette index of the shipped class with the nick name."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'resources', 'home', 'nametab.lst')
+    with open(path, 'rb') as f:
+        nicks = [m.group(1) for m in (re.match(rb'^\w+\s+"[^"]*"\s+"([^"]*)"', line) for line in f) if m]
+    return nicks.index(nick.encode())
+
+
 # The palette's buttons: the classes of nametab.lst in order, the tests' two last.
 PROCEDURE = 1
 NUMBER = shipped_buttons()
 SHOW = NUMBER + 1
+ACTIVEX = shipped_button('ActiveX Control')
 
 # The places on the screen (the desktop window is at 0,0 without a window
 # manager; its client area starts below the toolbar).
@@ -791,8 +800,31 @@ def steps(road):
         box = road.wait_window(r'^Vekmosaicworks$')
         road.quit(box)
 
+    def step8():
+        """An ActiveX control vek from the palette lists the control classes; a double click on one inserts a live slider, drawn as its picture."""
+        road.start_zo()
+        road.settle(1)
+        x0, y0, x1, y1 = R = (200, 200, 560, 300)
+        road.make(ACTIVEX, R)
+        img = road.shot('control-list')
+        listed = img.crop(x0 + 3, y0 + 3, x1 - x0 - 6, y1 - y0 - 6)
+        check(img.dark(x0 + 3, y0 + 3, x1 - x0 - 6, y1 - y0 - 6) > 100, 'the control vek lists no classes')
+        # The third class (Slider): its line lies 16 pixels a line below the heading.
+        road.x('xdotool', 'mousemove', str(x0 + 40), str(y0 + 1 + 2 + 3 * 16 + 7),
+               'click', '--repeat', '2', '--delay', '60', '1')
+        road.settle(1)
+        check(not road.dialogs(), 'a box is open: %s' % road.dialogs())
+        img = road.shot('control-inserted')
+        check(img.crop(x0 + 3, y0 + 3, x1 - x0 - 6, y1 - y0 - 6) != listed, 'the vek still shows the list')
+        # Where the heading was (clear of the selection marks) the slider's face shows.
+        check(img.dark(x0 + 12, y0 + 8, 150, 10) < 10, 'the heading of the list is still drawn')
+        check(img.not_white(x0 + 3, y0 + 3, x1 - x0 - 6, y1 - y0 - 6) > 200, 'no picture of the slider')
+        road.menu('f', 'x')
+        box = road.wait_window(r'^Vekmosaicworks$')
+        road.quit(box)
+
     return [('start', step1), ('create-and-connect', step2), ('procedure', step3), ('edit', step4),
-            ('save-exit-open', step5), ('print', step6), ('japanese', step7)]
+            ('save-exit-open', step5), ('print', step6), ('japanese', step7), ('activex', step8)]
 
 
 def check_glyphs(img, x, y, w, h, where):

@@ -127,7 +127,7 @@ TEST_F(Launchers, ToolboxSelectionCancelledChangesNothing) {
   EXPECT_EQ(SelectToolbox(view), 0);
   EXPECT_EQ(titles, (std::vector<std::string>{"User", "System", "Option"}));
   EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"), before);
-  EXPECT_EQ(paletteTips(), (std::vector<std::string>{"Text Entry", "Procedure", "BASIC", "Table", "Chart", "Binary Image", "Transition Effect", "OLE Object", "Screen Flow"}));
+  EXPECT_EQ(paletteTips(), (std::vector<std::string>{"Text Entry", "Procedure", "BASIC", "Table", "Chart", "Binary Image", "Transition Effect", "OLE Object", "ActiveX Control", "Screen Flow"}));
 }
 
 // OK writes the three sections in their order and rebuilds the palette with

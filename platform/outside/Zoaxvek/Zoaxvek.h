@@ -1,0 +1,3 @@
+#pragma once
+// The ActiveX control vek library.
+#include "platform/outside/Zoaxvek/ZoActiveXVek.h"
