@@ -272,7 +272,12 @@ int BasicLexer::checkLine() {
     const CompileState *c = engine.compile;
     const std::string scope =
         c && c->function ? std::string("A") + instanceText() + "A" + c->function->name + "$" : std::string();
-    ole_set_line_scope(global.c_str(), scope.c_str());
+    ole_set_line_scope(global.c_str(), scope.c_str(), [](const char *name, std::size_t n) {
+      const CompileState *cs = engine.compile;
+      if (!cs || !cs->function) return false;
+      const SymLocal *l = lookupLocal(cs->function, std::string(name, n).c_str());
+      return l && l->type != IT_OLE_OBJECT;
+    });
   }
   const int isOle = ole_check_line(line.c_str());
   ole_set_line_scope(nullptr, nullptr);

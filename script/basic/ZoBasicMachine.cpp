@@ -568,6 +568,8 @@ void noteOleTemporary(Symtab *temporary, bool afterPush) {
   registers.capture = false;
 }
 
+void oleAssignmentSeen() { registers.capture = true; }
+
 // The value goes into the current OLE target, which takes its type: the
 // statements the bridge's rewriting puts before an object statement hand
 // their values on this way.
@@ -657,7 +659,10 @@ std::string oleStatementText(std::uint32_t op, Datum *&base, Datum **target) {
     const char *t;
     std::uint32_t m;
     char buf[400];
-    if (v->type == IT_OLE_TEMP || v->oleTemp) {
+    // A temporary holds its value by the value's type; one that was handed
+    // an object holds the name it came through.
+    if (v->type == IT_OLE_TEMP ||
+        (v->oleTemp && v->type == IT_STRING && stringOf(v, t, m) && m == 5 && std::memcmp(t, "Set$_", 5) == 0)) {
       text += "Set$_";
     } else if (stringOf(v, t, m)) {
       text += '"';

@@ -78,8 +78,11 @@ OleStatus ole_driver_close();
 int ole_check_line(const char *line);
 // The prefixes ("A<instance>$", "A<instance>A<procedure>$") whose objects
 // the line check matches by their plain names; names stored with another
-// prefix are not matched. Null for both: every name matches.
-void ole_set_line_scope(const char *global, const char *scope);
+// prefix are not matched, nor a global whose plain name the procedure
+// declares as a variable of another kind (isPlainLocal, may be null). Null
+// for both prefixes: every name matches.
+void ole_set_line_scope(const char *global, const char *scope,
+                        bool (*isPlainLocal)(const char *name, std::size_t length) = nullptr);
 void ole_statement_free();
 // For the line ole_check_line took (the same text, with its line end): 1
 // when the buffer holds its rewritten lines, 2 when it holds a single-line

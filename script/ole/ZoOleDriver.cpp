@@ -91,6 +91,7 @@ std::unique_ptr<OleStatement> current;
 // The prefixes the line check matches; see ole_set_line_scope.
 bool lineScoped = false;
 std::string lineGlobal, lineScope;
+bool (*linePlainLocal)(const char *, std::size_t) = nullptr;
 
 // --- the statement texts --------------------------------------------------
 
@@ -237,6 +238,7 @@ int GetOleObject(const char *first, const char *last, bool byLastComponent) {
         if (lineScoped) {
           const std::string_view prefix(stored.data(), dollar + 1);
           if (prefix != lineGlobal && prefix != lineScope) continue;
+          if (prefix == lineGlobal && linePlainLocal && linePlainLocal(first, n)) continue;
         }
         s += dollar + 1;
         m -= dollar + 1;
@@ -972,9 +974,16 @@ OleStatus execute(const char *text, OleStatement **record) {
     // The slot takes a reference of its own; a value that is no object
     // leaves the slot empty.
     pf::IDispatch *o = nullptr;
+    const bool fromTransfer = s->kind == OLE_KIND_SET_OBJECT && s->expr_start && s->expr_end - s->expr_start == 4 &&
+                              std::strncmp(s->expr_start, "Set$_", 5) == 0 && s->members.size() == 1 &&
+                              !s->members[0].start && s->members[0].lists.empty();
     if (s->result.vt == pf::VT_DISPATCH) {
       o = s->result.pdispVal;
-      if (o && s->resultBorrowed) o->AddRef();
+      // What "Set$_" handed on is moved, not shared: it holds nothing after.
+      if (o && s->resultBorrowed && fromTransfer && table->objects[1] == o)
+        table->objects[1] = nullptr;
+      else if (o && s->resultBorrowed)
+        o->AddRef();
       s->resultBorrowed = false;
       pf::VariantInit(&s->result);
     }
@@ -1062,8 +1071,9 @@ int ole_check_line(const char *line) {
 
 void ole_statement_free() { current.reset(); }
 
-void ole_set_line_scope(const char *global, const char *scope) {
+void ole_set_line_scope(const char *global, const char *scope, bool (*isPlainLocal)(const char *, std::size_t)) {
   lineScoped = global || scope;
+  linePlainLocal = isPlainLocal;
   lineGlobal = global ? global : "";
   lineScope = scope && *scope ? scope : "\x01";  // none: matches no prefix
 }
@@ -1169,8 +1179,10 @@ OleStatus ole_execute_statement(const char *text, void *, int mode, OleRewrite *
   if (statementMode) current.reset(s);
   if (mode != OLE_MODE_REWRITE && mode != OLE_MODE_EXECUTE) return st;
   if (st.code) {
-    // The status points into the caller's text, not into the record.
+    // The status points into the caller's text, not into the record. A
+    // failed statement leaves no earlier value to be taken for its own.
     current.reset();
+    if (mode == OLE_MODE_EXECUTE) ole_clear_result();
     return st;
   }
   if (mode == OLE_MODE_REWRITE && out) {

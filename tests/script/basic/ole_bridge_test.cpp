@@ -57,7 +57,9 @@ const RewriteCase kRewrites[] = {
     {"obj.Method y + 1, 2\n", "Var$1 = y + 1\nVar$2 = 2\n\nobj.Method  Var$1,Var$2\n"},
     {"Iflag = obj.Count\n", "Var$0=obj.Count\nIflag = Var$0\n"},
     {"Settings = obj.Value\n", "Var$0=obj.Value\nSettings = Var$0\n"},
-    {"Do While obj.Busy\n", "Var$0=obj.Busy\nDo While Var$0\n"},
+    // A loop's condition is read again on every pass.
+    {"Do While obj.Busy\n", "Do While True\nVar$0=obj.Busy\nIf Var$0 Then\nElse\nExit Do\nEnd If\n"},
+    {"Do Until a.Count = 0 ' done\n", "Do While True\nVar$0=a.Count\nIf Var$0 = 0 Then\nExit Do\nEnd If\n"},
     {"For i = 1 To obj.Count\n", "Var$0=obj.Count\nFor i = 1 To Var$0\n"},
     {"Case obj.Kind\n", "Var$0=obj.Kind\nCase Var$0\n"},
     {"y = f(obj.Value)\n", "Var$0=obj.Value\ny = f(Var$0)\n"},
@@ -108,8 +110,8 @@ const StatementCase kStatements[] = {
     {"obj.Method 1, , 3", 0, "obj.Method 1,,3", ""},
     {"y = obj.Item(i).Name", 0, "\x7f=obj.Item(\x7f).Name", "y i "},
     {"y = obj.Item(1).Value(2)", 0, "\x7f=obj.Item(1).Value(2)", "y "},
-    {"x = obj.Method(, 2)", 0, "\x7f=obj.Method(,2)", "x "},
-    {"x = obj", 0, "\x7f=obj", "x "},
+    {"y = obj.Method(, 2)", 0, "\x7f=obj.Method(,2)", "y "},
+    {"y = obj", 0, "\x7f=obj", "y "},
     {"Set$_ = obj.Item(1)", 0, "Set$_=obj.Item(1)", ""},
     {"obj.Visible = Var$1", 0, "obj.Visible=\x7f", "Var$1 "},
     {"obj.Caption = \"a \"\"b\"\"\"", 0, "obj.Caption=\"a \"\"b\"\"\"", ""},
@@ -179,7 +181,7 @@ TEST_F(Bridge, ObjectTableDeclaresAndReleasesNames) {
 // An object declared without an object yet has no value to call; the run
 // goes on (no automation failure).
 TEST_F(Bridge, ExecutingOnAnEmptyObjectHasNoValue) {
-  const OleStatus st = ole_execute_statement("x=obj.Value", nullptr, OLE_MODE_EXECUTE, nullptr);
+  const OleStatus st = ole_execute_statement("y=obj.Value", nullptr, OLE_MODE_EXECUTE, nullptr);
   EXPECT_EQ(st.code, 141);
   EXPECT_STREQ(st.text, "obj");
   EXPECT_EQ(st.scode, nullptr);

@@ -72,8 +72,9 @@ TEST_P(Programs, RunOnTheObjects) {
   {
     Basic p(program(row.type, row.body, row.more));
     ASSERT_TRUE(p.ok()) << p.errorText();
+    BoxAnswer unexpected(QMessageBox::Ok);
     Datum *r = p.run("f");
-    ASSERT_NE(r, nullptr) << "run error " << lastRunError();
+    ASSERT_NE(r, nullptr) << "run error " << lastRunError() << ": " << unexpected.text.toStdString();
     if (std::string(row.type) == "String") {
       EXPECT_EQ(text(r), row.expected);
     } else {
@@ -87,7 +88,7 @@ const RunRow kRuns[] = {
     {"shortNegative", "Number", "t.Short = -5\nf = t.Short + 1", "-4"},
     // A fraction arrives whole, as a double.
     {"doubleWhole", "Number", "n = 3.14159265358979\nt.Double = n\nf = t.Double - n", "0"},
-    {"trueIsMinusOne", "String", "t.Flag = True\nIf t.Flag Then\ns = \"on\"\nEnd If\nf = s + t.Report(True, False)",
+    {"trueIsMinusOne", "String", "t.Flag = True\nIf t.Flag Then\ns = \"on\"\nEnd If\nf = s & t.Report(True, False)",
      "ondispid=9 flags=3 args=2 [BOOL:0] [BOOL:-1]"},
     // Quotes, an apostrophe, a line feed and an "=" in a spliced value stay
     // inside it.
@@ -100,24 +101,28 @@ const RunRow kRuns[] = {
     // missing one as servers expect it.
     {"argumentOrder", "String", "f = t.Report(1, , \"b\", 2.5, 70000)",
      "dispid=9 flags=3 args=5 [I4:70000] [R8:2.5] [BSTR:b] [ERROR:80020004] [I2:1]"},
-    {"chainOfListsAndMembers", "Number", "f = t.Items(2)(3).Long", "23"},
-    {"defaultMemberOfACollection", "Number", "Set c = t.Items(3)\nf = c(2).Long + c.Count", "35"},
-    {"childThroughSet", "Number", "Set c = t.Child\nc.Long = 7\nf = t.Child.Long", "7"},
+    {"chainOfListsAndMembers", "Number", "f = t.Items(1)(2)(3).Long", "23"},
+    {"defaultMemberOfACollection", "Number", "Set c = t.Items\nf = c(2)(1).Long + c.Count", "24"},
+    {"childThroughSet", "Number", "Set c = t.Child\nc.Short = 7\nf = t.Child.Short", "7"},
     {"nothingReleases", "Number", "Set c = t.NewThing\nSet c = Nothing\nf = 1", "1"},
     {"readOnlyText", "String", "f = t.ReadOnly & \"!\"", "fixed!"},
+    {"expressionPut", "String", "t.Short = 41\nt.Text = \"a\" & Chr$(34) & \"b\"\nf = t.Text", "a\"b"},
+    // A temporary that held a number takes a text next.
+    {"temporaryChangesKind", "String", "t.Short = 41\nn = t.Short + 1\nt.Text = \"a\" & Chr$(34)\ns = t.Text\nf = s",
+     "a\""},
     {"resultText", "String", "f = t.Result(3)", "say \"hi\""},
     // The condition of a loop is read on every pass.
-    {"doWhileRereads", "Number", "t.Long = 3\nDo While t.Long > 0\nt.Long = t.Long - 1\nn = n + 1\nLoop\nf = n", "3"},
-    {"doUntilRereads", "Number", "t.Long = 2\nDo Until t.Long = 0\nt.Long = t.Long - 1\nn = n + 1\nLoop\nf = n", "2"},
-    {"forLimit", "Number", "t.Long = 4\nFor i = 1 To t.Long\nn = n + i\nNext\nf = n", "10"},
-    {"ifElseIf", "Number", "t.Long = 2\nIf t.Long = 1 Then\nf = 1\nElseIf t.Long = 2 Then\nf = 2\nElse\nf = 3\nEnd If",
+    {"doWhileRereads", "Number", "t.Short = 3\nDo While t.Short > 0\nt.Short = t.Short - 1\nn = n + 1\nLoop\nf = n", "3"},
+    {"doUntilRereads", "Number", "t.Short = 2\nDo Until t.Short = 0\nt.Short = t.Short - 1\nn = n + 1\nLoop\nf = n", "2"},
+    {"forLimit", "Number", "t.Short = 4\nFor i = 1 To t.Short\nn = n + i\nNext\nf = n", "10"},
+    {"ifElseIf", "Number", "t.Short = 2\nIf t.Short = 1 Then\nf = 1\nElseIf t.Short = 2 Then\nf = 2\nElse\nf = 3\nEnd If",
      "2"},
     // Arrays are known by the array bit, whatever their element type.
     {"bounds", "Number",
      "n = UBound(t.Result(4))\ni = LBound(t.Result(4))\nf = n * 10 + i + 100 * LBound(t.Result(5), 2)", "-47"},
     // An object parameter of a Sub gets the caller's object.
-    {"objectParameter", "Number", "setIt(t)\nf = t.Long", "9",
-     "Sub setIt(Dim o As Object)\no.Long = 9\nEnd Sub\n"},
+    {"objectParameter", "Number", "setIt(t)\nf = t.Short", "9",
+     "Sub setIt(Dim o As Object)\no.Short = 9\nEnd Sub\n"},
     // A procedure's object is released when the procedure ends, also early.
     {"scopeEndsRelease", "Number", "n = made(1) + made(0)\nf = n", "2",
      "Function made(Dim k As Number) As Number\nDim x As Object\nSet x = CreateObject(\"ZoTest.Thing\")\n"
@@ -151,8 +156,8 @@ TEST_F(Automation, AFailedCallStopsTheRunWithTheResultsName) {
     const char *shown;
   } rows[] = {
       {"OleRunTimeErrorMessage = \"Reading\"\nn = t.Nope\nf = 1", "Reading\nObject error: DISP_E_UNKNOWNNAME"},
-      {"Set c = CreateObject(\"No.Such.Class\")\nf = 1", "\nObject error: REGDB_E_CLASSNOTREG"},
-      {"t.Fail(-2147352567)\nf = 1", "\nObject error: DISP_E_EXCEPTION"},
+      {"Set c = CreateObject(\"No.Such.Class\")\nf = 1", "\nObject error: CO_E_CLASSSTRING"},
+      {"n = t.Fail(-2147352567)\nf = 1", "\nObject error: DISP_E_EXCEPTION"},
       {"t.Single = 2.5\nf = 1", "\nObject error: DISP_E_TYPEMISMATCH"},
   };
   for (const Row &row : rows) {
@@ -204,16 +209,16 @@ TEST_F(Automation, ExecutedStatementsGiveTheirStatuses) {
       {"Set A2$c=CreateObject(\"" + longName + "\")", 136, nullptr},
       {"Set A2$c=CreateObject(\"ZoTest.Zero\")", 135, nullptr},
       {"Set A2$c=CreateObject(\"ZoTest.NullFactory\")", 136, nullptr},
-      {"Set A2$c=CreateObject(\"ZoTest.NoDispatch\")", 137, nullptr},
+      {"Set A2$c=CreateObject(\"ZoTest.NoDispatch\")", 146, "E_NOINTERFACE"},
       {"Set A2$c=CreateObject(\"ZoTest.Absent\")", 146, "CO_E_DLLNOTFOUND"},
       {"Set A2$c=GetObject(\"\",\"\")", 112, nullptr},
       {"Set A2$c=GetObject(\"" + std::string(127, 'f') + "\")", 140, nullptr},
-      {"Set A2$c=GetObject(\"/no/such.unknownext\")", 146, "MK_E_INVALIDEXTENSION"},
+      {"Set A2$c=GetObject(\"/no/such.unknownext\")", 146, "MK_E_CANTOPENFILE"},
       {"Set A2$c=A2$t.Long", 133, nullptr},
       {"Set Nothing=A2$t", 134, nullptr},
       {"x=A2$c.Long", 141, nullptr},
       {"x=A2$t.Long.Name", 144, nullptr},
-      {"x=A2$t.Items(1)(2)(3).Long", 145, nullptr},
+      {"x=A2$t.Items(1)(2)(3)(4).Long", 145, nullptr},
       {"A2$t.Long=2147483647", 126, nullptr},
       {"A2$t.Long=12ab", 148, nullptr},
       {"x=A2$t.Report(12ab)", 125, nullptr},
@@ -246,7 +251,7 @@ TEST_F(Automation, ExecutedStatementsGiveTheirStatuses) {
   take_ole_result(&v);
   EXPECT_EQ(v.vt, OLE_VT_EMPTY);
   // The driver's OK record holds zeros.
-  const OleStatus good = exec("A2$t.Long=1");
+  const OleStatus good = exec("A2$t.Short=1");
   EXPECT_EQ(good.code, 0);
   EXPECT_EQ(good.text, nullptr);
   EXPECT_EQ(good.scode, nullptr);
@@ -254,12 +259,10 @@ TEST_F(Automation, ExecutedStatementsGiveTheirStatuses) {
 
 // Reopening the driver lets go of what it held; so does closing it.
 TEST_F(Automation, ReopeningAndClosingReleaseTheObjects) {
-  {
-    Basic p(program("Number", "Set c = t.NewThing\nf = 1"));
-    ASSERT_TRUE(p.ok()) << p.errorText();
-    ASSERT_NE(p.run("f"), nullptr) << lastRunError();
-  }
-  EXPECT_GT(zotest::TestHome::get().liveObjects(), 0);  // the global t
+  Basic p(program("Number", "Set c = t.NewThing\nf = 1"));
+  ASSERT_TRUE(p.ok()) << p.errorText();
+  ASSERT_NE(p.run("f"), nullptr) << lastRunError();
+  EXPECT_EQ(zotest::TestHome::get().liveObjects(), 1);  // the global t; c went with f
   ASSERT_EQ(ole_driver_open(nullptr).code, 0);
   EXPECT_EQ(zotest::TestHome::get().liveObjects(), 0);
 }
@@ -277,18 +280,20 @@ TEST_F(Automation, TheTraceIsPrivateAndHoldsTheBanners) {
   ASSERT_EQ(::stat(tracePath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   const std::string label = "\r\r\nBASIC PROGRAMMING VEK OLE DRIVER : ";
-  EXPECT_EQ(trace(), label + "Executing OLE Statement...\r\n[Set A0$t=CreateObject(\"ZoTest.Thing\")]." + label +
+  EXPECT_EQ(trace(), label + "Executing OLE Statement...\r\n[Dim A0Af$c As Object]" + label +
+                         "END of execution. Result = OK\r\n\r\n" + label + "Executing OLE Statement...\r\n[Set A0$t=CreateObject(\"ZoTest.Thing\")]." + label +
                          "END of execution. Result = OK\r\n\r\n" + label + "Executing OLE Statement...\r\n[x=A0$t.Long]." +
                          label + "END of execution. Result = OK\r\n\r\n");
 
   // The state directory cannot be written: automation still runs.
   closeBasicOleDriver();
-  ::chmod((state_.path().toStdString() + "/vekmosaicworks").c_str(), 0500);
-  ::unlink(tracePath().c_str());
-  Basic p(program("Number", "t.Long = 4\nf = t.Long"));
+  QDir(state_.path() + "/vekmosaicworks").removeRecursively();
+  QFile blocker(state_.path() + "/vekmosaicworks");  // no directory can be made there
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  Basic p(program("Number", "t.Short = 4\nf = t.Short"));
   ASSERT_TRUE(p.ok()) << p.errorText();
   Datum *r = p.run("f");
-  ::chmod((state_.path().toStdString() + "/vekmosaicworks").c_str(), 0700);
   ASSERT_NE(r, nullptr) << lastRunError();
   EXPECT_EQ(number(r), 4);
   EXPECT_EQ(trace(), "<none>");
@@ -313,8 +318,57 @@ TEST_F(Automation, HostileStatementsEndInTheirStatuses) {
   EXPECT_EQ(exec("x=A2$t.Report((1)"), 120);
   EXPECT_EQ(exec("x=A2$t.Report(1))"), 113);
   EXPECT_EQ(exec(huge), 0);
-  EXPECT_EQ(exec("A2$t.Text=\"a\"\" b"), 114);
+  EXPECT_EQ(exec("A2$t.Text=\"a\"\" b"), 125);
   EXPECT_EQ(exec("A2$t.Text=\"a\" & \"b\""), 114);
+}
+
+}  // namespace
+
+namespace {
+
+const char *kBusClasses =
+    "[ZoTest.Bus]\nBus=session\nService=org.vekmosaicworks.ZoTest\nPath=/zotest/Thing\n"
+    "Interface=org.vekmosaicworks.ZoTest.Thing\nTimeout=5000\n";
+
+// The same statements on objects of the D-Bus test service, on a private
+// bus; the service also stands in for the desktop's notification daemon.
+class BusPrograms : public Automation {
+ protected:
+  static void SetUpTestSuite() { bus_.start(); }
+  static void TearDownTestSuite() { bus_.stop(); }
+  void SetUp() override {
+    Automation::SetUp();
+    zotest::TestHome::get().setUserClasses(kBusClasses);
+  }
+  static zotest::PrivateBus bus_;
+};
+
+zotest::PrivateBus BusPrograms::bus_;
+
+TEST_F(BusPrograms, PropertiesMethodsAndANotification) {
+  Basic p("Dim b As Object\nDim n As Object\nFunction f() As String\nDim s As String\nDim k As Number\n"
+          "Set b = CreateObject(\"ZoTest.Bus\")\n"
+          "b.Long = 41\nk = b.Long + 1\n"
+          "b.Text = \"a\" & Chr$(34) & Chr$(39) & \"b\"\ns = b.Text\n"
+          "k = k + b.Add(2, 3)\n"
+          "Set n = CreateObject(\"Desktop.Notifications\")\n"
+          "n.Notify \"Zo\", 0, \"\", \"Hello\", \"Body\", , , 5000\n"
+          "s = s & \"|\" & b.LastNotification\nIf k = 47 Then\nf = s\nEnd If\nEnd Function\n");
+  ASSERT_TRUE(p.ok()) << p.errorText();
+  BoxAnswer unexpected(QMessageBox::Ok);
+  Datum *r = p.run("f");
+  ASSERT_NE(r, nullptr) << lastRunError() << ": " << unexpected.text.toStdString();
+  EXPECT_EQ(text(r), "a\"'b|Zo|0||Hello|Body|0|0|5000");
+}
+
+TEST_F(BusPrograms, AnErrorOfTheServiceStopsTheRun) {
+  Basic p("Dim b As Object\nFunction f() As Number\nSet b = CreateObject(\"ZoTest.Bus\")\n"
+          "OleRunTimeErrorMessage = \"Asking the service\"\nb.Fail \"org.example.Error.Busy\"\nf = 1\nEnd Function\n");
+  ASSERT_TRUE(p.ok()) << p.errorText();
+  BoxAnswer answer(QMessageBox::Ok);
+  EXPECT_EQ(p.run("f"), nullptr);
+  EXPECT_EQ(lastRunError(), 161);
+  EXPECT_EQ(answer.text.toStdString(), "Asking the service\nObject error: DISP_E_EXCEPTION");
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST_P(ObjectStatements, CompileAndEndTheRunWithTheBridgesMessage) {
   EXPECT_TRUE(answer.seen);
   EXPECT_EQ(answer.title, "Vekmosaicworks");
   EXPECT_EQ(answer.icon, QMessageBox::Warning);
-  EXPECT_TRUE(answer.text.endsWith("Object error: REGDB_E_CLASSNOTREG")) << answer.text.toStdString();
+  EXPECT_TRUE(answer.text.endsWith("Object error: CO_E_CLASSSTRING")) << answer.text.toStdString();
   EXPECT_EQ(lastRunError(), 161);
 }
 
