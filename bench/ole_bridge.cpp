@@ -58,7 +58,7 @@ class Counter final : public IDispatch {
 Counter counter;
 
 const char *kProgram = R"(Dim t As Object
-Function setup() As Number
+Function setup(Dim n As Number) As Number
 Set t = GetObject(, "Bench.Counter")
 setup = t.Item(1)
 End Function

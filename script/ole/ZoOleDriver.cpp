@@ -932,7 +932,10 @@ void banner(int number, const char *arg) {
   const char *m = arg ? GetZOMessage("ZoBasicLanguage", number, arg) : GetZOMessage("ZoBasicLanguage", number);
   std::string out;
   if (m && *m) {
-    out = m;
+    // The catalogue's line breaks are CR LF; the trace writes line feeds
+    // in text mode.
+    for (const char *c = m; *c; ++c)
+      if (!(c[0] == '\r' && c[1] == '\n')) out += *c;
   } else {
     out = ole_status_text(number);
     if (const std::size_t at = out.find("%s"); at != std::string::npos) out.replace(at, 2, arg ? arg : "");

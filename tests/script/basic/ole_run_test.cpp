@@ -372,3 +372,57 @@ TEST_F(BusPrograms, AnErrorOfTheServiceStopsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host builtin that runs a second interpreter in the middle of a run.
+BasicLanguage *innerInterpreter = nullptr;
+double nestedRun(Datum *) {
+  if (innerInterpreter) innerInterpreter->_run(8, "g", 0, nullptr);
+  return 0;
+}
+
+// The nested run leaves the outer run's instance and scopes as they were:
+// the outer procedure's object is released at its end, so it runs again.
+TEST_F(Automation, ANestedRunKeepsTheOuterRunsScopes) {
+  BasicLanguage inner;
+  inner._init();
+  char *errors = nullptr;
+  ASSERT_GE(inner._parse("Function g() As Number\nDim y As Object\nSet y = CreateObject(\"ZoTest.Thing\")\n"
+                         "y.Short = 1\ng = 1\nEnd Function\n",
+                         &errors, nullptr, 8),
+            0)
+      << errors;
+  delete[] errors;
+  errors = nullptr;
+  BasicLanguage outer;
+  outer._init();
+  ASSERT_TRUE(outer._regBltin("nested", reinterpret_cast<void *>(&nestedRun), 11, 11, 100));
+  ASSERT_GE(outer._parse("Function f() As Number\nDim x As Object\nDim n As Number\n"
+                         "Set x = CreateObject(\"ZoTest.Thing\")\nx.Short = 5\nn = nested(0)\nf = x.Short\nEnd Function\n",
+                         &errors, nullptr, 3),
+            0)
+      << errors;
+  delete[] errors;
+  innerInterpreter = &inner;
+  BoxAnswer unexpected(QMessageBox::Ok);
+  for (int run = 0; run < 2; ++run) {
+    Datum *r = outer._run(3, "f", 0, nullptr);
+    ASSERT_NE(r, nullptr) << "run " << run << ": " << lastRunError() << " " << unexpected.text.toStdString();
+    EXPECT_EQ(number(r), 5);
+  }
+  innerInterpreter = nullptr;
+  EXPECT_EQ(zotest::TestHome::get().liveObjects(), 0);
+}
+
+// Releasing instance 1's names leaves those of instances 10 to 19.
+TEST_F(Automation, ReleasingOneInstanceLeavesTheOthers) {
+  Basic twelve("Dim o As Object\nFunction f() As Number\nf = 1\nEnd Function\n", 12);
+  ASSERT_TRUE(twelve.ok()) << twelve.errorText();
+  Basic one("Dim o As Object\nFunction f() As Number\nf = 1\nEnd Function\n", 1);
+  Basic oneAgain("Function f() As Number\nf = 1\nEnd Function\n", 1);
+  EXPECT_EQ(AddOleObject("A12$o").code, 131);
+  EXPECT_EQ(AddOleObject("A1$o").code, 0);
+}
+
+}  // namespace
