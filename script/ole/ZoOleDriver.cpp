@@ -925,22 +925,51 @@ OleStatus ParseOleStatement(OleStatement *s, const char *line) {
 
 namespace {
 
-// A banner entry of the driver: the catalogue text, else the built-in one,
-// formatted with the argument.
+// The banner texts of the driver, read from the catalogue once per opening
+// (the built-in ones where it has none), split where the argument goes.
+struct BannerText {
+  std::string before, after;
+  bool argument = false;
+};
+std::array<BannerText, 4> banners;  // 154 to 157
+bool bannersRead = false;
+std::string bannerLine;  // the entry being composed, kept to save its allocation
+
+void readBanners() {
+  for (int number = 154; number <= 157; ++number) {
+    BannerText &b = banners[static_cast<std::size_t>(number - 154)];
+    const bool argument = number <= 155;
+    const char *m = argument ? GetZOMessage("ZoBasicLanguage", number, "\x01") : GetZOMessage("ZoBasicLanguage", number);
+    std::string text;
+    char mark = '\x01';
+    if (m && *m) {
+      // The catalogue's line breaks are CR LF; the trace writes line feeds
+      // in text mode.
+      for (const char *c = m; *c; ++c)
+        if (!(c[0] == '\r' && c[1] == '\n')) text += *c;
+    } else {
+      text = ole_status_text(number);
+      mark = '%';
+    }
+    const std::size_t at = text.find(mark);
+    b.argument = argument && at != std::string::npos;
+    b.before = b.argument ? text.substr(0, at) : text;
+    b.after = b.argument ? text.substr(at + (mark == '%' ? 2 : 1)) : std::string();
+  }
+  bannersRead = true;
+}
+
+// A banner entry of the driver, formatted with the argument.
 void banner(int number, const char *arg) {
   if (!trace_enabled()) return;
-  const char *m = arg ? GetZOMessage("ZoBasicLanguage", number, arg) : GetZOMessage("ZoBasicLanguage", number);
-  std::string out;
-  if (m && *m) {
-    // The catalogue's line breaks are CR LF; the trace writes line feeds
-    // in text mode.
-    for (const char *c = m; *c; ++c)
-      if (!(c[0] == '\r' && c[1] == '\n')) out += *c;
-  } else {
-    out = ole_status_text(number);
-    if (const std::size_t at = out.find("%s"); at != std::string::npos) out.replace(at, 2, arg ? arg : "");
+  if (!bannersRead) readBanners();
+  const BannerText &b = banners[static_cast<std::size_t>(number - 154)];
+  bannerLine.assign(b.before);
+  if (b.argument) {
+    bannerLine += arg ? arg : "";
+    bannerLine += b.after;
   }
-  trace_line(kOleDriverLabel, out.c_str());
+  trace_line(kOleDriverLabel, bannerLine.c_str());
 }
 
 OleStatus execute(const char *text, OleStatement **record) {
@@ -1034,6 +1063,7 @@ OleStatus ole_driver(const char *text, const char *name, int mode, OleStatement 
 }
 
 OleStatus ole_driver_open(const char *tracePath) {
+  bannersRead = false;  // the catalogue may have changed since
   // Opening again lets go of what the earlier opening held.
   current.reset();
   ole_clear_result();
