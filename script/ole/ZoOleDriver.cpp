@@ -181,8 +181,19 @@ const char *ole_status_text(int code) {
 
 OleStatement *ole_current_statement() { return current.get(); }
 
-OleStatement::OleStatement(const char *statement, int driverMode)
-    : text(statement), mode(driverMode), lcid(pf::GetSystemDefaultLCID()) {
+namespace {
+// The system's locale, read when the driver opens: asking costs more than
+// the rest of a statement.
+pf::LCID systemLocale = 0;
+bool localeRead = false;
+}  // namespace
+
+OleStatement::OleStatement(const char *statement, int driverMode) : text(statement), mode(driverMode) {
+  if (!localeRead) {
+    systemLocale = pf::GetSystemDefaultLCID();
+    localeRead = true;
+  }
+  lcid = systemLocale;
   pf::VariantInit(&putValue);
   pf::VariantInit(&result);
 }
@@ -1064,6 +1075,7 @@ OleStatus ole_driver(const char *text, const char *name, int mode, OleStatement 
 
 OleStatus ole_driver_open(const char *tracePath) {
   bannersRead = false;  // the catalogue may have changed since
+  localeRead = false;
   // Opening again lets go of what the earlier opening held.
   current.reset();
   ole_clear_result();
