@@ -7,7 +7,9 @@
 #include "wrapper/NxMessage.h"
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace ZO_SCRIPT_NS {
 
@@ -124,12 +126,45 @@ bool BasicLanguage::compileText(const char *text, Program *program, std::string 
   return compileBasic(text, std::strlen(text), program, &current_, errors, &errorNumbers_);
 }
 
+namespace {
+
+// A run or compilation started from inside another (a host builtin that
+// runs a second interpreter) leaves the outer one's instance, OLE registers
+// and scope stack as they were.
+class NestedState {
+ public:
+  NestedState() : instance_(instanceText()), registers_(basicRegisters()) {
+    basicRegisters().scopeCount = 0;  // the outer scopes stay the outer's
+  }
+  ~NestedState() {
+    resetScopes();
+    basicRegisters() = registers_;
+    setInstance(std::atoi(instance_.c_str()));
+  }
+  NestedState(const NestedState &) = delete;
+  NestedState &operator=(const NestedState &) = delete;
+
+ private:
+  std::string instance_;
+  BasicRegisters registers_;
+};
+
+int runDepth = 0;
+
+}  // namespace
+
 int BasicLanguage::_parse(const char *text, char **errors, void *, int instance) {
+  NestedState keep;
   if (text) setInstance(instance);
   return parseText(text, errors);
 }
 
 Datum *BasicLanguage::_run(int instance, const char *name, int argc, Datum *args) {
+  NestedState keep;
+  struct Depth {
+    Depth() { ++runDepth; }
+    ~Depth() { --runDepth; }
+  } depth;
   setInstance(instance);
   if (!name || !program_) return nullptr;
   Symtab *f = lookup(current_, name);
@@ -165,7 +200,8 @@ Datum *BasicLanguage::_run(int instance, const char *name, int argc, Datum *args
       if (d->type == IT_STRING) d->length = nullptr;  // counted from the text
       copyInPlace(d, DF_REFERENCE);
     }
-    ole_execute_statement("", nullptr, OLE_MODE_RUN_START, nullptr);
+    // A new trace for each outer run; a nested run keeps the outer's.
+    if (runDepth == 1) ole_execute_statement("", nullptr, OLE_MODE_RUN_START, nullptr);
     basicCall(f, 0);
     engine.ended = engine.returning = false;
     if (f->token == TK_FUNCTION) {

@@ -109,6 +109,8 @@ bool functionArgsFit(Symtab *f) {
       case IT_BOOLEAN: fits = t == IT_BOOLEAN || t == OLE; break;
       case IT_DICTIONARY: fits = t == IT_DICTIONARY || t == OLE; break;
       case IT_OBJECT: fits = t == IT_OBJECT; break;
+      // An object arrives through a temporary that carries it.
+      case IT_OLE_OBJECT: fits = t == OLE || t == IT_OLE_OBJECT; break;
       default: report(24); return false;
     }
     if (!fits) {

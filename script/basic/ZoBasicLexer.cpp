@@ -111,12 +111,9 @@ void copyClassName(SymLocal *l, const char *cls) {
 void startCompilation() {
   CompileState *c = engine.compile;
   if (!oleDriverOpen) {
-    std::string trace;
-    if (GetCommon() && GetCommon()->GetEnv()) {
-      const char *home = GetCommon()->GetEnv()->GetZODIR();
-      trace = std::string(home ? home : "") + "bin\\ZVEK-OLE.TRC";
-    }
-    ole_driver_open(trace.c_str());
+    // The installation is read-only: the trace goes where the user writes.
+    const std::string trace = ole_trace_path();
+    ole_driver_open(trace.empty() ? nullptr : trace.c_str());
     oleDriverOpen = true;
     generatedNames = new std::string[256];
     for (int i = 0; i < 254; ++i) generatedNames[i] = "Var$" + std::to_string(i);
@@ -135,9 +132,13 @@ void startCompilation() {
   err->type = IT_STRING;
   err->value = newStorage(IT_STRING);
   err->own_storage = err->value;
-  const std::string all = std::string("A") + instanceText() + "*";
-  const OleStatus st = ole_execute_statement(all.c_str(), nullptr, OLE_MODE_RELEASE, nullptr);
-  if (st.code && st.text && *st.text) reportText(st.text);
+  // The instance's globals ("A<n>$...") and scoped names ("A<n>A...$..."):
+  // a prefix that instance 1 shares with no other instance.
+  for (const char *kind : {"$*", "A*"}) {
+    const std::string all = std::string("A") + instanceText() + kind;
+    const OleStatus st = ole_execute_statement(all.c_str(), nullptr, OLE_MODE_RELEASE, nullptr);
+    if (st.code && st.text && *st.text) reportText(st.text);
+  }
 }
 
 }  // namespace
@@ -264,7 +265,23 @@ int BasicLexer::checkLine() {
   // A local declaration is no statement: a name it declares may match an
   // object of another scope, and rewriting it would break it.
   if (beginsWithWord(line, "Dim")) return 0;
-  if (!ole_check_line(line.c_str())) {
+  // Only this instance's globals and the current scope's objects are
+  // object names here.
+  {
+    const std::string global = std::string("A") + instanceText() + "$";
+    const CompileState *c = engine.compile;
+    const std::string scope =
+        c && c->function ? std::string("A") + instanceText() + "A" + c->function->name + "$" : std::string();
+    ole_set_line_scope(global.c_str(), scope.c_str(), [](const char *name, std::size_t n) {
+      const CompileState *cs = engine.compile;
+      if (!cs || !cs->function) return false;
+      const SymLocal *l = lookupLocal(cs->function, std::string(name, n).c_str());
+      return l && l->type != IT_OLE_OBJECT;
+    });
+  }
+  const int isOle = ole_check_line(line.c_str());
+  ole_set_line_scope(nullptr, nullptr);
+  if (!isOle) {
     ole_statement_free();
     return 0;
   }
@@ -674,7 +691,8 @@ void BasicLexer::oleStatement() {
   if (st.code) {
     refuse();
     if (st.code >= 100) {
-      const char *m = GetZOMessage(ZO_SCRIPT_SECTION, st.code);
+      // The catalogue's 104 is another message of the language.
+      const char *m = st.code == 104 ? nullptr : GetZOMessage(ZO_SCRIPT_SECTION, st.code);
       if (!m || !*m) m = ole_status_text(st.code);
       reportText((std::string(m ? m : "") + " , " + (st.text ? st.text : "")).c_str());
     } else {
@@ -698,7 +716,11 @@ void BasicLexer::oleStatement() {
     refuse();
     return report(70);
   }
-  std::string tmpl = out.steps >= 1 ? std::string("\x7f=") + out.templateText : out.templateText;
+  // A value statement's target has been read already: its value is the
+  // first, and the template keeps the place of it.
+  if (out.templateText.size() > 1 && out.templateText[0] == '\x7f' && out.templateText[1] == '=' && !names.empty())
+    names.erase(names.begin());
+  const std::string &tmpl = out.templateText;
   Symtab *t = installString("", tmpl.data(), static_cast<std::uint32_t>(tmpl.size()), &c->symbols);
   pending_.push_back(Pending{T_CONST, t, ""});
   for (const std::string &n : names) pending_.push_back(Pending{0, nullptr, n});

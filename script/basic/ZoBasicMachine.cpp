@@ -32,6 +32,7 @@ struct CallContext {
   Datum result{};
   CellStore store{};
   bool set = false;
+  int scopeBase = 0;  // the OLE scopes below this call's own
   void clear() {
     if (set && result.type == IT_STRING) delete[] store.str;
     store.str = nullptr;
@@ -93,7 +94,7 @@ std::string oleErrorText() {
 
 [[noreturn]] void oleFailure(const OleStatus &st) {
   const char *m = GetZOMessage(ZO_SCRIPT_SECTION, 161);
-  std::string text = oleErrorText() + "\n" + (m ? m : "") + (st.text ? st.text : "");
+  std::string text = oleErrorText() + "\n" + (m ? m : "") + (st.scode ? st.scode : "");
   showAndAbort(text, 161);
 }
 
@@ -147,7 +148,8 @@ void bound(bool upper, bool withDimension) {
   }
   OleValue v;
   take_ole_result(&v);
-  if (v.vt != OLE_VT_ARRAY) raiseRunError(200);
+  // Any array: the element type sits beside the array bit.
+  if (!(v.vt & OLE_VT_ARRAY)) raiseRunError(200);
   const double d = std::trunc(dimension);
   if (!(d >= 1 && d <= static_cast<double>(v.bounds.size()))) raiseRunError(200);
   const auto &b = v.bounds[static_cast<std::size_t>(d) - 1];
@@ -459,7 +461,8 @@ void endFunction(bool function) {
 }
 
 void leaveOleScope() {
-  if (registers.scopeCount == 0) return;
+  // Only the scope of the call running, never a caller's.
+  if (registers.scopeCount <= (currentCall ? currentCall->scopeBase : 0)) return;
   const char *entry = registers.scopes[registers.scopeCount - 1];
   if (entry && *entry) {
     const OleStatus st = ole_execute_statement(entry, nullptr, OLE_MODE_RELEASE, nullptr);
@@ -485,10 +488,16 @@ void enter() {
   const int params = countParams(f->locals);
   need(params);
   int count = 0;
-  // The scope prefix of the function's objects, made only when it has some.
+  // The scope prefix of the function's objects, made only when it has
+  // some, and its one entry on the scope stack.
   std::string prefix;
+  bool scoped = false;
   const auto scope = [&]() -> const std::string & {
     if (prefix.empty()) prefix = std::string("A") + instance + "A" + f->name + "$";
+    if (!scoped) {
+      scoped = true;
+      pushScope(prefix);
+    }
     return prefix;
   };
   for (SymLocal *l = f->locals; l; l = l->next) {
@@ -519,7 +528,6 @@ void enter() {
     s->str = newText(full);
     s->len = static_cast<std::uint32_t>(std::strlen(l->name));
     d->length = &s->len;
-    pushScope(scope());
     const OleStatus st = ole_execute_statement(full.c_str(), nullptr, OLE_MODE_REGISTER, nullptr);
     if (st.code) showAndAbort(st.text ? st.text : "", 161);
   }
@@ -535,12 +543,14 @@ void enter() {
     if (l->token != TK_PARAM && l->token != TK_PARAM_NAME) continue;
     Datum *arg = fr->last - fr->count + 1 + i++;
     if (l->type != IT_OLE_OBJECT || arg->type != IT_STRING) continue;
-    pushScope(scope());
     const char *name;
     std::uint32_t n;
     stringOf(arg, name, n);
     const std::string first = std::string("Set$_=") + std::string(name, n);
-    const std::string second = "Set " + scope() + l->name + "=Set$_";
+    const std::string full = scope() + l->name;
+    const std::string second = "Set " + full + "=Set$_";
+    if (const OleStatus st = ole_execute_statement(full.c_str(), nullptr, OLE_MODE_REGISTER, nullptr); st.code)
+      showAndAbort(st.text ? st.text : "", 161);
     for (const std::string &stmt : {first, second}) {
       const OleStatus st = ole_execute_statement(stmt.c_str(), nullptr, OLE_MODE_EXECUTE, nullptr);
       if (st.code) oleFailure(st);
@@ -557,6 +567,8 @@ void noteOleTemporary(Symtab *temporary, bool afterPush) {
   registers.oleTarget = temporary;
   registers.capture = false;
 }
+
+void oleAssignmentSeen() { registers.capture = true; }
 
 // The value goes into the current OLE target, which takes its type: the
 // statements the bridge's rewriting puts before an object statement hand
@@ -647,7 +659,10 @@ std::string oleStatementText(std::uint32_t op, Datum *&base, Datum **target) {
     const char *t;
     std::uint32_t m;
     char buf[400];
-    if (v->type == IT_OLE_TEMP || v->oleTemp) {
+    // A temporary holds its value by the value's type; one that was handed
+    // an object holds the name it came through.
+    if (v->type == IT_OLE_TEMP ||
+        (v->oleTemp && v->type == IT_STRING && stringOf(v, t, m) && m == 5 && std::memcmp(t, "Set$_", 5) == 0)) {
       text += "Set$_";
     } else if (stringOf(v, t, m)) {
       text += '"';
@@ -657,10 +672,15 @@ std::string oleStatementText(std::uint32_t op, Datum *&base, Datum **target) {
       }
       text += '"';
     } else if (op == opb_ole_expr && v->type == IT_INTLIT && numberOf(v, x)) {
-      std::snprintf(buf, sizeof buf, "%.0f", std::trunc(x));
+      std::snprintf(buf, sizeof buf, "%.0f", std::isfinite(x) ? std::trunc(x) : 0.0);
       text += buf;
     } else if (op == opb_ole_expr && (v->type == IT_NUMBER || v->type == IT_REALLIT) && numberOf(v, x)) {
-      std::snprintf(buf, sizeof buf, "%.*f", x == 0 ? 14 : std::max(0, 14 - static_cast<int>(std::floor(std::log10(std::fabs(x))))), x);
+      // Fifteen significant digits; a value without a number form is a
+      // text the bridge refuses as a number.
+      if (std::isfinite(x))
+        std::snprintf(buf, sizeof buf, "%.15g", x);
+      else
+        std::snprintf(buf, sizeof buf, "%s", std::isnan(x) ? "1.#QNAN" : x > 0 ? "1.#INF" : "-1.#INF");
       text += buf;
     } else if (op == opb_ole_expr && v->type == IT_BOOLEAN) {
       const auto b = static_cast<signed char>(*static_cast<const unsigned char *>(v->value));
@@ -673,6 +693,81 @@ std::string oleStatementText(std::uint32_t op, Datum *&base, Datum **target) {
   return text;
 }
 
+// Wide text as the system code page's multibyte text, so that Japanese
+// text stays intact.
+std::string multiByte(const OleValue &v) {
+  return pf::fromQString(QString::fromUtf16(v.text.data(), static_cast<qsizetype>(v.text.size())));
+}
+
+// A result into an ordinary variable, converted by its type.
+void oleToCell(const OleValue &v, Datum *target) {
+  switch (v.vt) {
+    case OLE_VT_I2:
+    case OLE_VT_I4:
+    case OLE_VT_R4:
+    case OLE_VT_R8:
+      if (target->type != IT_NUMBER && target->type != IT_INTLIT) raiseRunError(38);
+      *static_cast<double *>(target->value) = v.number;
+      break;
+    case OLE_VT_BOOL:
+      if (target->type != IT_BOOLEAN) raiseRunError(40);
+      *static_cast<unsigned char *>(target->value) = v.boolean ? 1 : 0;
+      break;
+    case OLE_VT_BSTR: {
+      if (target->type != IT_STRING) raiseRunError(37);
+      const std::string mb = multiByte(v);
+      char **cell = static_cast<char **>(target->value);
+      delete[] *cell;
+      *cell = newText(mb);
+      if (target->length) *target->length = static_cast<std::uint32_t>(mb.size());
+      break;
+    }
+    case OLE_VT_DISPATCH: raiseRunError(37);  // an object needs Set
+    default:
+      if (v.vt & OLE_VT_ARRAY) break;  // read by LBound and UBound
+      raiseRunError(35);
+  }
+}
+
+// A result into an OLE temporary: a temporary value of its own kind, with
+// the temporary flag, written into the current OLE target; an object goes
+// as the name it was handed through.
+void oleToTemporary(const OleValue &v) {
+  Datum d{};
+  double number = v.number;
+  unsigned char truth = v.boolean ? 1 : 0;
+  std::string text;
+  char *chars = nullptr;
+  std::uint32_t length = 0;
+  switch (v.vt) {
+    case OLE_VT_I2:
+    case OLE_VT_I4:
+    case OLE_VT_R4:
+    case OLE_VT_R8:
+      d.type = IT_NUMBER;
+      d.value = &number;
+      break;
+    case OLE_VT_BOOL:
+      d.type = IT_BOOLEAN;
+      d.value = &truth;
+      break;
+    case OLE_VT_BSTR:
+    case OLE_VT_DISPATCH:
+      text = v.vt == OLE_VT_BSTR ? multiByte(v) : std::string("Set$_");
+      chars = text.data();
+      length = static_cast<std::uint32_t>(text.size());
+      d.type = IT_STRING;
+      d.value = &chars;
+      d.length = &length;
+      break;
+    default:
+      if (v.vt & OLE_VT_ARRAY) return;  // read by LBound and UBound
+      raiseRunError(35);
+  }
+  d.oleTemp = 1;
+  assignOleTemporary(&d);
+}
+
 void oleStatement(std::uint32_t op) {
   Datum *base = nullptr, *target = nullptr;
   const std::string text = oleStatementText(op, base, op == opb_ole_expr ? &target : nullptr);
@@ -681,10 +776,8 @@ void oleStatement(std::uint32_t op) {
     dropTo(base);
     oleFailure(st);
   }
-  if (st.code) {
-    dropTo(base);
-    showAndAbort(st.text ? st.text : "", 161);
-  }
+  // Other statuses do not stop the run: a value statement then finds no
+  // value.
   if (!target) {
     dropTo(base);
     registers.capture = true;
@@ -694,33 +787,10 @@ void oleStatement(std::uint32_t op) {
   take_ole_result(&v);
   dropTo(base + 1);
   if (v.vt == OLE_VT_EMPTY) raiseRunError(99);
-  // Results of the kinds the engine holds go into the target.
-  switch (v.vt) {
-    case OLE_VT_I2:
-    case OLE_VT_I4:
-    case OLE_VT_R4:
-    case OLE_VT_R8: {
-      if (target->type != IT_NUMBER && target->type != IT_INTLIT) raiseRunError(38);
-      *static_cast<double *>(target->value) = v.number;
-      break;
-    }
-    case OLE_VT_BOOL:
-      if (target->type != IT_BOOLEAN) raiseRunError(40);
-      *static_cast<unsigned char *>(target->value) = v.boolean ? 1 : 0;
-      break;
-    case OLE_VT_BSTR: {
-      if (target->type != IT_STRING) raiseRunError(37);
-      // Wide text becomes the system code page's multibyte text, as the
-      // temporaries get it, so Japanese text stays intact.
-      const std::string mb =
-          pf::fromQString(QString::fromUtf16(v.text.data(), static_cast<qsizetype>(v.text.size())));
-      char **cell = static_cast<char **>(target->value);
-      delete[] *cell;
-      *cell = newText(mb);
-      if (target->length) *target->length = static_cast<std::uint32_t>(mb.size());
-      break;
-    }
-    default: break;
+  if (target->oleTemp || target->type == IT_OLE_TEMP) {
+    oleToTemporary(v);
+  } else {
+    oleToCell(v, target);
   }
   registers.capture = true;
 }
@@ -744,8 +814,11 @@ void basicCall(Symtab *f, std::uint32_t returnPc) {
     CallContext *c;
     ~Restore() { currentCall = c; }
   } restore{outer};
+  context.scopeBase = registers.scopeCount;
   registers.capture = true;
   if (f->position) execute(f->position);
+  // Every way out of the body ends its scope: its objects are released.
+  while (registers.scopeCount > context.scopeBase) leaveOleScope();
   e.ended = false;
   e.returning = false;
   if (e.frames == depth) dropFrame();  // a body without an end
@@ -810,7 +883,12 @@ void variantInstruction(std::uint32_t op) {
 }
 
 void resetScopes() {
-  while (registers.scopeCount > 0) delete[] registers.scopes[--registers.scopeCount];
+  // A run that ended early still lets go of its procedures' objects.
+  while (registers.scopeCount > 0) {
+    const char *entry = registers.scopes[--registers.scopeCount];
+    if (entry && *entry) ole_execute_statement(entry, nullptr, OLE_MODE_RELEASE, nullptr);
+    delete[] entry;
+  }
 }
 
 }  // namespace ZO_SCRIPT_NS

@@ -137,7 +137,8 @@ inline void pushVariable(Symtab *s) {
   *d = Datum{type, DF_REFERENCE, 0, s->slot, s->value, &s->length};
 #ifdef ZO_SCRIPT_VARIANT_BASIC
   d->mark = s->type == IT_STRLIT;
-  d->oleTemp = s->type == 335;
+  // By its token: a temporary keeps it while its type follows its value.
+  d->oleTemp = s->type == 335 || s->token == 401;
 #endif
 }
 

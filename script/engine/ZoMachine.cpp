@@ -101,6 +101,8 @@ inline bool assignedToOleTarget(Datum *dst) {
     assignmentDone(dst);
     return true;
   }
+  // Every assignment lets the next temporary pushed become the target.
+  oleAssignmentSeen();
 #endif
   (void)dst;
   return false;

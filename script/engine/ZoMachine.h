@@ -274,6 +274,7 @@ void variantInstruction(std::uint32_t op);
 // assignment whose target is an OLE temporary stores into that target.
 void noteOleTemporary(Symtab *temporary, bool afterPush);
 void assignOleTemporary(const Datum *value);
+void oleAssignmentSeen();
 #endif
 
 // The process's keyword list (keywords, constants, global builtins, types).

@@ -1,20 +1,23 @@
-// The OLE statement driver: the object table of declared names, the
-// statement record and its syntax checks, check mode over whole BASIC lines
-// and the rewriting of a statement into its normalised text. The platform
-// has no automation objects, so executing a statement that passes its
-// checks answers "not available".
+// The OLE statement driver: the object table of declared names and the
+// objects they hold, the statement record and its syntax checks, check mode
+// over whole BASIC lines, the rewriting of a statement into its normalised
+// text, and the modes that declare, remove and execute.
 #include "script/ole/ZoOleStatement.h"
 
+#include "platform/automation/classes.h"
+#include "platform/automation/variant.h"
+#include "kernel/services/ZOMessage.h"
 #include "platform/base/text.h"
 
+#include <cstdio>
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 #include <memory>
+#include <utility>
 
 namespace {
-
-constexpr const char *kNotAvailable = "OLE automation is not available on this system.";
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 bool lineEnd(char c) { return c == 0 || c == '\n' || c == '\r'; }
@@ -66,17 +69,29 @@ const char *restIsEmpty(const char *p) {
 }
 
 OleStatus ok() { return {}; }
-OleStatus fail(int code, const char *at) { return {code, at}; }
+OleStatus fail(int code, const char *at) { return {code, at, nullptr}; }
 
 // --- the object table -----------------------------------------------------
 
+// Every slot owns the one reference of the object it holds.
 struct OleObjectTable {
   std::array<std::string, kOleTableSlots> names;
   std::array<bool, kOleTableSlots> used{};
+  std::array<pf::IDispatch *, kOleTableSlots> objects{};
   std::size_t top = 0;  // one past the highest slot in use
+  ~OleObjectTable() {
+    for (pf::IDispatch *&o : objects)
+      if (o) std::exchange(o, nullptr)->Release();
+  }
 };
+// OLE initialised by the driver (counted by the layer).
+bool oleInitialised = false;
 std::unique_ptr<OleObjectTable> table;
 std::unique_ptr<OleStatement> current;
+// The prefixes the line check matches; see ole_set_line_scope.
+bool lineScoped = false;
+std::string lineGlobal, lineScope;
+bool (*linePlainLocal)(const char *, std::size_t) = nullptr;
 
 // --- the statement texts --------------------------------------------------
 
@@ -166,6 +181,56 @@ const char *ole_status_text(int code) {
 
 OleStatement *ole_current_statement() { return current.get(); }
 
+namespace {
+// The system's locale, read when the driver opens: asking costs more than
+// the rest of a statement.
+pf::LCID systemLocale = 0;
+bool localeRead = false;
+}  // namespace
+
+OleStatement::OleStatement(const char *statement, int driverMode) : text(statement), mode(driverMode) {
+  if (!localeRead) {
+    systemLocale = pf::GetSystemDefaultLCID();
+    localeRead = true;
+  }
+  lcid = systemLocale;
+  pf::VariantInit(&putValue);
+  pf::VariantInit(&result);
+}
+
+OleStatement::~OleStatement() {
+  for (pf::VARIANT &v : values) pf::VariantClear(&v);
+  pf::VariantClear(&putValue);
+  if (resultBorrowed)
+    pf::VariantInit(&result);
+  else
+    pf::VariantClear(&result);
+  for (auto a = acquired.rbegin(); a != acquired.rend(); ++a) (*a)->Release();
+}
+
+pf::IDispatch *ole_slot_object(int slot) {
+  if (!table || slot < 0 || static_cast<std::size_t>(slot) >= kOleTableSlots) return nullptr;
+  return table->objects[static_cast<std::size_t>(slot)];
+}
+
+OleStatus SetOleObject(const char *first, const char *last, pf::IDispatch *object) {
+  const auto drop = [&] {
+    if (object) object->Release();
+  };
+  if (!table || !first || !last || last < first) return drop(), fail(143, nullptr);
+  const std::size_t n = static_cast<std::size_t>(last - first) + 1;
+  if (n >= kOleMaxName) return drop(), fail(147, nullptr);
+  for (std::size_t i = 0; i < table->top; ++i) {
+    if (!table->used[i] || table->names[i].size() != n || std::memcmp(table->names[i].data(), first, n) != 0) continue;
+    if (i == 0) return drop(), fail(134, nullptr);
+    // "Set$_" owns its reference too, so an object handed through it and
+    // never taken is released, not lost.
+    if (pf::IDispatch *old = std::exchange(table->objects[i], object)) old->Release();
+    return ok();
+  }
+  return drop(), fail(132, nullptr);
+}
+
 // --- table ------------------------------------------------------------------
 
 int GetOleObject(const char *first, const char *last, bool byLastComponent) {
@@ -181,6 +246,11 @@ int GetOleObject(const char *first, const char *last, bool byLastComponent) {
       const std::size_t dollar = stored.rfind('$');
       if (dollar != std::string::npos && dollar > 0) {
         if (dollar + 1 == stored.size()) return -1;
+        if (lineScoped) {
+          const std::string_view prefix(stored.data(), dollar + 1);
+          if (prefix != lineGlobal && prefix != lineScope) continue;
+          if (prefix == lineGlobal && linePlainLocal && linePlainLocal(first, n)) continue;
+        }
         s += dollar + 1;
         m -= dollar + 1;
       }
@@ -218,6 +288,7 @@ OleStatus RemoveOleObjects(const char *pattern) {
     const std::string &s = table->names[i];
     const bool match = star ? s.compare(0, prefix, pattern, prefix) == 0 && s.size() >= prefix : s == pattern;
     if (!match) continue;
+    if (pf::IDispatch *o = std::exchange(table->objects[i], nullptr)) o->Release();
     table->used[i] = false;
     table->names[i].clear();
     if (!star) break;
@@ -279,8 +350,7 @@ OleStatus SetType(OleStatement *s, OleArg *arg) {
   }
   if (!literalStart(text[0])) {
     if (const int slot = GetOleObject(a, e, false); slot >= 0) {
-      // No slot holds an object yet: only "Nothing" is an object value.
-      arg->kind = slot == 0 ? OLE_ARG_OBJECT : OLE_ARG_EMPTY_OBJECT;
+      arg->kind = slot == 0 || table->objects[static_cast<std::size_t>(slot)] ? OLE_ARG_OBJECT : OLE_ARG_EMPTY_OBJECT;
       return ok();
     }
     if (identStart(text[0])) {
@@ -864,10 +934,122 @@ OleStatus ParseOleStatement(OleStatement *s, const char *line) {
 
 // --- the driver -------------------------------------------------------------
 
+namespace {
+
+// The banner texts of the driver, read from the catalogue once per opening
+// (the built-in ones where it has none), split where the argument goes.
+struct BannerText {
+  std::string before, after;
+  bool argument = false;
+};
+std::array<BannerText, 4> banners;  // 154 to 157
+bool bannersRead = false;
+std::string bannerLine;  // the entry being composed, kept to save its allocation
+
+void readBanners() {
+  for (int number = 154; number <= 157; ++number) {
+    BannerText &b = banners[static_cast<std::size_t>(number - 154)];
+    const bool argument = number <= 155;
+    const char *m = argument ? GetZOMessage("ZoBasicLanguage", number, "\x01") : GetZOMessage("ZoBasicLanguage", number);
+    std::string text;
+    char mark = '\x01';
+    if (m && *m) {
+      // The catalogue's line breaks are CR LF; the trace writes line feeds
+      // in text mode.
+      for (const char *c = m; *c; ++c)
+        if (!(c[0] == '\r' && c[1] == '\n')) text += *c;
+    } else {
+      text = ole_status_text(number);
+      mark = '%';
+    }
+    const std::size_t at = text.find(mark);
+    b.argument = argument && at != std::string::npos;
+    b.before = b.argument ? text.substr(0, at) : text;
+    b.after = b.argument ? text.substr(at + (mark == '%' ? 2 : 1)) : std::string();
+  }
+  bannersRead = true;
+}
+
+// A banner entry of the driver, formatted with the argument.
+void banner(int number, const char *arg) {
+  if (!trace_enabled()) return;
+  if (!bannersRead) readBanners();
+  const BannerText &b = banners[static_cast<std::size_t>(number - 154)];
+  bannerLine.assign(b.before);
+  if (b.argument) {
+    bannerLine += arg ? arg : "";
+    bannerLine += b.after;
+  }
+  trace_line(kOleDriverLabel, bannerLine.c_str());
+}
+
+OleStatus execute(const char *text, OleStatement **record) {
+  auto *s = new OleStatement(text, OLE_MODE_EXECUTE);
+  *record = s;
+  if (trace_level() == 1 && !trace_enabled()) trace_enable(true);
+  banner(154, text);
+  OleStatus st = CheckSyntax(s);
+  if (st.code == 0) st = ConvertArgs(s);
+  if (st.code) {
+    banner(157, nullptr);
+    if (s->kind == OLE_KIND_UNCLASSIFIED) s->kind = OLE_KIND_NOT_OLE;
+    return st;
+  }
+  switch (s->kind) {
+    case OLE_KIND_CREATE_OBJECT: st = ExecuteCreateObject(s); break;
+    case OLE_KIND_GET_OBJECT: st = ExecuteGetObject(s); break;
+    case OLE_KIND_SET_OBJECT:
+    case OLE_KIND_PERFORM_METHOD:
+    case OLE_KIND_GET_VALUE:
+    case OLE_KIND_SET_PROPERTY:
+      st = ExecuteInvokeObject(s);
+      // Strings and objects of the arguments, and the objects taken on the
+      // way, are let go whatever the call gave.
+      for (pf::VARIANT &v : s->values) pf::VariantClear(&v);
+      for (auto o = s->acquired.rbegin(); o != s->acquired.rend(); ++o) (*o)->Release();
+      s->acquired.clear();
+      break;
+    default: st = fail(147, nullptr); break;
+  }
+  const bool toTransfer = s->kind == OLE_KIND_GET_VALUE && s->target.start && s->target.end &&
+                          s->target.end - s->target.start == 4 && std::strncmp(s->target.start, "Set$_", 5) == 0;
+  if (st.code == 0 && (s->kind == OLE_KIND_SET_OBJECT || toTransfer)) {
+    // The slot takes a reference of its own; a value that is no object
+    // leaves the slot empty.
+    pf::IDispatch *o = nullptr;
+    const bool fromTransfer = s->kind == OLE_KIND_SET_OBJECT && s->expr_start && s->expr_end - s->expr_start == 4 &&
+                              std::strncmp(s->expr_start, "Set$_", 5) == 0 && s->members.size() == 1 &&
+                              !s->members[0].start && s->members[0].lists.empty();
+    if (s->result.vt == pf::VT_DISPATCH) {
+      o = s->result.pdispVal;
+      // What "Set$_" handed on is moved, not shared: it holds nothing after.
+      if (o && s->resultBorrowed && fromTransfer && table->objects[1] == o)
+        table->objects[1] = nullptr;
+      else if (o && s->resultBorrowed)
+        o->AddRef();
+      s->resultBorrowed = false;
+      pf::VariantInit(&s->result);
+    }
+    st = SetOleObject(s->target.start, s->target.end, o);
+  }
+  banner(st.code ? 157 : 156, nullptr);
+  return st;
+}
+
+}  // namespace
+
 OleStatus ole_driver(const char *text, const char *name, int mode, OleStatement **record) {
   if (!table) return fail(143, nullptr);
+  // At level 1 only declarations and executions are traced.
+  if (trace_level() == 1 && trace_enabled()) trace_enable(false);
   switch (mode) {
-    case OLE_MODE_REGISTER: return AddOleObject(name ? name : "");
+    case OLE_MODE_REGISTER: {
+      trace_enable(true);
+      banner(155, name ? name : "");
+      const OleStatus st = AddOleObject(name ? name : "");
+      banner(st.code ? 157 : 156, nullptr);
+      return st;
+    }
     case OLE_MODE_RELEASE: return RemoveOleObjects(name ? name : "");
     case OLE_MODE_REWRITE: {
       auto *s = new OleStatement(text, mode);
@@ -876,32 +1058,53 @@ OleStatus ole_driver(const char *text, const char *name, int mode, OleStatement 
       if (st.code && s->kind == OLE_KIND_UNCLASSIFIED) s->kind = OLE_KIND_NOT_OLE;
       return st;
     }
-    // No automation object can run a statement on this platform.
-    case OLE_MODE_EXECUTE: return fail(kOleRunFailure, kNotAvailable);
+    case OLE_MODE_EXECUTE: return execute(text, record);
     case OLE_MODE_CHECK: {
       auto *s = new OleStatement(text, mode);
       *record = s;
       return ParseOleStatement(s, text);
     }
+    case OLE_MODE_RUN_START:
+      // The object handed through "Set$_" by an earlier run is let go.
+      table->objects[1] = table->objects[1] ? (table->objects[1]->Release(), nullptr) : nullptr;
+      ole_clear_result();
+      return trace_create() ? ok() : fail(147, nullptr);
     default: return ok();
   }
 }
 
-OleStatus ole_driver_open(const char *) {
+OleStatus ole_driver_open(const char *tracePath) {
+  bannersRead = false;  // the catalogue may have changed since
+  localeRead = false;
+  // Opening again lets go of what the earlier opening held.
+  current.reset();
+  ole_clear_result();
+  table.reset();
+  trace_open(tracePath);
+  if (!oleInitialised) {
+    if (pf::FAILED(pf::OleInitialize(nullptr))) return fail(147, nullptr);
+    oleInitialised = true;
+  }
   table = std::make_unique<OleObjectTable>();
   table->used[0] = table->used[1] = true;
   table->names[0] = "Nothing";
   table->names[1] = "Set$_";
   table->top = 2;
-  current.reset();
   return ok();
 }
 
 OleStatus ole_driver_close() {
   current.reset();
-  if (!table) return fail(147, nullptr);
+  ole_clear_result();
+  const bool had = table != nullptr;
+  // The objects still held are released while OLE is up.
   table.reset();
-  return ok();
+  if (oleInitialised) {
+    pf::OleUninitialize();
+    oleInitialised = false;
+  }
+  trace_close();
+  return had ? ok() : fail(147, nullptr);
 }
 
 int ole_check_line(const char *line) {
@@ -912,6 +1115,13 @@ int ole_check_line(const char *line) {
 }
 
 void ole_statement_free() { current.reset(); }
+
+void ole_set_line_scope(const char *global, const char *scope, bool (*isPlainLocal)(const char *, std::size_t)) {
+  lineScoped = global || scope;
+  linePlainLocal = isPlainLocal;
+  lineGlobal = global ? global : "";
+  lineScope = scope && *scope ? scope : "\x01";  // none: matches no prefix
+}
 
 namespace {
 
@@ -1014,30 +1224,25 @@ OleStatus ole_execute_statement(const char *text, void *, int mode, OleRewrite *
   if (statementMode) current.reset(s);
   if (mode != OLE_MODE_REWRITE && mode != OLE_MODE_EXECUTE) return st;
   if (st.code) {
-    // The status points into the caller's text, not into the record.
+    // The status points into the caller's text, not into the record. A
+    // failed statement leaves no earlier value to be taken for its own.
     current.reset();
+    if (mode == OLE_MODE_EXECUTE) ole_clear_result();
     return st;
   }
   if (mode == OLE_MODE_REWRITE && out) {
     std::string normal;
     std::vector<std::string> values;
     normalise(current.get(), normal, values);
-    // A value statement's target was pushed already: the compiler gets the
-    // expression with a leading "x=" to come, and the other values.
     *out = OleRewrite{};
-    if (!normal.empty() && normal[0] == '\x7f' && normal.size() > 1 && normal[1] == '=') {
-      out->templateText = normal.substr(2);
-      out->steps = 1;
-      values.erase(values.begin());
-    } else {
-      out->templateText = normal;
-    }
+    out->templateText = std::move(normal);
     for (const std::string &v : values) {
       out->names += v;
       out->names += ' ';
     }
     out->count = static_cast<int>(values.size());
   }
+  if (mode == OLE_MODE_EXECUTE) ole_keep_result(current.get());
   current.reset();
   return st;
 }

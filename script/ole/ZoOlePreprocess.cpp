@@ -209,6 +209,35 @@ int split_single_line_if(const char *line, std::string *buffer) {
   return 2;
 }
 
+namespace {
+
+// The condition of a "Do While" or "Do Until" line, without its comment.
+bool doCondition(const std::string &line, std::string *condition, bool *until) {
+  std::size_t i = 0;
+  while (i < line.size() && blank(line[i])) ++i;
+  i += 2;  // "Do"
+  while (i < line.size() && blank(line[i])) ++i;
+  std::size_t w = i;
+  while (i < line.size() && !blank(line[i]) && !lineEnd(line[i])) ++i;
+  const std::string word = line.substr(w, i - w);
+  if (word != "While" && word != "Until") return false;
+  *until = word == "Until";
+  std::size_t end = i;
+  while (end < line.size() && !lineEnd(line[end]) && line[end] != '\'') {
+    if (line[end] == '"') {
+      end = skipLiteral(line, end);
+      continue;
+    }
+    ++end;
+  }
+  *condition = line.substr(i, end - i);
+  while (!condition->empty() && blank(condition->back())) condition->pop_back();
+  while (!condition->empty() && blank(condition->front())) condition->erase(0, 1);
+  return !condition->empty();
+}
+
+}  // namespace
+
 int ole_preprocess(const char *line, std::string *buffer) {
   OleStatement *rec = ole_current_statement();
   if (!rec || !line || rec->text != line) return 0;
@@ -323,7 +352,16 @@ int ole_preprocess(const char *line, std::string *buffer) {
   if (!named) return 10;
 
   std::string out;
-  if (!statements.empty() || flag == 3) {
+  std::string loopCondition;
+  bool loopUntil = false;
+  if (conditionLine && beginsWith(line, "Do") && !statements.empty() &&
+      doCondition(mainLine, &loopCondition, &loopUntil)) {
+    // The condition is read again on every pass: the loop runs on while
+    // the statements before its test, inside it, give the values again.
+    out = "Do While True\n";
+    for (auto s = statements.rbegin(); s != statements.rend(); ++s) out += *s;
+    out += "If " + loopCondition + (loopUntil ? " Then\nExit Do\nEnd If\n" : " Then\nElse\nExit Do\nEnd If\n");
+  } else if (!statements.empty() || flag == 3) {
     for (auto s = statements.rbegin(); s != statements.rend(); ++s) out += *s;
     out += mainLine;
   } else if (!setLine && assign != std::string::npos) {

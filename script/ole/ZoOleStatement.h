@@ -5,6 +5,8 @@
 // statement text the caller keeps alive; end positions are inclusive.
 #include "script/ole/ZoOleBridge.h"
 
+#include "platform/automation/types.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -42,6 +44,7 @@ struct OleArg {
   const char *start = nullptr;
   const char *end = nullptr;
   int kind = OLE_ARG_UNCLASSIFIED;
+  int value = -1;  // its converted value in the statement's values, once converted
 };
 
 struct OleArgList {
@@ -70,7 +73,10 @@ constexpr std::size_t kOleTableSlots = 2048;
 constexpr std::size_t kOleMaxName = 207;
 
 struct OleStatement {
-  OleStatement(const char *statement, int driverMode) : text(statement), mode(driverMode) {}
+  OleStatement(const char *statement, int driverMode);
+  ~OleStatement();
+  OleStatement(const OleStatement &) = delete;
+  OleStatement &operator=(const OleStatement &) = delete;
   std::vector<OleMember> members;
   OleArg target, class_arg, file_arg;
   int kind = OLE_KIND_UNCLASSIFIED;
@@ -80,6 +86,16 @@ struct OleStatement {
   std::vector<OleStatementPart> parts;
   int mode;
   bool objectAssign = false;  // the left side is an object expression
+  // Execution: the converted argument values (each owning its string or
+  // object), the unquoted texts of class and file, the value of a put, the
+  // result of the last call and the objects taken on the way.
+  std::vector<pf::VARIANT> values;
+  std::string classText, fileText;
+  pf::VARIANT putValue;
+  pf::VARIANT result;
+  bool resultBorrowed = false;  // result holds a table object without a reference of its own
+  std::vector<pf::IDispatch *> acquired;
+  pf::LCID lcid = 0;
 };
 
 // The driver's entry: text for modes 2 to 4, name for modes 0 and 1. In
@@ -103,8 +119,35 @@ OleStatus CheckValidObjectChars(OleStatement *s, const char *start, const char *
 // The slot of a name, compared whole or by the part after its last "$";
 // -1 when absent.
 int GetOleObject(const char *first, const char *last, bool byLastComponent);
+// The object a slot holds (null for none or "Nothing").
+pf::IDispatch *ole_slot_object(int slot);
+// The slot of this exact name takes the object and its one reference,
+// releasing what it held; "Nothing" refuses with 134, an unknown name 132.
+OleStatus SetOleObject(const char *first, const char *last, pf::IDispatch *object);
 OleStatus AddOleObject(const char *name);
 OleStatus RemoveOleObjects(const char *pattern);
+
+// Execution (modes 3): argument conversion and the automation calls.
+OleStatus ConvertArgs(OleStatement *s);
+OleStatus SetVariantFromArg(OleStatement *s, const OleArg *arg, pf::VARIANT *out);
+OleStatus ExecuteCreateObject(OleStatement *s);
+OleStatus ExecuteGetObject(OleStatement *s);
+OleStatus ExecuteInvokeObject(OleStatement *s);
+// Keeps the result of an executed value statement as the last result.
+void ole_keep_result(OleStatement *s);
+// Empties the last result (releasing what it holds).
+void ole_clear_result();
+
+// The trace: labels and the banner label of the driver.
+extern const char *const kOleDriverLabel;
+bool trace_open(const char *path);
+void trace_close();
+bool trace_create();
+void trace_line(const char *label, const char *text);
+// Switches the composing of entries on or off.
+void trace_enable(bool on);
+int trace_level();
+bool trace_enabled();
 
 // The current statement record (made by modes 2 to 4).
 OleStatement *ole_current_statement();

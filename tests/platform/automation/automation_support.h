@@ -8,6 +8,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -145,6 +148,66 @@ inline HRESULT create(const char16_t *progId, IDispatch **out) {
   unknown->Release();
   return hr;
 }
+
+// A private session bus with the test service activatable on it, made the
+// session bus of the process while it runs.
+class PrivateBus {
+ public:
+  // Fails the calling test (a fatal failure) when no bus can be started.
+  void start() {
+    dir_ = new QTemporaryDir;
+    const QString d = dir_->path();
+    QDir().mkpath(d + "/services");
+    QFile service(d + "/services/org.vekmosaicworks.ZoTest.service");
+    ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+    service.write("[D-BUS Service]\nName=org.vekmosaicworks.ZoTest\nExec=" ZO_TEST_SERVICE "\n");
+    service.close();
+    QFile config(d + "/bus.conf");
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                  " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                  "<busconfig><type>session</type><listen>unix:dir=" + d + "</listen>"
+                  "<servicedir>" + d + "/services</servicedir>"
+                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n").toUtf8());
+    config.close();
+    const QString program = QStandardPaths::findExecutable("dbus-daemon");
+    ASSERT_FALSE(program.isEmpty()) << "dbus-daemon is not installed (scripts/install-deps)";
+    daemon_ = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");  // the test service's exit is not under test
+    daemon_->setProcessEnvironment(env);
+    daemon_->start(program, {"--config-file=" + d + "/bus.conf", "--nofork", "--print-address=1"});
+    ASSERT_TRUE(daemon_->waitForStarted(5000));
+    QByteArray address;
+    while (!address.contains('\n') && daemon_->waitForReadyRead(5000)) address += daemon_->readAllStandardOutput();
+    address = address.trimmed();
+    ASSERT_FALSE(address.isEmpty()) << "the test bus did not start";
+    oldAddress_ = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
+  }
+
+  void stop() {
+    if (daemon_) {
+      daemon_->terminate();
+      if (!daemon_->waitForFinished(5000)) daemon_->kill();
+      daemon_->waitForFinished(5000);
+    }
+    delete daemon_;
+    daemon_ = nullptr;
+    delete dir_;
+    dir_ = nullptr;
+    if (oldAddress_.isNull())
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+      setenv("DBUS_SESSION_BUS_ADDRESS", oldAddress_.constData(), 1);
+  }
+
+ private:
+  QTemporaryDir *dir_ = nullptr;
+  QProcess *daemon_ = nullptr;
+  QByteArray oldAddress_;
+};
 
 // OLE initialised for the length of a test.
 struct OleScope {

@@ -19,54 +19,8 @@ const char *busClasses =
 
 class Bus : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new QTemporaryDir;
-    const QString d = dir_->path();
-    QDir().mkpath(d + "/services");
-    QFile service(d + "/services/org.vekmosaicworks.ZoTest.service");
-    ASSERT_TRUE(service.open(QIODevice::WriteOnly));
-    service.write("[D-BUS Service]\nName=org.vekmosaicworks.ZoTest\nExec=" ZO_TEST_SERVICE "\n");
-    service.close();
-    QFile config(d + "/bus.conf");
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                  " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                  "<busconfig><type>session</type><listen>unix:dir=" + d + "</listen>"
-                  "<servicedir>" + d + "/services</servicedir>"
-                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n").toUtf8());
-    config.close();
-    const QString program = QStandardPaths::findExecutable("dbus-daemon");
-    ASSERT_FALSE(program.isEmpty()) << "dbus-daemon is not installed (scripts/install-deps)";
-    daemon_ = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");  // the test service's exit is not under test
-    daemon_->setProcessEnvironment(env);
-    daemon_->start(program, {"--config-file=" + d + "/bus.conf", "--nofork", "--print-address=1"});
-    ASSERT_TRUE(daemon_->waitForStarted(5000));
-    QByteArray address;
-    while (!address.contains('\n') && daemon_->waitForReadyRead(5000)) address += daemon_->readAllStandardOutput();
-    address = address.trimmed();
-    ASSERT_FALSE(address.isEmpty()) << "the test bus did not start";
-    oldAddress_ = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
-  }
-
-  static void TearDownTestSuite() {
-    if (daemon_) {
-      daemon_->terminate();
-      if (!daemon_->waitForFinished(5000)) daemon_->kill();
-      daemon_->waitForFinished(5000);
-    }
-    delete daemon_;
-    daemon_ = nullptr;
-    delete dir_;
-    dir_ = nullptr;
-    if (oldAddress_.isNull())
-      unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    else
-      setenv("DBUS_SESSION_BUS_ADDRESS", oldAddress_.constData(), 1);
-  }
+  static void SetUpTestSuite() { bus_.start(); }
+  static void TearDownTestSuite() { bus_.stop(); }
 
   void SetUp() override { TestHome::get().setUserClasses(busClasses); }
 
@@ -77,14 +31,10 @@ class Bus : public ::testing::Test {
   }
 
   OleScope ole;
-  static QTemporaryDir *dir_;
-  static QProcess *daemon_;
-  static QByteArray oldAddress_;
+  static PrivateBus bus_;
 };
 
-QTemporaryDir *Bus::dir_ = nullptr;
-QProcess *Bus::daemon_ = nullptr;
-QByteArray Bus::oldAddress_;
+PrivateBus Bus::bus_;
 
 TEST_F(Bus, CreatingStartsTheServiceAndActiveFindsIt) {
   CLSID c;

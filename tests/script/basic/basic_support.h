@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,14 @@ struct BoxAnswer {
   QMessageBox::StandardButtons buttons;
   bool seen = false;
   explicit BoxAnswer(QMessageBox::StandardButton b) : button(b) { arm(); }
+  // A box that never came: the waiting ends with the answer.
+  ~BoxAnswer() { *alive = false; }
+  BoxAnswer(const BoxAnswer &) = delete;
+  BoxAnswer &operator=(const BoxAnswer &) = delete;
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   void arm() {
-    QTimer::singleShot(0, [this] {
+    QTimer::singleShot(0, [this, alive = alive] {
+      if (!*alive) return;
       auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
       if (!box) return arm();
       seen = true;

@@ -110,7 +110,7 @@ const ErrorCase kErrors[] = {
     {"objectFunctionDefined", "Function g() As Object\nEnd Function\n", 6},
     {"booleanArgument", "Function g(Dim b As Boolean) As Number\ng = 1\nEnd Function\n" FN("f = g(1)"), 23},
     {"commandParameter", "Function g(Dim c As Command) As Number\ng = 1\nEnd Function\n", 16},
-    {"objectArgument", "Sub s(Dim o As Object)\nEnd Sub\n" FN("s 1\nf = 1"), 24},
+    {"objectArgument", "Sub s(Dim o As Object)\nEnd Sub\n" FN("s 1\nf = 1"), 23},
 };
 
 INSTANTIATE_TEST_SUITE_P(Basic, CompileErrors, ::testing::ValuesIn(kErrors),

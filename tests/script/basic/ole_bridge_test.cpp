@@ -57,7 +57,9 @@ const RewriteCase kRewrites[] = {
     {"obj.Method y + 1, 2\n", "Var$1 = y + 1\nVar$2 = 2\n\nobj.Method  Var$1,Var$2\n"},
     {"Iflag = obj.Count\n", "Var$0=obj.Count\nIflag = Var$0\n"},
     {"Settings = obj.Value\n", "Var$0=obj.Value\nSettings = Var$0\n"},
-    {"Do While obj.Busy\n", "Var$0=obj.Busy\nDo While Var$0\n"},
+    // A loop's condition is read again on every pass.
+    {"Do While obj.Busy\n", "Do While True\nVar$0=obj.Busy\nIf Var$0 Then\nElse\nExit Do\nEnd If\n"},
+    {"Do Until a.Count = 0 ' done\n", "Do While True\nVar$0=a.Count\nIf Var$0 = 0 Then\nExit Do\nEnd If\n"},
     {"For i = 1 To obj.Count\n", "Var$0=obj.Count\nFor i = 1 To Var$0\n"},
     {"Case obj.Kind\n", "Var$0=obj.Kind\nCase Var$0\n"},
     {"y = f(obj.Value)\n", "Var$0=obj.Value\ny = f(Var$0)\n"},
@@ -95,47 +97,48 @@ struct StatementCase {
   int status;
   const char *templateText;  // with the status 0
   const char *names;
-  int steps;
 };
 
 const StatementCase kStatements[] = {
-    {"Set x = CreateObject(cls)", 0, "Set x=CreateObject(\x7f)", "cls ", 0},
-    {"Set x = CreateObject(\"A.B\")", 0, "Set x=CreateObject(\"A.B\")", "", 0},
-    {"Set x = GetObject(\"f.doc\", cls)", 0, "Set x=GetObject(\"f.doc\",\x7f)", "cls ", 0},
-    {"Set x = GetObject(, \"A.B\")", 0, "Set x=GetObject(,\"A.B\")", "", 0},
-    {"Set x = obj.Child", 0, "Set x=obj.Child", "", 0},
-    {"Set x = Nothing", 0, "Set x=Nothing", "", 0},
-    {"obj.Method 1, \"a\"", 0, "obj.Method 1,\"a\"", "", 0},
-    {"obj.Method 1, , 3", 0, "obj.Method 1,,3", "", 0},
-    {"y = obj.Item(i).Name", 0, "obj.Item(\x7f).Name", "i ", 1},
-    {"y = obj.Item(1).Value(2)", 0, "obj.Item(1).Value(2)", "", 1},
-    {"Set$_ = obj.Item(1)", 0, "Set$_=obj.Item(1)", "", 0},
-    {"obj.Visible = Var$1", 0, "obj.Visible=\x7f", "Var$1 ", 0},
-    {"obj.Caption = \"a \"\"b\"\"\"", 0, "obj.Caption=\"a \"\"b\"\"\"", "", 0},
-    {"y = a = c", 101, nullptr, nullptr, 0},
-    {"y = \"a=b\" ' c = d", 103, nullptr, nullptr, 0},
-    {"Set y = x", 106, nullptr, nullptr, 0},
-    {"Set x = y", 107, nullptr, nullptr, 0},
-    {"obj.Caption = other.Caption", 105, nullptr, nullptr, 0},
-    {"Set x = CreateObject()", 108, nullptr, nullptr, 0},
-    {"Set x = CreateObject(", 110, nullptr, nullptr, 0},
-    {"Set x = CreateObject", 151, nullptr, nullptr, 0},
-    {"Set x = CreateObject(\"A.B\") y", 114, nullptr, nullptr, 0},
-    {"Set x = GetObject(,)", 112, nullptr, nullptr, 0},
-    {"Set x = GetObject(\"f.doc\"", 111, nullptr, nullptr, 0},
-    {"obj.Prop = 5 6", 114, nullptr, nullptr, 0},
-    {"obj.Prop =", 113, nullptr, nullptr, 0},
-    {"y = 1 + 2", 103, nullptr, nullptr, 0},
-    {"obj .Name", 122, nullptr, nullptr, 0},
-    {"obj. Name", 120, nullptr, nullptr, 0},
-    {"obj.Na-me", 123, nullptr, nullptr, 0},
-    {"obj.Method 1,", 120, nullptr, nullptr, 0},
-    {"obj.Method(1, 2", 120, nullptr, nullptr, 0},
-    {"obj.Method(1) 2", 115, nullptr, nullptr, 0},
-    {"obj.Method 1, 2,", 120, nullptr, nullptr, 0},
-    {"obj.Method(1)", 118, nullptr, nullptr, 0},
-    {"y = obj.Item 1", 119, nullptr, nullptr, 0},
-    {"obj 1, , 3", 117, nullptr, nullptr, 0},
+    {"Set x = CreateObject(cls)", 0, "Set x=CreateObject(\x7f)", "cls "},
+    {"Set x = CreateObject(\"A.B\")", 0, "Set x=CreateObject(\"A.B\")", ""},
+    {"Set x = GetObject(\"f.doc\", cls)", 0, "Set x=GetObject(\"f.doc\",\x7f)", "cls "},
+    {"Set x = GetObject(, \"A.B\")", 0, "Set x=GetObject(,\"A.B\")", ""},
+    {"Set x = obj.Child", 0, "Set x=obj.Child", ""},
+    {"Set x = Nothing", 0, "Set x=Nothing", ""},
+    {"obj.Method 1, \"a\"", 0, "obj.Method 1,\"a\"", ""},
+    {"obj.Method 1, , 3", 0, "obj.Method 1,,3", ""},
+    {"y = obj.Item(i).Name", 0, "\x7f=obj.Item(\x7f).Name", "y i "},
+    {"y = obj.Item(1).Value(2)", 0, "\x7f=obj.Item(1).Value(2)", "y "},
+    {"y = obj.Method(, 2)", 0, "\x7f=obj.Method(,2)", "y "},
+    {"y = obj", 0, "\x7f=obj", "y "},
+    {"Set$_ = obj.Item(1)", 0, "Set$_=obj.Item(1)", ""},
+    {"obj.Visible = Var$1", 0, "obj.Visible=\x7f", "Var$1 "},
+    {"obj.Caption = \"a \"\"b\"\"\"", 0, "obj.Caption=\"a \"\"b\"\"\"", ""},
+    {"y = a = c", 101, nullptr, nullptr},
+    {"y = \"a=b\" ' c = d", 103, nullptr, nullptr},
+    {"Set y = x", 106, nullptr, nullptr},
+    {"Set x = y", 107, nullptr, nullptr},
+    {"obj.Caption = other.Caption", 105, nullptr, nullptr},
+    {"Set x = CreateObject()", 108, nullptr, nullptr},
+    {"Set x = CreateObject(", 110, nullptr, nullptr},
+    {"Set x = CreateObject", 151, nullptr, nullptr},
+    {"Set x = CreateObject(\"A.B\") y", 114, nullptr, nullptr},
+    {"Set x = GetObject(,)", 112, nullptr, nullptr},
+    {"Set x = GetObject(\"f.doc\"", 111, nullptr, nullptr},
+    {"obj.Prop = 5 6", 114, nullptr, nullptr},
+    {"obj.Prop =", 113, nullptr, nullptr},
+    {"y = 1 + 2", 103, nullptr, nullptr},
+    {"obj .Name", 122, nullptr, nullptr},
+    {"obj. Name", 120, nullptr, nullptr},
+    {"obj.Na-me", 123, nullptr, nullptr},
+    {"obj.Method 1,", 120, nullptr, nullptr},
+    {"obj.Method(1, 2", 120, nullptr, nullptr},
+    {"obj.Method(1) 2", 115, nullptr, nullptr},
+    {"obj.Method 1, 2,", 120, nullptr, nullptr},
+    {"obj.Method(1)", 118, nullptr, nullptr},
+    {"y = obj.Item 1", 119, nullptr, nullptr},
+    {"obj 1, , 3", 117, nullptr, nullptr},
 };
 
 TEST_F(Bridge, ChecksAndRewritesStatements) {
@@ -146,7 +149,9 @@ TEST_F(Bridge, ChecksAndRewritesStatements) {
     if (st.code || !c.templateText) continue;
     EXPECT_EQ(out.templateText, c.templateText) << c.text;
     EXPECT_EQ(out.names, c.names) << c.text;
-    EXPECT_EQ(out.steps, c.steps) << c.text;
+    int marks = 0;
+    for (char ch : out.templateText) marks += ch == '\x7f';
+    EXPECT_EQ(out.count, marks) << c.text;
   }
 }
 
@@ -173,10 +178,13 @@ TEST_F(Bridge, ObjectTableDeclaresAndReleasesNames) {
   for (const char *n : {"obj", "a", "b", "x", "other", "o"}) AddOleObject(n);
 }
 
-TEST_F(Bridge, ExecutingAnswersNotAvailable) {
-  const OleStatus st = ole_execute_statement("x=obj.Value", nullptr, OLE_MODE_EXECUTE, nullptr);
-  EXPECT_EQ(st.code, kOleRunFailure);
-  EXPECT_NE(std::string(st.text).find("not available"), std::string::npos);
+// An object declared without an object yet has no value to call; the run
+// goes on (no automation failure).
+TEST_F(Bridge, ExecutingOnAnEmptyObjectHasNoValue) {
+  const OleStatus st = ole_execute_statement("y=obj.Value", nullptr, OLE_MODE_EXECUTE, nullptr);
+  EXPECT_EQ(st.code, 141);
+  EXPECT_STREQ(st.text, "obj");
+  EXPECT_EQ(st.scode, nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Object statements compile into the bridge's instructions; while the
-// platform has no automation objects, running them ends with a clear error.
+// Object statements compile into the bridge's instructions; run without
+// the objects they name, they end in the bridge's answers.
 #include "script/ole/ZoOleStatement.h"
 #include "tests/script/basic/basic_support.h"
 
@@ -31,16 +31,16 @@ TEST_P(ObjectStatements, CompileAndEndTheRunWithTheBridgesMessage) {
   EXPECT_TRUE(answer.seen);
   EXPECT_EQ(answer.title, "Vekmosaicworks");
   EXPECT_EQ(answer.icon, QMessageBox::Warning);
-  EXPECT_TRUE(answer.text.contains("not available")) << answer.text.toStdString();
+  EXPECT_TRUE(answer.text.endsWith("Object error: CO_E_CLASSSTRING")) << answer.text.toStdString();
   EXPECT_EQ(lastRunError(), 161);
 }
 
+// No class of these names is registered.
 const ObjectCase kObjects[] = {
     {"set", "Set o = CreateObject(\"Sheet.Application\")"},
-    {"property", "o.Visible = True"},
-    {"read", "n = o.Count"},
-    {"localObject", "Set x = o"},
-    {"errorText", "OleRunTimeErrorMessage = \"While starting:\"\no.Start 1, \"a\""},
+    {"local", "Set x = CreateObject(\"Sheet.Application\")"},
+    {"get", "Set o = GetObject(, \"Sheet.Application\")"},
+    {"errorText", "OleRunTimeErrorMessage = \"While starting:\"\nSet o = CreateObject(\"Sheet.Application\")"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Basic, ObjectStatements, ::testing::ValuesIn(kObjects),
@@ -113,10 +113,19 @@ TEST_P(ObjectForms, CompileIntoObjectInstructionsAndRunIntoTheBridge) {
     EXPECT_EQ(number(r), row.k);
     return;
   }
+  // No object was made: a class that is not registered stops the run with
+  // its automation failure, a read of the empty object finds no value (99),
+  // anything else runs past.
   BoxAnswer answer(QMessageBox::Ok);
-  EXPECT_EQ(b._run(0, "f", 1, &arg), nullptr);
-  EXPECT_TRUE(answer.text.contains("not available")) << answer.text.toStdString();
-  EXPECT_EQ(lastRunError(), 161);
+  Datum *r = b._run(0, "f", 1, &arg);
+  if (r) {
+    EXPECT_EQ(number(r), row.k);
+  } else {
+    EXPECT_TRUE(lastRunError() == 99 || lastRunError() == 161) << lastRunError();
+    if (lastRunError() == 161) {
+      EXPECT_TRUE(answer.text.contains("Object error: ")) << answer.text.toStdString();
+    }
+  }
 }
 
 #define P "\x7f"
@@ -284,7 +293,8 @@ TEST(ObjectStatements, BoundsOfAResultThatIsNoArray) {
 }
 
 TEST(ObjectStatements, ErrorTextOpensTheBox) {
-  Basic p("Dim o As Object\nFunction f() As Number\nOleRunTimeErrorMessage = \"Starting the sheet\"\no.Run\nf = 1\nEnd Function\n");
+  Basic p("Dim o As Object\nFunction f() As Number\nOleRunTimeErrorMessage = \"Starting the sheet\"\n"
+          "Set o = CreateObject(\"Sheet.Application\")\nf = 1\nEnd Function\n");
   ASSERT_TRUE(p.ok()) << p.errorText();
   BoxAnswer answer(QMessageBox::Ok);
   EXPECT_EQ(p.run("f"), nullptr);
