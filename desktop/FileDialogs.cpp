@@ -19,6 +19,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QShowEvent>
+#include <QUrl>
 
 #include <cstring>
 #include <sys/stat.h>
@@ -119,7 +120,14 @@ void CSaveOpenDialog::SetTitle(const std::string &title) { setWindowTitle(pf::to
 void CSaveOpenDialog::SetInitialDir(const std::string &systemDirectory) {
   if (systemDirectory.empty()) return;
   const QString name = FileNameField() ? FileNameField()->text() : QString();
-  setDirectory(posix(systemDirectory));
+  const QString shown = QString::fromStdString(pf::browseDirectory(systemDirectory));
+  setDirectory(shown);
+  // The installation's own files of the folder stay one click away.
+  if (const QString installed = posix(systemDirectory); installed != shown) {
+    QList<QUrl> places = sidebarUrls();
+    places << QUrl::fromLocalFile(installed);
+    setSidebarUrls(places);
+  }
   if (!name.isEmpty()) SetFileNameText(pf::fromQString(name));
 }
 

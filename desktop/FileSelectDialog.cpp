@@ -22,7 +22,7 @@ class FileSelectDialog : public QFileDialog {
     setFileMode(QFileDialog::AnyFile);
     setAcceptMode(QFileDialog::AcceptOpen);
     setWindowTitle(pf::toQString(info->title));
-    if (info->directory && *info->directory) setDirectory(QString::fromStdString(pf::mapPath(info->directory)));
+    if (info->directory && *info->directory) setDirectory(QString::fromStdString(pf::browseDirectory(info->directory)));
     // The record's pairs of description and pattern.
     QStringList filters;
     const QStringList parts = pf::toQString(info->filter).split('|');

@@ -127,6 +127,17 @@ void seedInstallDirectory(int argc, char **argv) {
   }
 }
 
+// The installation this run starts from, before the kernel knows it: the
+// one the command line names, else the one the machine store names.
+std::string startingInstallation(int argc, char **argv) {
+  const std::string option = zodirOption(argc, argv);
+  if (isInstallation(option)) return pf::toSystemPath(option);
+  pf::RegistryValue value;
+  if (!pf::registryReadValue(pf::RegistryRoot::LocalMachine, kAppPathsKey, "Path", &value)) return std::string();
+  const std::string stored(value.bytes.c_str());
+  return stored.substr(0, stored.find(';'));
+}
+
 // The names of the message directories, to tell whether options changed them.
 std::string messageDirectories(ZoEnvironment *env) {
   std::string names;
@@ -169,6 +180,9 @@ Host::~Host() { Release(); }
 bool Host::Start(int argc, char **argv) {
   pf::registryCleanUp();
   seedInstallDirectory(argc, argv);
+  // What the user changes is kept in the user's data directory, read in front
+  // of the installation, which the program never writes.
+  pf::setInstallationDirectory(startingInstallation(argc, argv));
   seedHelpDirectory();
   pf::registerDialogResource("TOOLBOX_DLG", toolBoxDialog);
   NxGWrap::SetApplicationHandle(applicationInstance());
@@ -193,6 +207,7 @@ bool Host::Start(int argc, char **argv) {
 
   // The desk top must exist before the view window receives any message.
   ZoEnvironment *env = GetCommon()->GetEnv();
+  if (env->GetZODIR() && *env->GetZODIR()) pf::setInstallationDirectory(env->GetZODIR());
   desk_ = new ZoDeskTop(nullptr, productTitle, env->IsRunTime());
   TheDeskTop() = desk_;
 
@@ -218,6 +233,7 @@ bool Host::Start(int argc, char **argv) {
                    env->GetZODIR() ? env->GetZODIR() : "");
       return false;
     }
+    if (env->GetZODIR() && *env->GetZODIR()) pf::setInstallationDirectory(env->GetZODIR());
     // The catalogue was read from the directories of the settings; it is read
     // again only when the options name other ones (-ZODIR, -ZOMESSAGEPATH).
     if (messageDirectories(env) != firstMessageDirectories && !Get_ErrMsg()->InitMessage()) {
@@ -284,6 +300,7 @@ void Host::Release() {
   delete[] commandLine_;
   commandLine_ = nullptr;
   started_ = false;
+  pf::setInstallationDirectory("");
 }
 
 int Main(int argc, char **argv) {

@@ -298,7 +298,7 @@ void CNewDataType::OnBrowse() {
 void CNewDataType::accept() {
   UpdateData(true);
   m_strClassName = trimmed(m_strClassName);
-  m_strDllFileName = trimmed(m_strDllFileName);
+  m_strDllFileName = pf::typedPath(trimmed(m_strDllFileName));
   UpdateData(false);
   if (m_strClassName.empty() || m_strDllFileName.empty()) return void(info(36234));
   // The name table reads lines of bounded length: longer names are refused.

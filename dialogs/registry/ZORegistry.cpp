@@ -131,7 +131,7 @@ std::string ZOChooseFile(QWidget *parent, const std::string &directory, const st
   }
   for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
     if (!parts[i].empty()) filters << pf::toQString(trimmed(parts[i]));
-  QFileDialog dialog(parent, QString(), pf::toQString(pf::mapPath(directory)));
+  QFileDialog dialog(parent, QString(), QString::fromStdString(pf::browseDirectory(directory)));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -813,7 +813,7 @@ bool tableCanHold(const std::string &name) { return name.find_first_of(";\"") ==
 
 void ZONewEditVek::accept() {
   UpdateData(true);
-  m_strDLLPath = trimmed(m_strDLLPath);
+  m_strDLLPath = pf::typedPath(trimmed(m_strDLLPath));
   m_strNickName = trimmed(m_strNickName);
   m_strVekName = trimmed(m_strVekName);
   UpdateData(false);
@@ -948,8 +948,8 @@ void ZOCompDialog::GetValues(std::string &name, std::string &placement, std::str
 void ZOCompDialog::accept() {
   UpdateData(true);
   name_ = trimmed(name_);
-  placement_ = trimmed(placement_);
-  image_ = trimmed(image_);
+  placement_ = pf::typedPath(trimmed(placement_));
+  image_ = pf::typedPath(trimmed(image_));
   UpdateData(false);
   if (name_.empty() || placement_.empty() || image_.empty()) return void(info(36302));
   if (name_.size() > kLongName || placement_.size() > kLongName || image_.size() > kLongName)

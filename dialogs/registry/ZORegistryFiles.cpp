@@ -53,19 +53,19 @@ void ZORemoveOtherSpellings(const std::string &systemPath) {
   if (pf::listDirectory(dir.empty() ? std::string(".") : dir, &entries) != pf::FileError::None) return;
   for (const pf::DirectoryEntry &e : entries) {
     if (e.directory || ::strcasecmp(e.name.c_str(), name.c_str()) != 0) continue;
-    const std::string other = pf::mapPathLiteral(dir + "\\" + e.name);
-    if (other != exact) std::remove(other.c_str());
+    const std::string other = dir + "\\" + e.name;
+    if (pf::mapPath(other) != exact) pf::removeFile(other);
   }
 }
 
 ZOFileSet::~ZOFileSet() {
-  for (const Staged &s : staged_) std::remove(pf::mapPath(s.temporary).c_str());
+  for (const Staged &s : staged_) pf::removeFile(s.temporary);
 }
 
 bool ZOFileSet::Stage(const std::string &target, const std::function<bool(const std::string &)> &writer) {
   const std::string temporary = target + kStagedSuffix;
   if (!writer(temporary)) {
-    std::remove(pf::mapPath(temporary).c_str());
+    pf::removeFile(temporary);
     failed_ = target;
     return false;
   }
@@ -86,11 +86,9 @@ bool ZOFileSet::Commit(std::string *failed) {
     std::string target, kept;  // kept empty: there was no file before
   };
   std::vector<Replaced> replaced;
-  auto drop = [](const std::string &path) { std::remove(pf::mapPath(path).c_str()); };
+  auto drop = [](const std::string &path) { pf::removeFile(path); };
   auto keep = [](const std::string &target, const std::string &kept) {
-    if (::link(pf::mapPath(target).c_str(), pf::mapPath(kept).c_str()) == 0) return true;
-    std::string old;
-    return ZOReadWholeFile(target, &old) && ZOWriteWholeFile(kept, old);
+    return pf::linkOrCopyFile(target, kept) == pf::FileError::None;
   };
   for (std::size_t i = 0; i < staged_.size(); ++i) {
     const Staged &s = staged_[i];
@@ -99,12 +97,12 @@ bool ZOFileSet::Commit(std::string *failed) {
     bool ok = true;
     if (!pf::pathExists(s.target)) kept.clear();
     else ok = keep(s.target, kept);
-    ok = ok && std::rename(pf::mapPath(s.temporary).c_str(), pf::mapPath(s.target).c_str()) == 0;
+    ok = ok && pf::replaceFile(s.temporary, s.target) == pf::FileError::None;
     if (!ok) {
       if (!kept.empty()) drop(kept);
       for (auto r = replaced.rbegin(); r != replaced.rend(); ++r) {
         if (r->kept.empty()) drop(r->target);
-        else std::rename(pf::mapPath(r->kept).c_str(), pf::mapPath(r->target).c_str());
+        else pf::replaceFile(r->kept, r->target);
       }
       if (failed) *failed = s.target;
       // The staged files not renamed are removed with the set.

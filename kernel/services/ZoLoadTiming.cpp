@@ -27,7 +27,7 @@ void ZoLoadTimingStart(const char *pathName) {
   if (log) ZoLoadTimingEnd("STOP");
   const char drive = ZoCountLoadTimeDrive() ? ZoCountLoadTimeDrive() : 'c';
   const std::string name = std::string(1, drive) + ":\\vekload.tim";
-  log = std::fopen(pf::mapPath(name).c_str(), "ab");
+  log = std::fopen(pf::mapPathForWrite(name).c_str(), "ab");
   if (!log) return;
   const std::time_t now = std::time(nullptr);
   std::string when = std::ctime(&now);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
+#include <set>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -107,6 +108,47 @@ void syncDirectoryOf(const std::string &posix) {
   ::close(fd);
 }
 
+// True when a POSIX path names a file of the installation itself, which the
+// program never changes.
+bool installationFile(const std::string &posix) {
+  std::string rel;
+  return underInstallation(posix, &rel);
+}
+
+// Copies a file's bytes to a new file (no second name: the installation's
+// files are never shared with the user's).
+FileError copyBytes(const std::string &src, const std::string &dst, std::string *temp) {
+  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errorFor(errno, src);
+  struct stat st;
+  const int out = ::fstat(in, &st) == 0 ? openTemporary(dst, temp, st.st_mode & 07777) : -1;
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    return errorFor(e, dst);
+  }
+  char buffer[65536];
+  FileError result = FileError::None;
+  for (;;) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = fileErrorFromErrno(errno);
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && result == FileError::None;) {
+      const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) result = fileErrorFromErrno(errno);
+      else done += w;
+    }
+    if (result != FileError::None) break;
+  }
+  ::close(in);
+  if (result == FileError::None && ::fdatasync(out) != 0) result = fileErrorFromErrno(errno);
+  if (::close(out) != 0 && result == FileError::None) result = fileErrorFromErrno(errno);
+  if (result != FileError::None) ::unlink(temp->c_str());
+  return result;
+}
+
 }  // namespace
 
 FileError fileErrorFromErrno(int err) {
@@ -140,10 +182,24 @@ File::~File() { close(); }
 
 FileError File::open(std::string_view systemPath, FileAccess access) {
   if (fd_ >= 0) return FileError::InvalidAccess;
-  const std::string path = mapPath(systemPath);
+  const std::string path = access == FileAccess::Read ? mapPath(systemPath) : mapPathForWrite(systemPath);
   if (path.empty()) return FileError::PathNotFound;
   int fd = -1;
   temp_.clear();
+  if (access == FileAccess::Append || access == FileAccess::AppendReadWrite) {
+    // Appending to an installation's file appends to the user's copy of it.
+    struct stat st;
+    const std::string shown = mapPath(systemPath);
+    if (shown != path && ::stat(path.c_str(), &st) != 0 && ::stat(shown.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      std::string temp;
+      if (const FileError e = copyBytes(shown, path, &temp); e != FileError::None) return e;
+      if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        return errorFor(e, path);
+      }
+    }
+  }
   switch (access) {
     case FileAccess::Read:
       fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -312,15 +368,22 @@ FileError fileSize(std::string_view systemPath, std::uint64_t *size) {
 
 FileError removeFile(std::string_view systemPath) {
   const std::string path = mapPath(systemPath);
+  if (installationFile(path)) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? FileError::AccessDenied : errorFor(errno, path);
+  }
   if (::unlink(path.c_str()) != 0) return errorFor(errno, path);
   return FileError::None;
 }
 
 FileError renameFile(std::string_view from, std::string_view to) {
   const std::string src = mapPath(from);
-  std::string dst = mapPath(to);
+  std::string dst = mapPathForWrite(to);
   struct stat s, d;
   if (::lstat(src.c_str(), &s) != 0) return errorFor(errno, src);
+  if (installationFile(src)) return FileError::AccessDenied;
+  if (const std::string shown = mapPath(to); shown != dst && ::lstat(shown.c_str(), &d) == 0)
+    return FileError::AlreadyExists;
   if (::lstat(dst.c_str(), &d) == 0) {
     if (s.st_dev != d.st_dev || s.st_ino != d.st_ino) return FileError::AlreadyExists;
     // The same file named with other case: take the spelling asked for.
@@ -342,7 +405,7 @@ FileError renameFile(std::string_view from, std::string_view to) {
 
 FileError linkOrCopyFile(std::string_view from, std::string_view to) {
   const std::string src = mapPath(from);
-  const std::string dst = mapPath(to);
+  const std::string dst = mapPathForWrite(to);
   if (src.empty() || dst.empty()) return FileError::PathNotFound;
   // The link goes under a temporary name first, so that it replaces `to`.
   std::string temp;
@@ -350,40 +413,13 @@ FileError linkOrCopyFile(std::string_view from, std::string_view to) {
   if (tfd < 0) return errorFor(errno, dst);
   ::close(tfd);
   ::unlink(temp.c_str());
-  if (::link(src.c_str(), temp.c_str()) != 0) {
-    if (errno == ENOENT) return errorFor(errno, src);
-    // No second names on this file system: a copy.
-    const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errorFor(errno, src);
+  // An installation's file is copied: a second name would let the next
+  // installation change the user's file.
+  if (installationFile(src) || ::link(src.c_str(), temp.c_str()) != 0) {
     struct stat st;
-    const int out = ::fstat(in, &st) == 0 ? openTemporary(dst, &temp, st.st_mode & 07777) : -1;
-    if (out < 0) {
-      const int e = errno;
-      ::close(in);
-      return errorFor(e, dst);
-    }
-    char buffer[65536];
-    FileError result = FileError::None;
-    for (;;) {
-      const ssize_t n = ::read(in, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) result = fileErrorFromErrno(errno);
-      if (n <= 0) break;
-      for (ssize_t done = 0; done < n && result == FileError::None;) {
-        const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) result = fileErrorFromErrno(errno);
-        else done += w;
-      }
-      if (result != FileError::None) break;
-    }
-    ::close(in);
-    if (result == FileError::None && ::fdatasync(out) != 0) result = fileErrorFromErrno(errno);
-    if (::close(out) != 0 && result == FileError::None) result = fileErrorFromErrno(errno);
-    if (result != FileError::None) {
-      ::unlink(temp.c_str());
-      return result;
-    }
+    if (::stat(src.c_str(), &st) != 0) return errorFor(errno, src);
+    // No second names on this file system: a copy.
+    if (const FileError e = copyBytes(src, dst, &temp); e != FileError::None) return e;
   }
   if (::rename(temp.c_str(), dst.c_str()) != 0) {
     const int e = errno;
@@ -396,21 +432,25 @@ FileError linkOrCopyFile(std::string_view from, std::string_view to) {
 
 FileError replaceFile(std::string_view from, std::string_view to) {
   const std::string src = mapPath(from);
-  const std::string dst = mapPath(to);
+  const std::string dst = mapPathForWrite(to);
   if (src.empty() || dst.empty()) return FileError::PathNotFound;
+  if (installationFile(src)) return FileError::AccessDenied;
   if (::rename(src.c_str(), dst.c_str()) != 0) return errorFor(errno, dst);
   syncDirectoryOf(dst);
   return FileError::None;
 }
 
 void removeStaleTemporaries(std::string_view systemPath) {
-  const std::string path = mapPath(systemPath);
+  const std::string path = mapPathForWrite(systemPath);
   if (!path.empty()) removeStaleTemporariesOf(path);
 }
 
 void removeStaleTemporariesAt(const std::string &posixPath) { removeStaleTemporariesOf(posixPath); }
 
-FileError writeFileReplacing(const std::string &posixPath, std::string_view bytes) {
+FileError writeFileReplacing(const std::string &target, std::string_view bytes) {
+  // A file of the installation is written as the user's copy of it.
+  std::string posixPath = target, rel;
+  if (underInstallation(target, &rel) && !rel.empty()) posixPath = mapPathForWrite(toSystemPath(target));
   removeStaleTemporariesOf(posixPath);
   struct stat st;
   const mode_t mode = ::stat(posixPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666;
@@ -449,13 +489,20 @@ std::uint64_t freeSpace(std::string_view systemPath) {
 }
 
 FileError makeDirectory(std::string_view systemPath) {
-  const std::string path = mapPath(systemPath);
+  if (installationFile(mapPath(systemPath)) && isDirectory(systemPath)) return FileError::FileExists;
+  const std::string path = mapPathForWrite(systemPath);
   if (::mkdir(path.c_str(), 0777) != 0) return errorFor(errno, path);
   return FileError::None;
 }
 
 FileError removeDirectory(std::string_view systemPath) {
-  const std::string path = mapPath(systemPath);
+  std::string path = mapPath(systemPath);
+  std::string rel;
+  if (underInstallation(path, &rel)) {
+    // Only the user's part of it can go, and only when the installation has none.
+    if (posixIsDir(path)) return FileError::AccessDenied;
+    path = userDataPath(rel);
+  }
   if (::rmdir(path.c_str()) != 0) return errorFor(errno, path);
   return FileError::None;
 }
@@ -477,21 +524,47 @@ FileError listDirectory(std::string_view systemPath, std::vector<DirectoryEntry>
   entries->clear();
   std::string path = mapPath(systemPath);
   if (path.empty()) path = ".";
-  DIR *d = ::opendir(path.c_str());
-  if (!d) return errorFor(errno, path);
-  std::vector<std::pair<QString, DirectoryEntry>> found;
-  while (dirent *e = ::readdir(d)) {
-    const std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
-    std::string mb = fromUtf8(n);
-    if (toUtf8(mb) != n) continue;
-    struct stat st;
-    const std::string full = path + "/" + n;
-    bool dir = false;
-    if (::stat(full.c_str(), &st) == 0) dir = S_ISDIR(st.st_mode);
-    found.push_back({QString::fromUtf8(n.data(), static_cast<qsizetype>(n.size())), {std::move(mb), dir}});
+  // An installation's directory lists the user's entries too, one entry for
+  // a name both have.
+  std::vector<std::string> dirs;
+  std::string rel;
+  if (underInstallation(path, &rel)) {
+    const std::string user = userDataPath(rel);
+    if (posixIsDir(user)) dirs.push_back(user);
   }
-  ::closedir(d);
+  dirs.push_back(path);
+  std::vector<std::pair<QString, DirectoryEntry>> found;
+  std::set<QString> userNames;
+  bool opened = false;
+  int openError = 0;
+  for (const std::string &dirPath : dirs) {
+    DIR *d = ::opendir(dirPath.c_str());
+    if (!d) {
+      openError = errno;
+      continue;
+    }
+    opened = true;
+    const std::size_t before = found.size();
+    while (dirent *e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (n == "." || n == "..") continue;
+      std::string mb = fromUtf8(n);
+      if (toUtf8(mb) != n) continue;
+      QString q = QString::fromUtf8(n.data(), static_cast<qsizetype>(n.size()));
+      if (dirs.size() > 1) {
+        const QString folded = q.toCaseFolded();
+        if (before && userNames.count(folded)) continue;
+        if (!before) userNames.insert(folded);
+      }
+      struct stat st;
+      const std::string full = dirPath + "/" + n;
+      bool dir = false;
+      if (::stat(full.c_str(), &st) == 0) dir = S_ISDIR(st.st_mode);
+      found.push_back({std::move(q), {std::move(mb), dir}});
+    }
+    ::closedir(d);
+  }
+  if (!opened) return errorFor(openError, path);
   std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
     const int c = QString::compare(a.first, b.first, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a.first < b.first;

@@ -95,7 +95,8 @@ void removeStaleTemporaries(std::string_view systemPath);
 // The same for a file named by its POSIX path (the platform's own stores).
 void removeStaleTemporariesAt(const std::string &posixPath);
 // Replaces the file at a POSIX path with the bytes in one step, durably:
-// written and synced under a temporary name, then renamed over it.
+// written and synced under a temporary name, then renamed over it. A path
+// under the installation is written in the user's data (see pathmap.h).
 FileError writeFileReplacing(const std::string &posixPath, std::string_view bytes);
 // Free bytes on the file system holding the path (or its nearest existing
 // parent); UINT64_MAX when unknown.

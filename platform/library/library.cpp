@@ -82,6 +82,9 @@ std::string libraryFile(std::string_view systemPath) {
   if (stem.empty()) return std::string();
   std::vector<std::string> dirs;
   if (!dir.empty()) {
+    // A library the user added beside the installation's lies in the user's data.
+    std::string rel;
+    if (underInstallation(dir, &rel)) dirs.push_back(userDataPath(rel));
     dirs.push_back(dir);
   } else {
     dirs.push_back(executableDir());

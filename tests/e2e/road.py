@@ -214,6 +214,7 @@ class Road:
         env = dict(self.env)
         env['ZO_MACHINE_REGISTRY'] = os.path.join(self.store, 'machine.reg')
         env['ZO_USER_REGISTRY'] = os.path.join(self.store, 'user.reg')
+        env['ZO_USER_DATA'] = os.path.join(self.store, 'userdata')
         if language:
             env['ZO_LANGUAGE'] = language
         log = open(os.path.join(self.out, 'zo-%d.log' % len(self.procs)), 'w')

@@ -18,6 +18,7 @@
 #include "tests/host/start_support.h"
 #include "tests/support/mouse_drag.h"
 #include "tests/support/test_util.h"
+#include "tests/support/user_data.h"
 #include "tests/support/window_input.h"
 #include "wrapper/NxRectangle.h"
 
@@ -193,7 +194,7 @@ TEST_F(Choosers, AHiddenToolboxLeavesThePaletteAndStaysHiddenAfterARestart) {
   ASSERT_TRUE(fromMenu<ZOSelectToolboxes>("&Toolbox Selector...",
                                           [&](ZOSelectToolboxes *s) { toggleSystem(s, Qt::Checked); }));
   EXPECT_FALSE(paletteShown());
-  EXPECT_NE(readText(home + "/system/toolbox/toolbox.dat").find("System=UNCHECKED"), std::string::npos);
+  EXPECT_NE(readText(zotest::storedFile(home, "system/toolbox/toolbox.dat")).find("System=UNCHECKED"), std::string::npos);
 
   stop();
   start();

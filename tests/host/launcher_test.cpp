@@ -15,6 +15,7 @@
 #include "platform/qt/windowwidget.h"
 #include "platform/registry/registry.h"
 #include "tests/support/test_util.h"
+#include "tests/support/user_data.h"
 #include "tests/support/window_input.h"
 
 #include <QAbstractButton>
@@ -126,7 +127,7 @@ TEST_F(Launchers, ToolboxSelectionCancelledChangesNothing) {
   });
   EXPECT_EQ(SelectToolbox(view), 0);
   EXPECT_EQ(titles, (std::vector<std::string>{"User", "System", "Option"}));
-  EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"), before);
+  EXPECT_EQ(readText(zotest::storedFile(home, "system/toolbox/toolbox.dat")), before);
   EXPECT_EQ(paletteTips(), (std::vector<std::string>{"Text Entry", "Procedure", "BASIC", "Table", "Chart", "Binary Image", "Transition Effect", "OLE Object", "ActiveX Control", "Screen Flow"}));
 }
 
@@ -146,7 +147,7 @@ TEST_F(Launchers, ToolboxSelectionWrittenAndThePaletteRebuilt) {
     press(sheet, QDialogButtonBox::Ok);
   });
   EXPECT_EQ(SelectToolbox(view), 1);
-  EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"),
+  EXPECT_EQ(readText(zotest::storedFile(home, "system/toolbox/toolbox.dat")),
             "[system]\r\nSystem=UNCHECKED\r\n[user]\r\nMine=CHECKED\r\n[option]\r\n");  // Option never opened
   EXPECT_EQ(paletteTips(), std::vector<std::string>{"Mine"});
 }
@@ -170,7 +171,7 @@ TEST_F(Launchers, ToolboxSelectionSortedAndUnopenedPagesKept) {
     press(sheet, QDialogButtonBox::Ok);
   });
   EXPECT_EQ(SelectToolbox(view), 1);
-  EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"),
+  EXPECT_EQ(readText(zotest::storedFile(home, "system/toolbox/toolbox.dat")),
             "[system]\r\nSystem=UNCHECKED\r\n[user]\r\nMine=UNCHECKED\r\nZeta=UNCHECKED\r\nalpha=UNCHECKED\r\n"
             "[option]\r\nExtras=CHECKED\r\n");
 }
@@ -197,7 +198,7 @@ TEST_F(Launchers, CompositeToolboxLoadsItsVekFile) {
     press(sheet, QDialogButtonBox::Ok);
   });
   EXPECT_EQ(SelectCompToolbox(view), IDOK);
-  EXPECT_EQ(readText(home + "/system/toolbox/compvek.dat"), "[compvek]\r\nSamples=CHECKED\r\n");
+  EXPECT_EQ(readText(zotest::storedFile(home, "system/toolbox/compvek.dat")), "[compvek]\r\nSamples=CHECKED\r\n");
   ZoToolBox *box = host.Frame()->GetToolBox(8);
   ASSERT_NE(box, nullptr);
   view->SetToolBox(8, 1);

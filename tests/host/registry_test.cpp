@@ -2,7 +2,8 @@
 // and answered by real input: a plug-in class registered and made from the
 // palette, a vek dragged to another toolbox and found there after a restart,
 // a data type registered that a script then declares, Cancel, and OK on a
-// read-only installation.
+// read-only installation. What the registries write lands in the user's data,
+// read in front of the installation, which stays as it was.
 #include "host/host.h"
 
 #include "desktop/Zobench.h"
@@ -17,6 +18,7 @@
 #include "tests/support/mouse_drag.h"
 #include "tests/support/window_input.h"
 #include "tests/support/test_util.h"
+#include "tests/support/user_data.h"
 
 #include <QApplication>
 #include <QDir>
@@ -206,6 +208,10 @@ struct Registries : ::testing::Test {
     for (int i = 0; node && i < node->childCount(); ++i) out << node->child(i)->text(0);
     return out;
   }
+  // The file the product reads for a path of the installation: the user's
+  // copy when there is one.
+  static std::string stored(const std::string &relative) { return zotest::storedFile(home, relative); }
+  static std::string storedText(const std::string &relative) { return readText(stored(relative)); }
   std::vector<std::string> paletteTips() {
     std::vector<std::string> tips;
     if (ZoToolBox *box = host.Frame()->GetToolBox(-1)) tips = box->GetCurrentPage()->tips;
@@ -227,7 +233,7 @@ TEST_F(Registries, PluginClassRegisteredAndMadeFromThePalette) {
     EXPECT_TRUE(GetDlgItem(d, 36094)->isEnabled());
     EXPECT_FALSE(GetDlgItem(d, 36093)->isEnabled());
     EXPECT_FALSE(GetDlgItem(d, 36078)->isEnabled());
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(home + "/system/toolbox/toolbox.bak")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(stored("system/toolbox/toolbox.bak"))));
     pick(tree, "System");
     next<ZONewEditVek>([&](ZONewEditVek *v) {
       EXPECT_EQ(v->windowTitle(), QStringLiteral("New Vek Details"));
@@ -240,9 +246,9 @@ TEST_F(Registries, PluginClassRegisteredAndMadeFromThePalette) {
     EXPECT_TRUE(children(tree->findItems("System", Qt::MatchExactly | Qt::MatchRecursive).value(0)).contains("Meter"));
     click(d, IDOK);
   });
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(home + "/system/toolbox/toolbox.bak")));
-  EXPECT_EQ(readText(home + "/system/veklib/libTestMeter.so"), readText(ZO_TEST_PLUGIN_DIR "/libTestMeter.so"));
-  const std::string table = readText(home + "/nametab.lst");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(stored("system/toolbox/toolbox.bak"))));
+  EXPECT_EQ(readText(stored("system/veklib/libTestMeter.so")), readText(ZO_TEST_PLUGIN_DIR "/libTestMeter.so"));
+  const std::string table = storedText("nametab.lst");
   EXPECT_NE(table.find(";;;[system]System;\r\nZoTestMeter         \"TestMeter\" \"Meter\"\r\n"), std::string::npos)
       << table;
   ASSERT_EQ(messages.size(), 1);
@@ -262,8 +268,9 @@ TEST_F(Registries, PluginClassRegisteredAndMadeFromThePalette) {
 }
 
 // A vek dragged onto another toolbox is stored as that toolbox's first
-// entry and shows there when the registry opens after a restart; a new
-// toolbox's selection key reaches the toolbox file.
+// entry and shows there when the registry opens after a rebuild of the
+// installation and a restart; a new toolbox's selection key reaches the
+// toolbox file.
 TEST_F(Registries, VekDraggedToAnotherToolboxStaysThereAfterARestart) {
   open<ZOVekRegistry>("&Vek Register...", [&](ZOVekRegistry *d) {
     ZOTreeCtrl *tree = d->Tree();
@@ -282,13 +289,16 @@ TEST_F(Registries, VekDraggedToAnotherToolboxStaysThereAfterARestart) {
     click(d, 36094);
     click(d, IDOK);
   });
-  const std::string table = readText(home + "/nametab.lst");
+  const std::string table = storedText("nametab.lst");
   EXPECT_NE(table.find(";;;[user]Mine;\r\nZoInkeyVek          \"Zokheart\"  \"Text Entry\"\r\nZoMine "), std::string::npos)
       << table;
-  EXPECT_NE(readText(home + "/system/toolbox/toolbox.dat").find("Spare=CHECKED"), std::string::npos);
+  EXPECT_NE(storedText("system/toolbox/toolbox.dat").find("Spare=CHECKED"), std::string::npos);
 
   stop();
+  // The build copies the installation's files over it again.
+  for (const char *f : kFiles) writeText(home + "/" + f, readText(home + "/" + f + ".orig"));
   start();
+  EXPECT_NE(storedText("system/toolbox/toolbox.dat").find("Spare=CHECKED"), std::string::npos);
   open<ZOVekRegistry>("&Vek Register...", [&](ZOVekRegistry *d) {
     ZOTreeCtrl *tree = d->Tree();
     EXPECT_EQ(children(tree->findItems("Mine", Qt::MatchExactly | Qt::MatchRecursive).value(0)),
@@ -300,7 +310,7 @@ TEST_F(Registries, VekDraggedToAnotherToolboxStaysThereAfterARestart) {
 
 // Cancel after edits leaves every file as it was and removes the work copy.
 TEST_F(Registries, CancelChangesNothing) {
-  const std::string table = readText(home + "/nametab.lst"), selections = readText(home + "/system/toolbox/toolbox.dat");
+  const std::string table = storedText("nametab.lst"), selections = storedText("system/toolbox/toolbox.dat");
   QTimer boxes;
   answerBoxes(boxes);
   open<ZOVekRegistry>("&Vek Register...", [&](ZOVekRegistry *d) {
@@ -314,17 +324,41 @@ TEST_F(Registries, CancelChangesNothing) {
     click(d, 36094);
     click(d, IDCANCEL);
   });
-  EXPECT_EQ(readText(home + "/nametab.lst"), table);
-  EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"), selections);
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(home + "/system/toolbox/toolbox.bak")));
+  EXPECT_EQ(storedText("nametab.lst"), table);
+  EXPECT_EQ(storedText("system/toolbox/toolbox.dat"), selections);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(stored("system/toolbox/toolbox.bak"))));
 }
 
-// A read-only installation: OK says which file could not be written and
-// changes none; the dialog stays open for Cancel.
-TEST_F(Registries, ReadOnlyInstallationFailsAndChangesNothing) {
-  const std::string table = readText(home + "/nametab.lst"), selections = readText(home + "/system/toolbox/toolbox.dat");
+// A read-only installation: OK keeps the changes in the user's data, and no
+// file under the installation changes (checked by comparing, since root
+// writes where permissions say no).
+TEST_F(Registries, ReadOnlyInstallationKeepsTheChangesInTheUsersData) {
   ReadOnlyDirectory top(home), toolbox(home + "/system/toolbox");
-  if (!top.done || !toolbox.done) GTEST_SKIP() << "no read-only directory can be made here";
+  const auto before = zotest::treeSnapshot(home);
+  QTimer boxes;
+  answerBoxes(boxes);
+  open<ZOVekRegistry>("&Vek Register...", [&](ZOVekRegistry *d) {
+    ZOTreeCtrl *tree = d->Tree();
+    QTreeWidgetItem *entry = pick(tree, "Text Entry");
+    QTreeWidgetItem *mine = tree->findItems("Mine", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    tree->scrollToItem(mine);
+    zotest::dragInWindow(tree->viewport(), tree->visualItemRect(entry).center(), tree->visualItemRect(mine).center());
+    click(d, IDOK);
+  });
+  open<CDataTypeRegistry>("D&ata Type Register...", [&](CDataTypeRegistry *d) { click(d, IDOK); });
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+  EXPECT_NE(storedText("nametab.lst").find(";;;[user]Mine;\r\nZoInkeyVek "), std::string::npos);
+  EXPECT_EQ(stored("nametab.lst"), pf::userDataDirectory() + "/nametab.lst");
+  EXPECT_EQ(storedText("Userdef.lst"), "BINARY              ZoBinary\r\n");
+  EXPECT_EQ(zotest::treeSnapshot(home), before);
+}
+
+// A user's data directory that cannot be made: OK says which file could not
+// be written and changes none; the dialog stays open for Cancel.
+TEST_F(Registries, UnwritableUsersDataFailsAndChangesNothing) {
+  const std::string table = storedText("nametab.lst"), selections = storedText("system/toolbox/toolbox.dat");
+  // A file where the directory would be.
+  writeText(pf::userDataDirectory(), "in the way");
   QTimer boxes;
   answerBoxes(boxes);
   open<ZOVekRegistry>("&Vek Register...", [&](ZOVekRegistry *d) {
@@ -343,21 +377,21 @@ TEST_F(Registries, ReadOnlyInstallationFailsAndChangesNothing) {
     EXPECT_TRUE(zotest::waitUntil([&] { return messages.size() >= 2; }));
     click(d, IDCANCEL);
   });
-  ASSERT_EQ(messages.size(), 2);
+  ASSERT_GE(messages.size(), 2);
   EXPECT_TRUE(messages[0].startsWith("The changes could not be saved")) << messages[0].toStdString();
   EXPECT_TRUE(messages[0].contains("nametab.lst")) << messages[0].toStdString();
-  EXPECT_TRUE(messages[1].contains("No file has been changed.")) << messages[1].toStdString();
-  EXPECT_EQ(readText(home + "/nametab.lst"), table);
-  EXPECT_EQ(readText(home + "/system/toolbox/toolbox.dat"), selections);
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(home + "/Userdef.lst")));
+  EXPECT_TRUE(messages.last().contains("No file has been changed.")) << messages.last().toStdString();
+  EXPECT_EQ(storedText("nametab.lst"), table);
+  EXPECT_EQ(storedText("system/toolbox/toolbox.dat"), selections);
+  EXPECT_EQ(readText(pf::userDataDirectory()), "in the way");
 }
 
 // OK replaces the name table and then the toolbox file: when the second
 // cannot be replaced, the first is put back, so that the message's "No file
 // has been changed" holds.
 TEST_F(Registries, AFailureAtTheSecondFileLeavesTheNameTableAsItWas) {
-  const std::string table = readText(home + "/nametab.lst"), selections = readText(home + "/system/toolbox/toolbox.dat");
-  const QString dat = QString::fromStdString(home + "/system/toolbox/toolbox.dat");
+  const std::string table = storedText("nametab.lst"), selections = storedText("system/toolbox/toolbox.dat");
+  const QString dat = QString::fromStdString(pf::userDataDirectory() + "/system/toolbox/toolbox.dat");
   QTimer boxes;
   answerBoxes(boxes);
   open<ZOVekRegistry>("&Vek Register...", [&](ZOVekRegistry *d) {
@@ -367,7 +401,6 @@ TEST_F(Registries, AFailureAtTheSecondFileLeavesTheNameTableAsItWas) {
     tree->scrollToItem(mine);
     zotest::dragInWindow(tree->viewport(), tree->visualItemRect(entry).center(), tree->visualItemRect(mine).center());
     // A directory that holds something cannot be replaced by the new file.
-    ASSERT_TRUE(QFile::remove(dat));
     ASSERT_TRUE(QDir().mkpath(dat + "/held"));
     click(d, IDOK);
     EXPECT_TRUE(zotest::waitUntil([&] { return !messages.isEmpty(); }));
@@ -375,10 +408,9 @@ TEST_F(Registries, AFailureAtTheSecondFileLeavesTheNameTableAsItWas) {
     click(d, IDCANCEL);
   });
   ASSERT_TRUE(QDir(dat).removeRecursively());
-  writeText(home + "/system/toolbox/toolbox.dat", selections);
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains("toolbox.dat")) << messages[0].toStdString();
-  EXPECT_EQ(readText(home + "/nametab.lst"), table);
+  EXPECT_EQ(storedText("nametab.lst"), table);
 }
 
 // A data type registered from the test plug-in: the name table's
@@ -401,14 +433,14 @@ TEST_F(Registries, DataTypeRegisteredAndDeclaredByAScript) {
     EXPECT_EQ(d->List()->findItems(QStringLiteral("TestPoint"), Qt::MatchExactly).size(), 1);
     click(d, IDOK);
   });
-  const std::string table = readText(home + "/nametab.lst");
+  const std::string table = storedText("nametab.lst");
   EXPECT_NE(table.find("TestPoint           \"TestMeter\"\r\n", table.find(";;;DATATYPES;\r\n")), std::string::npos)
       << table;
-  EXPECT_EQ(readText(home + "/Userdef.lst"), "BINARY              ZoBinary\r\nPOINT               TestPoint\r\n");
+  EXPECT_EQ(storedText("Userdef.lst"), "BINARY              ZoBinary\r\nPOINT               TestPoint\r\n");
   // The data library directory got its copy, after the question.
   ASSERT_FALSE(messages.isEmpty());
   EXPECT_TRUE(messages[0].startsWith("Are you sure you want to copy"));
-  EXPECT_TRUE(QFile::exists(QString::fromStdString(home + "/usr/datalib/libTestMeter.so")));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(stored("usr/datalib/libTestMeter.so"))));
 
   SetCreateVekName(N("ZoProcedureVek"));
   OpMode() = 0;
@@ -431,7 +463,7 @@ namespace {
 // A class its library does not serve is named, and neither the name table
 // nor the user type list is written: the dialog stays for a correction.
 TEST_F(Registries, DataTypeWithoutItsClassWritesNothing) {
-  const std::string table = readText(home + "/nametab.lst");
+  const std::string table = storedText("nametab.lst");
   QTimer boxes;
   answerBoxes(boxes);
   const std::string library = pf::toSystemPath(home + "/system/veklib/libTestMeter.so");
@@ -449,8 +481,8 @@ TEST_F(Registries, DataTypeWithoutItsClassWritesNothing) {
   });
   ASSERT_EQ(messages.size(), 2);
   EXPECT_TRUE(messages[1].startsWith("NoSuchPoint doesn't exist")) << messages[1].toStdString();
-  EXPECT_EQ(readText(home + "/nametab.lst"), table);
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(home + "/Userdef.lst")));
+  EXPECT_EQ(storedText("nametab.lst"), table);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(stored("Userdef.lst"))));
 }
 
 // A composite toolbox and a composite vek in it: the table gets the page,
@@ -469,19 +501,19 @@ TEST_F(Registries, CompositeVekRegistered) {
     next<ZOCompDialog>([&](ZOCompDialog *c) {
       EXPECT_EQ(c->windowTitle(), QStringLiteral("Composite Vek New"));
       type(c, 36058, "A Box");
-      type(c, 36057, "C:\\icons\\box.ico");
+      type(c, 36057, "/icons/box.ico");
       type(c, 36059, "C:\\veks\\box.vek");
       click(c, IDOK);
     });
     click(d, 36093);
     click(d, IDOK);
   });
-  EXPECT_NE(readText(home + "/system/toolbox/compvek.lst")
-                .find(";;;[compvek]Samples;\r\nA Box;              \"C:\\icons\\box.ico\" \"C:\\veks\\box.vek\"\r\n"),
+  EXPECT_NE(storedText("system/toolbox/compvek.lst")
+                .find(";;;[compvek]Samples;\r\nA Box;              \"\\icons\\box.ico\" \"C:\\veks\\box.vek\"\r\n"),
             std::string::npos)
-      << readText(home + "/system/toolbox/compvek.lst");
-  EXPECT_NE(readText(home + "/system/toolbox/compvek.dat").find("Samples=CHECKED"), std::string::npos)
-      << readText(home + "/system/toolbox/compvek.dat");
+      << storedText("system/toolbox/compvek.lst");
+  EXPECT_NE(storedText("system/toolbox/compvek.dat").find("Samples=CHECKED"), std::string::npos)
+      << storedText("system/toolbox/compvek.dat");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Shared main of the test executables: a Qt application on the offscreen
-// platform, numbers in the C locale, and registry stores in a temporary folder.
+// platform, numbers in the C locale, and registry stores and user data in a temporary folder.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,5 +17,7 @@ int main(int argc, char **argv) {
   const QByteArray base = registryDir.path().toUtf8();
   setenv("ZO_MACHINE_REGISTRY", (base + "/machine.reg").constData(), 1);
   setenv("ZO_USER_REGISTRY", (base + "/user.reg").constData(), 1);
+  // What the product keeps for the user goes to this process's own folder.
+  setenv("ZO_USER_DATA", (base + "/userdata").constData(), 1);
   return RUN_ALL_TESTS();
 }

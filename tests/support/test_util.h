@@ -53,11 +53,13 @@ class EnvScope {
 };
 
 // Registry stores of the test's own in a temporary folder, machine.reg and
-// user.reg: one fresh machine for every start of the host in a test.
+// user.reg, and the user's data: one fresh machine for every start of the
+// host in a test.
 struct OwnRegistry {
   TempDir dir;
   EnvScope machine{"ZO_MACHINE_REGISTRY", dir.file("machine.reg").c_str()};
   EnvScope user{"ZO_USER_REGISTRY", dir.file("user.reg").c_str()};
+  EnvScope userData{"ZO_USER_DATA", dir.file("userdata").c_str()};
 };
 
 // Serves events until the condition holds or the time is up; machines under
