@@ -73,6 +73,7 @@ TEST_F(Help, EveryShippedVekHasAManual) {
       {"Binary Image", "Tolvimage", "The Binary Image vek"},
       {"Transition Effect", "Tolvvista", "The Transition Effect vek"},
       {"OLE Object", "Zokembed", "The OLE Object vek"},
+      {"ActiveX Control", "Zoaxvek", "The ActiveX Control vek"},
       {"Screen Flow", "Tolvcourse", "The Screen Flow vek"},
   };
   for (const Manual &m : manuals) {
