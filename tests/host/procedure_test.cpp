@@ -114,6 +114,26 @@ TEST_F(ProcedureDesktop, AProgramSetWhileItsActionRunsIsCompiledAfterTheRun) {
   EXPECT_EQ(number(proc, "y"), 15);
 }
 
+// A new slot starts with its initialiser's value; a compile ended by a run
+// error (an argument list too long) is a failed compile with its line.
+TEST_F(ProcedureDesktop, NewSlotsKeepInitialisersAndAbortedCompilesFail) {
+  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(proc, nullptr);
+  char *script = N("slot Number n; n = 5; slot String s; s = \"hi\";\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &script));
+  ASSERT_EQ(number(proc, "errno"), 0);
+  EXPECT_EQ(number(proc, "n"), 5);
+  EXPECT_STREQ(*static_cast<char **>(proc->get_model()->get_value(N("s"))), "hi");
+  std::string list = "1";
+  for (int i = 0; i < 120; ++i) list += ", 1";
+  std::string aborted = "slot Number m; Number g(Number x) { return x; } Number f() { return g(" + list + "); }\n";
+  char *text = aborted.data();
+  proc->get_model()->set_value(N("program"), &text);
+  EXPECT_EQ(number(proc, "errno"), 4);
+  EXPECT_STRNE(*static_cast<char **>(proc->get_model()->get_value(N("errmsg"))), "");
+  EXPECT_EQ(proc->get_model()->get_slot(N("m")), nullptr);
+}
+
 // The library's entry points: the handle stays the same whatever is made,
 // and the kernel's memory-error handler is installed once.
 TEST_F(ProcedureDesktop, LibraryEntryPoints) {
