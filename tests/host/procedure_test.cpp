@@ -95,7 +95,7 @@ TEST_F(ProcedureDesktop, AProgramSetWhileItsActionRunsIsCompiledAfterTheRun) {
   ASSERT_NE(proc, nullptr);
   char *script = N(
       "slot Number x; slot Number y;\n"
-      "action x() { program = \"slot Number x; slot Number y;\\naction x() { y = 3 * x; }\\n\"; y = 2 * x; }\n");
+      "action x() { program = \"slot Number x; slot Number z;\\naction x() { z = 3 * x; }\\n\"; y = 2 * x; }\n");
   ASSERT_TRUE(proc->get_model()->set_value(N("program"), &script));
   ASSERT_EQ(number(proc, "errno"), 0);
   // The child hands the program it is shown back to its parent.
@@ -105,13 +105,15 @@ TEST_F(ProcedureDesktop, AProgramSetWhileItsActionRunsIsCompiledAfterTheRun) {
   ASSERT_TRUE(echo->get_model()->set_value(N("program"), &echoing));
   ASSERT_TRUE(echo->set_output(N("s")));
   ASSERT_TRUE(echo->connect(proc, N("program")));
+  // The new program has no y: its slot goes once the action that still
+  // writes it has ended.
   double two = 2;
   proc->get_model()->set_value(N("x"), &two);
-  EXPECT_EQ(number(proc, "y"), 4);
   EXPECT_EQ(number(proc, "errno"), 0);
+  EXPECT_EQ(proc->get_model()->get_slot(N("y")), nullptr);
   double five = 5;
   proc->get_model()->set_value(N("x"), &five);
-  EXPECT_EQ(number(proc, "y"), 15);
+  EXPECT_EQ(number(proc, "z"), 15);
 }
 
 // A new slot starts with its initialiser's value; a compile ended by a run
