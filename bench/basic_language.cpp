@@ -196,6 +196,42 @@ void BM_Outside(benchmark::State &state, const char *command, const char *kind) 
   }
 }
 
+// Input # of one number a statement through a file of n numbers, timed per
+// number: the cost must not grow with the file.
+void BM_BasicInput(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("zobench-input-" + std::to_string(getpid()) + "-" + std::to_string(n));
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 1; i <= n; ++i) out << i << (i % 10 ? ", " : "\n");
+  }
+  const std::string program = "Dim p As String\np = \"" + path.string() +
+                              "\"\nFunction inputs(Dim n As Number) As Number\n"
+                              "Dim i As Number, a As Number, s As Number\nOpen p Access Read As #1\n"
+                              "For i = 1 To n\nInput #1, a\ns = s + a\nNext\nClose #1\ninputs = s\nEnd Function\n";
+  BasicLanguage b;
+  b._init();
+  char *errors = nullptr;
+  if (b._parse(program.c_str(), &errors, nullptr, 0) < 0) state.SkipWithError("compile failed");
+  delete[] errors;
+  double r = 0;
+  for (auto _ : state) {
+    double count = n;
+    Datum arg{};
+    arg.type = IT_NUMBER;
+    arg.value = &count;
+    const double start = threadSeconds();
+    Datum *d = b._run(0, "inputs", 1, &arg);
+    state.SetIterationTime(threadSeconds() - start);
+    r = d ? *static_cast<double *>(d->value) : -1;
+  }
+  state.counters["result"] = r;
+  std::filesystem::remove(path);
+}
+
+BENCHMARK(BM_BasicInput)->Arg(20000)->Arg(160000)->UseManualTime()->Iterations(3);
+
 BENCHMARK_CAPTURE(BM_Basic, Loop, "loop")->UseManualTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_Outside, Loop_yabasic, "yabasic", "loop")->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_Outside, Loop_bwbasic, "bwbasic", "loop")->UseManualTime()->Iterations(1);
@@ -223,5 +259,7 @@ int main(int argc, char **argv) {
         r.ratio(std::string(kind) + " BASIC/" + other, basic, name);
       }
     }
+    r.growth("Input # per number", "BM_BasicInput/20000/iterations:3/manual_time", 20000,
+             "BM_BasicInput/160000/iterations:3/manual_time", 160000, "number");
   });
 }

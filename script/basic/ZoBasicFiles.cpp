@@ -18,6 +18,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ZO_SCRIPT_NS {
 
@@ -166,45 +167,42 @@ void writeRecord(std::uint32_t op) {
 bool isSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The next token from at; a quoted token ends at its closing quote, two
-// quotes inside standing for one. False when none is left.
-bool nextToken(const std::string &buf, std::size_t &at, std::string &token) {
+// quotes inside standing for one. Gives 1 for a token, 0 when none is left,
+// and -1 when the token may go on past the end of buf while the file has
+// more (more is read and the search made again).
+int nextToken(const std::string &buf, bool whole, std::size_t &at, std::string &token) {
   while (at < buf.size() && isSeparator(buf[at])) ++at;
-  if (at >= buf.size()) return false;
+  if (at >= buf.size()) return whole ? 0 : -1;
   token.clear();
   if (buf[at] == '"') {
     ++at;
     while (at < buf.size()) {
       if (buf[at] == '"') {
+        if (at + 1 >= buf.size() && !whole) return -1;
         if (at + 1 < buf.size() && buf[at + 1] == '"') {
           token += '"';
           at += 2;
           continue;
         }
         ++at;
-        break;
+        return 1;
       }
       token += buf[at++];
     }
-    return true;
+    return whole ? 1 : -1;
   }
   while (at < buf.size() && !isSeparator(buf[at])) token += buf[at++];
-  return true;
+  return at < buf.size() || whole ? 1 : -1;
 }
 
 void storeToken(Datum *target, const std::string &token) {
   const char *b = token.data(), *e = b + token.size();
   switch (target->type) {
-    case IT_NUMBER:
-    case IT_REALLIT: {
+    // Literals and named constants are never targets: their storage is shared.
+    case IT_NUMBER: {
       double v = 0;
       std::from_chars(b, e, v);
       *static_cast<double *>(target->value) = v;
-      break;
-    }
-    case IT_INTLIT: {
-      long long v = 0;
-      std::from_chars(b, e, v);
-      *static_cast<double *>(target->value) = static_cast<double>(v);
       break;
     }
     case IT_BOOLEAN: {
@@ -216,6 +214,7 @@ void storeToken(Datum *target, const std::string &token) {
     case IT_STRING: {
       char **cell = static_cast<char **>(target->value);
       char *copy = copyChars(token.data(), static_cast<std::uint32_t>(token.size()));
+      detachCharReferences(*cell, target->length ? *target->length : 0);
       delete[] *cell;
       *cell = copy;
       if (target->length) *target->length = static_cast<std::uint32_t>(token.size());
@@ -239,33 +238,50 @@ void inputRecord() {
     engine.pc += operands;
     return;
   }
-  // From a position past the end there is nothing left to read.
-  const off_t size = st.st_size > start ? st.st_size - start : 0;
-  std::string buf(static_cast<std::size_t>(size), '\0');
-  std::size_t got = 0;
-  while (got < buf.size()) {
-    const ssize_t r = ::read(fd, buf.data() + got, buf.size() - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      ZONotice(ZO_SCRIPT_SECTION, 30);
-      dropTo(first);
-      engine.pc += operands;
-      return;
+  // Only what the targets need is read: a piece, and a larger one whenever
+  // the last token may go on past it.
+  const std::size_t targets = count > 1 ? static_cast<std::size_t>(count - 1) : 0;
+  std::string buf;
+  std::vector<std::string> tokens;
+  std::size_t at = 0, piece = 512;
+  bool whole = start >= st.st_size;
+  for (;;) {
+    tokens.clear();
+    at = 0;
+    int got = 1;
+    std::string token;
+    while (tokens.size() < targets && (got = nextToken(buf, whole, at, token)) == 1) tokens.push_back(token);
+    if (got != -1 || whole) break;
+    const std::size_t had = buf.size();
+    buf.resize(had + piece);
+    std::size_t filled = had;
+    while (filled < buf.size()) {
+      const ssize_t r = ::read(fd, buf.data() + filled, buf.size() - filled);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        ::lseek(fd, start, SEEK_SET);
+        ZONotice(ZO_SCRIPT_SECTION, 30);
+        dropTo(first);
+        engine.pc += operands;
+        return;
+      }
+      if (r == 0) {
+        whole = true;
+        break;
+      }
+      filled += static_cast<std::size_t>(r);
     }
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
+    buf.resize(filled);
+    if (piece < (std::size_t{1} << 24)) piece *= 2;
   }
-  buf.resize(got);
-  std::size_t at = 0;
-  std::string token;
   const std::uint32_t owners = engine.pc + 1;  // one operand cell per target
   for (int i = 1; i < count; ++i) {
-    if (!nextToken(buf, at, token)) {
+    if (static_cast<std::size_t>(i) > tokens.size()) {
       ::lseek(fd, start, SEEK_SET);
       raiseRunError(96);
     }
     Datum *target = first + i;
-    storeToken(target, token);
+    storeToken(target, tokens[static_cast<std::size_t>(i - 1)]);
     const std::uint32_t owner = cells()[owners + i - 1];
     if (owner != kNoOwner && engine.notifier)
       if (Symtab *s = engine.program->refs[owner]) engine.notifier->slotChanged(s->owner, target->slot);

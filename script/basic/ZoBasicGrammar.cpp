@@ -349,6 +349,8 @@ void fileRecord(std::uint32_t op, const BasValue &list) {
   for (std::size_t i = 0; i < targets; ++i) {
     const std::size_t at = inputTargets.size() - targets + i;
     const BasValue *t = at < inputTargets.size() ? &inputTargets[at] : nullptr;
+    // Constants and literals share their storage with every program.
+    if (t && !t->variable && t->type != IT_NONE) report(58);
     if (t && isSlot(*t) && t->entry)
       emitSymbol(t->entry);
     else

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdlib>
 // What the BASIC grammar's actions check and emit.
 #include "script/basic/ZoBasicLexer.h"
 #include "script/engine/ZoDeclare.h"
@@ -9,6 +10,10 @@ struct BasicParser {
   BasicLexer *lexer;
   bool exhausted = false;     // the parser's stacks ran full
   std::size_t reported = 0;   // messages reported when the parser last looked
+  // The parser's grown stacks; freed here when a run error ends the parse
+  // through its middle.
+  void *stack = nullptr;
+  ~BasicParser() { std::free(stack); }
 };
 
 // Messages reported so far in this compilation.

@@ -1,4 +1,5 @@
 #include "script/basic/ZoBasicLexer.h"
+#include "script/engine/ZoDoubleByte.h"
 
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoEnvironment.h"
@@ -513,8 +514,8 @@ int BasicLexer::doubleByteName(int first, BasValue *value) {
   const std::size_t start = pos_ - 1;
   std::string text(1, static_cast<char>(first));
   bool tooLong = false;
-  if (peekRaw()) text += static_cast<char>(getRaw());
-  while (pf::isLeadByte(static_cast<unsigned char>(peekRaw())) && pos_ + 1 < text_.size()) {
+  if (isTrailByte(peekRaw())) text += static_cast<char>(getRaw());
+  while (pf::isLeadByte(static_cast<unsigned char>(peekRaw())) && pos_ + 1 < text_.size() && isTrailByte(text_[pos_ + 1])) {
     const char a = text_[pos_], b = text_[pos_ + 1];
     pos_ += 2;
     if (text.size() + 2 <= kDoubleByteNameMax) {
@@ -559,8 +560,7 @@ int BasicLexer::stringLiteral(BasValue *value) {
     }
     text += static_cast<char>(c);
     // A double-byte character is copied whole.
-    if (pf::isLeadByte(static_cast<unsigned char>(c)) && pos_ < text_.size() && text_[pos_] != '\n' &&
-        text_[pos_] != '\r')
+    if (pf::isLeadByte(static_cast<unsigned char>(c)) && pos_ < text_.size() && isTrailByte(text_[pos_]))
       text += text_[pos_++];
     if (text.size() > kStringMax) {
       while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\n' && text_[pos_] != '\r') ++pos_;

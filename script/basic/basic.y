@@ -10,6 +10,10 @@
 %code requires {
 #include "script/basic/ZoBasicGrammar.h"
 #define ZOBASIC_YYSTYPE zobasic::BasValue
+/* The values are plain data, so the stacks grow by copying their bytes. */
+#define ZOBASIC_YYSTYPE_IS_TRIVIAL 1
+#include <type_traits>
+static_assert(std::is_trivially_copyable_v<zobasic::BasValue>);
 }
 
 %code {
@@ -29,9 +33,14 @@ static void zobasic_yyerror(BasicParser *parser, const char *message) {
 /* An action that reported a message ends this run of the parser; the
    driver starts it again on the rest of the text. */
 #define GIVE_UP if (reportedCount() != parser->reported) { parser->reported = reportedCount(); YYABORT; }
-/* The parser's stacks are bounded; running them full is a compile error. */
+/* The parser's stacks grow from their first size up to a bound; running
+   them full is a compile error. */
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
+/* The grown stacks are known to the parser object, which frees them when
+   a run error leaves the parse by an exception. */
+#define YYMALLOC(n) (parser->stack = std::malloc(n))
+#define YYFREE(p) (parser->stack = parser->stack == (p) ? nullptr : parser->stack, std::free(p))
 }
 
 %token T_LEXERR T_NEWNAME

@@ -382,6 +382,30 @@ void popAll() {
   if (engine.run) dropTo(engine.run->stack);
 }
 
+namespace {
+// Set when a Char reference into a variable's string is made; cleared when
+// a search finds none left, so string assignments mostly skip the search.
+bool charReferencesMade = false;
+}  // namespace
+
+void detachCharReferences(const char *old, std::uint32_t len) {
+  if (!charReferencesMade || !old || !engine.run) return;
+  bool any = false;
+  for (Datum *d = engine.run->stack; d < engine.sp; ++d) {
+    if (d->type != IT_CHAR || d->flag != DF_REFERENCE) continue;
+    const char *at = static_cast<const char *>(d->value);
+    if (at < old || at >= old + len) {
+      any = true;
+      continue;
+    }
+    CellStore *s = storeOf(d);
+    s->byte = static_cast<unsigned char>(*at);
+    d->value = s;
+    d->flag = DF_TEMPORARY;
+  }
+  charReferencesMade = any;
+}
+
 int freeTemporary(Datum *d) {
   if (d->flag != DF_TEMPORARY) return 0;
   switch (d->type) {
@@ -529,6 +553,7 @@ void execute(std::uint32_t start) {
           e.sp -= 2;
           Datum *d = newCell();
           *d = Datum{IT_CHAR, DF_REFERENCE, 0, slot, const_cast<char *>(chars) + at, nullptr};
+          charReferencesMade = true;
         }
         break;
       }
@@ -560,6 +585,7 @@ void execute(std::uint32_t start) {
         if (*target != c) {
           if (op == op_assign_string_slot && n == std::numeric_limits<std::uint32_t>::max()) raiseRunError(ZO_MSG_TEXT_TOO_LONG);
           char *copy = copyChars(c, n);
+          detachCharReferences(*target, dst->length ? *dst->length : (*target ? static_cast<std::uint32_t>(std::strlen(*target)) : 0));
           delete[] *target;
           *target = copy;
           if (dst->length) *dst->length = n;

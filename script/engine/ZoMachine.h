@@ -254,6 +254,11 @@ Datum pop();
 void popAndFree();
 void popAll();
 int freeTemporary(Datum *d);
+
+// Called before a variable's characters [old, old + len] are freed: Char
+// references into them on the run stack keep the byte as a value of their
+// own, so a read still sees it and an assignment through them is refused.
+void detachCharReferences(const char *old, std::uint32_t len);
 void execute(std::uint32_t start);
 
 // Run stacks for one run; freed with the guard's scope by the caller.

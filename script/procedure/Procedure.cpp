@@ -48,9 +48,11 @@ bool compileProcedure(const char *text, Program *program, Symtab **symbols, std:
       if (procParse(&parser) == 0 || parser.exhausted || lexer.atEnd() || lexer.position() == before) break;
     }
     if (state.errors.empty()) checkBodies(state.symbols);
-  } catch (const ScriptAbort &) {
-    // A run error ends the compile, which then fails whether or not it left a line.
+  } catch (const ScriptAbort &abort) {
+    // A run error ends the compile, which fails; the error is its line when
+    // none was written, so the host sees why and keeps its last good text.
     aborted = true;
+    if (state.errors.empty()) report(abort.number);
   }
   *symbols = state.symbols;
   errors = state.errors;

@@ -383,14 +383,11 @@ void index(const ProcValue &s, const ProcValue &i, ProcValue &out) {
   ProcValue r = result(IT_CHAR, s.position, true);
   r.storage = s.storage;
   r.entry = s.entry;
-  if (!isString(s.type)) {
-    fail(out, 7);
-  } else if (!isNumber(i.type)) {
-    fail(out, 8);
-  } else {
-    emit(op_str_index);
-  }
+  // A refused index has no type, so the expression around it reports nothing more.
   out = r;
+  if (!isString(s.type)) return fail(out, 7);
+  if (!isNumber(i.type)) return fail(out, 8);
+  emit(op_str_index);
 }
 
 void negate(const ProcValue &e, ProcValue &out) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdlib>
 // What the grammar's actions check and emit.
 #include "script/engine/ZoDeclare.h"
 #include "script/procedure/ZoProcLexer.h"
@@ -8,6 +9,10 @@ namespace ZO_SCRIPT_NS {
 struct ProcParser {
   ProcLexer *lexer;
   bool exhausted = false;  // the parser's stacks ran full
+  // The parser's grown stacks; freed here when a run error ends the parse
+  // through its middle.
+  void *stack = nullptr;
+  ~ProcParser() { std::free(stack); }
 };
 
 int procParse(ProcParser *parser);  // generated

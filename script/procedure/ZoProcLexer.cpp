@@ -1,6 +1,7 @@
 #include "script/procedure/ZoProcLexer.h"
 
 #include "platform/base/text.h"
+#include "script/engine/ZoDoubleByte.h"
 
 #include <charconv>
 #include <cstring>
@@ -278,8 +279,8 @@ int ProcLexer::name(int first, ProcValue *value) {
 int ProcLexer::doubleByteName(int first, ProcValue *value) {
   std::string text(1, static_cast<char>(first));
   bool tooLong = false;
-  if (peekRaw()) text += static_cast<char>(getRaw());
-  while (pf::isLeadByte(static_cast<unsigned char>(peekRaw())) && pos_ + 1 < length_) {
+  if (isTrailByte(peekRaw())) text += static_cast<char>(getRaw());
+  while (pf::isLeadByte(static_cast<unsigned char>(peekRaw())) && pos_ + 1 < length_ && isTrailByte(text_[pos_ + 1])) {
     const char a = text_[pos_], b = text_[pos_ + 1];
     pos_ += 2;
     if (text.size() + 2 <= kNameMax) {
@@ -318,7 +319,7 @@ int ProcLexer::stringLiteral(ProcValue *value) {
       text += static_cast<char>(c);
       const int t = peekRaw();
       // A double-byte character is copied whole (its trail byte may be a backslash).
-      if (t && t != '\r' && t != '\n') text += static_cast<char>(getRaw());
+      if (isTrailByte(t)) text += static_cast<char>(getRaw());
     } else if (c == '\\') {
       const int e = getRaw();
       if (e == 0 && atEnd()) continue;

@@ -10,6 +10,10 @@
 %code requires {
 #include "script/procedure/ZoProcGrammar.h"
 #define ZOPROC_YYSTYPE zoproc::ProcValue
+/* The values are plain data, so the stacks grow by copying their bytes. */
+#define ZOPROC_YYSTYPE_IS_TRIVIAL 1
+#include <type_traits>
+static_assert(std::is_trivially_copyable_v<zoproc::ProcValue>);
 }
 
 %code {
@@ -24,9 +28,14 @@ static void zoproc_yyerror(ProcParser *parser, const char *message) {
     reportText(message);
   }
 }
-/* The parser's stacks are bounded; running them full is a compile error. */
+/* The parser's stacks grow from their first size up to a bound; running
+   them full is a compile error. */
 #define YYINITDEPTH 64
 #define YYMAXDEPTH 501
+/* The grown stacks are known to the parser object, which frees them when
+   a run error leaves the parse by an exception. */
+#define YYMALLOC(n) (parser->stack = std::malloc(n))
+#define YYFREE(p) (parser->stack = parser->stack == (p) ? nullptr : parser->stack, std::free(p))
 }
 
 %token LEXERR 259

@@ -103,6 +103,15 @@ void ScriptModel::set_program(void *value) {
   char *text = copyText(value ? *static_cast<char **>(value) : nullptr);
   FreeString(&program_);
   program_ = text;
+  if (running_ > 0) {
+    recompile_pending_ = true;
+    update_slot(kProgram);
+    return;
+  }
+  apply_program();
+}
+
+void ScriptModel::apply_program() {
   evaluate();
   update_slot(kProgram);
   update_slot(kErrmsg);
@@ -154,6 +163,7 @@ void ScriptModel::evaluate() {
       erase_slot();
       link_slot();
     }
+    if (cells < 0) errno_ = 4;
   }
   if (errmsg_ && *errmsg_) errno_ = 4;
   if (errno_ == 0) SetNewString(&backup_, program_ ? program_ : "");
@@ -228,7 +238,25 @@ void ScriptModel::link_slot() {
 
 void ScriptModel::grow_slot(const char *name, int type, Symtab *entry) {
   if (type == ZO_OBJECT) object_classes_[name] = entry && entry->class_name ? entry->class_name : "";
-  add_slot(new ZoSlot(NewString(name), type, newSlotStorage(type), nullptr));
+  void *storage = newSlotStorage(type);
+  // A new slot starts with the value the script's initialiser gave its entry.
+  if (entry && entry->value && storage) {
+    switch (type) {
+      case ZO_NUMBER:
+        if (entry->type == IT_NUMBER) *static_cast<double *>(storage) = *static_cast<const double *>(entry->value);
+        break;
+      case ZO_BOOLEAN:
+        if (entry->type == IT_BOOLEAN)
+          *static_cast<unsigned char *>(storage) = *static_cast<const unsigned char *>(entry->value);
+        break;
+      case ZO_STRING:
+        if (entry->type == IT_STRING)
+          if (const char *t = *static_cast<char *const *>(entry->value)) SetNewString(static_cast<char **>(storage), t);
+        break;
+      default: break;
+    }
+  }
+  add_slot(new ZoSlot(NewString(name), type, storage, nullptr));
 }
 
 void ScriptModel::remove_slot_at(int index, const char *name) {
@@ -305,17 +333,33 @@ void ScriptModel::run_program(int index) {
   char name[128];
   if (!actionName(slot, name) || !functionNamed(interpreter_, name)) return;
   syncTextLength(interpreter_->symbols(), slot);
-  run_function(name);
+  run_guarded(name);
+}
+
+void ScriptModel::run_guarded(const char *name) {
+  struct Depth {
+    int &n;
+    explicit Depth(int &d) : n(d) { ++n; }
+    ~Depth() { --n; }
+  };
+  {
+    Depth depth(running_);
+    run_function(name);
+  }
+  if (running_ == 0 && recompile_pending_ && !released_) {
+    recompile_pending_ = false;
+    apply_program();
+  }
 }
 
 void ScriptModel::run_p(const char *hook) {
-  if (functionNamed(interpreter_, hook)) run_function(hook);
+  if (functionNamed(interpreter_, hook)) run_guarded(hook);
 }
 
 void ScriptModel::run_load_hook() {
   if (load_done_ || !functionNamed(interpreter_, "_load_procedure")) return;
   load_done_ = 1;
-  run_function("_load_procedure");
+  run_guarded("_load_procedure");
 }
 
 void ScriptModel::run_delete_hook() {

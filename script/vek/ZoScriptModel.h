@@ -96,6 +96,10 @@ class ScriptModel : public ZoSimpleModel, public ZoSlotNotifier {
   void clear_texts();
   bool load_L10(ZoSave *save);
   bool copy_value_into(ZoSlot *to, void *value, bool replaceDictionary);
+  // Runs a function of the script; a program set meanwhile is compiled when
+  // the outermost run ends, since the running code lives in the interpreter.
+  void run_guarded(const char *name);
+  void apply_program();
 
   char slots_made_ = 0;
   char load_done_ = 0;
@@ -107,6 +111,8 @@ class ScriptModel : public ZoSimpleModel, public ZoSlotNotifier {
   // The class of each object slot, by slot name.
   std::map<std::string, std::string> object_classes_;
   bool released_ = false;
+  int running_ = 0;
+  bool recompile_pending_ = false;
 };
 
 }  // namespace ZO_SCRIPT_NS

@@ -87,6 +87,55 @@ TEST_F(ProcedureDesktop, HooksSlotChangesAndCopies) {
   copy->destroy();
 }
 
+// An action that sets its vek's program, which comes back to the vek through
+// a connected child while the action still runs: the new program is compiled
+// when the run ends, and the running action finishes on the code it began.
+TEST_F(ProcedureDesktop, AProgramSetWhileItsActionRunsIsCompiledAfterTheRun) {
+  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(proc, nullptr);
+  char *script = N(
+      "slot Number x; slot Number y;\n"
+      "action x() { program = \"slot Number x; slot Number z;\\naction x() { z = 3 * x; }\\n\"; y = 2 * x; }\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &script));
+  ASSERT_EQ(number(proc, "errno"), 0);
+  // The child hands the program it is shown back to its parent.
+  ZoSimpleVek *echo = create("ZoProcedureVek", QPoint(60, 60), QPoint(300, 200));
+  ASSERT_NE(echo, nullptr);
+  char *echoing = N("slot String s;\naction s() { s = s + \"\"; }\n");
+  ASSERT_TRUE(echo->get_model()->set_value(N("program"), &echoing));
+  ASSERT_TRUE(echo->set_output(N("s")));
+  ASSERT_TRUE(echo->connect(proc, N("program")));
+  // The new program has no y: its slot goes once the action that still
+  // writes it has ended.
+  double two = 2;
+  proc->get_model()->set_value(N("x"), &two);
+  EXPECT_EQ(number(proc, "errno"), 0);
+  EXPECT_EQ(proc->get_model()->get_slot(N("y")), nullptr);
+  double five = 5;
+  proc->get_model()->set_value(N("x"), &five);
+  EXPECT_EQ(number(proc, "z"), 15);
+}
+
+// A new slot starts with its initialiser's value; a compile ended by a run
+// error (an argument list too long) is a failed compile with its line.
+TEST_F(ProcedureDesktop, NewSlotsKeepInitialisersAndAbortedCompilesFail) {
+  ZoSimpleVek *proc = create("ZoProcedureVek", QPoint(40, 40), QPoint(440, 300));
+  ASSERT_NE(proc, nullptr);
+  char *script = N("slot Number n; n = 5; slot String s; s = \"hi\";\n");
+  ASSERT_TRUE(proc->get_model()->set_value(N("program"), &script));
+  ASSERT_EQ(number(proc, "errno"), 0);
+  EXPECT_EQ(number(proc, "n"), 5);
+  EXPECT_STREQ(*static_cast<char **>(proc->get_model()->get_value(N("s"))), "hi");
+  std::string list = "1";
+  for (int i = 0; i < 120; ++i) list += ", 1";
+  std::string aborted = "slot Number m; Number g(Number x) { return x; } Number f() { return g(" + list + "); }\n";
+  char *text = aborted.data();
+  proc->get_model()->set_value(N("program"), &text);
+  EXPECT_EQ(number(proc, "errno"), 4);
+  EXPECT_STRNE(*static_cast<char **>(proc->get_model()->get_value(N("errmsg"))), "");
+  EXPECT_EQ(proc->get_model()->get_slot(N("m")), nullptr);
+}
+
 // The library's entry points: the handle stays the same whatever is made,
 // and the kernel's memory-error handler is installed once.
 TEST_F(ProcedureDesktop, LibraryEntryPoints) {

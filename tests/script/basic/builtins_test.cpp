@@ -253,6 +253,23 @@ TEST_F(Files, InputReadsTokensAndMovesOn) {
   EXPECT_EQ(number(r), 34);
 }
 
+// Input reads only what its targets need, a piece at a time: numbers and a
+// quoted text that cross the pieces are read whole, and each statement goes
+// on where the last one stopped.
+TEST_F(Files, InputReadsLongFilesPieceByPiece) {
+  std::string content;
+  for (int i = 1; i <= 3000; ++i) content += std::to_string(i) + (i % 7 ? ", " : "\n");
+  content += "\"" + std::string(1500, 'q') + "\"\"x\"\n";
+  write("l.txt", content);
+  Basic p(program("l.txt",
+                  "Dim a As Number, s As Number, i As Number, t As String\nOpen p Access Read As #2\n"
+                  "For i = 1 To 3000\nInput #2, a\ns = s + a\nNext\nInput #2, t\nClose #2\nf = s * 10000 + Len(t)"));
+  ASSERT_TRUE(p.ok()) << p.errorText();
+  Datum *r = p.run("f");
+  ASSERT_NE(r, nullptr) << lastRunError();
+  EXPECT_EQ(number(r), 4501500.0 * 10000 + 1502);
+}
+
 // Each instance numbers its own files: what one opened as #1 stays open for
 // its next runs and is out of another's reach. Input$ of a count far beyond
 // the file gives what the file holds.

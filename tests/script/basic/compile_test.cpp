@@ -51,6 +51,9 @@ const ErrorCase kErrors[] = {
     {"exitForInDo", FN("Do While 1\nExit For\nLoop\nf = 1"), 56},
     {"exitDoInFor", FN("Dim i As Number\nFor i = 1 To 2\nExit Do\nNext\nf = 1"), 57},
     {"assignConstant", FN("1 = 2\nf = 1"), 58},
+    // Input stores into its targets: a named constant or a literal is none.
+    {"inputIntoConstant", FN("Input #1, True\nf = 1"), 58},
+    {"inputIntoLiteral", FN("Dim a As Number\nInput #1, a, 5\nf = 1"), 58},
     {"msgboxToText", FN("Dim s As String\ns = MsgBox(\"a\", 0, \"t\")\nf = 1"), 58},
     {"nameTooLong", FN("Dim a2345678901234567890123456789012345678901 As Number\nf = 1"), 61},
     {"twoPoints", FN("f = 1.2.3"), 62},
@@ -209,6 +212,41 @@ TEST(Compile, ProgramSizeLimit) {
   Basic over(program(lines + 1));
   EXPECT_FALSE(over.ok());
   EXPECT_EQ(over.numbers().front(), 39);
+}
+
+// The parser's stacks grow up to their bound: nesting that needs all of it
+// compiles, one level more is a syntax error; nested blocks far beyond the
+// first size of the stacks compile.
+std::string parenthesised(int depth) {
+  return "Function f() As Number\nf = " + std::string(depth, '(') + "1" + std::string(depth, ')') + "\nEnd Function\n";
+}
+
+// The most parentheses around an operand that fit the stacks (the function
+// around them takes the rest of their 10000 entries).
+constexpr int kDeepestParentheses = 9983;
+
+TEST(Compile, ParserStacksGrowToTheirBound) {
+  std::string fors = "Function f() As Number\nDim i As Number, s As Number\n";
+  for (int i = 0; i < 40; ++i) fors += "For i = 1 To 1\n";
+  fors += "s = s + 1\n";
+  for (int i = 0; i < 40; ++i) fors += "Next\n";
+  fors += "f = s\nEnd Function\n";
+  std::string ifs = "Function f() As Number\n";
+  for (int i = 0; i < 300; ++i) ifs += "If 1 Then\n";
+  ifs += "f = 2\n";
+  for (int i = 0; i < 300; ++i) ifs += "End If\n";
+  ifs += "End Function\n";
+  for (const std::string &text : {fors, ifs}) {
+    Basic b(text);
+    ASSERT_TRUE(b.ok()) << b.errorText().substr(0, 200);
+    Datum *r = b.run("f");
+    ASSERT_NE(r, nullptr);
+  }
+  Basic atBound(parenthesised(kDeepestParentheses));
+  EXPECT_TRUE(atBound.ok()) << atBound.errorText().substr(0, 200);
+  Basic past(parenthesised(kDeepestParentheses + 1));
+  EXPECT_FALSE(past.ok());
+  EXPECT_EQ(past.numbers().front(), 160);
 }
 
 // Hostile source ends in clear compile errors, never in a fault.

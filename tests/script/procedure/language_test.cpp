@@ -105,6 +105,16 @@ const RunCase kRuns[] = {
     {"overflow", "Number f() { Number x; x = 10; while (TRUE) x = x * x; return x; }", "f", {}, 0, nullptr, 88},
     {"fallsOffTheEnd", "Number f(Number x) { if (x) return 1; }", "f", {0}, 0, nullptr, 47},
     {"indexPastEnd", "Char f() { String s; s = \"ab\"; return s[3]; }", "f", {}, 0, nullptr, 90},
+    // The string an index refers to is replaced while the rest of the
+    // expression runs: the read sees the old character, the store is refused.
+    {"indexReadOfReplacedString",
+     "String s; Char g() { s = \"a much longer replacement text that reallocates\"; return 120; }\n"
+     "Number f() { s = \"abc\"; return s[0] + g(); }",
+     "f", {}, 97 + 120, nullptr, 0},
+    {"indexStoreIntoReplacedString",
+     "String s; Char g() { s = \"a much longer replacement text that reallocates\"; return 120; }\n"
+     "String f() { s = \"abc\"; s[0] = g(); return s; }",
+     "f", {}, 0, nullptr, 58},
 };
 
 INSTANTIATE_TEST_SUITE_P(Language, Runs, ::testing::ValuesIn(kRuns), [](const auto &info) { return info.param.name; });
@@ -168,6 +178,8 @@ const CompileCase kCompileErrors[] = {
     {"numbersAnded", "Boolean f() { return 1 && 2; }", {21}},
     {"keyNotString", "Number f() { Dictionary d; return getNumber(d, 1); }", {37}},
     {"notDictionary", "Number f() { Number d; return length(d); }", {49}},
+    {"indexOfNumber", "String f() { Number n; return n[0]; }", {7}},
+    {"indexByString", "String f() { String s; return s[\"a\"]; }", {8}},
     {"twoErrors", "Number f() { return x; }\nNumber g() { return y; }", {69, 69}},
     {"twoPoints", "Number f() { return 1.2.3; }", {62, 70}},
     {"longNumber", std::string("Number f() { return ") + std::string(101, '1') + "; }", {63, 70}},
@@ -212,6 +224,35 @@ TEST(Compile, AFailedParseKeepsThePreviousScript) {
   delete[] errors;
 }
 
+// The parser's stacks grow up to their bound: nesting that needs all of it
+// compiles, one level more is "nested too deeply".
+std::string parenthesised(int depth) {
+  return "Number f(Number x) { return " + std::string(depth, '(') + "x" + std::string(depth, ')') + "; }";
+}
+
+// The most parentheses around an operand that fit the stacks (the function
+// around them takes the rest of their 501 entries).
+constexpr int kDeepestParentheses = 488;
+
+TEST(Compile, ParserStacksGrowToTheirBound) {
+  std::string chain = "Number f(Number x) { if (x == 0) return 0;";
+  for (int i = 1; i < 11; ++i) chain += " else if (x == " + std::to_string(i) + ") return " + std::to_string(i) + ";";
+  chain += " return -1; }";
+  std::string calls = "1";
+  for (int i = 0; i < 20; ++i) calls = "g(" + calls + ")";
+  for (const std::string &text : {chain, "Number g(Number x) { return x; } Number f(Number x) { return " + calls + "; }",
+                                  parenthesised(60)}) {
+    Script s(text);
+    ASSERT_TRUE(s.ok()) << s.errorText();
+    Datum *r = s.run("f", {10});
+    ASSERT_NE(r, nullptr);
+  }
+  Script atBound(parenthesised(kDeepestParentheses));
+  EXPECT_TRUE(atBound.ok()) << atBound.errorText();
+  Script past(parenthesised(kDeepestParentheses + 1));
+  EXPECT_EQ(past.numbers(), std::vector<int>{103});
+}
+
 TEST(Compile, HostileSourceEndsInACompileError) {
   {
     const std::string deep = "Number f() { return " + std::string(10000, '(') + "1" + std::string(10000, ')') + "; }";
@@ -221,11 +262,14 @@ TEST(Compile, HostileSourceEndsInACompileError) {
     EXPECT_EQ(s.numbers().front(), 103);
   }
   {
-    // Deep argument nesting runs the argument stack full.
-    std::string nested = "1";
-    for (int i = 0; i < 120; ++i) nested = "g(" + nested + ")";
-    Script s("Number g(Number x) { return x; } Number f() { return " + nested + "; }");
+    // A long argument list runs the argument stack full: the compile fails
+    // with that error as its line.
+    std::string list = "1";
+    for (int i = 0; i < 120; ++i) list += ", 1";
+    Script s("Number g(Number x) { return x; } Number f() { return g(" + list + "); }");
     EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.numbers(), std::vector<int>{73});
+    EXPECT_NE(s.errorText().find("1 ("), std::string::npos) << s.errorText();
   }
   {
     std::string line = "Number f() { Number x; ";
@@ -338,6 +382,15 @@ TEST(Lexer, DoubleByteCharacters) {
     EXPECT_FALSE(s.ok());
     ASSERT_FALSE(s.numbers().empty());
     EXPECT_EQ(s.numbers().front(), 70);
+  }
+  {
+    // A lead byte pairs only with a trail byte: before the closing quote it
+    // stands alone and the quote still ends the literal.
+    Script s("String f() { return \"a\x95\"; }");
+    ASSERT_TRUE(s.ok()) << s.errorText();
+    Datum *r = s.run("f");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(text(r), "a\x95");
   }
   }
   pf::resetLanguage();
