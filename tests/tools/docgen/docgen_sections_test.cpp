@@ -1,0 +1,256 @@
+// The detail sections of the generator's documents: a composition made here
+// (slots of every value type, paste and line connections, a shared copy, an
+// icon) written by the detail form and compared with the expected text.
+#include "tests/host/host_desk.h"
+
+#include "kernel/Zokheart.h"
+#include "tests/support/test_util.h"
+#include "tools/docgen/ZoDocData.h"
+#include "tools/docgen/ZoDocEnv.h"
+#include "tools/docgen/ZoDocForm.h"
+#include "tools/docgen/ZoDocOutput.h"
+#include "tools/docgen/Zokscribe.h"
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+char *N(const char *s) { return const_cast<char *>(s); }
+
+class PanelModel : public ZoSimpleModel {
+ public:
+  double number = 0;
+  char *text = nullptr;
+  char flag = 1;
+  ZoDictionary *table = nullptr;
+  int count = 5;
+  ~PanelModel() override { delete[] text; }
+  void set_number(void *v) {
+    number = *static_cast<double *>(v);
+    update_slot(N("number"));
+  }
+  void set_text(void *v) {
+    SetNewString(&text, *static_cast<char **>(v));
+    update_slot(N("text"));
+  }
+  void set_flag(void *v) { flag = *static_cast<char *>(v); }
+  void go(void *) {}
+
+ protected:
+  void init_slots() override {
+    add_slot(new ZoSlot(N("number"), ZO_NUMBER, &number, static_cast<ZoSlotAction>(&PanelModel::set_number)));
+    add_slot(new ZoSlot(N("text"), ZO_STRING, &text, static_cast<ZoSlotAction>(&PanelModel::set_text)));
+    add_slot(new ZoSlot(N("flag"), ZO_BOOLEAN, &flag, static_cast<ZoSlotAction>(&PanelModel::set_flag)));
+    add_slot(new ZoSlot(N("table"), ZO_DICTIONARY, &table, nullptr));
+    add_slot(new ZoSlot(N("go"), ZO_COMMAND, nullptr, static_cast<ZoSlotAction>(&PanelModel::go)));
+    add_slot(new ZoSlot(N("count"), ZO_INT, &count, nullptr));
+  }
+};
+
+class Panel : public ZoSimpleVek {
+ protected:
+  ZoSimpleModel *default_model() override { return new PanelModel; }
+};
+
+struct Sections : zotest::HostDesk {
+  zotest::TempDir out;
+  ZoDocEnv env;
+  int savedMode = g_docCompatMode;
+  void TearDown() override {
+    g_docCompatMode = savedMode;
+    HostDesk::TearDown();
+  }
+
+  Panel *made(const char *name, int x, int y, ZoSimpleVek *parent) {
+    auto *v = new Panel;
+    NxRectangle area(x, y, 100, 50);
+    EXPECT_TRUE(v->create(nullptr, &area, 1, NXBORDER_SOLID));
+    v->set_own_name(N(name));
+    v->show();
+    if (parent) {
+      EXPECT_TRUE(v->paste(parent, x, y));
+    }
+    return v;
+  }
+  static PanelModel *model(ZoSimpleVek *v) { return static_cast<PanelModel *>(v->get_model()); }
+
+  // The detail document of the veks, in the current layout.
+  std::string detail(std::initializer_list<ZoSimpleVek *> veks, int options = 0) {
+    ZoVekList list;
+    for (ZoSimpleVek *v : veks) list.append(v);
+    int count = 0;
+    ZoDocData info(&list, options, &count);
+    ZoDocOutput output(nullptr, 0, &env);
+    const std::string path = out.file("detail.txt");
+    EXPECT_EQ(output.Open(path.c_str(), count), ZoDocOutput::kOpened);
+    status = RunDocumentForm(&output, &info, &env, &list, 1, count, 1);
+    output.Close();
+    std::string text = zotest::readText(path), lf;
+    for (char c : text)
+      if (c != '\r') lf += c;
+    return lf;
+  }
+  int status = 0;
+
+  // {name} in the pattern becomes the vek's creation id in ten digits.
+  static std::string ids(std::string text, const std::map<std::string, ZoSimpleVek *> &veks) {
+    for (const auto &[name, v] : veks) {
+      char id[16];
+      std::snprintf(id, sizeof id, "%010u", static_cast<unsigned>(v->GetCreateVekID()));
+      const std::string key = "{" + name + "}";
+      for (std::size_t p; (p = text.find(key)) != std::string::npos;) text.replace(p, key.size(), id);
+    }
+    return text;
+  }
+  void items(std::initializer_list<int> on) {
+    for (int i : on) env.SetItem(i, 1);
+  }
+};
+
+TEST_F(Sections, EverySectionOfAConnectedVek) {
+  g_docCompatMode = 4100;
+  Panel *board = made("board", 20, 30, nullptr);
+  Panel *meter = made("meter", 10, 20, board);
+  ASSERT_TRUE(meter->set_output(N("text")));
+  ASSERT_TRUE(meter->connect(board, N("number")));
+  char *two = N("first\nsecond");
+  meter->get_model()->set_value(N("text"), &two);
+  model(meter)->number = 2.5;
+  ZoDictionary *inner = new ZoDictionary;
+  inner->atPut(N("x"), 1.0);
+  model(meter)->table = new ZoDictionary;
+  model(meter)->table->atPut(N("name"), N("a\nb"));
+  model(meter)->table->atPut(N("sub"), inner);
+  delete inner;
+  meter->set_vek_memo(N("one\ntwo"));
+  meter->set_protection(1 | 512);
+  meter->set_propagation_control(0x0f);
+  env.SetItem(kAttr, 1), env.SetItem(kSlot, 1), env.SetItem(kConnect, 1);
+  items({kBasicFile, kBasicMemo, kBasicGroup, kBasicSharedcopy, kBasicIcon, kAttrPosition, kAttrFrame, kAttrColor,
+         kAttrProtect, kSlotName, kSlotType, kSlotValue, kSlotDictionary, kMySlot, kConnectVek, kConnectType,
+         kConnectSlot, kConnectPropagation});
+  env.SetLimitStringLength(1), env.SetLimitStringLengthNumber(3);
+  const std::string text = detail({meter});
+  EXPECT_EQ(status, 157);
+  EXPECT_EQ(text, ids(R"([Vek Information]0001
+  Label       :meter(ZoSimpleVek)[{meter}]
+  File        :
+  Memo        :"
+one
+two
+"
+  Grouped     :no             Shared Copy :0
+  Minimization:no               Display     :yes
+  Geometry    :Position(10,20)  Size(100,50)
+  Border      :Width(1)  Style(FLAT)
+  Color       :Foreground(  0,  0,  0)  Background(255,255,255)  Transparent(no)
+  Prevent     :
+              (*)Paste          ( )Shared Copy    ( )Changing View
+              (*)Move           ( )Save           ( )Popup Menu 
+              ( )Resize         ( )Delete         ( )Moving Outside
+              ( )Copy           ( )Connect
+[Slot Information]
+  number(NUMBER) = 2.5
+ *text(STRING) = "
+first
+second
+"
+  flag(BOOLEAN) = true
+  table(DICTIONARY) = 
+    ("name","a
+b")
+    ("sub",Dictionary)
+    {
+        ("x",1)
+    }
+  go(COMMAND)
+  count(INT) = 
+[Connect Information]
+  Connect to:
+    (PASTING) text <> board(ZoSimpleVek)[{board}] number
+  Control flow:
+      To  (( )Unable Receive, ( )Unable Send)
+      From(( )Unable Receive, ( )Unable Send)
+)",
+                      {{"meter", meter}, {"board", board}}));
+}
+
+TEST_F(Sections, LinesSharedCopiesAndIcons) {
+  g_docCompatMode = 4100;
+  Panel *board = made("board", 20, 30, nullptr);
+  Panel *note = made("note", 300, 40, nullptr);
+  // A line from note to board's text slot, through note's copy on board.
+  ZoSimpleVek *line = note->create_horizon_vek();
+  ASSERT_NE(line, nullptr);
+  ASSERT_TRUE(line->paste(board, 0, 0));
+  ASSERT_TRUE(note->set_output(N("text")));
+  ASSERT_TRUE(line->connect(board, N("text")));
+  ZoSimpleVek *copy = note->shared_copy();
+  ASSERT_NE(copy, nullptr);
+  copy->set_own_name(N("twin"));
+  Panel *lamp = made("lamp", 500, 40, nullptr);
+  lamp->iconify();
+  ASSERT_NE(lamp->get_icon(), nullptr);
+  env.SetItem(kConnect, 1);
+  items({kConnectVek, kConnectType, kConnectSlot, kMySlot, kIconLabel, kIconProtect});
+  env.SetItem(kBasicLabel, 0);
+  EXPECT_EQ(detail({board, note, lamp}), ids(R"([Connect Information]
+  Connect from:
+    (LINE) text    note(ZoSimpleVek)[{note}] text
+-----------------------------------------------------------------------------
+[Connect Information]
+  Connect to:
+    (LINE) text    board(ZoSimpleVek)[{board}] text
+  Shared copy:
+    twin(ZoSimpleVek)[{twin}]
+-----------------------------------------------------------------------------
+[Connect Information]
+[Icon Infomartion]
+  Label       :lamp(lamp(ZoIconVek)[{icon}])
+  Prevent     :
+              ( )Paste          ( )Shared Copy    ( )Changing View
+              ( )Move           ( )Save           ( )Popup Menu 
+              ( )Resize         ( )Delete         ( )Moving Outside
+              ( )Copy           ( )Connect
+)",
+                                             {{"board", board}, {"note", note}, {"twin", copy}, {"icon", lamp->get_icon()}}));
+  EXPECT_EQ(status, 157);
+}
+
+TEST_F(Sections, TheOlderLayoutAndAFactThatCannotBeRead) {
+  g_docCompatMode = 3000;
+  Panel *board = made("board", 20, 30, nullptr);
+  board->set_vek_memo(N("a memo far longer than the line is wide, so that the older layout has to cut it short "
+                        "somewhere near the end of the line with three dots"));
+  env.SetItem(kAttr, 1), env.SetItem(kSlot, 1);
+  items({kBasicMemo, kAttrPosition, kAttrSize, kSlotName, kSlotValue});
+  env.SetLimitStringLength(0);
+  std::string text = detail({board});
+  EXPECT_EQ(status, 157);
+  const std::string body = R"(
+[Vek Information]
+  Label       :board(ZoSimpleVek)[0001]
+  Memo        :a memo far longer than the line is wide, so that the older layout has to cut it short some...
+[Attribute Information]
+Position(    20,    30)
+  Size(   100,    50)
+[Slot Information]
+  number = 0
+  text = "
+  flag = true
+  table = (none)
+  go
+  count = 
+)";
+  EXPECT_NE(text.find(body), std::string::npos) << text;
+
+  // A border the table does not know ends the vek's block with its message.
+  g_docCompatMode = 4100;
+  env.SetItem(kAttrFrame, 1);
+  board->get_view()->SetBorderType(static_cast<NXBORDERTYPE>(7));
+  detail({board});
+  EXPECT_EQ(status, 125);
+}
+
+}  // namespace
