@@ -82,6 +82,8 @@ class ZoDocForm {
   int WriteIconLabelItem(int n);
   int WriteIconFileItem(int n);
   int WriteIconMemoItem(int n);
+  // The statistics of the first count veks, as the whole document.
+  int WriteStatistics(int count);
   // The label of a connection kind word; null for a word not in the table.
   static const char *FindConnectLabel(const char *kind);
 
