@@ -30,7 +30,10 @@ class PanelModel : public ZoSimpleModel {
   char flag = 1;
   ZoDictionary *table = nullptr;
   int count = 5;
-  ~PanelModel() override { delete[] text; }
+  ~PanelModel() override {
+    delete[] text;
+    delete table;
+  }
   void set_number(void *v) {
     number = *static_cast<double *>(v);
     update_slot(N("number"));
@@ -116,7 +119,6 @@ struct Sections : zotest::HostDesk {
 };
 
 TEST_F(Sections, EverySectionOfAConnectedVek) {
-  g_docCompatMode = 4100;
   Panel *board = made("board", 20, 30, nullptr);
   Panel *meter = made("meter", 10, 20, board);
   ASSERT_TRUE(meter->set_output(N("text")));
@@ -183,7 +185,6 @@ b")
 }
 
 TEST_F(Sections, LinesSharedCopiesAndIcons) {
-  g_docCompatMode = 4100;
   Panel *board = made("board", 20, 30, nullptr);
   Panel *note = made("note", 300, 40, nullptr);
   ASSERT_TRUE(note->set_output(N("text")));
@@ -205,50 +206,46 @@ TEST_F(Sections, LinesSharedCopiesAndIcons) {
   Connect from:
     (LINE) text    note(Vek)[{note}] text
 -----------------------------------------------------------------------------
+
 [Connect Information]
   Connect to:
     (LINE) text    board(Vek)[{board}] text
   Shared copy:
     twin(Vek)[{twin}]
 -----------------------------------------------------------------------------
+
 [Connect Information]
 [Icon Infomartion]
-  Label       :lamp(lamp(ZoIconVek)[{icon}])
+  Label       :Vek(Vek[{icon}])
   Prevent     :
-              ( )Paste          ( )Shared Copy    ( )Changing View
+              (*)Paste          (*)Shared Copy    ( )Changing View
               ( )Move           ( )Save           ( )Popup Menu 
               ( )Resize         ( )Delete         ( )Moving Outside
-              ( )Copy           ( )Connect
+              ( )Copy           (*)Connect
 )",
                                              {{"board", board}, {"note", note}, {"twin", copy}, {"icon", lamp->get_icon()}}));
 }
 
-TEST_F(Sections, TheOlderLayoutAndAFactThatCannotBeRead) {
-  g_docCompatMode = 3000;
+TEST_F(Sections, SlotsWithoutTypesAndALongMemo) {
   Panel *board = made("board", 20, 30, nullptr);
-  board->set_vek_memo(N("a memo far longer than the line is wide, so that the older layout has to cut it short "
-                        "somewhere near the end of the line with three dots"));
+  board->set_vek_memo(N("a memo far longer than the line is wide, written whole on one line"));
   env.SetItem(kAttr, 1), env.SetItem(kSlot, 1);
   items({kBasicMemo, kAttrPosition, kAttrSize, kSlotName, kSlotValue});
-  env.SetLimitStringLength(0);
-  std::string text = detail({board});
-  const std::string body = R"(
-[Vek Information]
-  Label       :board(Vek)[0001]
-  Memo        :a memo far longer than the line is wide, so that the older layout has to cut it short some...
-[Attribute Information]
-Position(    20,    30)
-  Size(   100,    50)
+  // The output slot is marked; a string and a dictionary without values, a
+  // command without " = ".
+  EXPECT_EQ(detail({board}), ids(R"([Vek Information]0001
+  Label       :board(Vek)[{board}]
+  Memo        :a memo far longer than the line is wide, written whole on one line
+  Geometry    :Position(20,30)  Size(100,50)
 [Slot Information]
-  number = 0
-  text = "
+ *number = 0
+  text = 
   flag = true
-  table = (none)
+  table = NULL DICTIONARY
   go
   count = 
-)";
-  EXPECT_NE(text.find(body), std::string::npos) << text;
-
+)",
+                                 {{"board", board}}));
 }
 
 }  // namespace
