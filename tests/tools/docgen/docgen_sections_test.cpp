@@ -84,12 +84,13 @@ struct Sections : zotest::HostDesk {
   static PanelModel *model(ZoSimpleVek *v) { return static_cast<PanelModel *>(v->get_model()); }
 
   // The detail document of the veks, in the current layout.
-  std::string detail(std::initializer_list<ZoSimpleVek *> veks, int options = 0) {
+  std::string detail(std::initializer_list<ZoSimpleVek *> veks, int options = 0, bool statistics = false) {
     ZoVekList list;
     for (ZoSimpleVek *v : veks) list.append(v);
     const std::string path = out.file("detail.txt");
     std::remove(path.c_str());
-    env.SetTypeOfDetail(1), env.SetTypeOfList(0), env.SetInformationChild(options & 1);
+    env.SetTypeOfDetail(statistics ? 0 : 1), env.SetTypeOfList(0), env.SetInformationChild(options & 1);
+    env.SetTypeOfOtherStyle(statistics ? 1 : 0);
     // The generator's own window runs it, with these settings.
     CDocDlg owner(frame);
     owner.SetSettings(&env);
@@ -246,6 +247,23 @@ TEST_F(Sections, SlotsWithoutTypesAndALongMemo) {
   count = 
 )",
                                  {{"board", board}}));
+}
+
+TEST_F(Sections, StatisticsCountVeksAndConnectionsOnce) {
+  Panel *board = made("board", 20, 30, nullptr);
+  Panel *meter = made("meter", 10, 20, board);
+  ASSERT_TRUE(meter->set_output(N("text")));
+  ASSERT_TRUE(meter->connect(board, N("text")));
+  Panel *note = made("note", 300, 40, nullptr);
+  // The paste connection is seen from both veks and counted once; no shared
+  // copies, no shared-copy block.
+  EXPECT_EQ(detail({board, meter, note}, 0, true), R"([Statistics]
+  Vek(Total3):
+                 3:Vek
+
+  Connection:
+                 1:PASTING
+)");
 }
 
 }  // namespace
