@@ -11,6 +11,18 @@ class ZoSlot;
 class ZoVekList;
 class ZoDictionary;
 
+// The view facts of a vek or of its icon, read at once for the attribute lines.
+// A fact that cannot be read is -1 (null for the texts).
+struct DocViewFacts {
+  int x = 0, y = 0, w = -1, h = -1;
+  int borderWidth = -1;
+  const char *shadow = nullptr;
+  int fore[3] = {-1, -1, -1}, back[3] = {-1, -1, -1};
+  char transparent = 0;
+  const char *fontName = nullptr;
+  int fontStyle = -1, fontSize = -1;
+};
+
 struct DocDataNode {
   DocDataNode *next = nullptr;
   ZoSimpleVek *vek = nullptr;
@@ -80,6 +92,13 @@ class ZoDocData {
   char Transparent(int n);
   const char *Font_Name(int n);
   int Font_Size(int n);
+  // Weight / 100, plus 10 when italic; 0 without a font.
+  int Font_Style(int n);
+  // The facts of vek n (mode 0) or of its icon (mode 1); false when the vek
+  // (or its icon) is missing.
+  bool View_Facts(int n, int mode, DocViewFacts *f);
+  // The vek an icon vek stands for; null for any other vek.
+  static ZoSimpleVek *Icon_Target(ZoSimpleVek *vek);
   // One protection bit of vek n (1 move .. 1024 parent), or of its icon.
   char Protected(int n, int bit);
   char Icon_Protected(int n, int bit);

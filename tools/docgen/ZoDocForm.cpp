@@ -436,7 +436,13 @@ int ZoDocForm::FillPage(bool noTitle) {
 
 int ZoDocForm::WriteVek(int n) {
   // The sections of one vek, each after the previous one went well.
-  if (status_ == 157) WriteBasicSection(n);
+  if (status_ != 157) return status_;
+  int r = WriteBasicInfo(n);
+  if (r == 157) r = WriteAttributeInfo(n, 0);
+  if (r == 157) r = current() ? WriteSlotInfo(n) : WriteSlotInfoV30(n);
+  if (r == 157) r = WriteConnectInfo(n);
+  if (r == 157) r = WriteIconInfo(n);
+  status_ = r;
   return status_;
 }
 

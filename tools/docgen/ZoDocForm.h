@@ -10,6 +10,7 @@ class ZoDocOutput;
 class ZoDocData;
 class ZoDocEnv;
 class ZoDictionary;
+class ZoSimpleVek;
 
 struct DocQueuedLine {
   std::string text;
@@ -53,13 +54,48 @@ class ZoDocForm {
   static std::size_t FindBreak(const char *text, unsigned columns, int stop);
   static std::string CleanText(const char *text, int mode);
 
-  // The basic information of vek n (label, file, memo).
-  int WriteBasicSection(int n);
+  // The detail sections of vek n; each answers 157 to go on or the message
+  // id that ends the vek's block. mode 0 describes the vek, 1 its icon.
+  int WriteBasicInfo(int n);
+  int WriteAttributeInfo(int n, int force);
+  int WriteIconInfo(int n);
+  int WriteSlotInfo(int n);
+  int WriteSlotInfoV30(int n);
+  int WriteConnectInfo(int n);
+  int WriteDictionary(void *value, int depth);
+  int WriteLabelItem(int n);
+  int WriteFileItem(int n);
+  int WriteMemoItem(int n);
+  int WriteGroupItem(int n);
+  int WriteIconDisplayItem(int n);
+  int WriteGroupedItem(int n);
+  int WriteSharedCopyItem(int n);
+  int WriteIconifiedItem(int n);
+  int WriteDisplayItem(int n);
+  int WriteGeometryItem(int n, int mode);
+  int WritePositionItem(int n, int mode);
+  int WriteSizeItem(int n, int mode);
+  int WriteBorderItem(int n, int mode);
+  int WriteColorItem(int n, int mode);
+  int WriteFontItem(int n, int mode);
+  int WriteProtectItem(int n, int mode);
+  int WriteIconLabelItem(int n);
+  int WriteIconFileItem(int n);
+  int WriteIconMemoItem(int n);
+  // The statistics of the first count veks, as the whole document.
+  int WriteStatistics(int count);
+  // The label of a connection kind word; null for a word not in the table.
+  static const char *FindConnectLabel(const char *kind);
 
   // The date text of a kind (0 y/m/d, 1 era, 2 the pattern) for a time.
   std::string DateText(int kind, const char *pattern, const struct tm *now) const;
 
  protected:
+  bool on(int item) const;
+  bool current() const { return mode_ >= 3100; }
+  // A vek's name, its class name when that differs, and its id.
+  std::string VekReference(ZoSimpleVek *vek);
+  unsigned long CurrentId(ZoSimpleVek *vek);
   int BuildHeader();
   int BuildFooter();
   std::string PageLine(const std::string &pattern, std::size_t marker, unsigned page) const;

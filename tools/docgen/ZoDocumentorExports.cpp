@@ -307,9 +307,11 @@ int RunDocumentForm(ZoDocOutput *out, ZoDocData *info, ZoDocEnv *env, ZoVekList 
     case 0: form = std::make_unique<ZoDocFormList>(out, info, env); break;
     case 1: form = std::make_unique<ZoDocFormStep1>(out, info, env, continued); break;
     case 2: form = std::make_unique<ZoDocFormStep2>(out, info, env); break;
-    default: return 212;  // statistics and templates come with their own forms
+    case 3: form = std::make_unique<ZoDocFormStep1>(out, info, env, continued); break;
+    default: return 212;  // templates come with their own form
   }
   if (form->Status() != 157) return form->Status();
+  if (selector == 3) return form->WriteStatistics(count);
   int result = 157;
   const bool html = g_docOutputKind == 3;
   auto write = [&](const char *text, int mode) {

@@ -37,6 +37,7 @@
 
 #include <sys/resource.h>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <unistd.h>
 
@@ -399,9 +400,17 @@ struct Generator : zotest::HostDesk {
   std::string systemPath(const std::string &file) { return pf::toSystemPath(out.file(file)); }
   static bool gone() { return DocumentorDialog() == nullptr; }
 
-  // Expected files hold LF line ends; the documents CR LF.
-  static std::string expected(const std::string &name) {
+  // Expected files hold LF line ends; the documents CR LF. {#board} and the
+  // like stand for the creation id of the composition's vek of that name.
+  std::string expected(const std::string &name) const {
     std::string text = zotest::readText(fixture(name)), crlf;
+    static const char *const names[] = {"board", "meter", "dial", "note"};
+    for (std::size_t i = 0; i < veks.size() && i < 4; ++i) {
+      char id[16];
+      std::snprintf(id, sizeof id, "%010u", static_cast<unsigned>(veks[i]->GetCreateVekID()));
+      const std::string key = std::string("{#") + names[i] + "}";
+      for (std::size_t p; (p = text.find(key)) != std::string::npos;) text.replace(p, key.size(), id);
+    }
     for (char c : text) {
       if (c == '\n') crlf += '\r';
       crlf += c;
