@@ -184,6 +184,7 @@ bool Host::Start(int argc, char **argv) {
   // of the installation, which the program never writes.
   pf::setInstallationDirectory(startingInstallation(argc, argv));
   seedHelpDirectory();
+  pf::installToolkitTranslations();
   pf::registerDialogResource("TOOLBOX_DLG", toolBoxDialog);
   NxGWrap::SetApplicationHandle(applicationInstance());
   NxMainInit();

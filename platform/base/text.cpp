@@ -1,8 +1,11 @@
 #include "platform/base/text.h"
 #include "platform/qt/qtstring.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTranslator>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +36,24 @@ Language systemLanguage() {
 }
 
 void resetLanguage() { languageCache = -1; }
+
+void installToolkitTranslations() {
+  static QTranslator *toolkit = nullptr;
+  if (!QCoreApplication::instance()) return;
+  if (toolkit) {
+    QCoreApplication::removeTranslator(toolkit);
+    delete toolkit;
+    toolkit = nullptr;
+  }
+  if (!isJapanese()) return;
+  auto *t = new QTranslator;
+  if (!t->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete t;
+    return;
+  }
+  QCoreApplication::installTranslator(t);
+  toolkit = t;
+}
 
 unsigned systemCodePage() { return isJapanese() ? 932u : 1252u; }
 

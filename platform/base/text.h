@@ -17,6 +17,11 @@ inline bool isJapanese() { return systemLanguage() == Language::Japanese; }
 void resetLanguage();
 unsigned systemCodePage();  // 932 or 1252
 
+// The toolkit's own texts (standard buttons, file dialogs) in the system
+// language: installs Qt's Japanese translation in Japanese, removes it
+// otherwise. Needs the application object.
+void installToolkitTranslations();
+
 // True when c starts a double-byte character in the system code page.
 bool isLeadByte(unsigned char c);
 

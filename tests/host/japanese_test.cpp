@@ -7,10 +7,16 @@
 #include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "platform/base/text.h"
+#include "platform/dialog/dialog.h"
+#include "tests/host/start_support.h"
+#include "tests/support/window_input.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QRegularExpression>
 
 #include <string>
@@ -116,6 +122,20 @@ TEST_F(Japanese, EveryMenuAndContextMenuItemIsJapanese) {
   ASSERT_TRUE(host.Desk()->IsRuntime());
   EXPECT_EQ(englishInMenuBar(), QStringList{});
   QTest::keyClick(frame, Qt::Key_M, Qt::ControlModifier);
+}
+
+// The toolkit's own buttons speak Japanese too: a question's Yes and No.
+TEST_F(Japanese, MessageBoxButtonsAreJapanese) {
+  QTimer poll;
+  QStringList texts;
+  zotest::whenModal<QMessageBox>(&poll, [&](QMessageBox *box) {
+    for (QAbstractButton *b : box->buttons()) texts << b->text();
+    QAbstractButton *no = box->button(QMessageBox::No);
+    if (no) zotest::clickInWindow(no);
+  });
+  EXPECT_EQ(pf::messageBox(nullptr, "?", "Vekmosaicworks", pf::mb::YesNo | pf::mb::IconQuestion), pf::answer::No);
+  ASSERT_EQ(texts.size(), 2);
+  for (const QString &t : texts) EXPECT_FALSE(looksEnglish(t)) << t.toStdString();
 }
 
 }  // namespace
