@@ -13,6 +13,7 @@
 #include "platform/help/help.h"
 #include "platform/registry/registry.h"
 
+#include <QPointer>
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -76,7 +77,9 @@ class Answer {
   explicit Answer(std::function<void(QWidget *)> answer) : answer_(std::move(answer)) {
     QObject::connect(&poll_, &QTimer::timeout, [this] {
       QWidget *d = QApplication::activeModalWidget();
-      if (!d || d == last_) return;
+      // Compared through a guarded pointer: the next dialog may be made at
+      // the address of the last one, just destroyed.
+      if (!d || d == last_.data()) return;
       last_ = d;
       ++asked;
       answer_(d);
@@ -88,7 +91,7 @@ class Answer {
  private:
   std::function<void(QWidget *)> answer_;
   QTimer poll_;
-  QWidget *last_ = nullptr;
+  QPointer<QWidget> last_;
 };
 
 // Clicks a control of a window at its centre (or the point), through the window.

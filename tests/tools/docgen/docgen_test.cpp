@@ -285,7 +285,9 @@ class Answer {
     ++active;
     QObject::connect(&poll_, &QTimer::timeout, [this] {
       QWidget *d = QApplication::activeModalWidget();
-      if (!d || d == last_) return;
+      // Compared through a guarded pointer: the next dialog may be made at
+      // the address of the last one, just destroyed.
+      if (!d || d == last_.data()) return;
       last_ = d;
       ++asked;
       answer_(d);
@@ -298,7 +300,7 @@ class Answer {
  private:
   std::function<void(QWidget *)> answer_;
   QTimer poll_;
-  QWidget *last_ = nullptr;
+  QPointer<QWidget> last_;
 };
 
 enum : int { kToolsMenu = 4 };
