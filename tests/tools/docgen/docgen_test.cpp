@@ -478,7 +478,12 @@ TEST_F(Generator, OlderFormatSettingsWriteThePagedLayouts) {
     Answer answer([&](QWidget *w) {
       if (qobject_cast<QMessageBox *>(w)) return pressButton(w, QMessageBox::Yes);
       if (auto *f = qobject_cast<QFileDialog *>(w)) {
-        f->selectFile(QString::fromStdString(target));
+        // Typed as a user would: selectFile alone does not take a second
+        // time in a process once the dialog's model has loaded the folder.
+        if (auto *name = f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+          name->setText(QString::fromStdString(target));
+        else
+          f->selectFile(QString::fromStdString(target));
         QMetaObject::invokeMethod(f, "accept", Qt::QueuedConnection);
       }
     });
