@@ -99,6 +99,8 @@ bool ObjectStorage::load(const QByteArray &bytes, ObjectStorage *out) {
     if (!b.word(&nameLength) || nameLength == 0 || nameLength > 255 || !b.take(nameLength, &name) ||
         !b.word(&dataLength) || !b.take(dataLength, &data))
       return false;
+    // A stream named twice is a damaged file: which one counts is unknown.
+    if (s.get(name.toStdString())) return false;
     s.put(name.toStdString(), data);
   }
   if (b.at != body.size()) return false;
