@@ -19,7 +19,7 @@ namespace {
 std::string storeWith(int n) {
   const std::string file = "/tmp/zo-bench-registry-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".reg";
   std::ofstream out(file, std::ios::binary);
-  out << "; vekmosaicworks registry 1\n[Software\\Bench]\n";
+  out << "; vekmosaicworks registry 1\n[HKEY_CURRENT_USER\\Software\\Bench]\n";
   for (int i = 0; i < n; ++i) out << "\"Value" << i << "\"=string:\"text " << i << "\"\n";
   return file;
 }
