@@ -154,9 +154,6 @@ char common_record_write(ZoSimpleVek *vek, ZoSave *save, std::int32_t rootDepth)
   const unsigned flags = s->propagation_flags;
   const std::int32_t depth = s->group_depth - rootDepth;
   if (depth < 0 || depth > 0xffff) return 0;
-  // A number the field cannot hold would wrap and name another record.
-  for (std::int32_t at : {s->copy_index, s->parent_index, s->shared_model_index, s->icon_index})
-    if (at < -1 || at >= static_cast<std::int32_t>(kCommonRecordLimit)) return 0;
   ZoSlot *output = vek->get_output();
   if (!write_common_string(save, vek->get_class_name(), 1) || !hex(save, s->copy_index, 4, 16, 1) ||
       !hex(save, s->parent_index, 4, 16, 1) || !hex(save, s->shared_model_index, 4, 16, 1) ||

@@ -242,7 +242,7 @@ TEST(CommonFormatFile, TreesBeyondTheRecordNumbersAreRefused) {
     const std::string oldText = readFile(file);
     // In the save order: the root, plain fillers, a holder, and its two
     // children last: Tail connected across the holder to the root's slot,
-    // and Twin, a shared copy of Tail; the three are meters.
+    // and Twin, a shared copy of Tail; Root and Tail are meters.
     ZoSimpleVek *root = f.plugin("ZoTestMeter", 0, 0, 400, 300, "Root");
     ASSERT_NE(root, nullptr);
     for (std::size_t i = 0; i + 4 < c.veks; ++i)
@@ -271,6 +271,9 @@ TEST(CommonFormatFile, TreesBeyondTheRecordNumbersAreRefused) {
     }
     ASSERT_TRUE(saved);
     const std::string text = readFile(file);
+    const std::string last = text.substr(text.rfind("\n!\n") + 3);
+    // Twin is the record numbered 7fff, sharing Tail's model of 7ffe.
+    EXPECT_EQ(last.substr(0, 29), "\"ZoSimpleVek\"7fff7ffd7ffeffff");
     ZoSimpleVek *loaded = f.loadFile(file);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->get_children()->length(), c.veks - 3);
@@ -289,7 +292,7 @@ TEST(CommonFormatFile, TreesBeyondTheRecordNumbersAreRefused) {
     // what it had.
     f.settle();
     const unsigned before = f.vekViewsOnDesk();
-    writeFile(file, text + "!\n" + text.substr(text.rfind("\n!\n") + 3));
+    writeFile(file, text + "!\n" + last);
     f.notices.texts.clear();
     EXPECT_EQ(f.loadFile(file), nullptr);
     EXPECT_EQ(f.notices.texts, std::vector<std::string>{"records missing"});
