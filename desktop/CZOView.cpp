@@ -14,6 +14,7 @@
 #include "kernel/model/ZoVekManager.h"
 #include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZoDeskTop.h"
+#include "platform/base/text.h"
 #include "platform/qt/qtstring.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxEvent.h"
@@ -699,13 +700,11 @@ int CZOView::DesktopInitialize() {
 }
 
 void CZOView::MakeDesktopTitle(const std::string &name) {
-  std::string base = name.substr(name.find_last_of('\\') == std::string::npos ? 0 : name.find_last_of('\\') + 1);
-  const std::size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos) {
-    std::string ext = base.substr(dot);
-    for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".snp") base.resize(dot);
-  }
+  // A trail byte may equal the backslash: the name is scanned by characters.
+  const std::size_t slash = pf::lastByteOf(name, '\\');
+  std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::size_t dot = pf::lastByteOf(base, '.');
+  if (dot != std::string::npos && pf::equalNoCase(std::string_view(base).substr(dot), ".snp")) base.resize(dot);
   if (document_) document_->SetTitle(base);
   const std::string title = base + " - " + (DefaultTitleName() ? DefaultTitleName() : "");
   if (ZoDeskTop *d = desk()) d->SetTitle(title.c_str());

@@ -25,26 +25,14 @@
 
 namespace {
 
-// The extension from the last '.' on; empty without one.
+// The extension from the last '.' of the file name on; empty without one.
 std::string extensionOf(const std::string &name) {
-  std::size_t dot = std::string::npos;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (pf::isLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size()) {
-      ++i;
-      continue;
-    }
-    if (name[i] == '.') dot = i;
-    else if (name[i] == '\\') dot = std::string::npos;
-  }
-  return dot == std::string::npos ? std::string() : name.substr(dot);
+  const std::size_t dot = pf::lastByteOf(name, '.'), slash = pf::lastByteOf(name, '\\');
+  if (dot == std::string::npos || (slash != std::string::npos && slash > dot)) return std::string();
+  return name.substr(dot);
 }
 
-bool isSnapshot(const std::string &extension) {
-  if (extension.size() != 4) return false;
-  std::string lower = extension;
-  for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower == ".snp";
-}
+bool isSnapshot(const std::string &extension) { return pf::equalNoCase(extension, ".snp"); }
 
 }  // namespace
 

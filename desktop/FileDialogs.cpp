@@ -43,34 +43,6 @@ std::vector<std::string> filterPieces(const char *filter) {
   return pieces;
 }
 
-// Multibyte-aware comparison without regard to case of single-byte letters.
-bool sameText(const std::string &a, const std::string &b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (pf::isLeadByte(x)) {
-      if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
-      ++i;
-      continue;
-    }
-    if (std::tolower(x) != std::tolower(y)) return false;
-  }
-  return true;
-}
-
-// The last position of the byte outside double-byte characters; npos for none.
-std::size_t lastByte(const std::string &s, char c) {
-  std::size_t found = std::string::npos;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (pf::isLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
-      ++i;
-      continue;
-    }
-    if (s[i] == c) found = i;
-  }
-  return found;
-}
-
 void inform(UINT id) {
   const std::string text = GetResourceString(id), caption = GetResourceString(35118);
   pf::messageBox(nullptr, text.c_str(), caption.c_str(), pf::mb::Ok | pf::mb::IconAsterisk);
@@ -108,7 +80,7 @@ CSaveOpenDialog::CSaveOpenDialog(int open, const char *defExt, const char *fileN
   if (auto *files = findChild<QFileSystemModel *>()) files->setNameFilterDisables(true);
   // A pattern as the initial name only says what to show.
   if (fileName && *fileName && !std::strpbrk(fileName, "*?")) {
-    if (lastByte(fileName, '\\') != std::string::npos)
+    if (pf::lastByteOf(fileName, '\\') != std::string::npos)
       selectFile(posix(fileName));
     else
       selectFile(pf::toQString(fileName));
@@ -147,7 +119,7 @@ std::string CSaveOpenDialog::GetPathName() const {
 
 std::string CSaveOpenDialog::GetFileExt() const {
   const std::string path = GetPathName();
-  const std::size_t slash = lastByte(path, '\\'), dot = lastByte(path, '.');
+  const std::size_t slash = pf::lastByteOf(path, '\\'), dot = pf::lastByteOf(path, '.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
   return path.substr(dot + 1);
 }
@@ -219,12 +191,12 @@ int CSaveDialog::OnFileNameOK() {
     inform(35165);
     return 1;
   }
-  const std::size_t slash = lastByte(typed, '\\');
+  const std::size_t slash = pf::lastByteOf(typed, '\\');
   const std::string dir = slash == std::string::npos ? std::string() : typed.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? typed : typed.substr(slash + 1);
   // A typed extension of the chosen type is kept as the user spelled it.
   std::string useExt = ext;
-  if (const std::size_t dot = lastByte(base, '.'); dot != std::string::npos && sameText(base.substr(dot), ext)) {
+  if (const std::size_t dot = pf::lastByteOf(base, '.'); dot != std::string::npos && pf::equalNoCase(base.substr(dot), ext)) {
     useExt = base.substr(dot);
     base.resize(dot);
   }
@@ -239,11 +211,11 @@ int CSaveDialog::OnFileNameOK() {
       QDir::isAbsolutePath(QString(field).replace('\\', '/')) ? QString(field).replace('\\', '/')
                                                               : directory().absoluteFilePath(QString(field).replace('\\', '/'));
   std::string path = fromPosix(QDir::cleanPath(absolute));
-  const std::size_t pslash = lastByte(path, '\\'), pdot = lastByte(path, '.');
+  const std::size_t pslash = pf::lastByteOf(path, '\\'), pdot = pf::lastByteOf(path, '.');
   const bool hasDot = pdot != std::string::npos && (pslash == std::string::npos || pdot > pslash);
   if (!hasDot)
     path += useExt;
-  else if (!sameText(path.substr(pdot), ext))
+  else if (!pf::equalNoCase(path.substr(pdot), ext))
     path += ext;
   if (path.find(base) == std::string::npos || path.size() >= 259) {
     inform(35165);
@@ -283,7 +255,7 @@ void CSaveDialog::OnTypeChange() {
   if (text.empty()) return;
   const int index = GetFilterIndex();
   if (index < 1 || static_cast<std::size_t>(index) > extensions_.size()) return;
-  const std::size_t slash = lastByte(text, '\\'), dot = lastByte(text, '.');
+  const std::size_t slash = pf::lastByteOf(text, '\\'), dot = pf::lastByteOf(text, '.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) text.resize(dot);
   text += extensions_[index - 1];
   field->setText(pf::toQString(text));

@@ -32,14 +32,7 @@ const std::string &rememberedDirectory() {
 }
 
 void rememberDirectory(const std::string &file) {
-  std::size_t slash = std::string::npos;
-  for (std::size_t i = 0; i < file.size(); ++i) {
-    if (pf::isLeadByte(static_cast<unsigned char>(file[i])) && i + 1 < file.size()) {
-      ++i;
-      continue;
-    }
-    if (file[i] == '\\') slash = i;
-  }
+  const std::size_t slash = pf::lastByteOf(file, '\\');
   snapshotDirectory = slash == std::string::npos ? std::string() : file.substr(0, slash);
   snapshotDirectorySet = true;
 }

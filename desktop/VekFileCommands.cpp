@@ -28,32 +28,16 @@ bool lastVekDirectorySet = false;
 
 ZoEnvironment *environment() { return GetCommon() ? GetCommon()->GetEnv() : nullptr; }
 
-bool equalsNoCase(const std::string &a, const char *b) {
-  const std::string other(b);
-  if (a.size() != other.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(other[i])))
-      return false;
-  return true;
-}
-
 // The directory part of a system path, without the backslash before the name.
 std::string directoryOf(const std::string &path) {
-  std::size_t slash = std::string::npos;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (pf::isLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
-      ++i;
-      continue;
-    }
-    if (path[i] == '\\') slash = i;
-  }
+  const std::size_t slash = pf::lastByteOf(path, '\\');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 // The vek file filter that a chosen file's extension gives.
 std::string filterOf(const std::string &extension) {
-  if (equalsNoCase(extension, "vek")) return "*.vek";
-  if (equalsNoCase(extension, "pcf")) return "*.pcf";
+  if (pf::equalNoCase(extension, "vek")) return "*.vek";
+  if (pf::equalNoCase(extension, "pcf")) return "*.pcf";
   return "*.*";
 }
 
@@ -78,7 +62,7 @@ std::string CZOView::VekFileSelect() {
     lastVekDirectorySet = true;
   }
   dialog.SetInitialDir(lastVekDirectory);
-  dialog.SetFilterIndex(equalsNoCase(vekFilter_, "*.vek") ? 1 : equalsNoCase(vekFilter_, "*.pcf") ? 2 : 3);
+  dialog.SetFilterIndex(pf::equalNoCase(vekFilter_, "*.vek") ? 1 : pf::equalNoCase(vekFilter_, "*.pcf") ? 2 : 3);
   if (dialog.DoModal() != QDialog::Accepted) return {};
   const std::string path = dialog.GetPathName();
   vekFilter_ = filterOf(dialog.GetFileExt());

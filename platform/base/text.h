@@ -2,6 +2,7 @@
 // Text inside the system is multibyte in the system code page: 932 (Shift-JIS)
 // when the system language is Japanese, 1252 otherwise. Conversion to Unicode
 // happens only at the Qt boundary and for names on disk.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,12 @@ void installToolkitTranslations();
 
 // True when c starts a double-byte character in the system code page.
 bool isLeadByte(unsigned char c);
+// The last position of the byte outside double-byte characters (a trail
+// byte may equal '\\'); npos when there is none.
+std::size_t lastByteOf(std::string_view s, char c);
+// Equal without regard to the case of single-byte letters; double-byte
+// characters compare exactly.
+bool equalNoCase(std::string_view a, std::string_view b);
 
 // Multibyte (system code page) to UTF-8 and back; unmappable characters become '?'.
 std::string toUtf8(std::string_view mb);

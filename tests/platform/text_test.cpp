@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -27,6 +28,23 @@ TEST(Text, EnglishUsesWindows1252) {
   EXPECT_FALSE(pf::isLeadByte(0x82));
   EXPECT_EQ(pf::toUtf8("\x80"), "\xe2\x82\xac");  // the euro sign
   EXPECT_EQ(pf::fromUtf8("caf\xc3\xa9"), "caf\xe9");
+}
+
+// A trail byte equal to '\\' (as in KATAKANA SO, 83 5C) is no separator in
+// Japanese; in English every byte stands alone.
+TEST(Text, SeparatorsAndCaseAreFoundByCharacters) {
+  const std::string path = "C:\\dir\\\x83\x5C.SNP";
+  {
+    Language g("jpn");
+    EXPECT_EQ(pf::lastByteOf(path, '\\'), 6u);
+    EXPECT_EQ(pf::lastByteOf("\x83\x5C", '\\'), std::string::npos);
+    EXPECT_TRUE(pf::equalNoCase(path, "c:\\DIR\\\x83\x5C.snp"));
+    EXPECT_FALSE(pf::equalNoCase("\x83\x5C", "\x83\x7C"));
+  }
+  Language g("enu");
+  EXPECT_EQ(pf::lastByteOf(path, '\\'), 8u);
+  EXPECT_EQ(pf::lastByteOf(path, '.'), 9u);
+  EXPECT_FALSE(pf::equalNoCase("ab", "abc"));
 }
 
 TEST(Tick, IsMonotonic) {
