@@ -4,6 +4,11 @@
 
 #include "dialogs/ZoFormsSupport.h"
 #include "dialogs/select/ZOSelectDialogs.h"
+#include "kernel/model/ZoDictionary.h"
+#include "kernel/model/ZoInkeyVek.h"
+#include "kernel/model/ZoSimpleModel.h"
+#include "kernel/model/ZoValue.h"
+#include "kernel/model/ZoVekList.h"
 #include "platform/base/text.h"
 #include "platform/help/help.h"
 #include "tests/host/start_support.h"
@@ -13,6 +18,10 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTextBrowser>
+
+#include <cstring>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -101,6 +110,120 @@ TEST_F(Help, EveryShippedVekHasAManual) {
     const std::string showing = pf::helpShowing();
     EXPECT_NE(showing.find(std::string("/usr/man/") + m.library + ".html"), std::string::npos) << showing;
     EXPECT_TRUE(helpText().startsWith(QString::fromUtf8(m.title))) << helpText().left(60).toStdString();
+  }
+}
+
+// Every vek the desk top holds.
+std::vector<ZoSimpleVek *> allVeks(ZoDeskTop *desk) {
+  std::vector<ZoSimpleVek *> out;
+  auto *list = new ZoVekList;
+  desk->GetAllVekList(&list, nullptr);
+  for (unsigned i = 0; list && i < list->length(); ++i) out.push_back(list->at(static_cast<int>(i)));
+  delete list;
+  return out;
+}
+
+// Dark pixels of the picture inside the rectangle.
+int darkPixels(const QImage &image, QRect area) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 100) ++n;
+  return n;
+}
+
+// The number in the cell of the row of a table's value, -1 when missing.
+double cell(ZoSimpleVek *vek, const char *slot, const char *row, const char *column) {
+  auto *value = static_cast<ZoDictionary **>(vek->get_model()->get_value(const_cast<char *>(slot)));
+  ZoDictionaryValue *r = value && *value ? (*value)->at(row) : nullptr;
+  if (!r || r->get_type() != ZO_DICTIONARY) return -1;
+  ZoDictionaryValue *c = (*static_cast<ZoDictionary **>(r->get_value()))->at(column);
+  return c && c->get_type() == ZO_NUMBER ? *static_cast<double *>(c->get_value()) : -1;
+}
+
+// Help > Sample of the vek menu, on a vek drawn from the palette, opens its
+// library's sample composition from the installation: its veks are on the
+// desk top, their connections carry the values and they draw.
+TEST_F(Help, EveryShippedVekOpensItsSample) {
+  struct Shown {
+    const char *cls, *slot, *row, *column;
+    double value;
+  };
+  struct Sample {
+    const char *cls;
+    // The classes of the sample's veks and how many of each.
+    std::map<std::string, int> classes;
+    // The text of one of its text entries.
+    const char *text;
+    // A value that reached a vek of the sample through its connection.
+    Shown shown;
+    // A colour it draws in many pixels (0: none asked).
+    QRgb colour = 0;
+  };
+  const Sample samples[] = {
+      {"ZoInkeyVek", {{"ZoSimpleVek", 1}, {"ZoInkeyVek", 5}}, "Ada Lovelace", {}},
+      {"ZoProcedureVek",
+       {{"ZoProcedureVek", 1}, {"ZoInkeyVek", 1}, {"ZoTableVek", 1}, {"ZoMChartVek", 1}},
+       "Squares computed by the procedure when it is loaded",
+       {"ZoMChartVek", "Dictionary", "square", "3", 9}},
+      {"ZoBasicLanguageVek",
+       {{"ZoBasicLanguageVek", 1}, {"ZoInkeyVek", 1}, {"ZoTableVek", 1}, {"ZoMChartVek", 1}},
+       "Squares computed in BASIC when the vek is loaded",
+       {"ZoMChartVek", "Dictionary", "square", "6", 36}},
+      {"ZoTableVek",
+       {{"ZoProcedureVek", 1}, {"ZoInkeyVek", 1}, {"ZoTableVek", 1}, {"ZoMChartVek", 1}},
+       "Type into the table in operational mode: the chart follows",
+       {"ZoMChartVek", "Dictionary", "South", "Mar", 14}},
+      {"ZoMChartVek",
+       {{"ZoProcedureVek", 1}, {"ZoInkeyVek", 1}, {"ZoMChartVek", 1}},
+       "North and South, month by month",
+       {"ZoMChartVek", "Dictionary", "North", "Apr", 18}, qRgb(0, 0, 255)},
+      {"ZoBinaryImageVek",
+       {{"ZoSimpleVek", 1}, {"ZoInkeyVek", 3}, {"ZoBinaryImageVek", 1}},
+       "A BMP picture held in the Binary slot", {}, qRgb(20, 70, 30)},
+  };
+  zotest::BoxWatch boxes;
+  ZoDeskTop *desk = host.Desk();
+  const QImage &image = pf::widgetOf(host.View())->backing();
+  for (const Sample &s : samples) {
+    SCOPED_TRACE(s.cls);
+    ZoSimpleVek *vek = fromPalette(s.cls, QPoint(680, 460), QPoint(900, 620));
+    ASSERT_NE(vek, nullptr);
+    ASSERT_STREQ(vek->get_class_name(), s.cls);
+    vek->deselect();
+    const std::vector<ZoSimpleVek *> before = allVeks(desk);
+    const int blank = darkPixels(image, QRect(20, 20, 400, 170));
+    ASSERT_TRUE(contextMenuPath(QPoint(790, 540), {"&Help", "&Sample"}));
+    pf::processPendingMessages();
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front().toStdString();
+    boxes.texts.clear();
+
+    std::map<std::string, int> classes;
+    std::vector<std::string> texts;
+    ZoSimpleVek *root = nullptr;
+    for (ZoSimpleVek *v : allVeks(desk)) {
+      if (std::find(before.begin(), before.end(), v) != before.end()) continue;
+      ++classes[v->get_class_name()];
+      if (!v->get_parent()) root = v;
+      if (s.shown.cls && !std::strcmp(v->get_class_name(), s.shown.cls)) {
+        EXPECT_EQ(cell(v, s.shown.slot, s.shown.row, s.shown.column), s.shown.value);
+      }
+      if (auto *entry = dynamic_cast<ZoInkeyVek *>(v); entry && entry->get_string()) texts.push_back(entry->get_string());
+    }
+    EXPECT_EQ(classes, s.classes);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), s.text), texts.end()) << s.text;
+    ASSERT_NE(root, nullptr);
+    // The sample draws where it lies.
+    EXPECT_GT(darkPixels(image, QRect(20, 20, 400, 170)), blank + 100);
+    if (s.colour) {
+      int n = 0;
+      for (int y = 20; y < 460; ++y)
+        for (int x = 20; x < 660; ++x) n += image.pixel(x, y) == (s.colour | 0xff000000u);
+      EXPECT_GT(n, 500);
+    }
+    root->destroy();
+    vek->destroy();
+    pf::processPendingMessages();
   }
 }
 

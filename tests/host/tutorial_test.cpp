@@ -98,26 +98,16 @@ struct Tutorial : zotest::HostDesk {
   // Presses the palette's button of the class and drags the rectangle; a
   // Connect dialog the drop opens is answered with the slot.
   ZoSimpleVek *draw(const char *cls, QPoint from, QPoint to, const char *slot = nullptr) {
-    ZoToolBox *box = frame->GetToolBox(-1);
-    EXPECT_NE(box, nullptr);
-    if (!box) return nullptr;
-    const std::vector<std::string> &classes = box->GetCurrentPage()->classNames;
-    const auto at = std::find(classes.begin(), classes.end(), cls);
-    EXPECT_NE(at, classes.end()) << cls;
-    if (at == classes.end()) return nullptr;
-    auto *button = qobject_cast<QToolButton *>(box->widgetForAction(box->ButtonAt(int(at - classes.begin()))));
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     QTimer poll;
     bool asked = false;
     QString title;
     if (slot) whenDialog(&poll, &asked, [&](QWidget *d) { connectTo(d, slot, &title); });
-    zotest::mouseDrag(widget, from, to);
-    pf::processPendingMessages();
+    ZoSimpleVek *drawn = fromPalette(cls, from, to);
     if (slot) {
       EXPECT_TRUE(asked) << "no Connect dialog for " << cls;
       EXPECT_EQ(title, "Connect");
     }
-    return desk()->FindVekByPoint(desk(), (from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
+    return drawn;
   }
 
   QMenu *open(int position) {
