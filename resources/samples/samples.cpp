@@ -200,6 +200,29 @@ ZoSimpleVek *imageSample() {
   return root;
 }
 
+// A control of the class inside a procedure vek, its property slot joined to
+// the procedure's slot.
+ZoSimpleVek *control(ZoSimpleVek *parent, const char *progId, const char *property, int x, int y, unsigned w,
+                     unsigned h, const char *slot) {
+  ZoSimpleVek *v = make("ZoActiveXVek", parent, x, y, w, h);
+  char *id = N(progId);
+  if (!v || !v->get_model()->set_value(N("InsertOCX"), &id)) fail(std::string("no control ") + progId);
+  pf::processPendingMessages();
+  if (v && !v->set_output(N(property))) fail(std::string("no property ") + property + " of " + progId);
+  if (v && !v->connect(parent, N(slot))) fail(std::string(progId) + " not connected to " + slot);
+  return v;
+}
+
+// A slider and an LCD number showing the same slot of a procedure vek.
+ZoSimpleVek *controlSample() {
+  ZoSimpleVek *root = make("ZoProcedureVek", nullptr, 20, 20, 460, 220);
+  program(root, "slot Number level;\nVoid _load_procedure() { level = 40; }\n");
+  caption(root, 16, 10, 420, "Move the slider in operational mode");
+  control(root, "Controls.Slider", "Value", 16, 50, 420, 40, "level");
+  control(root, "Controls.LCDNumber", "Value", 16, 104, 200, 96, "level");
+  return root;
+}
+
 struct Sample {
   const char *library;
   ZoSimpleVek *(*compose)();
@@ -208,6 +231,7 @@ struct Sample {
 const Sample kSamples[] = {
     {"Zokheart", heartSample},     {"Tolvroutine", procedureSample}, {"Tolvbasic", basicSample},
     {"Tolvgrid", tableSample},     {"Tolvchart", chartSample},       {"Tolvimage", imageSample},
+    {"Zoaxvek", controlSample},
 };
 
 void makeAll(const std::string &home, const std::string &scratch) {
