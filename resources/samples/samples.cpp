@@ -217,7 +217,7 @@ ZoSimpleVek *control(ZoSimpleVek *parent, const char *progId, const char *proper
 ZoSimpleVek *controlSample() {
   ZoSimpleVek *root = make("ZoProcedureVek", nullptr, 20, 20, 460, 220);
   program(root, "slot Number level;\nVoid _load_procedure() { level = 40; }\n");
-  caption(root, 16, 10, 420, "Move the slider in operational mode");
+  caption(root, 16, 10, 420, "Move the slider in operational mode: the number follows");
   control(root, "Controls.Slider", "Value", 16, 50, 420, 40, "level");
   control(root, "Controls.LCDNumber", "Value", 16, 104, 200, 96, "level");
   return root;

@@ -195,7 +195,7 @@ const Sample kSamples[] = {
     {"ZoBinaryImageVek", "Binary Image", {{"ZoSimpleVek", 1}, {"ZoInkeyVek", 3}, {"ZoBinaryImageVek", 1}},
      "A BMP picture held in the Binary slot", {}, qRgb(20, 70, 30)},
     {"ZoActiveXVek", "ActiveX Control", {{"ZoProcedureVek", 1}, {"ZoInkeyVek", 1}, {"ZoActiveXVek", 2}},
-     "Move the slider in operational mode", {"ZoActiveXVek", "Value", nullptr, nullptr, 40}},
+     "Move the slider in operational mode: the number follows", {"ZoActiveXVek", "Value", nullptr, nullptr, 40}},
 };
 
 struct Samples : Help {
