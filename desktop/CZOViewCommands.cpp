@@ -227,8 +227,13 @@ void CZOView::OnCommand(UINT id) {
       const std::string title = GetResourceString(35141);
       const char *name = DoModalSelectList(this, title.c_str());
       if (name) {
-        std::string className(name);
-        if (!CreateVek(className.data())) ZONotice("NxFile", 25, className.c_str());
+        // The selector answers the class to make, or the library whose sample was chosen.
+        std::string chosen(name);
+        if (CheckLoadTarget()) {
+          if (!CreateVek(chosen.data())) ZONotice("NxFile", 25, chosen.c_str());
+        } else if (!OpenSample(chosen.data())) {
+          ZONotice("manual", 2);
+        }
       }
       SetScroll();
       return;

@@ -1,18 +1,15 @@
 #pragma once
-// What a user's road through the desktop does again and again: a palette
-// button pressed, a menu of the bar opened by its title, a vek selected
-// with a click on its frame, and the veks of the desk listed.
+// What a user's road through the desktop does again and again: a menu of
+// the bar opened by its title, a vek selected with a click on its frame,
+// and the veks of the desk listed.
 #include "tests/host/host_desk.h"
 
 #include "desktop/CZOMainFrame.h"
-#include "desktop/ZoToolBar.h"
 #include "kernel/model/ZoVekList.h"
 #include "kernel/services/ZoDeskTop.h"
 
 #include <QMenuBar>
-#include <QToolButton>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,20 +23,6 @@ struct DeskRoad : HostDesk {
     QPoint at;
     for (ZoSimpleVek *v = vek; v; v = v->get_parent()) at += QPoint(v->get_position().X(), v->get_position().Y());
     return at;
-  }
-
-  // Clicks the palette's button of the class; false when it has none.
-  bool pressPalette(const char *cls) {
-    ZoToolBox *box = frame->GetToolBox(-1);
-    EXPECT_NE(box, nullptr);
-    if (!box) return false;
-    const std::vector<std::string> &classes = box->GetCurrentPage()->classNames;
-    const auto at = std::find(classes.begin(), classes.end(), cls);
-    EXPECT_NE(at, classes.end()) << cls;
-    if (at == classes.end()) return false;
-    auto *button = qobject_cast<QToolButton *>(box->widgetForAction(box->ButtonAt(int(at - classes.begin()))));
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    return true;
   }
 
   // Opens the menu of the bar at the position with a click on its title.

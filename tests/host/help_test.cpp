@@ -4,15 +4,28 @@
 
 #include "dialogs/ZoFormsSupport.h"
 #include "dialogs/select/ZOSelectDialogs.h"
+#include "kernel/model/ZoDictionary.h"
+#include "kernel/model/ZoInkeyVek.h"
+#include "kernel/model/ZoSimpleModel.h"
+#include "kernel/model/ZoSlot.h"
+#include "kernel/model/ZoValue.h"
+#include "kernel/model/ZoVekList.h"
 #include "platform/base/text.h"
 #include "platform/help/help.h"
 #include "tests/host/start_support.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTextBrowser>
+
+#include <cstring>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -39,6 +52,31 @@ QString helpText() {
   for (QWidget *w : QApplication::topLevelWidgets())
     if (auto *b = qobject_cast<QTextBrowser *>(w); b && b->isVisible()) return b->toPlainText();
   return {};
+}
+
+// Clicks the nick name in the vek selector's list, the Sample choice when
+// asked, and OK; false (and the selector cancelled) when something is missing.
+bool choose(ZOLoadManual *d, const char *nick, bool sample) {
+  QListWidget *list = d->List();
+  QListWidgetItem *item = list->findItems(QString::fromUtf8(nick), Qt::MatchExactly).value(0);
+  bool picked = false;
+  if (item) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    picked = list->currentItem() == item;
+  }
+  if (sample) {
+    auto *radio = qobject_cast<QRadioButton *>(GetDlgItem(d, 36102));
+    if (radio) QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+    picked = picked && radio && radio->isChecked();
+  }
+  QWidget *ok = GetDlgItem(d, IDOK);
+  if (!ok)
+    if (auto *box = d->findChild<QDialogButtonBox *>()) ok = box->button(QDialogButtonBox::Ok);
+  if (ok && picked)
+    QTest::mouseClick(ok, Qt::LeftButton);
+  else
+    d->reject();
+  return picked;
 }
 
 struct Help : zotest::HostDesk {
@@ -81,27 +119,177 @@ TEST_F(Help, EveryShippedVekHasAManual) {
     pf::helpClose();
     QTimer poll;
     bool picked = false;
-    zotest::whenModal<ZOLoadManual>(&poll, [&](ZOLoadManual *d) {
-      QListWidget *list = d->List();
-      QListWidgetItem *item = list->findItems(QString::fromUtf8(m.nick), Qt::MatchExactly).value(0);
-      if (item) {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-        picked = list->currentItem() == item;
-      }
-      QWidget *ok = GetDlgItem(d, IDOK);
-      if (!ok)
-        if (auto *box = d->findChild<QDialogButtonBox *>()) ok = box->button(QDialogButtonBox::Ok);
-      if (ok && picked)
-        QTest::mouseClick(ok, Qt::LeftButton);
-      else
-        d->reject();
-    });
+    zotest::whenModal<ZOLoadManual>(&poll, [&](ZOLoadManual *d) { picked = choose(d, m.nick, false); });
     ASSERT_TRUE(pickFromMenuBar(frame, 35333));
     EXPECT_TRUE(picked) << "shown: " << pf::helpShowing();
     const std::string showing = pf::helpShowing();
     EXPECT_NE(showing.find(std::string("/usr/man/") + m.library + ".html"), std::string::npos) << showing;
     EXPECT_TRUE(helpText().startsWith(QString::fromUtf8(m.title))) << helpText().left(60).toStdString();
   }
+}
+
+// Every vek the desk top holds.
+std::vector<ZoSimpleVek *> allVeks(ZoDeskTop *desk) {
+  std::vector<ZoSimpleVek *> out;
+  auto *list = new ZoVekList;
+  desk->GetAllVekList(&list, nullptr);
+  for (unsigned i = 0; list && i < list->length(); ++i) out.push_back(list->at(static_cast<int>(i)));
+  delete list;
+  return out;
+}
+
+// Dark pixels of the picture inside the rectangle.
+int darkPixels(const QImage &image, QRect area) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 100) ++n;
+  return n;
+}
+
+// The number in the cell of the row of a table's value (the slot's own
+// number without a row), -1 when missing.
+double cell(ZoSimpleVek *vek, const char *slot, const char *row, const char *column) {
+  ZoSlot *own = vek->get_model()->get_slot(const_cast<char *>(slot));
+  if (!row)
+    return own && own->get_type() == ZO_NUMBER
+               ? *static_cast<double *>(vek->get_model()->get_value(const_cast<char *>(slot)))
+               : -1;
+  auto *value = static_cast<ZoDictionary **>(vek->get_model()->get_value(const_cast<char *>(slot)));
+  ZoDictionaryValue *r = value && *value ? (*value)->at(row) : nullptr;
+  if (!r || r->get_type() != ZO_DICTIONARY) return -1;
+  ZoDictionaryValue *c = (*static_cast<ZoDictionary **>(r->get_value()))->at(column);
+  return c && c->get_type() == ZO_NUMBER ? *static_cast<double *>(c->get_value()) : -1;
+}
+
+// What a vek library's sample holds and shows.
+struct Shown {
+  const char *cls, *slot, *row, *column;
+  double value;
+};
+struct Sample {
+  const char *cls, *nick;
+  // The classes of the sample's veks and how many of each.
+  std::map<std::string, int> classes;
+  // The text of one of its text entries.
+  const char *text;
+  // A value that reached its veks of the class through their connection.
+  Shown shown;
+  // A colour it draws in many pixels (0: none asked).
+  QRgb colour = 0;
+};
+const Sample kSamples[] = {
+    {"ZoInkeyVek", "Text Entry", {{"ZoSimpleVek", 1}, {"ZoInkeyVek", 5}}, "Ada Lovelace", {}},
+    {"ZoProcedureVek", "Procedure",
+     {{"ZoProcedureVek", 1}, {"ZoInkeyVek", 1}, {"ZoTableVek", 1}, {"ZoMChartVek", 1}},
+     "Squares computed by the procedure when it is loaded", {"ZoMChartVek", "Dictionary", "square", "3", 9}},
+    {"ZoBasicLanguageVek", "BASIC",
+     {{"ZoBasicLanguageVek", 1}, {"ZoInkeyVek", 1}, {"ZoTableVek", 1}, {"ZoMChartVek", 1}},
+     "Squares computed in BASIC when the vek is loaded", {"ZoMChartVek", "Dictionary", "square", "6", 36}},
+    {"ZoTableVek", "Table",
+     {{"ZoProcedureVek", 1}, {"ZoInkeyVek", 1}, {"ZoTableVek", 1}, {"ZoMChartVek", 1}},
+     "Type into the table in operational mode: the chart follows",
+     {"ZoMChartVek", "Dictionary", "South", "Mar", 14}},
+    {"ZoMChartVek", "Chart", {{"ZoProcedureVek", 1}, {"ZoInkeyVek", 1}, {"ZoMChartVek", 1}},
+     "North and South, month by month", {"ZoMChartVek", "Dictionary", "North", "Apr", 18}, qRgb(0, 0, 255)},
+    {"ZoBinaryImageVek", "Binary Image", {{"ZoSimpleVek", 1}, {"ZoInkeyVek", 3}, {"ZoBinaryImageVek", 1}},
+     "A BMP picture held in the Binary slot", {}, qRgb(20, 70, 30)},
+    {"ZoActiveXVek", "ActiveX Control", {{"ZoProcedureVek", 1}, {"ZoInkeyVek", 1}, {"ZoActiveXVek", 2}},
+     "Move the slider in operational mode: the number follows", {"ZoActiveXVek", "Value", nullptr, nullptr, 40}},
+};
+
+struct Samples : Help {
+  // Message boxes are recorded and answered; the vek selector is left to the
+  // test.
+  struct {
+    std::vector<QString> texts;
+  } boxes;
+  QTimer boxWatch;
+
+  void SetUp() override {
+    Help::SetUp();
+    QObject::connect(&boxWatch, &QTimer::timeout, [this] {
+      if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        boxes.texts.push_back(box->text());
+        if (QAbstractButton *b = box->escapeButton()) b->click();
+        else box->close();
+      }
+    });
+    boxWatch.start(10);
+  }
+
+  // The sample's veks, those on the desk top that were not there before, hold
+  // and show what it should; gives its root.
+  ZoSimpleVek *expectSample(const Sample &s, const std::vector<ZoSimpleVek *> &before, int blank) {
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front().toStdString();
+    boxes.texts.clear();
+    std::map<std::string, int> classes;
+    std::vector<std::string> texts;
+    ZoSimpleVek *root = nullptr;
+    for (ZoSimpleVek *v : allVeks(host.Desk())) {
+      if (std::find(before.begin(), before.end(), v) != before.end()) continue;
+      ++classes[v->get_class_name()];
+      if (!v->get_parent()) root = v;
+      if (s.shown.cls && !std::strcmp(v->get_class_name(), s.shown.cls)) {
+        EXPECT_EQ(cell(v, s.shown.slot, s.shown.row, s.shown.column), s.shown.value);
+      }
+      if (auto *entry = dynamic_cast<ZoInkeyVek *>(v); entry && entry->get_string()) texts.push_back(entry->get_string());
+    }
+    EXPECT_EQ(classes, s.classes);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), s.text), texts.end()) << s.text;
+    // It draws where it lies.
+    const QImage &image = pf::widgetOf(host.View())->backing();
+    EXPECT_GT(darkPixels(image, kTopLeft), blank + 100);
+    if (s.colour) {
+      int n = 0;
+      for (int y = 20; y < 460; ++y)
+        for (int x = 20; x < 660; ++x) n += image.pixel(x, y) == (s.colour | 0xff000000u);
+      EXPECT_GT(n, 500);
+    }
+    return root;
+  }
+  int blank() {
+    pf::processPendingMessages();
+    return darkPixels(pf::widgetOf(host.View())->backing(), kTopLeft);
+  }
+  // Where every sample lies.
+  static constexpr QRect kTopLeft{20, 20, 400, 170};
+};
+
+// Help > Sample of the vek menu, on a vek drawn from the palette, opens its
+// library's sample composition from the installation: its veks are on the
+// desk top, their connections carry the values and they draw.
+TEST_F(Samples, EveryShippedVekOpensItsSampleFromTheVekMenu) {
+  for (const Sample &s : kSamples) {
+    SCOPED_TRACE(s.cls);
+    ZoSimpleVek *vek = fromPalette(s.cls, QPoint(680, 460), QPoint(900, 620));
+    ASSERT_NE(vek, nullptr);
+    ASSERT_STREQ(vek->get_class_name(), s.cls);
+    vek->deselect();
+    const std::vector<ZoSimpleVek *> before = allVeks(host.Desk());
+    const int empty = blank();
+    ASSERT_TRUE(contextMenuPath(QPoint(790, 540), {"&Help", "&Sample"}));
+    pf::processPendingMessages();
+    ZoSimpleVek *root = expectSample(s, before, empty);
+    ASSERT_NE(root, nullptr);
+    root->destroy();
+    vek->destroy();
+    pf::processPendingMessages();
+  }
+}
+
+// File > New Vek... with the Sample choice opens the sample of the chosen
+// vek's library in place of a new vek.
+TEST_F(Samples, NewVekOpensTheSampleWhenTheSampleIsChosen) {
+  const Sample &s = kSamples[4];
+  const int empty = blank();
+  QTimer poll;
+  bool picked = false;
+  zotest::whenModal<ZOLoadManual>(&poll, [&](ZOLoadManual *d) { picked = choose(d, s.nick, true); });
+  ASSERT_TRUE(pickFromMenuBar(frame, 35312));
+  EXPECT_TRUE(picked);
+  pf::processPendingMessages();
+  EXPECT_NE(expectSample(s, {}, empty), nullptr);
 }
 
 struct JapaneseHelp : Help {

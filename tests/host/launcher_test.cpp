@@ -260,6 +260,7 @@ TEST_F(Launchers, VekSelectorAnswersClassOrLibrary) {
 // A sample that is not on the manual path is told and the selector stays
 // open for another choice.
 TEST_F(Launchers, VekSelectorKeepsOpenWhileTheSampleIsMissing) {
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(home + "/usr/man/Zokheart.spl")));
   QString notice;
   bool stayed = false;
   whenOpen<ZOLoadManual>([&](ZOLoadManual *selector) {

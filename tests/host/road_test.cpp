@@ -38,13 +38,6 @@ struct Road : zotest::DeskRoad {
   static void SetUpTestSuite() { zotest::ScriptDesktop::SetUpTestSuite(); }
   Road() { words = {"zo", "-ZODIR", zotest::ScriptDesktop::home}; }
 
-  // Presses the palette's button of the class and drags the rectangle.
-  ZoSimpleVek *draw(const char *cls, QPoint from, QPoint to) {
-    if (!pressPalette(cls)) return nullptr;
-    zotest::mouseDrag(widget, from, to);
-    return desk()->FindVekByPoint(desk(), (from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
-  }
-
   // Whether the item shows enabled when its menu opens.
   bool enabled(int position, UINT id) {
     QMenu *menu = open(position);
@@ -80,8 +73,8 @@ struct Road : zotest::DeskRoad {
 
 TEST_F(Road, CreateCopyDropConnectTypeUndoDeleteAndOperate) {
   // Two number entries from the palette; neither is selected yet.
-  ZoSimpleVek *parent = draw("ZoTestNumberEntry", QPoint(40, 40), QPoint(440, 240));
-  ZoSimpleVek *child = draw("ZoTestNumberEntry", QPoint(500, 300), QPoint(640, 332));
+  ZoSimpleVek *parent = fromPalette("ZoTestNumberEntry", QPoint(40, 40), QPoint(440, 240));
+  ZoSimpleVek *child = fromPalette("ZoTestNumberEntry", QPoint(500, 300), QPoint(640, 332));
   ASSERT_NE(parent, nullptr);
   ASSERT_NE(child, nullptr);
   ASSERT_NE(parent, child);

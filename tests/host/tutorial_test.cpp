@@ -90,18 +90,16 @@ struct Tutorial : zotest::DeskRoad {
   // Presses the palette's button of the class and drags the rectangle; a
   // Connect dialog the drop opens is answered with the slot.
   ZoSimpleVek *draw(const char *cls, QPoint from, QPoint to, const char *slot = nullptr) {
-    if (!pressPalette(cls)) return nullptr;
     QTimer poll;
     bool asked = false;
     QString title;
     if (slot) whenDialog(&poll, &asked, [&](QWidget *d) { connectTo(d, slot, &title); });
-    zotest::mouseDrag(widget, from, to);
-    pf::processPendingMessages();
+    ZoSimpleVek *drawn = fromPalette(cls, from, to);
     if (slot) {
       EXPECT_TRUE(asked) << "no Connect dialog for " << cls;
       EXPECT_EQ(title, "Connect");
     }
-    return desk()->FindVekByPoint(desk(), (from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
+    return drawn;
   }
 
   void choose(int position, UINT id) {

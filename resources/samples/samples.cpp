@@ -1,0 +1,306 @@
+// The sample compositions of the vek libraries, "<library>.spl" beside each
+// library's manual: made at build time by the product itself, started on the
+// offscreen platform from the assembled installation, each vek made from its
+// class, pasted and connected as a user would, and saved in the common format.
+//
+//   zo_samples <installation directory> <scratch directory>
+#include "desktop/DesktopGlobals.h"
+#include "host/host.h"
+#include "kernel/Zokheart.h"
+#include "kernel/model/ZoDictionary.h"
+#include "kernel/model/ZoInkeyVek.h"
+#include "kernel/services/ZoClassManager.h"
+#include "kernel/services/ZoDeskTop.h"
+#include "kernel/services/ZoSave.h"
+#include "platform/file/pathmap.h"
+#include "platform/image/dib.h"
+#include "platform/outside/Zobits/ZoBinary.h"
+#include "wrapper/NxRectangle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+char *N(const char *s) { return const_cast<char *>(s); }
+
+ZoDeskTop *desk = nullptr;
+bool failed = false;
+
+void fail(const std::string &what) {
+  std::fprintf(stderr, "zo_samples: %s\n", what.c_str());
+  failed = true;
+}
+
+// A vek of the class at the place inside its parent (on the desk top when
+// none), connected to the parent's slot when one is named.
+ZoSimpleVek *make(const char *cls, ZoSimpleVek *parent, int x, int y, unsigned w, unsigned h,
+                  const char *slot = nullptr) {
+  ZoClass *c = desk->get_classmanager()->ClassAt(cls, ZO_VEKCLASS);
+  auto *v = c ? static_cast<ZoSimpleVek *>(c->CreateInstance()) : nullptr;
+  if (!v) {
+    fail(std::string("no vek class ") + cls);
+    return nullptr;
+  }
+  NxRectangle area(x, y, w, h);
+  if (!v->create(nullptr, &area, 1, NXBORDER_SOLID)) fail(std::string("cannot make ") + cls);
+  if (parent && !v->paste(parent, x, y)) fail(std::string("cannot paste ") + cls);
+  v->show();
+  if (slot && !v->connect(parent, N(slot))) fail(std::string(cls) + " not connected to " + slot);
+  return v;
+}
+
+ZoSimpleVek *caption(ZoSimpleVek *parent, int x, int y, unsigned w, const char *text) {
+  ZoSimpleVek *v = make("ZoInkeyVek", parent, x, y, w, 24);
+  // As long a text as the desk top gives a new text entry.
+  if (auto *entry = dynamic_cast<ZoInkeyVek *>(v)) entry->init_vek(255, 0, 0, 0, 0, N(text));
+  return v;
+}
+
+void program(ZoSimpleVek *vek, const char *text) {
+  char *p = N(text);
+  if (!vek || !vek->get_model()->set_value(N("program"), &p)) fail("program not taken");
+  const double *error = vek ? static_cast<double *>(vek->get_model()->get_value(N("errno"))) : nullptr;
+  if (error && *error != 0) fail(std::string("program does not compile: ") + text);
+}
+
+// Monthly figures of two regions: a row per region (a series of the chart),
+// a cell per month.
+void figures(ZoSimpleVek *vek, const char *slot) {
+  struct Region {
+    const char *name;
+    double months[4];
+  };
+  const Region regions[] = {{"North", {12, 15, 11, 18}}, {"South", {7, 9, 14, 12}}};
+  const char *months[] = {"Jan", "Feb", "Mar", "Apr"};
+  ZoDictionary rows;
+  for (const Region &r : regions) {
+    ZoDictionary row;
+    for (int m = 0; m < 4; ++m) row.atPut(N(months[m]), r.months[m]);
+    rows.atPut(N(r.name), &row);
+  }
+  ZoDictionary *value = &rows;
+  if (!vek->get_model()->set_value(N(slot), &value)) fail(std::string("no slot ") + slot);
+}
+
+// Text entries are the desktop's own labels and fields.
+ZoSimpleVek *heartSample() {
+  ZoSimpleVek *root = make("ZoSimpleVek", nullptr, 20, 20, 420, 170);
+  caption(root, 16, 14, 380, "Text Entry: click one and type");
+  caption(root, 16, 56, 90, "Name:");
+  caption(root, 112, 56, 280, "Ada Lovelace");
+  caption(root, 16, 96, 90, "City:");
+  caption(root, 112, 96, 280, "London");
+  return root;
+}
+
+// The numbers whose squares the script veks' samples compute.
+const char *const kNumbers[] = {"1", "2", "3", "4", "5", "6"};
+
+// The procedure computes a table of squares when it is loaded; the table and
+// the chart connected to its slot show them.
+ZoSimpleVek *procedureSample() {
+  ZoSimpleVek *root = make("ZoProcedureVek", nullptr, 20, 20, 620, 420);
+  std::string text =
+      "slot Dictionary squares;\n"
+      "Void _load_procedure() {\n"
+      "  Dictionary d, n, square;\n";
+  for (const char *i : kNumbers)
+    text += std::string("  put(n, \"") + i + "\", " + i + "); put(square, \"" + i + "\", " + i + " * " + i + ");\n";
+  text += "  put(d, \"n\", n); put(d, \"square\", square);\n  squares = d;\n}\n";
+  program(root, text.c_str());
+  caption(root, 16, 10, 580, "Squares computed by the procedure when it is loaded");
+  make("ZoTableVek", root, 16, 44, 580, 130, "squares");
+  make("ZoMChartVek", root, 16, 184, 580, 220, "squares");
+  return root;
+}
+
+ZoSimpleVek *basicSample() {
+  ZoSimpleVek *root = make("ZoBasicLanguageVek", nullptr, 20, 20, 620, 420);
+  std::string text =
+      "slot Dictionary squares\n"
+      "Sub _load_procedure()\n"
+      "Dim d As Dictionary, n As Dictionary, square As Dictionary\n";
+  for (const char *i : kNumbers)
+    text += std::string("put(n, \"") + i + "\", " + i + ")\nput(square, \"" + i + "\", " + i + " * " + i + ")\n";
+  text += "put(d, \"n\", n)\nput(d, \"square\", square)\nsquares = d\nEnd Sub\n";
+  program(root, text.c_str());
+  caption(root, 16, 10, 580, "Squares computed in BASIC when the vek is loaded");
+  make("ZoTableVek", root, 16, 44, 580, 130, "squares");
+  make("ZoMChartVek", root, 16, 184, 580, 220, "squares");
+  return root;
+}
+
+// A table open for typing whose figures a chart draws: both are connected
+// to the same slot of a procedure vek.
+ZoSimpleVek *tableSample() {
+  ZoSimpleVek *root = make("ZoProcedureVek", nullptr, 20, 20, 620, 420);
+  program(root, "slot Dictionary data;\n");
+  caption(root, 16, 10, 580, "Type into the table in operational mode: the chart follows");
+  ZoSimpleVek *table = make("ZoTableVek", root, 16, 44, 580, 130, "data");
+  char yes = 1;
+  if (table) table->get_model()->set_value(N("TableEdit"), &yes);
+  make("ZoMChartVek", root, 16, 184, 580, 220, "data");
+  figures(root, "data");
+  return root;
+}
+
+// A bar chart of two series fed by a procedure vek's slot.
+ZoSimpleVek *chartSample() {
+  ZoSimpleVek *root = make("ZoProcedureVek", nullptr, 20, 20, 520, 380);
+  program(root, "slot Dictionary data;\n");
+  caption(root, 16, 10, 480, "North and South, month by month");
+  ZoSimpleVek *chart = make("ZoMChartVek", root, 16, 44, 480, 316, "data");
+  double bars = 1;
+  if (chart) chart->get_model()->set_value(N("ChartType"), &bars);
+  figures(root, "data");
+  return root;
+}
+
+// A picture in the Binary slot of a binary image vek: a BMP of a dark hill
+// under a sky, drawn here row by row.
+ZoSimpleVek *imageSample() {
+  ZoSimpleVek *root = make("ZoSimpleVek", nullptr, 20, 20, 420, 190);
+  caption(root, 16, 10, 380, "A BMP picture held in the Binary slot");
+  ZoSimpleVek *image = make("ZoBinaryImageVek", root, 16, 44, 164, 124);
+  caption(root, 196, 44, 200, "Drop a BMP or TIFF");
+  caption(root, 196, 76, 200, "file on it to show it");
+  pf::BitmapInfoHeader header;
+  header.width = 160;
+  header.height = 120;
+  header.bitCount = 24;
+  header.sizeImage = pf::dibImageSize(header.width, header.height, 24);
+  std::vector<std::uint8_t> pixels(header.sizeImage);
+  const std::uint32_t row = pf::dibRowBytes(header.width, 24);
+  for (int y = 0; y < header.height; ++y)
+    for (int x = 0; x < header.width; ++x) {
+      // Rows go bottom up; the hill is a parabola over the lower half.
+      const int fromTop = header.height - 1 - y;
+      const bool hill = fromTop > 70 + (x - 80) * (x - 80) / 160;
+      std::uint8_t *p = &pixels[std::size_t(y) * row + std::size_t(x) * 3];
+      p[0] = hill ? 30 : std::uint8_t(255 - fromTop);  // blue
+      p[1] = hill ? 70 : std::uint8_t(200 - fromTop);  // green
+      p[2] = hill ? 20 : 120;                          // red
+    }
+  std::vector<std::uint8_t> bmp;
+  pf::encodeBmp(&header, pixels.data(), &bmp);
+  ZoBinary binary(bmp.data(), std::uint32_t(bmp.size()));
+  ZoBasicObject *value = &binary;
+  if (!image || !image->get_model()->set_value(N("Binary"), &value)) fail("no picture in the binary image vek");
+  return root;
+}
+
+// A control of the class inside a procedure vek, its property slot joined to
+// the procedure's slot.
+ZoSimpleVek *control(ZoSimpleVek *parent, const char *progId, const char *property, int x, int y, unsigned w,
+                     unsigned h, const char *slot) {
+  ZoSimpleVek *v = make("ZoActiveXVek", parent, x, y, w, h);
+  char *id = N(progId);
+  if (!v || !v->get_model()->set_value(N("InsertOCX"), &id)) fail(std::string("no control ") + progId);
+  pf::processPendingMessages();
+  if (v && !v->set_output(N(property))) fail(std::string("no property ") + property + " of " + progId);
+  if (v && !v->connect(parent, N(slot))) fail(std::string(progId) + " not connected to " + slot);
+  return v;
+}
+
+// A slider and an LCD number showing the same slot of a procedure vek.
+ZoSimpleVek *controlSample() {
+  ZoSimpleVek *root = make("ZoProcedureVek", nullptr, 20, 20, 460, 220);
+  program(root, "slot Number level;\nVoid _load_procedure() { level = 40; }\n");
+  caption(root, 16, 10, 420, "Move the slider in operational mode: the number follows");
+  control(root, "Controls.Slider", "Value", 16, 50, 420, 40, "level");
+  control(root, "Controls.LCDNumber", "Value", 16, 104, 200, 96, "level");
+  return root;
+}
+
+struct Sample {
+  const char *library;
+  ZoSimpleVek *(*compose)();
+};
+
+const Sample kSamples[] = {
+    {"Zokheart", heartSample},     {"Tolvroutine", procedureSample}, {"Tolvbasic", basicSample},
+    {"Tolvgrid", tableSample},     {"Tolvchart", chartSample},       {"Tolvimage", imageSample},
+    {"Zoaxvek", controlSample},
+};
+
+void makeAll(const std::string &home, const std::string &scratch) {
+  // The header's time stamp and resolution do not change from build to build.
+  ZoSetCommonFormatTime(1767225600);
+  ZoSetCommonFormatDpi(96);
+  for (const Sample &s : kSamples) {
+    ZoSimpleVek *root = s.compose();
+    pf::processPendingMessages();
+    const std::string made = scratch + "/" + s.library + ".pcf";
+    std::string name = pf::toSystemPath(made);
+    if (!root || failed || !root->save(name.data(), 1, ZO_COMMON_WRITE)) {
+      fail(std::string("sample of ") + s.library + " not saved");
+      return;
+    }
+    root->destroy();
+    pf::processPendingMessages();
+    const QString shipped = QString::fromStdString(home + "/usr/man/" + s.library + ".spl");
+    QFile::remove(shipped);
+    if (!QFile::copy(QString::fromStdString(made), shipped)) fail("cannot write " + shipped.toStdString());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: zo_samples <installation directory> <scratch directory>\n");
+    return 2;
+  }
+  const std::string home = argv[1], scratch = argv[2];
+  QDir().mkpath(QString::fromStdString(scratch));
+  // A store and user data of its own: a build never touches the user's.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("ZO_LANGUAGE", "enu", 1);
+  setenv("ZO_MACHINE_REGISTRY", (scratch + "/machine.reg").c_str(), 1);
+  setenv("ZO_USER_REGISTRY", (scratch + "/user.reg").c_str(), 1);
+  setenv("ZO_USER_DATA", (scratch + "/userdata").c_str(), 1);
+  QFile::remove(QString::fromStdString(scratch + "/machine.reg"));
+  QFile::remove(QString::fromStdString(scratch + "/user.reg"));
+  int qargc = 1;
+  char *qargv[] = {argv[0], nullptr};
+  QApplication app(qargc, qargv);
+  std::setlocale(LC_NUMERIC, "C");
+  TheZOApp() = &app;
+  std::vector<std::string> words{"zo", "-ZODIR", home};
+  std::vector<char *> args;
+  for (std::string &w : words) args.push_back(w.data());
+  zohost::Host host;
+  if (!host.Start(static_cast<int>(args.size()), args.data())) {
+    fail("the desktop did not start");
+    return 1;
+  }
+  desk = host.Desk();
+  // Nothing here asks a question; one that appears stops the build.
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] {
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+      auto *box = qobject_cast<QMessageBox *>(modal);
+      fail("unexpected dialog: " + (box ? box->text() : modal->windowTitle()).toStdString());
+      modal->close();
+    }
+  });
+  boxes.start(50);
+  makeAll(home, scratch);
+  const char notice = ZOSetExitNotify(0);
+  QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
+  host.Run();
+  ZOSetExitNotify(notice);
+  host.Release();
+  return failed ? 1 : 0;
+}
