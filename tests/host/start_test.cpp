@@ -1,6 +1,8 @@
 // The host started as scripts/run starts it: the assembled installation
 // directory, a fresh registry store and the command line the script gives.
 #include "desktop/DesktopSettings.h"
+#include "desktop/ZoToolBar.h"
+#include "desktop/CZOMainFrame.h"
 #include "host/host.h"
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoDeskTop.h"
@@ -155,6 +157,43 @@ TEST(FirstStart, InstallationDirectoryGivenInAnyFormOrMoved) {
     EXPECT_EQ(storedPath, c.words.empty() ? pf::toSystemPath(installation()) : pf::toSystemPath(c.words[1]))
         << c.what;
   }
+}
+
+// An installation whose toolbox selections and button pictures cannot be
+// read still shows its palette, with every toolbox and plain pictures, and
+// tells the user once for each.
+TEST(FirstStart, APaletteWithoutItsSelectionsOrPicturesIsShownAndTold) {
+  const std::string home = installation();
+  ASSERT_FALSE(home.empty());
+  zotest::TempDir place;
+  const QString copy = QString::fromStdString(place.file("zo-home"));
+  copyTree(QString::fromStdString(home), copy);
+  ASSERT_TRUE(QFile::remove(copy + "/system/toolbox/toolbox.dat"));
+  for (const char *icon : {"/system/icon/defaulti.ico", "/usr/icon/Zokheart.ico"}) QFile::remove(copy + icon);
+  FreshStore store;
+  std::vector<std::string> words{"zo", "-ZODIR", copy.toStdString()};
+  std::vector<char *> argv;
+  for (std::string &w : words) argv.push_back(w.data());
+  BoxWatch watch;
+  int buttons = 0;
+  bool shown = false;
+  {
+    zohost::Host host;
+    ASSERT_TRUE(host.Start(static_cast<int>(argv.size()), argv.data()));
+    if (ZoToolBox *box = host.Frame()->GetToolBox(-1)) {
+      shown = zotest::waitUntil([box] { return box->isVisible(); });
+      if (tagToolPage *page = box->GetCurrentPage()) buttons = int(page->classNames.size());
+    }
+    QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
+    host.Run();
+    host.Release();
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_GT(buttons, 0);
+  ASSERT_EQ(watch.texts.size(), 2u);
+  EXPECT_TRUE(watch.texts[0].startsWith("The toolbox selections in ")) << watch.texts[0].toStdString();
+  EXPECT_TRUE(watch.texts[0].contains("toolbox.dat")) << watch.texts[0].toStdString();
+  EXPECT_TRUE(watch.texts[1].startsWith("The pictures of ")) << watch.texts[1].toStdString();
 }
 
 TEST(FirstStart, AnInstallationDirectoryThatIsNoneEndsWithTheNotice) {
