@@ -195,6 +195,7 @@ class CZOView : public pf::WindowWidget {
   std::string GetNewOLEFileName(std::int32_t &n) const;
   std::string FormOLEFileName(std::int32_t n) const;
   int OnDragOver(const QMimeData *data, unsigned keyState, QPoint point);
+  void AnswerDragOver(QDragMoveEvent *e);
   int OnDrop(const QMimeData *data, unsigned dropEffect, QPoint point);
 
   // The context menus' kind while one is tracked (-1 none).

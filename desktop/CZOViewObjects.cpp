@@ -609,11 +609,9 @@ int CZOView::OnDrop(const QMimeData *data, unsigned dropEffect, QPoint point) {
   return drop.bRefused == 0;
 }
 
-void CZOView::dragEnterEvent(QDragEnterEvent *e) {
-  if (isFileDrop(e->mimeData())) {
-    pf::WindowWidget::dragEnterEvent(e);
-    return;
-  }
+// Entering and moving are answered alike: the effect the vek under the
+// point takes, or a refusal.
+void CZOView::AnswerDragOver(QDragMoveEvent *e) {
   const int effect = OnDragOver(e->mimeData(), keyState(e->modifiers()), e->position().toPoint());
   if (effect) {
     e->setDropAction(action(effect));
@@ -623,18 +621,20 @@ void CZOView::dragEnterEvent(QDragEnterEvent *e) {
   }
 }
 
+void CZOView::dragEnterEvent(QDragEnterEvent *e) {
+  if (isFileDrop(e->mimeData())) {
+    pf::WindowWidget::dragEnterEvent(e);
+    return;
+  }
+  AnswerDragOver(e);
+}
+
 void CZOView::dragMoveEvent(QDragMoveEvent *e) {
   if (isFileDrop(e->mimeData())) {
     e->acceptProposedAction();
     return;
   }
-  const int effect = OnDragOver(e->mimeData(), keyState(e->modifiers()), e->position().toPoint());
-  if (effect) {
-    e->setDropAction(action(effect));
-    e->accept();
-  } else {
-    e->ignore();
-  }
+  AnswerDragOver(e);
 }
 
 void CZOView::dropEvent(QDropEvent *e) {

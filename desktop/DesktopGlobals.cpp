@@ -181,6 +181,10 @@ void SetScrollFromInspect() {
   if (theView) theView->SetScroll();
 }
 
+void OpenSaveVekDialog(ZoSimpleVek *vek) {
+  if (theView && vek) theView->FileSaveVekAs(vek);
+}
+
 int GetInputMode() { return theView ? theView->GetInputMode() : 0; }
 int SetInputMode(int mode) { return theView ? theView->SetInputMode(mode) : 0; }
 

@@ -66,6 +66,8 @@ int GetScrollMode();
 // both back with the focus. Answers the new count, -1 without a view.
 int SetModalOpen(char open);
 void SetScrollFromInspect();
+// Save Vek As for the vek; nothing for null.
+void OpenSaveVekDialog(ZoSimpleVek *vek);
 int GetInputMode();
 int SetInputMode(int mode);
 void ReplaceToolBox();

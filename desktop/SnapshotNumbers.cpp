@@ -71,8 +71,18 @@ class TableLock {
   int fd_ = -1;
 };
 
+// The numbers an instance file lists ('1' at each claimed one): those of an
+// instance that ended without giving them back are free again.
+void freeNumbersOf(int fd) {
+  char listed[kNumbers];
+  const ssize_t n = ::pread(fd, listed, kNumbers, 0);
+  for (ssize_t i = 0; i < n; ++i)
+    if (listed[i] == '1') table[static_cast<std::size_t>(i)] = '0';
+}
+
 // True when an instance file other than this process's is held by a running
-// instance; the files of instances that ended without clearing up go.
+// instance; the files of instances that ended without clearing up go, and
+// so do the numbers they list.
 bool otherInstanceRuns() {
   const std::string dir = storeDirectory(), prefix = instancePrefix();
   const std::string own = prefix + std::to_string(::getpid());
@@ -88,6 +98,7 @@ bool otherInstanceRuns() {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       found = true;
     } else if (tableLocked) {
+      freeNumbersOf(fd);
       ::unlink(path.c_str());
     }
     ::close(fd);
@@ -140,6 +151,7 @@ int claim(bool first) {
   CRegistryKey key(0);
   if (first) claims.assign(kNumbers, '0');
   readTable(key, first);
+  otherInstanceRuns();
   if (first) {
     if (!IsStartingZO(GetDeskTopResourceHandle())) table.assign(kNumbers, '0');
     registerInstance();
@@ -149,6 +161,9 @@ int claim(bool first) {
   table[n] = '1';
   claims[n] = '1';
   writeTable(key);
+  // The instance file lists this instance's numbers, for whoever finds it
+  // ended without giving them back.
+  if (instanceFd >= 0) (void)!::pwrite(instanceFd, claims.data(), kNumbers, 0);
   return static_cast<int>(n);
 }
 

@@ -92,14 +92,8 @@ const DWORD kAddDataHelp[] = {IDC_ADD_INDEX,  IDC_ADD_INDEX,  IDC_ADD_KEY,      
                               IDC_ADD_MULTILINE, IDC_ADD_MULTILINE, IDC_ADD_NUMBER, IDC_ADD_NUMBER, 0, 0};
 const DWORD kTreeHelp[] = {IDC_TREE, IDC_TREE, 0, 0};
 
-std::string loaded(UINT id) {
-  std::string text;
-  LoadDialogString(id, text);
-  return text;
-}
-
 void showIndexRange(int largest) {
-  std::string text = loaded(IDS_INDEX_RANGE);
+  std::string text = DialogString(IDS_INDEX_RANGE);
   if (std::size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(largest));
   DialogMessageText(text, MB_ICONINFORMATION, IDS_INDEX_RANGE);
 }
@@ -170,7 +164,7 @@ void DDX_Int(ZODataExchange *dx, int id, int &value) {
   int parsed = 0;
   auto [stop, ec] = std::from_chars(begin, end, parsed);
   if (text.empty() || ec != std::errc() || stop != end) {
-    DialogMessageText(loaded(AFX_IDP_PARSE_INT), MB_ICONEXCLAMATION, AFX_IDP_PARSE_INT);
+    DialogMessageText(DialogString(AFX_IDP_PARSE_INT), MB_ICONEXCLAMATION, AFX_IDP_PARSE_INT);
     dx->Fail();
     return;
   }
@@ -220,13 +214,7 @@ QPushButton *button(QWidget *d, UINT templateId, int id) {
 void addOkCancel(ZODialog *d, QBoxLayout *layout) {
   auto *row = new QHBoxLayout;
   row->addStretch(1);
-  auto *ok = made<QPushButton>(d, IDOK, FormsText("dlg.ok"));
-  auto *cancel = made<QPushButton>(d, IDCANCEL, FormsText("dlg.cancel"));
-  ok->setDefault(true);
-  QObject::connect(ok, &QPushButton::clicked, d, [d] { d->accept(); });
-  QObject::connect(cancel, &QPushButton::clicked, d, [d] { d->reject(); });
-  row->addWidget(ok);
-  row->addWidget(cancel);
+  AddOkCancel(d, row);
   layout->addLayout(row);
 }
 
@@ -308,16 +296,16 @@ void ZOChangeDictAddData::DoDataExchange(ZODataExchange *dx) {
   DDX_Int(dx, IDC_ADD_INDEX, m_index);
   if (dx->Failed()) return;
   DDX_Text(dx, IDC_ADD_KEY, key_);
-  DDV_MaxCharsMessage(dx, key_, 2147483647, loaded(IDS_KEY_LENGTH));
+  DDV_MaxCharsMessage(dx, key_, 2147483647, DialogString(IDS_KEY_LENGTH));
   if (dx->Failed()) return;
   DDX_CBString(dx, IDC_ADD_TYPE, typeName_);
   DDX_CBString(dx, IDC_ADD_BOOLEAN, boolText_);
   DDX_Text(dx, IDC_ADD_STRING, stringText_);
-  DDV_MaxCharsMessage(dx, stringText_, 2147483647, loaded(IDS_STRING_LENGTH));
+  DDV_MaxCharsMessage(dx, stringText_, 2147483647, DialogString(IDS_STRING_LENGTH));
   if (dx->Failed()) return;
   DDX_Number(dx, IDC_ADD_NUMBER, number_);
   if (dx->Failed()) return;
-  DDV_DoubleRangeMessage(dx, number_, -kLargest, kLargest, loaded(IDS_NUMBER_RANGE));
+  DDV_DoubleRangeMessage(dx, number_, -kLargest, kLargest, DialogString(IDS_NUMBER_RANGE));
 }
 
 void ZOChangeDictAddData::ShowValueControls(const std::string &typeName) {
@@ -566,16 +554,16 @@ void ZOChangeDictionary::DoDataExchange(ZODataExchange *dx) {
   DDX_Int(dx, IDC_INDEX, index_);
   if (dx->Failed()) return;
   DDX_Text(dx, IDC_KEY, key_);
-  DDV_MaxCharsMessage(dx, key_, 2147483647, loaded(IDS_KEY_LENGTH));
+  DDV_MaxCharsMessage(dx, key_, 2147483647, DialogString(IDS_KEY_LENGTH));
   if (dx->Failed()) return;
   DDX_Text(dx, IDC_TYPE, typeName_);
   DDX_CBString(dx, IDC_BOOLEAN, boolText_);
   DDX_Text(dx, IDC_STRING, stringText_);
-  DDV_MaxCharsMessage(dx, stringText_, 2147483647, loaded(IDS_STRING_LENGTH));
+  DDV_MaxCharsMessage(dx, stringText_, 2147483647, DialogString(IDS_STRING_LENGTH));
   if (dx->Failed()) return;
   DDX_Number(dx, IDC_NUMBER, number_);
   if (dx->Failed()) return;
-  DDV_DoubleRangeMessage(dx, number_, -kLargest, kLargest, loaded(IDS_NUMBER_RANGE));
+  DDV_DoubleRangeMessage(dx, number_, -kLargest, kLargest, DialogString(IDS_NUMBER_RANGE));
 }
 
 void ZOChangeDictionary::LoadFields(QTreeWidgetItem *item) {

@@ -106,46 +106,11 @@ pf::COLORREF ZOColorDialog::GetColor() const {
 
 // Image button.
 
-ZOImageButton::ZOImageButton(QWidget *parent) : QAbstractButton(parent) { setFocusPolicy(Qt::StrongFocus); }
-
-void ZOImageButton::LoadBitmaps(const QImage &normal, const QImage &selected, const QImage &focused,
-                                const QImage &disabled) {
-  normal_ = normal;
-  selected_ = selected;
-  focused_ = focused;
-  disabled_ = disabled;
-  updateGeometry();
-  update();
-}
-
-void ZOImageButton::LoadBitmaps(const char *name) {
-  const std::string base = name ? name : "";
-  LoadBitmaps(zoasker::ArrowBitmap(base), zoasker::ArrowBitmap(base + "_S"), zoasker::ArrowBitmap(base + "_F"),
-              zoasker::ArrowBitmap(base + "_M"));
-}
-
-const QImage &ZOImageButton::ShownBitmap() const {
-  if (isDown() && !selected_.isNull()) return selected_;
-  if (hasFocus() && !focused_.isNull()) return focused_;
-  if (!isEnabled() && !disabled_.isNull()) return disabled_;
-  return normal_;
-}
-
-QSize ZOImageButton::sizeHint() const { return normal_.isNull() ? QSize(24, 24) : normal_.size(); }
-
 const DWORD *ZOImageButton::GetHelpIDs() { return kImageButtonHelp; }
-
-void ZOImageButton::paintEvent(QPaintEvent *) {
-  const QImage &shown = ShownBitmap();
-  if (shown.isNull()) return;
-  QPainter p(this);
-  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  p.drawImage(rect(), shown);
-}
 
 bool ZOImageButton::event(QEvent *e) {
   if (HandleHelpEvent(this, e, GetHelpIDs())) return true;
-  return QAbstractButton::event(e);
+  return zoasker::ZOImageButton::event(e);
 }
 
 // Check list box.

@@ -2,6 +2,7 @@
 // The system's font and colour dialogs inside the library's modal bracket,
 // an owner-drawn image button and a check list box with context help.
 #include "dialogs/ZODialog.h"
+#include "dialogs/authoring/ZoAskerSupport.h"
 #include "platform/draw/dc.h"
 
 #include <QAbstractButton>
@@ -66,25 +67,14 @@ class ZOColorDialog : public ZOSystemDialog<QColorDialog> {
 // selected one while pressed, the focused one while it has the focus, the
 // disabled one while disabled, else the normal one; a missing picture gives
 // way to the next in that order.
-class ZOImageButton : public QAbstractButton {
+// The arrow button of the authoring dialogs, with the library's help.
+class ZOImageButton : public zoasker::ZOImageButton {
  public:
-  explicit ZOImageButton(QWidget *parent = nullptr);
-  void LoadBitmaps(const QImage &normal, const QImage &selected = {}, const QImage &focused = {},
-                   const QImage &disabled = {});
-  // Loads "<name>", "<name>_S", "<name>_F" and "<name>_M" of the library's
-  // arrow pictures.
-  void LoadBitmaps(const char *name);
-  // The picture the current state shows.
-  const QImage &ShownBitmap() const;
-  QSize sizeHint() const override;
+  using zoasker::ZOImageButton::ZOImageButton;
   static const DWORD *GetHelpIDs();
 
  protected:
-  void paintEvent(QPaintEvent *) override;
   bool event(QEvent *e) override;
-
- private:
-  QImage normal_, selected_, focused_, disabled_;
 };
 
 // A list of items with check boxes.

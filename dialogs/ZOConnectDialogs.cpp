@@ -147,7 +147,7 @@ ZOPropagationInfo::ZOPropagationInfo(BYTE flags, BYTE locked, const std::string 
   grid->addWidget(text(IDC_PARENT_TEXT), 4, 0, 1, 2);
   for (int i = 0; i < 4; ++i) {
     buttons_[i] = new ZOImageButton(content);
-    SetControlId(buttons_[i], kButtonIds[i]);
+    ::SetControlId(buttons_[i], kButtonIds[i]);
     buttons_[i]->setFixedSize(30, 40);
     grid->addWidget(buttons_[i], i < 2 ? 1 : 3, i % 2, Qt::AlignCenter);
     connect(buttons_[i], &QAbstractButton::clicked, this, [this, i] {

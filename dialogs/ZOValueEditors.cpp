@@ -36,12 +36,6 @@ const DWORD kNumberHelp[] = {IDC_NUMBER_EDIT, IDC_NUMBER_EDIT, 0, 0};
 const DWORD kStringHelp[] = {IDC_STRING_EDIT, IDC_STRING_EDIT, IDC_MULTILINE, IDC_MULTILINE, 0, 0};
 const DWORD kMultiHelp[] = {IDC_MULTI_EDIT, IDC_MULTI_EDIT, 0, 0};
 
-std::string loaded(UINT id) {
-  std::string text;
-  LoadDialogString(id, text);
-  return text;
-}
-
 QLabel *label(ZODialog *d, const char *key) {
   return new QLabel(FormsText("dlg" + std::to_string(d->TemplateId()) + "." + key), d);
 }
@@ -58,15 +52,7 @@ void AddEditorButtons(ZODialog *dialog, QWidget *content, QWidget *extra) {
   auto *row = new QHBoxLayout(dialog);
   row->addWidget(content, 1);
   auto *buttons = new QVBoxLayout;
-  auto *ok = new QPushButton(FormsText("dlg.ok"), dialog);
-  auto *cancel = new QPushButton(FormsText("dlg.cancel"), dialog);
-  SetControlId(ok, IDOK);
-  SetControlId(cancel, IDCANCEL);
-  ok->setDefault(true);
-  QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->accept(); });
-  QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->reject(); });
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  AddOkCancel(dialog, buttons);
   if (extra) buttons->addWidget(extra);
   buttons->addStretch(1);
   row->addLayout(buttons);
@@ -92,7 +78,7 @@ void DDX_Number(ZODataExchange *dx, int id, double &value) {
     ec = std::errc();
   }
   if (text.empty() || ec != std::errc() || stop != end) {
-    DialogMessageText(loaded(AFX_IDP_PARSE_REAL), MB_ICONEXCLAMATION, AFX_IDP_PARSE_REAL);
+    DialogMessageText(DialogString(AFX_IDP_PARSE_REAL), MB_ICONEXCLAMATION, AFX_IDP_PARSE_REAL);
     dx->Fail();
     return;
   }
@@ -145,7 +131,7 @@ const DWORD *ZOChangeNumber::GetHelpIDs() { return kNumberHelp; }
 void ZOChangeNumber::DoDataExchange(ZODataExchange *dx) {
   DDX_Number(dx, IDC_NUMBER_EDIT, m_value);
   if (dx->Failed()) return;
-  DDV_DoubleRangeMessage(dx, m_value, -1.7e308, 1.7e308, loaded(IDS_NUMBER_RANGE));
+  DDV_DoubleRangeMessage(dx, m_value, -1.7e308, 1.7e308, DialogString(IDS_NUMBER_RANGE));
 }
 
 // String.
@@ -171,7 +157,7 @@ const DWORD *ZOChangeString::GetHelpIDs() { return kStringHelp; }
 
 void ZOChangeString::DoDataExchange(ZODataExchange *dx) {
   DDX_Text(dx, IDC_STRING_EDIT, m_value);
-  DDV_MaxCharsMessage(dx, m_value, 2147483647, loaded(IDS_STRING_LENGTH));
+  DDV_MaxCharsMessage(dx, m_value, 2147483647, DialogString(IDS_STRING_LENGTH));
 }
 
 void ZOChangeString::OnMultiline() {
@@ -227,7 +213,7 @@ void ZOChangeMultiString::DoDataExchange(ZODataExchange *dx) {
   DDX_Text(dx, IDC_MULTI_EDIT, typed);
   ConvertLFToCRLF(typed);
   m_value = typed;
-  DDV_MaxCharsMessage(dx, m_value, 2147483647, loaded(IDS_STRING_LENGTH));
+  DDV_MaxCharsMessage(dx, m_value, 2147483647, DialogString(IDS_STRING_LENGTH));
 }
 
 void ZOChangeMultiString::accept() {

@@ -15,9 +15,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,6 +53,28 @@ BOOL LoadDialogString(UINT id, std::string &out) {
   return TRUE;
 }
 
+std::string DialogString(UINT id) {
+  std::string text;
+  LoadDialogString(id, text);
+  return text;
+}
+
+OkCancelButtons AddOkCancel(QDialog *dialog, QBoxLayout *layout, const QString &ok, const QString &cancel) {
+  OkCancelButtons b{new QPushButton(ok, dialog), new QPushButton(cancel, dialog)};
+  SetControlId(b.ok, IDOK);
+  SetControlId(b.cancel, IDCANCEL);
+  b.ok->setDefault(true);
+  QObject::connect(b.ok, &QPushButton::clicked, dialog, [dialog] { dialog->accept(); });
+  QObject::connect(b.cancel, &QPushButton::clicked, dialog, [dialog] { dialog->reject(); });
+  layout->addWidget(b.ok);
+  layout->addWidget(b.cancel);
+  return b;
+}
+
+OkCancelButtons AddOkCancel(QDialog *dialog, QBoxLayout *layout) {
+  return AddOkCancel(dialog, layout, FormsText("dlg.ok"), FormsText("dlg.cancel"));
+}
+
 int DialogMessageText(const std::string &text, UINT type, UINT) {
   QMessageBox box(QApplication::activeWindow());
   box.setText(q(text));
@@ -82,11 +106,7 @@ int DialogMessageText(const std::string &text, UINT type, UINT) {
   return buttons.size() > 1 ? IDCANCEL : IDOK;
 }
 
-int DialogMessageBox(UINT id, UINT type) {
-  std::string text;
-  LoadDialogString(id, text);
-  return DialogMessageText(text, type, UINT(-1));
-}
+int DialogMessageBox(UINT id, UINT type) { return DialogMessageText(DialogString(id), type, UINT(-1)); }
 
 BOOL IsPrintableLength(const char *text) {
   if (!text) return TRUE;
@@ -323,9 +343,7 @@ void AddComboString(QWidget *dialog, int comboId, UINT stringId, const char *tex
     combo->addItem(pf::toQString(text));
     return;
   }
-  std::string loaded;
-  LoadDialogString(stringId, loaded);
-  combo->addItem(q(loaded));
+  combo->addItem(q(DialogString(stringId)));
 }
 
 // Vek predicates.

@@ -8,7 +8,10 @@
 
 #include <string>
 
+class QBoxLayout;
 class QComboBox;
+class QDialog;
+class QPushButton;
 class QEvent;
 class QWidget;
 class ZoSimpleVek;
@@ -55,6 +58,16 @@ QString FormsText(const std::string &key);
 
 // The string of the id in the system's code page; false when missing.
 BOOL LoadDialogString(UINT id, std::string &out);
+// The string of the id, empty when missing.
+std::string DialogString(UINT id);
+
+// OK, the default button, and Cancel with their control ids, added to the
+// layout in that order; they accept and reject the dialog.
+struct OkCancelButtons {
+  QPushButton *ok, *cancel;
+};
+OkCancelButtons AddOkCancel(QDialog *dialog, QBoxLayout *layout, const QString &ok, const QString &cancel);
+OkCancelButtons AddOkCancel(QDialog *dialog, QBoxLayout *layout);
 // Shows the string of the id over the active window; the button pressed.
 int DialogMessageBox(UINT id, UINT type);
 // Shows a text with the library's caption (help id given for the record).

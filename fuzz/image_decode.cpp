@@ -22,9 +22,9 @@ ZoSimpleVek *imageVek() {
   if (!home) return nullptr;
   fuzzdesk::start("image_decode");
   void *library = pf::loadLibrary(pf::toSystemPath(home) + "\\system\\veklib\\Tolvimage.dll");
-  using Make = ZoSimpleVek *(*)();
+  using Make = void *(*)();
   auto make = reinterpret_cast<Make>(library ? pf::libraryExport(library, "_ZoBinaryImageVek_CREATE_VEK@0") : nullptr);
-  ZoSimpleVek *vek = make ? make() : nullptr;
+  auto *vek = static_cast<ZoSimpleVek *>(make ? make() : nullptr);
   NxRectangle area(10, 10, 120, 90);
   if (!vek || !vek->create(nullptr, &area, 1, NXBORDER_SOLID)) return nullptr;
   vek->show();

@@ -256,9 +256,11 @@ bool Host::Start(int argc, char **argv) {
   // Busy input is dropped in one place, before any message is served.
   pf::setMessageFilter(CheckEventMask);
   view->ShowDesktop();
-  // A settings store that could not be read was set aside for a fresh one.
+  // A settings store that could not be read was set aside for a fresh one,
+  // or copied when only some of its lines could not be read.
   for (const pf::RegistrySetAside &aside : pf::registryTakeSetAside())
-    ZONotice("ZoRegistry", 1, pf::toSystemPath(aside.store).c_str(), pf::toSystemPath(aside.keptAs).c_str());
+    ZONotice("ZoRegistry", aside.partly ? 2 : 1, pf::toSystemPath(aside.store).c_str(),
+             pf::toSystemPath(aside.keptAs).c_str());
   started_ = true;
   return true;
 }

@@ -222,20 +222,35 @@ QImage ArrowBitmap(const std::string &name) {
 
 ZOImageButton::ZOImageButton(QWidget *parent) : QAbstractButton(parent) { setFocusPolicy(Qt::StrongFocus); }
 
+void ZOImageButton::LoadBitmaps(const QImage &normal, const QImage &selected, const QImage &focused,
+                                const QImage &disabled) {
+  normal_ = normal;
+  selected_ = selected;
+  focused_ = focused;
+  disabled_ = disabled;
+  updateGeometry();
+  update();
+}
+
 void ZOImageButton::LoadBitmaps(const char *name) {
   name_ = name ? name : "";
-  normal_ = ArrowBitmap(name_);
-  focus_ = ArrowBitmap(name_ + "_F");
-  disabled_ = ArrowBitmap(name_ + "_M");
-  update();
+  LoadBitmaps(ArrowBitmap(name_), ArrowBitmap(name_ + "_S"), ArrowBitmap(name_ + "_F"), ArrowBitmap(name_ + "_M"));
+}
+
+const QImage &ZOImageButton::ShownBitmap() const {
+  if (isDown() && !selected_.isNull()) return selected_;
+  if (hasFocus() && !focused_.isNull()) return focused_;
+  if (!isEnabled() && !disabled_.isNull()) return disabled_;
+  return normal_;
 }
 
 QSize ZOImageButton::sizeHint() const { return normal_.isNull() ? QSize(24, 24) : normal_.size(); }
 
 void ZOImageButton::paintEvent(QPaintEvent *) {
-  const QImage &shown = !isEnabled() ? disabled_ : hasFocus() ? focus_ : normal_;
+  const QImage &shown = ShownBitmap();
   if (shown.isNull()) return;
   QPainter p(this);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   p.drawImage(rect(), shown);
 }
 

@@ -119,10 +119,14 @@ class ZODLGListBox : public QListWidget {
 class ZOImageButton : public QAbstractButton {
  public:
   explicit ZOImageButton(QWidget *parent = nullptr);
-  // Loads "<name>", "<name>_F" and "<name>_M".
+  void LoadBitmaps(const QImage &normal, const QImage &selected = {}, const QImage &focused = {},
+                   const QImage &disabled = {});
+  // Loads "<name>", "<name>_S", "<name>_F" and "<name>_M" of the arrow pictures.
   void LoadBitmaps(const char *name);
-  // The name of the image now shown (tests and the dialog's state).
+  // The name of the pictures loaded by name (tests and the dialog's state).
   const std::string &ImageName() const { return name_; }
+  // The picture the current state shows.
+  const QImage &ShownBitmap() const;
   QSize sizeHint() const override;
 
  protected:
@@ -130,7 +134,7 @@ class ZOImageButton : public QAbstractButton {
 
  private:
   std::string name_;
-  QImage normal_, focus_, disabled_;
+  QImage normal_, selected_, focused_, disabled_;
 };
 
 // The library's arrow bitmaps: "UP_ON", "DOWN_OFF_F", "LEFT_ON_M" and so on;

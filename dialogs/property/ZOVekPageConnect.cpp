@@ -39,12 +39,6 @@ constexpr std::int32_t kFlowLocked = 0x20000000, kAutoLocked = 0x40000000;
 const DWORD kHelp[] = {IDC_LIST, IDC_LIST, IDC_PARENT_TEXT, IDC_PARENT, IDC_PARENT, IDC_PARENT,
                        IDC_FLOW, IDC_FLOW, IDC_AUTO,        IDC_AUTO,   0,          0};
 
-std::string loaded(UINT id) {
-  std::string text;
-  LoadDialogString(id, text);
-  return text;
-}
-
 std::string ownName(ZoSimpleVek *vek) {
   const char *name = vek ? vek->get_own_name() : nullptr;
   return name ? name : "";
@@ -112,7 +106,7 @@ void ZOVekPageConnect::resizeEvent(QResizeEvent *e) {
 }
 
 void ZOVekPageConnect::AddRow(UINT kind, ZoSimpleVek *labelled, const char *slot) {
-  kinds_.push_back(loaded(kind));
+  kinds_.push_back(DialogString(kind));
   names_.push_back(ownName(labelled));
   slots_.push_back(slot ? slot : "");
   ++rows_;
@@ -129,9 +123,9 @@ void ZOVekPageConnect::LoadPage(ZoSimpleVek *vek) {
   parentName_ = ownName(vek->get_parent());
   flags_ = BYTE(vek->get_propagation_control());
   flagsProtected_ = BYTE(vek->get_protect_propagation_control());
-  children_ = loaded(36294);
-  self_ = loaded(36293);
-  parent_ = loaded(36292);
+  children_ = DialogString(36294);
+  self_ = DialogString(36293);
+  parent_ = DialogString(36292);
 
   kinds_.clear();
   names_.clear();

@@ -47,12 +47,6 @@ const DWORD kHelp[] = {IDC_IMAGE_GROUP, IDC_IMAGE_GROUP, IDC_DEFAULT, IDC_DEFAUL
                        IDC_IMAGE,       IDC_IMAGE,       IDC_BROWSE,  IDC_BROWSE,  IDC_TIMING,  IDC_TIMING,
                        0,               0};
 
-std::string loaded(UINT id) {
-  std::string text;
-  LoadDialogString(id, text);
-  return text;
-}
-
 CZOView *deskView() { return TheZOView(); }
 
 // The folder part of a system path, or empty.
@@ -155,11 +149,11 @@ void ZOVekPageIcon::OnDisplay(int display) {
 void ZOVekPageIcon::OnBrowse() {
   busy_ = 1;
   CZOView *view = deskView();
-  const std::string filter = loaded(IDS_IMAGE_FILTER);
+  const std::string filter = DialogString(IDS_IMAGE_FILTER);
   CSaveOpenDialog dialog(1, "bmp", imageFile_.c_str(),
                          CSaveOpenDialog::kHideReadOnly | CSaveOpenDialog::kNoChangeDir | CSaveOpenDialog::kFileMustExist,
                          filter.c_str(), view);
-  dialog.SetTitle(loaded(IDS_OPEN_IMAGE));
+  dialog.SetTitle(DialogString(IDS_OPEN_IMAGE));
   std::string folder = folderOf(imageFile_);
   if (folder.empty()) {
     ZoEnvironment *env = GetCommon() ? GetCommon()->GetEnv() : nullptr;

@@ -20,12 +20,6 @@ namespace {
 
 constexpr std::uint32_t kLocked = 1024;
 
-std::string loaded(UINT id) {
-  std::string text;
-  LoadDialogString(id, text);
-  return text;
-}
-
 // Fills the "%s" places of a table text in order; a missing argument leaves
 // its place empty.
 std::string format(const std::string &pattern, const std::string &first, const std::string &second = {}) {
@@ -44,7 +38,7 @@ std::string format(const std::string &pattern, const std::string &first, const s
 
 std::string ownName(ZoSimpleVek *vek) {
   const char *name = vek ? vek->get_own_name() : nullptr;
-  return name && *name ? name : loaded(IDS_NO_LABEL);
+  return name && *name ? name : DialogString(IDS_NO_LABEL);
 }
 
 // The window the desktop shows its veks in.
@@ -80,7 +74,7 @@ UINT ZOVekProperty::PropertyMode(ZoVekList *veks) {
 int ZOVekProperty::Create(QWidget *parent) {
   if (created_) return created_;
   setParent(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(pf::toQString(loaded(IDS_PROPERTIES)));
+  setWindowTitle(pf::toQString(DialogString(IDS_PROPERTIES)));
   created_ = OnCreate() == 0 ? 1 : 0;
   if (created_) {
     // Centred on the parent, or on the screen without one.
@@ -117,7 +111,7 @@ void ZOVekProperty::ShowPages(ZoVekList *veks, const char *title) {
     title_ = title;
     desktopTitle_ = FALSE;
   } else {
-    title_ = loaded(IDS_DESKTOP);
+    title_ = DialogString(IDS_DESKTOP);
     desktopTitle_ = TRUE;
   }
   for (ZoSimpleVek *vek : given) veks_.append(vek);
@@ -137,17 +131,17 @@ void ZOVekProperty::ChangeCaption(UINT mode) {
   std::string caption;
   switch (mode) {
     case 0:
-    case 5: caption = format(loaded(IDS_TITLE_CAPTION), title_); break;
+    case 5: caption = format(DialogString(IDS_TITLE_CAPTION), title_); break;
     case 1: {
       auto *icon = dynamic_cast<ZoIconVek *>(vek);
       ZoSimpleVek *stood = icon ? icon->get_vek() : nullptr;
-      caption = format(loaded(IDS_ICON_CAPTION), stood ? ownName(stood) : std::string(), title_);
+      caption = format(DialogString(IDS_ICON_CAPTION), stood ? ownName(stood) : std::string(), title_);
       break;
     }
-    case 2: caption = format(loaded(IDS_ANCHOR_CAPTION), title_); break;
-    case 3: caption = format(loaded(IDS_VEK_CAPTION), ownName(vek), title_); break;
-    case 4: caption = format(loaded(IDS_MULTIPLE_CAPTION), title_); break;
-    default: caption = loaded(IDS_PROPERTIES); break;
+    case 2: caption = format(DialogString(IDS_ANCHOR_CAPTION), title_); break;
+    case 3: caption = format(DialogString(IDS_VEK_CAPTION), ownName(vek), title_); break;
+    case 4: caption = format(DialogString(IDS_MULTIPLE_CAPTION), title_); break;
+    default: caption = DialogString(IDS_PROPERTIES); break;
   }
   setWindowTitle(pf::toQString(caption));
 }

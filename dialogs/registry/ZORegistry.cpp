@@ -16,6 +16,7 @@
 #include "wrapper/NxSystem.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -712,12 +713,12 @@ int ZOPlaceLibrary(const std::string &text, const std::string &libraryDir, const
   // ("dir\name.dll" for "dir/libname.so").
   std::string posix = pf::mapPath(text);
   if (text.empty() || !QFileInfo(QString::fromStdString(posix)).isFile()) posix = pf::libraryFile(text);
-  std::FILE *probe = posix.empty() ? nullptr : std::fopen(posix.c_str(), "rb");
-  if (!probe) {
+  QFile probe(QString::fromStdString(posix));
+  if (posix.empty() || !probe.open(QIODevice::ReadOnly)) {
     info(static_cast<UINT>(check.openFailedMessage));
     return 0;
   }
-  std::fclose(probe);
+  probe.close();
   const std::string full = pf::toSystemPath(pf::fromQString(QFileInfo(QString::fromStdString(posix)).absoluteFilePath()));
   const std::size_t slash = full.rfind('\\');
   const std::string fileName = slash == std::string::npos ? full : full.substr(slash + 1);

@@ -51,11 +51,9 @@ QLineEdit *edit(QWidget *dialog, int id, const std::string &label, QVBoxLayout *
 }
 
 void okCancel(QDialog *dialog, QBoxLayout *layout) {
-  auto *ok = button(dialog, IDOK, "ok", layout);
-  auto *cancel = button(dialog, IDCANCEL, "cancel", layout);
-  ok->setDefault(true);
-  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  const OkCancelButtons b = AddOkCancel(dialog, layout, FormsText("ok"), FormsText("cancel"));
+  b.ok->setAutoDefault(false);
+  b.cancel->setAutoDefault(false);
 }
 
 QLineEdit *lineEdit(QWidget *dialog, int id) { return qobject_cast<QLineEdit *>(GetDlgItem(dialog, id)); }

@@ -34,15 +34,15 @@ bool ZOWriteWholeFile(const std::string &systemPath, const std::string &text) {
 }
 
 bool ZOReadWholeFile(const std::string &systemPath, std::string *text) {
-  std::FILE *f = std::fopen(pf::mapPath(systemPath).c_str(), "rb");
-  if (!f) return false;
+  pf::File in;
+  if (in.open(systemPath, pf::FileAccess::Read) != pf::FileError::None) return false;
   text->clear();
   char chunk[8192];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  pf::FileError err = pf::FileError::None;
+  std::int64_t n;
+  while ((n = in.read(chunk, sizeof chunk, &err)) > 0) text->append(chunk, static_cast<std::size_t>(n));
+  in.close();
+  return err == pf::FileError::None && n == 0;
 }
 
 void ZORemoveOtherSpellings(const std::string &systemPath) {

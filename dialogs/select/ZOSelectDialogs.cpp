@@ -1,6 +1,7 @@
 #include "dialogs/select/ZOSelectDialogs.h"
 
 #include "desktop/VekDictionary.h"
+#include "dialogs/ZoFormsSupport.h"
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"
@@ -10,7 +11,7 @@
 #include "platform/qt/qtstring.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -25,11 +26,12 @@ namespace {
 
 constexpr UINT kLoadManual = 3622, kSelectToolboxes = 3641;
 
-QDialogButtonBox *okCancel(QDialog *dialog) {
-  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  return buttons;
+// OK and Cancel at the right under the content.
+void addOkCancel(QDialog *dialog, QBoxLayout *layout) {
+  auto *row = new QHBoxLayout;
+  row->addStretch(1);
+  AddOkCancel(dialog, row);
+  layout->addLayout(row);
 }
 
 std::string lookup(const ZOStringMap &map, const std::string &key, std::string &out) {
@@ -79,7 +81,7 @@ ZOLoadManual::ZOLoadManual(const std::string &nameTableFile, const std::string &
   target_->button(0)->setChecked(true);
   group_ = group;
   layout->addWidget(group);
-  layout->addWidget(okCancel(this));
+  addOkCancel(this, layout);
 }
 
 bool ZOLoadManual::IsManualUse() const {
@@ -221,7 +223,7 @@ ZOSelectToolboxes::ZOSelectToolboxes(const char *caption, QWidget *parent, UINT 
   auto *layout = new QVBoxLayout(this);
   tabs_ = new QTabWidget(this);
   layout->addWidget(tabs_);
-  layout->addWidget(okCancel(this));
+  addOkCancel(this, layout);
 }
 
 void ZOSelectToolboxes::AddPage(ZOSelectToolboxPage *page) {

@@ -36,6 +36,7 @@
 #include "wrapper/NxRectangle.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -145,8 +146,8 @@ char ZoIconVek::draw_picture() {
   if (picture_) return draw->DrawImage(picture_, 0, 0), 1;
   NxPath picture(pictureName_);
   if (!draw->DrawIcon(&picture, 0, 0)) {
-    NxPath fallback(classIconPath(nullptr)->GetNamestring());
-    draw->DrawIcon(&fallback, 0, 0);
+    const std::unique_ptr<NxPath> fallback(classIconPath(nullptr));
+    draw->DrawIcon(fallback.get(), 0, 0);
   }
   return 1;
 }

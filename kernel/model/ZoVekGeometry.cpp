@@ -1,4 +1,5 @@
 // Vek geometry, selection, protection, the subtree hooks and the vek menu.
+#include "desktop/DesktopGlobals.h"
 #include "kernel/model/UndoBuffer.h"
 #include "kernel/model/ZoConnection.h"
 #include "kernel/model/ZoDeskAccess.h"
@@ -18,6 +19,7 @@
 #include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoOptions.h"
+#include "kernel/services/ZoSave.h"
 #include "platform/outside/Zokpress/Zokpress.h"
 #include "wrapper/NxBaseWindow.h"
 #include "wrapper/NxColor.h"
@@ -27,6 +29,7 @@
 #include "wrapper/NxPopupMenu.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 NxPoint ZoSimpleVek::get_position() {
@@ -354,6 +357,15 @@ char ZoSimpleVek::menu_action(int command) {
       ZoVekDrag::skip_next_undo() = true;
       return copied->menu_action(91);
     }
+    case 24:
+      if (const char *loaded = get_load_path(); loaded && *loaded) {
+        std::string file(loaded);
+        return save(file.data(), 1, impl->common_format ? ZO_COMMON_WRITE : ZO_NATIVE_WRITE) ? 1 : 0;
+      }
+      OpenSaveVekDialog(this);
+      return 1;
+    case 25: OpenSaveVekDialog(this); return 1;
+    case 89: VekPropertySheet(); return 1;
     case 35: delete_hide(); return 1;
     case 27: {
       // The list of a null vek prints the selection, else every vek.

@@ -4,6 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// A record's own index and the indexes it refers to (parent, shared model,
+// icon) are 16-bit signed four-digit fields: records 0 to 32,767. The tree
+// writer refuses a larger tree before it writes a record, and a file of more
+// records was written with numbers that wrapped.
+constexpr std::size_t kCommonRecordLimit = 0x8000;
+
 class ZoSave;
 class ZoSimpleVek;
 class ZoSimpleModel;

@@ -297,6 +297,13 @@ ZoSimpleVek *loadCommon(ZoSave *save, char paste) {
       if (!state.veks.empty()) {
         char bang = 0;
         if (!read_common_char(save, &bang) || bang != '!' || !read_common_line_end(save)) break;
+        // The records past the limit were numbered with wrapped numbers:
+        // their links would name other veks.
+        if (state.veks.size() >= kCommonRecordLimit) {
+          ZONotice("NxFile", 23, streamName(save));
+          ok = false;
+          break;
+        }
       }
       save->GetSaveImpl()->SetTagMode(0);
       char *name = nullptr;

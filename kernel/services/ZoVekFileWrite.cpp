@@ -306,6 +306,9 @@ char ZoSimpleVek::save(NxStorage *storage) {
       StepProgress();
     }
     if (!ok) ZONotice("NxFile", 10, fileNameOf(save));
+  } else if (veks.size() > kCommonRecordLimit) {
+    // Nothing is written: the records past the limit cannot be numbered.
+    ZONotice("NxFile", 10, fileNameOf(save));
   } else if (!common_header_write(save, static_cast<std::uint32_t>(veks.size()))) {
     ZONotice("ZoSimpleVek", 10, fileNameOf(save));
   } else {

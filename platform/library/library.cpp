@@ -113,8 +113,10 @@ void *loadLibrary(std::string_view systemPath, std::string *error) {
     file = "lib" + stem + ".so";  // left to the dynamic linker's search
   }
   // Resolved now, so that a library with a missing symbol fails here rather
-  // than at its first call; kept local, since every plug-in exports the same names.
-  void *h = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // than at its first call; kept local, since every plug-in exports the same
+  // names; and never unmapped, since objects, callbacks and type records it
+  // made may outlive its last handle.
+  void *h = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!h && error) {
     const char *e = ::dlerror();
     *error = e ? e : "the library did not load";

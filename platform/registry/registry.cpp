@@ -19,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace pf {
 namespace {
@@ -43,12 +44,29 @@ struct Value {
 struct Key {
   std::string name;
   std::map<std::string, std::unique_ptr<Key>> subkeys;  // by folded name
-  std::vector<Value> values;
+  std::vector<Value> values;                           // in the order written
+  std::unordered_map<std::string, std::size_t> where;  // folded name to index
 
   Value *findValue(const std::string &folded) {
-    for (Value &v : values)
-      if (v.folded == folded) return &v;
-    return nullptr;
+    auto it = where.find(folded);
+    return it == where.end() ? nullptr : &values[it->second];
+  }
+  void putValue(std::string name, std::string folded, RegistryValue v) {
+    if (Value *old = findValue(folded)) {
+      old->value = std::move(v);
+      return;
+    }
+    where.emplace(folded, values.size());
+    values.push_back({std::move(name), std::move(folded), std::move(v)});
+  }
+  bool eraseValue(const std::string &folded) {
+    auto it = where.find(folded);
+    if (it == where.end()) return false;
+    const std::size_t at = it->second;
+    where.erase(it);
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t i = at; i < values.size(); ++i) where[values[i].folded] = i;
+    return true;
   }
 };
 
@@ -167,54 +185,54 @@ Key *child(Key *k, const std::string &name, bool create) {
   return raw;
 }
 
-void parseValueLine(Key *key, std::string_view line) {
+// False when the line is no value that can be read.
+bool parseValueLine(Key *key, std::string_view line) {
   // "<name>"=<type>:<data>
-  if (line.size() < 2 || line[0] != '"') return;
+  if (line.size() < 2 || line[0] != '"') return false;
   const std::size_t q = line.find('"', 1);
-  if (q == std::string_view::npos || q + 1 >= line.size() || line[q + 1] != '=') return;
+  if (q == std::string_view::npos || q + 1 >= line.size() || line[q + 1] != '=') return false;
   std::string name;
-  if (!unescape(line.substr(1, q - 1), &name)) return;
+  if (!unescape(line.substr(1, q - 1), &name)) return false;
   std::string_view rest = line.substr(q + 2);
   const std::size_t colon = rest.find(':');
-  if (colon == std::string_view::npos) return;
+  if (colon == std::string_view::npos) return false;
   const std::string_view type = rest.substr(0, colon);
   const std::string_view data = rest.substr(colon + 1);
   RegistryValue v;
   if (type == "string") {
-    if (data.size() < 2 || data.front() != '"' || data.back() != '"') return;
+    if (data.size() < 2 || data.front() != '"' || data.back() != '"') return false;
     v.type = RegistryType::String;
-    if (!unescape(data.substr(1, data.size() - 2), &v.bytes)) return;
+    if (!unescape(data.substr(1, data.size() - 2), &v.bytes)) return false;
   } else if (type == "number") {
     v.type = RegistryType::Number;
-    if (data.empty() || data.size() > 10) return;
+    if (data.empty() || data.size() > 10) return false;
     std::uint64_t n = 0;
     for (char c : data) {
-      if (c < '0' || c > '9') return;
+      if (c < '0' || c > '9') return false;
       n = n * 10 + static_cast<unsigned>(c - '0');
     }
-    if (n > 0xFFFFFFFFu) return;
+    if (n > 0xFFFFFFFFu) return false;
     v.number = static_cast<std::uint32_t>(n);
   } else if (type == "binary") {
     v.type = RegistryType::Binary;
-    if (data.size() % 2) return;
+    if (data.size() % 2) return false;
     for (std::size_t i = 0; i < data.size(); i += 2) {
       const int hi = hexDigit(data[i]), lo = hexDigit(data[i + 1]);
-      if (hi < 0 || lo < 0) return;
+      if (hi < 0 || lo < 0) return false;
       v.bytes += static_cast<char>(hi * 16 + lo);
     }
   } else {
-    return;
+    return false;
   }
-  const std::string f = fold(name);
-  if (Value *old = key->findValue(f))
-    old->value = std::move(v);
-  else
-    key->values.push_back({std::move(name), f, std::move(v)});
+  std::string f = fold(name);
+  key->putValue(std::move(name), std::move(f), std::move(v));
+  return true;
 }
 
 // False when the text is not a store that can be read (a key nested deeper
-// than keys may be).
-bool parse(Store &s, RegistryRoot root, const QByteArray &text) {
+// than keys may be); counts the lines it could not take, which the next
+// save would lose.
+bool parse(Store &s, RegistryRoot root, const QByteArray &text, std::size_t *dropped) {
   Key *current = nullptr;
   std::string_view all(text.constData(), static_cast<std::size_t>(text.size()));
   while (!all.empty()) {
@@ -225,7 +243,10 @@ bool parse(Store &s, RegistryRoot root, const QByteArray &text) {
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       current = nullptr;
-      if (line.back() != ']') continue;
+      if (line.back() != ']') {
+        ++*dropped;
+        continue;
+      }
       std::string_view path = line.substr(1, line.size() - 2);
       // Separators are literal; a backslash inside a name is escaped.
       std::vector<std::string> parts;
@@ -240,13 +261,16 @@ bool parse(Store &s, RegistryRoot root, const QByteArray &text) {
         parts.push_back(std::move(part));
         pos = bs + 1;
       }
-      if (!ok || parts.empty() || parts[0] != rootName(root)) continue;
+      if (!ok || parts.empty() || parts[0] != rootName(root)) {
+        ++*dropped;
+        continue;
+      }
       Key *k = &s.root;
       for (std::size_t i = 1; i < parts.size(); ++i) k = child(k, parts[i], true);
       current = k;
       continue;
     }
-    if (current) parseValueLine(current, line);
+    if (!current || !parseValueLine(current, line)) ++*dropped;
   }
   return true;
 }
@@ -267,6 +291,32 @@ void setAside(const std::string &file) {
   }
 }
 
+// Keeps a copy of a store some of whose lines could not be read under the
+// same names, before a save drops those lines; the store itself stays in use.
+void keepCopy(const std::string &file, const QByteArray &text) {
+  for (int n = 1; n < 100; ++n) {
+    const std::string aside = file + ".unreadable" + (n > 1 ? "." + std::to_string(n) : std::string());
+    const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return;
+    }
+    const char *p = text.constData();
+    std::size_t left = static_cast<std::size_t>(text.size());
+    bool ok = true;
+    while (left > 0 && ok) {
+      const ssize_t wrote = ::write(fd, p, left);
+      if (wrote < 0 && errno == EINTR) continue;
+      ok = wrote > 0;
+      if (ok) p += wrote, left -= static_cast<std::size_t>(wrote);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (ok) setAsideNames.push_back({file, aside, true});
+    else ::unlink(aside.c_str());
+    return;
+  }
+}
+
 // Several running instances share the stores: a store is read again when
 // another process has replaced its file, so that no change of theirs is
 // overwritten from an old copy.
@@ -279,11 +329,17 @@ Store &store(RegistryRoot root) {
     s.stamp = now;
     s.root = Key();
     QFile f(QString::fromStdString(s.file));
-    if (f.open(QIODevice::ReadOnly) && !parse(s, root, f.readAll())) {
+    if (f.open(QIODevice::ReadOnly)) {
+      const QByteArray text = f.readAll();
       f.close();
-      s.root = Key();
-      setAside(s.file);
-      s.stamp = stampOf(s.file);
+      std::size_t dropped = 0;
+      if (!parse(s, root, text, &dropped)) {
+        s.root = Key();
+        setAside(s.file);
+        s.stamp = stampOf(s.file);
+      } else if (dropped) {
+        keepCopy(s.file, text);
+      }
     }
   }
   return s;
@@ -420,10 +476,7 @@ bool registryWriteValue(RegistryRoot root, std::string_view key, std::string_vie
   const std::string f = fold(name);
   RegistryValue v = value;
   if (v.type == RegistryType::Number) v.bytes.clear();
-  if (Value *old = k->findValue(f))
-    old->value = std::move(v);
-  else
-    k->values.push_back({std::string(name), f, std::move(v)});
+  k->putValue(std::string(name), f, std::move(v));
   return save(root);
 }
 
@@ -454,9 +507,7 @@ bool registryDeleteValue(RegistryRoot root, std::string_view key, std::string_vi
   Key *k = findKey(root, key, false);
   if (!k) return false;
   const std::string f = fold(name);
-  auto it = std::find_if(k->values.begin(), k->values.end(), [&](const Value &v) { return v.folded == f; });
-  if (it == k->values.end()) return false;
-  k->values.erase(it);
+  if (!k->eraseValue(f)) return false;
   return save(root);
 }
 

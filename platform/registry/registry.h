@@ -76,9 +76,12 @@ std::string registryFile(RegistryRoot root);
 // The user's configuration directory of the product: $XDG_CONFIG_HOME/vekmosaicworks
 // (XDG_CONFIG_HOME defaulting to ~/.config).
 std::string userConfigDir();
-// The unreadable stores set aside since the last call (POSIX paths).
+// The unreadable stores set aside or copied since the last call (POSIX paths).
+// A store set aside is replaced by a fresh one; a store only some of whose
+// lines could not be read stays in use, and its copy is kept (partly).
 struct RegistrySetAside {
   std::string store, keptAs;
+  bool partly = false;
 };
 std::vector<RegistrySetAside> registryTakeSetAside();
 // Removes the temporaries that a stopped save of either store left.

@@ -1,7 +1,16 @@
 #include "desktop/Zobench.h"
 #include "platform/registry/registry.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -94,6 +103,38 @@ TEST(SnapshotNumbers, InstancesClaimAndGiveBackNumbers) {
   ReleaseSnpAllocTable();
   ASSERT_TRUE(pf::registryReadValue(pf::RegistryRoot::CurrentUser, key, "SnpFile", &v));
   EXPECT_EQ(v.bytes, std::string(254, '0'));
+}
+
+// An instance killed while another runs leaves its instance file unlocked:
+// the numbers the file lists are free again, those of a running one are not.
+TEST(SnapshotNumbers, TheNumbersOfAKilledInstanceAreFreeAgain) {
+  pf::registryReload();
+  const std::string key = std::string(kProductKey) + "SnpAllocTable\\";
+  const std::string store = pf::registryFile(pf::RegistryRoot::CurrentUser);
+  const auto listing = [](std::initializer_list<int> numbers) {
+    std::string s(254, '0');
+    for (int n : numbers) s[std::size_t(n)] = '1';
+    return s;
+  };
+  const std::string running = store + ".instance.999999998", killed = store + ".instance.999999999";
+  { std::ofstream(running, std::ios::binary) << listing({0, 2}); }
+  { std::ofstream(killed, std::ios::binary) << listing({1, 3}); }
+  const int held = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  pf::registryWriteString(pf::RegistryRoot::CurrentUser, key, "SnpFile", listing({0, 1, 2, 3}));
+  EXPECT_EQ(InitSnpAllocTable(), 1);
+  EXPECT_EQ(AssignSnpNumber(), 3);
+  EXPECT_EQ(AssignSnpNumber(), 4);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(killed)));
+  pf::RegistryValue v;
+  ASSERT_TRUE(pf::registryReadValue(pf::RegistryRoot::CurrentUser, key, "SnpFile", &v));
+  EXPECT_EQ(v.bytes, listing({0, 1, 2, 3, 4}));
+  ReleaseSnpAllocTable();
+  ASSERT_TRUE(pf::registryReadValue(pf::RegistryRoot::CurrentUser, key, "SnpFile", &v));
+  EXPECT_EQ(v.bytes, listing({0, 2}));
+  ::close(held);
+  std::remove(running.c_str());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "desktop/ZoToolBar.h"
 #include "desktop/Zobench.h"
+#include "dialogs/property/ZOVekProperty.h"
 #include "kernel/model/ZoInkeyVek.h"
 #include "kernel/model/ZoSimpleModel.h"
 #include "kernel/model/ZoSimpleVek.h"
@@ -580,6 +581,45 @@ TEST_F(Files, VekSavedInBothFormatsThroughTheDialogOpensBack) {
   });
   choose(35326);
   EXPECT_EQ(startDir, QString::fromStdString(dir.path()));
+}
+
+// The commands of a vek's own menu: Save As asks for the file, Save writes
+// the file the vek came from again (as Save As when it has none), and
+// Properties opens the property window on it.
+TEST_F(Files, AVeksOwnMenuSavesAndShowsItsProperties) {
+  start();
+  ZoSimpleVek *a = meter("a", 40, 40, 220, 160);
+  setLevel(a, 2);
+  Answers answers;
+  answers.then(fileDialog(dir.file("own"), -1));
+  EXPECT_TRUE(a->call_menu_action(24));
+  EXPECT_TRUE(answers.done());
+  ASSERT_TRUE(exists(dir.file("own.vek")));
+  EXPECT_STREQ(a->get_load_path(), sys(dir.file("own.vek")).c_str());
+
+  setLevel(a, 6);
+  EXPECT_TRUE(a->call_menu_action(24));
+  host.Desk()->ClearOnDeskTop();
+  pf::processPendingMessages();
+  answers.then(fileDialog(dir.file("own.vek")));
+  choose(35326);
+  EXPECT_TRUE(answers.done());
+  ASSERT_EQ(veks().size(), 1u);
+  EXPECT_EQ(level(veks()["a"]), 6);
+
+  ZoSimpleVek *loaded = veks()["a"];
+  answers.then(fileDialog(dir.file("other"), -1));
+  EXPECT_TRUE(loaded->call_menu_action(25));
+  EXPECT_TRUE(answers.done());
+  EXPECT_TRUE(exists(dir.file("other.vek")));
+
+  loaded->select(1);
+  EXPECT_TRUE(loaded->call_menu_action(89));
+  ZOVekProperty *window = ZOVekProperty::pZOVekProp;
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+  window->close();
+  pf::processPendingMessages();
 }
 
 // The save-as dialog's name check: the extension follows the chosen type,

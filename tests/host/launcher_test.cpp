@@ -10,6 +10,7 @@
 #include "kernel/services/ZoSave.h"
 #include "tests/support/mouse_drag.h"
 #include "wrapper/NxRectangle.h"
+#include "dialogs/ZoFormsSupport.h"
 #include "dialogs/select/ZOSelectDialogs.h"
 #include "platform/file/pathmap.h"
 #include "platform/qt/windowwidget.h"
@@ -20,7 +21,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -99,10 +99,10 @@ struct Launchers : ::testing::Test, zotest::OwnRegistry {
       if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget())) other->reject();
     });
   }
-  static void press(QDialog *dialog, QDialogButtonBox::StandardButton which) {
-    auto *box = dialog->findChild<QDialogButtonBox *>();
-    ASSERT_NE(box, nullptr);
-    QTest::mouseClick(box->button(which), Qt::LeftButton);
+  static void press(QDialog *dialog, int id) {
+    QWidget *button = GetDlgItem(dialog, id);
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
   }
   // The sheet's page opened by a click on its tab.
   static void openTab(ZOSelectToolboxes *sheet, int page) {
@@ -123,7 +123,7 @@ TEST_F(Launchers, ToolboxSelectionCancelledChangesNothing) {
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Select toolbox"));
     for (int i = 0; i < sheet->GetPageCount(); ++i) titles.push_back(sheet->GetPage(i)->Title());
     sheet->GetPage(0)->List()->item(0)->setCheckState(Qt::Checked);
-    press(sheet, QDialogButtonBox::Cancel);
+    press(sheet, IDCANCEL);
   });
   EXPECT_EQ(SelectToolbox(view), 0);
   EXPECT_EQ(titles, (std::vector<std::string>{"User", "System", "Option"}));
@@ -144,7 +144,7 @@ TEST_F(Launchers, ToolboxSelectionWrittenAndThePaletteRebuilt) {
     openTab(sheet, 1);
     EXPECT_EQ(systemPage->List()->item(0)->checkState(), Qt::Checked);
     systemPage->List()->item(0)->setCheckState(Qt::Unchecked);
-    press(sheet, QDialogButtonBox::Ok);
+    press(sheet, IDOK);
   });
   EXPECT_EQ(SelectToolbox(view), 1);
   EXPECT_EQ(readText(zotest::storedFile(home, "system/toolbox/toolbox.dat")),
@@ -168,7 +168,7 @@ TEST_F(Launchers, ToolboxSelectionSortedAndUnopenedPagesKept) {
     EXPECT_EQ(user->item(1)->checkState(), Qt::Unchecked);  // "checked" is not "CHECKED"
     openTab(sheet, 1);
     EXPECT_EQ(sheet->GetPage(1)->List()->item(0)->checkState(), Qt::Unchecked);  // nor is "YES"
-    press(sheet, QDialogButtonBox::Ok);
+    press(sheet, IDOK);
   });
   EXPECT_EQ(SelectToolbox(view), 1);
   EXPECT_EQ(readText(zotest::storedFile(home, "system/toolbox/toolbox.dat")),
@@ -195,7 +195,7 @@ TEST_F(Launchers, CompositeToolboxLoadsItsVekFile) {
     ASSERT_EQ(sheet->GetPageCount(), 1);
     ASSERT_EQ(sheet->GetPage(0)->List()->count(), 1);
     sheet->GetPage(0)->List()->item(0)->setCheckState(Qt::Checked);
-    press(sheet, QDialogButtonBox::Ok);
+    press(sheet, IDOK);
   });
   EXPECT_EQ(SelectCompToolbox(view), IDOK);
   EXPECT_EQ(readText(zotest::storedFile(home, "system/toolbox/compvek.dat")), "[compvek]\r\nSamples=CHECKED\r\n");
@@ -245,7 +245,7 @@ TEST_F(Launchers, VekSelectorAnswersClassOrLibrary) {
       QList<QRadioButton *> radios = selector->findChildren<QRadioButton *>();
       ASSERT_EQ(radios.size(), 2);
       QTest::mouseClick(radios[c.target], Qt::LeftButton, {}, QPoint(6, radios[c.target]->height() / 2));
-      press(selector, QDialogButtonBox::Ok);
+      press(selector, IDOK);
     });
     const char *answer = DoModalSelectList(view, "New vek");
     ASSERT_NE(answer, nullptr);
@@ -253,7 +253,7 @@ TEST_F(Launchers, VekSelectorAnswersClassOrLibrary) {
     EXPECT_EQ(CheckLoadTarget(), c.makeVek);
   }
   // Cancelled: nothing.
-  whenOpen<ZOLoadManual>([](ZOLoadManual *selector) { press(selector, QDialogButtonBox::Cancel); });
+  whenOpen<ZOLoadManual>([](ZOLoadManual *selector) { press(selector, IDCANCEL); });
   EXPECT_EQ(DoModalSelectList(view, "New vek"), nullptr);
 }
 
@@ -274,9 +274,9 @@ TEST_F(Launchers, VekSelectorKeepsOpenWhileTheSampleIsMissing) {
       notice = box->text();
       QTest::keyClick(box, Qt::Key_Return);
     });
-    press(selector, QDialogButtonBox::Ok);
+    press(selector, IDOK);
     stayed = selector->isVisible();
-    press(selector, QDialogButtonBox::Cancel);
+    press(selector, IDCANCEL);
   });
   EXPECT_EQ(DoModalSelectList(view, "New vek"), nullptr);
   EXPECT_EQ(notice, QStringLiteral("The sample of this vek cannot be opened."));

@@ -3,7 +3,7 @@
 // other, connected through "Relation > Connect...", a typed value arriving in
 // the parent, delete with undo and redo, and the switch to operational mode
 // and back.
-#include "tests/host/host_desk.h"
+#include "tests/host/desk_road.h"
 #include "tests/host/script_desktop.h"
 
 #include "dialogs/authoring/Zokasker.h"
@@ -34,41 +34,17 @@ QWidget *control(QWidget *dialog, int id) {
 
 // The desktop started on the installation whose name table also lists the
 // test number entry, so that the palette has its button.
-struct Road : zotest::HostDesk {
+struct Road : zotest::DeskRoad {
   static void SetUpTestSuite() { zotest::ScriptDesktop::SetUpTestSuite(); }
   Road() { words = {"zo", "-ZODIR", zotest::ScriptDesktop::home}; }
 
-  ZoDeskTop *desk() { return host.Desk(); }
-
   // Presses the palette's button of the class and drags the rectangle.
   ZoSimpleVek *draw(const char *cls, QPoint from, QPoint to) {
-    ZoToolBox *box = frame->GetToolBox(-1);
-    EXPECT_NE(box, nullptr);
-    if (!box) return nullptr;
-    const std::vector<std::string> &classes = box->GetCurrentPage()->classNames;
-    const auto at = std::find(classes.begin(), classes.end(), cls);
-    EXPECT_NE(at, classes.end()) << cls;
-    if (at == classes.end()) return nullptr;
-    auto *button = qobject_cast<QToolButton *>(box->widgetForAction(box->ButtonAt(int(at - classes.begin()))));
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    if (!pressPalette(cls)) return nullptr;
     zotest::mouseDrag(widget, from, to);
     return desk()->FindVekByPoint(desk(), (from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
   }
 
-  // Opens the menu of the bar at the position with a click on its title.
-  QMenu *open(int position) {
-    QMenuBar *bar = frame->menuBar();
-    QAction *title = bar->actions().at(position);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
-    QMenu *menu = title->menu();
-    EXPECT_TRUE(zotest::waitUntil([menu] { return menu->isVisible(); }));
-    return menu;
-  }
-  static QAction *item(QMenu *menu, UINT id) {
-    for (QAction *a : menu->actions())
-      if (a->data().toUInt() == id) return a;
-    return nullptr;
-  }
   // Whether the item shows enabled when its menu opens.
   bool enabled(int position, UINT id) {
     QMenu *menu = open(position);
@@ -99,26 +75,6 @@ struct Road : zotest::HostDesk {
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
     pf::processPendingMessages();
     if (answer) EXPECT_TRUE(asked) << "no dialog for " << id;
-  }
-
-  // Selects the vek with a click on its frame.
-  void select(ZoSimpleVek *vek) {
-    const QPoint at = zotest::ScriptDesktop::root(vek);
-    // Apart by the double-click time: two quick clicks would open the editor.
-    for (int dx = 0; dx < 3 && !vek->isSelected(); ++dx) {
-      QTest::qWait(QApplication::doubleClickInterval() + 20);
-      QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(at.x() + dx, at.y() + 10));
-    }
-    ASSERT_TRUE(vek->isSelected());
-  }
-
-  std::vector<ZoSimpleVek *> all() {
-    std::vector<ZoSimpleVek *> out;
-    ZoVekList *list = new ZoVekList;
-    desk()->GetAllVekList(&list, nullptr);
-    for (unsigned i = 0; list && i < list->length(); ++i) out.push_back(list->at(static_cast<int>(i)));
-    delete list;
-    return out;
   }
 };
 
@@ -161,7 +117,7 @@ TEST_F(Road, CreateCopyDropConnectTypeUndoDeleteAndOperate) {
   pf::processPendingMessages();
   EXPECT_TRUE(asked);
   ASSERT_EQ(copy->get_parent(), parent);
-  EXPECT_EQ(zotest::ScriptDesktop::root(copy), QPoint(80, 100));
+  EXPECT_EQ(root(copy), QPoint(80, 100));
   EXPECT_EQ(copy->get_datalink_parent(), nullptr);
 
   // Relation > Connect...: the parent's number slot.

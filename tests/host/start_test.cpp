@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,35 @@ TEST(FirstStart, AnInstallationDirectoryThatIsNoneEndsWithTheNotice) {
   ASSERT_EQ(s.boxes.size(), 1u);
   EXPECT_TRUE(s.boxes[0].startsWith("Could not find an environment variable for ZO :")) << s.boxes[0].toStdString();
   EXPECT_TRUE(s.boxes[0].contains(QString::fromStdString(pf::toSystemPath(place.file("missing")))));
+}
+
+
+// A settings store that cannot be read, whole or in some lines, is kept under
+// another name and the user is told where, once, as the desktop opens.
+TEST(FirstStart, ADamagedSettingsStoreIsKeptAndTold) {
+  std::string deep = "; vekmosaicworks registry 1\n[HKEY_CURRENT_USER";
+  for (int i = 0; i < 1000; ++i) deep += "\\a";
+  deep += "]\n";
+  const struct {
+    std::string text;
+    const char *told;
+  } cases[] = {
+      {deep, "The settings file "},
+      {"; vekmosaicworks registry 1\n[HKEY_CURRENT_USER\\K]\n\"n\"=number:x\n", "Some lines of the settings file "},
+  };
+  for (const auto &c : cases) {
+    FreshStore store;
+    const std::string file = std::getenv("ZO_USER_REGISTRY");
+    { std::ofstream(file, std::ios::binary) << c.text; }
+    const Started s = startWith({"-ZODIR", installation()});
+    ASSERT_TRUE(s.started) << c.told;
+    ASSERT_EQ(s.boxes.size(), 1u) << c.told;
+    EXPECT_TRUE(s.boxes[0].startsWith(c.told)) << s.boxes[0].toStdString();
+    EXPECT_TRUE(s.boxes[0].contains(QString::fromStdString(pf::toSystemPath(file + ".unreadable"))))
+        << s.boxes[0].toStdString();
+    std::ifstream kept(file + ".unreadable", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.text) << c.told;
+  }
 }
 
 }  // namespace

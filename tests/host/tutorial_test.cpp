@@ -4,7 +4,7 @@
 // connected to its slot in the Connect dialog, the table opened for typing,
 // and in operational mode numbers typed into the table's rows drawn by the
 // chart.
-#include "tests/host/host_desk.h"
+#include "tests/host/desk_road.h"
 
 #include "desktop/CZOMainFrame.h"
 #include "desktop/ZoToolBar.h"
@@ -45,7 +45,7 @@ char *N(const char *s) { return const_cast<char *>(s); }
 enum : int { kSlots = 1025, kConnect = 1029 };
 enum : int { kSlotList = 36089, kChangeValue = 36017, kStringEdit = 36076, kTrue = 36098 };
 
-struct Tutorial : zotest::HostDesk {
+struct Tutorial : zotest::DeskRoad {
   // Message boxes nobody expects are told and answered, so that one cannot
   // stop the run; other dialogs are left to the step that opened them.
   std::vector<QString> boxes;
@@ -61,14 +61,6 @@ struct Tutorial : zotest::HostDesk {
       }
     });
     boxWatch.start(10);
-  }
-
-  ZoDeskTop *desk() { return host.Desk(); }
-
-  static QPoint root(ZoSimpleVek *vek) {
-    QPoint at;
-    for (ZoSimpleVek *v = vek; v; v = v->get_parent()) at += QPoint(v->get_position().X(), v->get_position().Y());
-    return at;
   }
 
   // Runs the answer on the next modal dialog that is not a message box, from
@@ -100,15 +92,7 @@ struct Tutorial : zotest::HostDesk {
   // Presses the palette's button of the class and drags the rectangle; a
   // Connect dialog the drop opens is answered with the slot.
   ZoSimpleVek *draw(const char *cls, QPoint from, QPoint to, const char *slot = nullptr) {
-    ZoToolBox *box = frame->GetToolBox(-1);
-    EXPECT_NE(box, nullptr);
-    if (!box) return nullptr;
-    const std::vector<std::string> &classes = box->GetCurrentPage()->classNames;
-    const auto at = std::find(classes.begin(), classes.end(), cls);
-    EXPECT_NE(at, classes.end()) << cls;
-    if (at == classes.end()) return nullptr;
-    auto *button = qobject_cast<QToolButton *>(box->widgetForAction(box->ButtonAt(int(at - classes.begin()))));
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    if (!pressPalette(cls)) return nullptr;
     QTimer poll;
     bool asked = false;
     QString title;
@@ -122,43 +106,21 @@ struct Tutorial : zotest::HostDesk {
     return desk()->FindVekByPoint(desk(), (from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
   }
 
-  QMenu *open(int position) {
-    QMenuBar *bar = frame->menuBar();
-    QAction *title = bar->actions().at(position);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
-    QMenu *menu = title->menu();
-    EXPECT_TRUE(zotest::waitUntil([menu] { return menu->isVisible(); }));
-    return menu;
-  }
   void choose(int position, UINT id) {
     QMenu *menu = open(position);
-    QAction *a = nullptr;
-    for (QAction *each : menu->actions())
-      if (each->data().toUInt() == id) a = each;
+    QAction *a = item(menu, id);
     ASSERT_NE(a, nullptr) << id;
     ASSERT_TRUE(a->isEnabled()) << id;
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
     pf::processPendingMessages();
   }
 
-  // Selects the vek with a click on its frame.
+  // Selects the vek alone with a click on its frame.
   void select(ZoSimpleVek *vek) {
     for (ZoSimpleVek *v : all()) v->deselect();
-    const QPoint at = root(vek);
-    for (int dx = 0; dx < 3 && !vek->isSelected(); ++dx) {
-      QTest::qWait(QApplication::doubleClickInterval() + 20);
-      QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(at.x() + dx, at.y() + 10));
-    }
-    ASSERT_TRUE(vek->isSelected());
+    DeskRoad::select(vek);
   }
-  std::vector<ZoSimpleVek *> all() {
-    std::vector<ZoSimpleVek *> out;
-    ZoVekList *list = new ZoVekList;
-    desk()->GetAllVekList(&list, nullptr);
-    for (unsigned i = 0; list && i < list->length(); ++i) out.push_back(list->at(static_cast<int>(i)));
-    delete list;
-    return out;
-  }
+
 
   // Edit > Vek Properties on the selected vek, its Slot page, the slot's
   // row and Change Value, the editor answered, then Apply and the window

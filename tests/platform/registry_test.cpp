@@ -169,6 +169,36 @@ TEST_F(Registry, AStoreTooDeepIsSetAsideAndDeepKeysStayBounded) {
   EXPECT_TRUE(pf::registryTakeSetAside().empty());
 }
 
+// Lines that cannot be read are not lost by the next write: the whole store
+// is copied aside once, the user can be told, and its other values are used.
+TEST_F(Registry, UnreadableLinesAreKeptInACopyAndTheRestIsUsed) {
+  const std::string file = tmp.file("m.reg");
+  const std::string text =
+      "; vekmosaicworks registry 1\n[HKEY_LOCAL_MACHINE\\K]\n\"good\"=number:5\n\"bad\"=number:5x\n"
+      "[HKEY_SOMEWHERE\\K]\n\"lost\"=string:\"x\"\n[HKEY_LOCAL_MACHINE\\K\n";
+  { std::ofstream(file, std::ios::binary) << text; }
+  pf::registryReload();
+  RegistryValue v;
+  ASSERT_TRUE(pf::registryReadValue(RegistryRoot::LocalMachine, "K", "good", &v));
+  EXPECT_EQ(v.number, 5u);
+  EXPECT_FALSE(pf::registryReadValue(RegistryRoot::LocalMachine, "K", "bad", &v));
+  const std::vector<pf::RegistrySetAside> aside = pf::registryTakeSetAside();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(aside[0].partly);
+  EXPECT_EQ(aside[0].store, file);
+  EXPECT_EQ(aside[0].keptAs, file + ".unreadable");
+  std::ifstream kept(aside[0].keptAs, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
+
+  // The write drops the lines from the store; the copy keeps them, and the
+  // store read again is clean.
+  EXPECT_TRUE(pf::registryWriteNumber(RegistryRoot::LocalMachine, "K", "n", 7));
+  pf::registryReload();
+  ASSERT_TRUE(pf::registryReadValue(RegistryRoot::LocalMachine, "K", "good", &v));
+  EXPECT_TRUE(pf::registryTakeSetAside().empty());
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(file + ".unreadable")));
+}
+
 // What a stopped save left beside the store goes at the next save or start;
 // a temporary of a process still running stays.
 TEST_F(Registry, TemporariesOfStoppedSavesAreRemoved) {

@@ -135,11 +135,7 @@ void CMainFrame::CreateBars() {
   for (int id : ids) MakeAction(id, ("menu2." + std::to_string(id)).c_str());
   Action(32721)->setCheckable(true);
   Action(32812)->setCheckable(true);
-  auto *help = new QAction(QStringLiteral("?"), this);
-  help->setCheckable(true);
-  help->setToolTip(InspectorText(57346));
-  QObject::connect(help, &QAction::triggered, this, [this] { OnCommand(57669); });
-  actions_[57669] = help;
+  QAction *help = MakeHelpAction();
 
   QMenuBar *bar = menuBar();
   QMenu *edit = bar->addMenu(InspectorText(std::string("menu2.edit")));
@@ -198,14 +194,20 @@ void CMainFrame::CreateBars() {
   statusBar()->addPermanentWidget(counter_);
 }
 
-void CMainFrame::CreateSearchBars() {
-  for (int id : {32705, 32707, 32702, 32700, 32701, 32813, 32814, 32815, 32715, 32716, 32730})
-    MakeAction(id, ("menu2." + std::to_string(id)).c_str());
+// The tool bar's "?" button, which switches context help on and off.
+QAction *CMainFrame::MakeHelpAction() {
   auto *help = new QAction(QStringLiteral("?"), this);
   help->setCheckable(true);
   help->setToolTip(InspectorText(57346));
   QObject::connect(help, &QAction::triggered, this, [this] { OnCommand(57669); });
   actions_[57669] = help;
+  return help;
+}
+
+void CMainFrame::CreateSearchBars() {
+  for (int id : {32705, 32707, 32702, 32700, 32701, 32813, 32814, 32815, 32715, 32716, 32730})
+    MakeAction(id, ("menu2." + std::to_string(id)).c_str());
+  QAction *help = MakeHelpAction();
   QMenuBar *bar = menuBar();
   QMenu *edit = bar->addMenu(InspectorText(std::string("menu2.edit")));
   for (int id : {32705, 32707}) edit->addAction(Action(id));

@@ -85,6 +85,7 @@ class CMainFrame : public QMainWindow {
   void CreateBars();
   void CreateSearchBars();
   QAction *MakeAction(int id, const char *menuKey);
+  QAction *MakeHelpAction();
   void FillWindowMenu();
   void Update();
   void InsertOrReplace();

@@ -32,6 +32,15 @@ constexpr ZoTableLanguageWrapper::Names kBasicNames = {
     "BaslWrapper_parse",     "BaslWrapper_isDefSlot",   "BaslWrapper_run",       "BaslWrapper_get_new_sym",
     "BaslWrapper_GetDllConstants", "BaslWrapper_OleAutoTerm"};
 
+// The engines' cells and symbols cross their C interface in the mirror
+// layouts of ZoTableScript.h; clang's call-type check compares C++ type
+// names, which a mirror cannot share with the engine's own types.
+#if defined(__clang__)
+#define ZO_MIRRORED_CALL __attribute__((no_sanitize("function")))
+#else
+#define ZO_MIRRORED_CALL
+#endif
+
 template <class F>
 F as(void *address) {
   return reinterpret_cast<F>(address);
@@ -96,7 +105,7 @@ int ZoTableLanguageWrapper::parse(const char *text, char **errors, void *owner) 
   return f ? f(text, errors, owner, key()) : 0;
 }
 
-ZoTableSymbol *ZoTableLanguageWrapper::get_new_sym() {
+ZO_MIRRORED_CALL ZoTableSymbol *ZoTableLanguageWrapper::get_new_sym() {
   auto f = as<ZoTableSymbol *(*)(void *)>(find(names_.get_new_sym));
   return f ? f(key()) : nullptr;
 }
@@ -109,7 +118,7 @@ int ProcedureWrapper::is_def_slot() {
   return f ? (f(key()) ? 1 : 0) : 1;
 }
 
-void ProcedureWrapper::run(const char *name, int count, ZoTableCell *cells) {
+ZO_MIRRORED_CALL void ProcedureWrapper::run(const char *name, int count, ZoTableCell *cells) {
   if (auto f = as<ZoTableCell *(*)(const char *, int, ZoTableCell *, void *)>(find(names_.run)))
     f(name, count, cells, key());
 }
@@ -126,7 +135,7 @@ int BasicLanguageWrapper::is_def_slot() {
   return f ? (f(key()) ? 1 : 0) : 1;
 }
 
-void BasicLanguageWrapper::run(const char *name, int count, ZoTableCell *cells) {
+ZO_MIRRORED_CALL void BasicLanguageWrapper::run(const char *name, int count, ZoTableCell *cells) {
   auto f = as<ZoTableBasicCell *(*)(const char *, int, ZoTableBasicCell *, void *)>(find(names_.run));
   if (!f) return;
   // The BASIC engine's cells are wider: each argument's type and value, no flag.

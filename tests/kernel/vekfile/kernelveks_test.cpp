@@ -470,6 +470,31 @@ TEST(KernelVeks, IconPictureThatCannotBeFoundIsNoticedAndLeavesThePicture) {
   EXPECT_EQ(kept, icon->get_picture_name());
 }
 
+// A picture file that is there but cannot be drawn shows the default icon,
+// at every redraw, without keeping anything behind.
+TEST(KernelVeks, IconPictureThatCannotBeDrawnShowsTheDefaultIcon) {
+  KernelVekFixture f;
+  fs::create_directories(f.dir + "/pics");
+  writeFile(f.dir + "/pics/bad.ico", "not an icon");
+  ZoSimpleVek *vek = makeVek(60, 50, 120, 90, "Framed");
+  vek->show();
+  f.settle();
+  vek->iconify();
+  f.settle();
+  ZoIconVek *icon = vek->get_icon();
+  ASSERT_NE(icon, nullptr);
+  ASSERT_TRUE(icon->get_view()->Shown());
+  auto shown = [&] { return QImage(pf::backingImage(f.window)->copy(60, 50, 32, 32)); };
+  const QImage classIcon = shown();
+  ASSERT_TRUE(icon->set_image(sys(f.dir + "/pics/bad.ico").c_str()));
+  icon->set_display_mode(2);
+  for (int i = 0; i < 3; ++i) {
+    icon->redisplay();
+    f.settle();
+  }
+  EXPECT_EQ(shown(), classIcon);
+}
+
 namespace {
 struct OpenSysAnchor : ZoSysAnchorVek {
   char read(NxStorage *s) { return local_load(s); }

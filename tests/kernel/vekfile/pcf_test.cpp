@@ -3,6 +3,7 @@
 // the names file, and damaged files that must fail cleanly.
 #include "kernel/model/ZoIdentify.h"
 #include "kernel/services/ZoClassManager.h"
+#include "kernel/services/ZoCommonRecord.h"
 #include "tests/kernel/vekfile/vekfile_support.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxFont.h"
@@ -26,7 +27,8 @@ constexpr const char *kJapaneseName = "\x93\xfa\x96\x7b\x8c\xea";  // three kanj
 
 struct PcfFixture : VekFileFixture {
   PcfFixture() : VekFileFixture({"-ZOVEKLIBPATH", systemPath(ZO_TEST_PLUGIN_DIR)}) {
-    writeFile(home.file("nametab.lst"), "ZoTestAllTypes \"TestMeter\" \"All\"\nTestPoint \"TestMeter\" \"Point\"\n");
+    writeFile(home.file("nametab.lst"), "ZoTestAllTypes \"TestMeter\" \"All\"\nTestPoint \"TestMeter\" \"Point\"\n"
+                                        "ZoTestMeter \"TestMeter\" \"Meter\"\n");
     ZoSetCommonFormatTime(1767225600);  // a fixed clock: the header's time stamp is the same each save
     ZoSetCommonFormatDpi(96);
   }
@@ -212,6 +214,90 @@ TEST(CommonFormatFile, DamagedFilesFailAndTheDeskKeepsWhatItHad) {
     EXPECT_GT(f.notices.texts.size(), notices) << b.size();
     f.settle();
     EXPECT_EQ(f.vekViewsOnDesk(), before) << b.size();
+  }
+}
+
+ZoSimpleVek *childNamed(ZoSimpleVek *parent, const char *name) {
+  ZoVekList *children = parent ? parent->get_children() : nullptr;
+  for (unsigned i = 0; children && i < children->length(); ++i)
+    if (CompareStringA(children->at(i)->get_own_name(), name)) return children->at(i);
+  return nullptr;
+}
+
+// Records are numbered in four hex digits: a tree of more veks than they can
+// number is refused, and the old file stays, rather than written with links
+// that name other veks. The links of the last vek that fits read back; a file
+// with a record past the limit is damaged.
+TEST(CommonFormatFile, TreesBeyondTheRecordNumbersAreRefused) {
+  struct Case {
+    std::size_t veks;
+    bool saved;
+  };
+  for (const Case c : {Case{kCommonRecordLimit, true}, Case{kCommonRecordLimit + 1, false}}) {
+    SCOPED_TRACE(c.veks);
+    PcfFixture f;
+    const std::string file = f.home.file("big.pcf");
+    ZoSimpleVek *old = makeVek(0, 0, 30, 30, "Old");
+    ASSERT_TRUE(f.save(old, file));
+    const std::string oldText = readFile(file);
+    // In the save order: the root, plain fillers, a holder, and its two
+    // children last: Tail connected across the holder to the root's slot,
+    // and Twin, a shared copy of Tail; Root and Tail are meters.
+    ZoSimpleVek *root = f.plugin("ZoTestMeter", 0, 0, 400, 300, "Root");
+    ASSERT_NE(root, nullptr);
+    for (std::size_t i = 0; i + 4 < c.veks; ++i)
+      ASSERT_TRUE(makeVek(0, 0, 4, 4)->paste(root, static_cast<int>(i % 90) * 4, static_cast<int>(i / 90 % 70) * 4));
+    ZoSimpleVek *holder = makeVek(0, 0, 60, 40, "Holder");
+    ASSERT_TRUE(holder->paste(root, 300, 200));
+    ZoSimpleVek *tail = f.plugin("ZoTestMeter", 0, 0, 10, 10, "Tail");
+    ASSERT_NE(tail, nullptr);
+    ASSERT_TRUE(tail->paste(holder, 2, 2));
+    ASSERT_TRUE(tail->connect(root, const_cast<char *>("level")));
+    ZoSimpleVek *twin = tail->shared_copy();
+    ASSERT_NE(twin, nullptr);
+    twin->set_own_name(const_cast<char *>("Twin"));
+    ASSERT_TRUE(twin->paste(holder, 20, 2));
+    ASSERT_EQ(twin->get_model(), tail->get_model());
+
+    f.notices.texts.clear();
+    const char saved = f.save(root, file);
+    if (!c.saved) {
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(f.notices.texts, std::vector<std::string>{"write " + systemPath(file)});
+      EXPECT_EQ(readFile(file), oldText);
+      EXPECT_FALSE(exists(f.home.file("big.$$$")));
+      EXPECT_FALSE(exists(f.home.file("big.inf")));
+      continue;
+    }
+    ASSERT_TRUE(saved);
+    const std::string text = readFile(file);
+    const std::string last = text.substr(text.rfind("\n!\n") + 3);
+    // Twin is the record numbered 7fff, sharing Tail's model of 7ffe.
+    EXPECT_EQ(last.substr(0, 29), "\"ZoSimpleVek\"7fff7ffd7ffeffff");
+    ZoSimpleVek *loaded = f.loadFile(file);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->get_children()->length(), c.veks - 3);
+    ZoSimpleVek *holderBack = childNamed(loaded, "Holder");
+    ZoSimpleVek *tailBack = childNamed(holderBack, "Tail"), *twinBack = childNamed(holderBack, "Twin");
+    ASSERT_NE(tailBack, nullptr);
+    ASSERT_NE(twinBack, nullptr);
+    EXPECT_EQ(tailBack->get_datalink_parent(), loaded);
+    EXPECT_EQ(twinBack->get_model(), tailBack->get_model());
+    // A level set on the root reaches both.
+    double level = 7;
+    ASSERT_TRUE(loaded->get_model()->set_value(const_cast<char *>("level"), &level));
+    EXPECT_EQ(*static_cast<double *>(twinBack->get_model()->get_value(const_cast<char *>("level"))), 7);
+
+    // One record more than the numbers name: damaged, and the desk keeps
+    // what it had.
+    f.settle();
+    const unsigned before = f.vekViewsOnDesk();
+    writeFile(file, text + "!\n" + last);
+    f.notices.texts.clear();
+    EXPECT_EQ(f.loadFile(file), nullptr);
+    EXPECT_EQ(f.notices.texts, std::vector<std::string>{"records missing"});
+    f.settle();
+    EXPECT_EQ(f.vekViewsOnDesk(), before);
   }
 }
 
