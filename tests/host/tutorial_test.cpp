@@ -2,8 +2,8 @@
 // and keys only: a procedure vek from the palette, its program typed on the
 // Slot page of its properties, a table and a chart drawn inside it and
 // connected to its slot in the Connect dialog, the table opened for typing,
-// and in operational mode numbers typed into the table's first row drawn by
-// the chart.
+// and in operational mode numbers typed into the table's rows drawn by the
+// chart.
 #include "tests/host/desk_road.h"
 
 #include "desktop/CZOMainFrame.h"
@@ -33,6 +33,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,20 @@ struct Tutorial : zotest::DeskRoad {
     pf::processPendingMessages();
   }
 
+  // The colours of the chart's lines and legend swatches inside the
+  // rectangle: strong colours that cover more than a few pixels.
+  int lines(QRect area) {
+    pf::processPendingMessages();
+    const QImage &image = pf::widgetOf(host.View())->backing();
+    std::map<QRgb, int> seen;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.hsvSaturation() > 150 && c.value() > 100) ++seen[image.pixel(x, y)];
+      }
+    return int(std::count_if(seen.begin(), seen.end(), [](const auto &e) { return e.second >= 40; }));
+  }
+
   // Dark pixels inside the rectangle of the desk window.
   int inked(QRect area) {
     pf::processPendingMessages();
@@ -178,7 +194,7 @@ double numberAt(ZoDictionary *d, unsigned row, unsigned col) {
   return c && c->get_type() == ZO_NUMBER ? *static_cast<double *>(c->get_value()) : -1;
 }
 
-TEST_F(Tutorial, NumbersTypedIntoATableRowAreDrawnByAChart) {
+TEST_F(Tutorial, NumbersTypedIntoTableRowsAreDrawnByAChart) {
   // 1. The procedure vek that holds the other two.
   ZoSimpleVek *proc = draw("ZoProcedureVek", QPoint(10, 10), QPoint(960, 640));
   ASSERT_NE(proc, nullptr);
@@ -225,33 +241,48 @@ TEST_F(Tutorial, NumbersTypedIntoATableRowAreDrawnByAChart) {
   pf::processPendingMessages();
   ASSERT_TRUE(desk()->IsRuntime());
 
-  // 7. Numbers typed into the first row: a click on its first cell, then a
-  // number and Enter for each, Enter moving right. The chart draws the row.
+  // 7. Numbers typed into the table row by row: a click on the row's first
+  // cell, then a number and Enter for each, Enter moving right. After each
+  // Enter the procedure's data holds the cell just typed. The chart takes a
+  // table of numbers only, so a row is drawn, as a line of its own colour,
+  // once its last cell is typed; until then the rows before it stay drawn.
   const QRect plot(root(chart) + QPoint(4, 4), QSize(520, 310));
-  const int before = inked(plot);
+  int before = inked(plot);
+  EXPECT_EQ(lines(plot), 0) << "the empty data drawn as no line";
   auto *shown = static_cast<ZoDictionary **>(chart->get_model()->get_value(N("Dictionary")));
   ASSERT_NE(shown, nullptr);
-  const QPoint first = root(table) + QPoint(207 + 50, 67 + 15);
-  QTest::qWait(QApplication::doubleClickInterval() + 20);
-  QTest::mouseMove(widget, first);
-  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, first);
-  pf::processPendingMessages();
-  for (const char *number : {"4", "7", "2"}) {
-    QTest::keyClicks(widget, number);
-    QTest::keyClick(widget, Qt::Key_Return);
-    pf::processPendingMessages();
-  }
-  ZoDictionary *typed = *static_cast<ZoDictionary **>(proc->get_model()->get_value(N("data")));
+  auto *typed = static_cast<ZoDictionary **>(proc->get_model()->get_value(N("data")));
   ASSERT_NE(typed, nullptr);
-  EXPECT_EQ(typed->length(), 1u);
-  EXPECT_EQ(numberAt(typed, 0, 2), 2);
-  ASSERT_NE(*shown, nullptr);
-  ASSERT_EQ((*shown)->length(), 1u);
-  EXPECT_EQ(rowOf(*shown, 0)->length(), 3u);
-  EXPECT_EQ(numberAt(*shown, 0, 0), 4);
-  EXPECT_EQ(numberAt(*shown, 0, 1), 7);
-  EXPECT_EQ(numberAt(*shown, 0, 2), 2);
-  EXPECT_NE(inked(plot), before);
+  const double rows[][3] = {{4, 7, 2}, {12.5, -3, 30}, {6, 250, 8}};
+  for (unsigned r = 0; r < std::size(rows); ++r) {
+    const QPoint first = root(table) + QPoint(207 + 50, 67 + 30 * int(r) + 15);
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+    QTest::mouseMove(widget, first);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, first);
+    pf::processPendingMessages();
+    for (unsigned c = 0; c < 3; ++c) {
+      QTest::keyClicks(widget, QString::number(rows[r][c]));
+      QTest::keyClick(widget, Qt::Key_Return);
+      pf::processPendingMessages();
+      ASSERT_NE(*typed, nullptr);
+      EXPECT_EQ((*typed)->length(), r + 1) << r << "," << c;
+      EXPECT_EQ(numberAt(*typed, r, c), rows[r][c]) << r << "," << c;
+      ASSERT_NE(*shown, nullptr);
+      // The first row is drawn as it grows; a later one once it is whole.
+      const unsigned drawn = r == 0 || c == 2 ? r + 1 : r;
+      ASSERT_EQ((*shown)->length(), drawn) << r << "," << c;
+      if (r == 0) EXPECT_EQ(numberAt(*shown, 0, c), rows[0][c]) << c;
+    }
+    for (unsigned i = 0; i <= r; ++i) {
+      ASSERT_NE(rowOf(*shown, i), nullptr) << i;
+      EXPECT_EQ(rowOf(*shown, i)->length(), 3u) << i;
+      for (unsigned c = 0; c < 3; ++c) EXPECT_EQ(numberAt(*shown, i, c), rows[i][c]) << i << "," << c;
+    }
+    const int now = inked(plot);
+    EXPECT_NE(now, before) << "row " << r;
+    before = now;
+    EXPECT_EQ(lines(plot), int(r) + 1) << "row " << r;
+  }
   EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
 
   // 8. Back to design mode.
