@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ZO_SCRIPT_NS {
@@ -166,6 +167,10 @@ struct CompileState {
   Symtab *tailOf = nullptr;
   SymLocal *tail = nullptr;
   int tailIndex = 0;
+  // The names of the list being compiled into and of the current function's
+  // parameters and locals, found without walking either list.
+  SymbolIndex names;
+  LocalIndex locals;
 };
 
 // The one engine state of the process. Every parse and run saves it whole
@@ -284,6 +289,10 @@ void oleAssignmentSeen();
 
 // The process's keyword list (keywords, constants, global builtins, types).
 Symtab *&keywordList();
+// A name of the keyword list, as lookup finds it, in constant time.
+Symtab *findKeyword(std::string_view name);
+// Frees the keyword list and forgets its names.
+void freeKeywordList();
 
 // Runs a function of a program as the drivers do: saves the engine state,
 // gives the run its own stacks and notifier, and puts everything back
