@@ -98,7 +98,11 @@ constexpr std::uint32_t kProgramLimit = ZO_SCRIPT_PROGRAM_LIMIT;
 struct Program {
   std::uint32_t *cells = nullptr;
   std::uint32_t used = 0;
+  // Cells the program has been given, one growth step at a time; the array
+  // behind them (capacity) grows by doubling, so that a long program is not
+  // copied once per step.
   std::uint32_t allocated = 0;
+  std::uint32_t capacity = 0;
   std::vector<Symtab *> refs;
 
   Program() = default;
