@@ -162,7 +162,7 @@ void buildBasicKeywords() {
   }
 }
 
-void freeBasicKeywords() { freeList(&keywordList()); }
+void freeBasicKeywords() { freeKeywordList(); }
 
 void closeBasicOleDriver() {
   if (!oleDriverOpen) return;
@@ -274,9 +274,9 @@ int BasicLexer::checkLine() {
     const std::string scope =
         c && c->function ? std::string("A") + instanceText() + "A" + c->function->name + "$" : std::string();
     ole_set_line_scope(global.c_str(), scope.c_str(), [](const char *name, std::size_t n) {
-      const CompileState *cs = engine.compile;
+      CompileState *cs = engine.compile;
       if (!cs || !cs->function) return false;
-      const SymLocal *l = lookupLocal(cs->function, std::string(name, n).c_str());
+      const SymLocal *l = cs->locals.find(cs->function, std::string_view(name, n));
       return l && l->type != IT_OLE_OBJECT;
     });
   }
@@ -577,52 +577,24 @@ int BasicLexer::stringLiteral(BasValue *value) {
   return T_CONST;
 }
 
-Symtab *BasicLexer::findSymbol(const std::string &name) {
-  CompileState *c = engine.compile;
-  fresh_.clear();
-  for (Symtab *s = c->symbols; s && s != indexedHead_; s = s->next) fresh_.push_back(s);
-  // The newest entry of a name hides older ones, as in the list.
-  for (auto it = fresh_.rbegin(); it != fresh_.rend(); ++it)
-    if ((*it)->name && (*it)->name[0]) names_[(*it)->name] = *it;
-  indexedHead_ = c->symbols;
-  const auto found = names_.find(name);
-  return found == names_.end() ? nullptr : found->second;
-}
-
-SymLocal *BasicLexer::findLocal(Symtab *function, const std::string &name) {
-  if (function != localsOf_ || function->locals != localsHead_) {
-    localNames_.clear();
-    localsOf_ = function;
-    localsHead_ = function->locals;
-    lastLocal_ = nullptr;
-  }
-  // The first of two equal names is the one found, as in the list.
-  for (SymLocal *l = lastLocal_ ? lastLocal_->next : function->locals; l; l = l->next) {
-    localNames_.emplace(l->name, l);
-    lastLocal_ = l;
-  }
-  const auto found = localNames_.find(name);
-  return found == localNames_.end() ? nullptr : found->second;
-}
-
 int BasicLexer::resolve(const std::string &name, BasValue *value) {
   CompileState *c = engine.compile;
-  Symtab *s = lookup(keywordList(), name.c_str());
+  Symtab *s = findKeyword(name);
   if (s) {
     if (c->decl == DeclState::Body && (s->token == TK_USER_TYPE || (s->token == TK_KEYWORD && isTypeWord(s->slot))))
       state.declaring = true;
   } else if (c->decl == DeclState::Params && c->function) {
-    localsOf_ = nullptr;  // a parameter list may replace the function's list
+    c->locals.forget();  // a parameter list may replace the function's list
     value->local = addLocal(c->function, name.c_str());
     return T_PARAM_NAME;
   } else if (c->decl == DeclState::Body && c->function) {
-    if (SymLocal *l = findLocal(c->function, name); l && (l->token == TK_PARAM || l->token == TK_LOCAL)) {
+    if (SymLocal *l = c->locals.find(c->function, name); l && (l->token == TK_PARAM || l->token == TK_LOCAL)) {
       value->local = l;
       value->type = l->type;
       if (l->type == IT_OLE_OBJECT) return T_LOCAL_OLE;
       return l->token == TK_PARAM ? T_PARAM : T_LOCAL;
     }
-    Symtab *g = findSymbol(name);
+    Symtab *g = c->names.find(c->symbols, name);
     if (g && (g->token == TK_BLTIN || g->token == TK_FUNCTION || g->token == TK_PROCEDURE || g->token == TK_BLTIN_VOID)) {
       s = g;
     } else if (state.declaring) {
@@ -633,7 +605,7 @@ int BasicLexer::resolve(const std::string &name, BasValue *value) {
     }
   }
   if (!s) {
-    s = findSymbol(name);
+    s = c->names.find(c->symbols, name);
     if (!s) s = install(name.c_str(), TK_UNDEF, 0, &c->symbols);
   }
   if (s->class_name) c->className = s->class_name;
@@ -673,7 +645,7 @@ void BasicLexer::oleStatement() {
   }
   std::string prefix;
   if (objectName != "Nothing" && objectName != "Set$_" && objectName.compare(0, 4, "Var$") != 0) {
-    if (c->function && lookupLocal(c->function, objectName.c_str()))
+    if (c->function && c->locals.find(c->function, objectName))
       prefix = std::string("A") + instanceText() + "A" + c->function->name + "$";
     else
       prefix = std::string("A") + instanceText() + "$";

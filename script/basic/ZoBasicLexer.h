@@ -7,9 +7,6 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
 
 namespace ZO_SCRIPT_NS {
 
@@ -64,8 +61,6 @@ class BasicLexer {
   int doubleByteName(int first, BasValue *value);
   int stringLiteral(BasValue *value);
   int resolve(const std::string &name, BasValue *value);
-  Symtab *findSymbol(const std::string &name);
-  SymLocal *findLocal(Symtab *function, const std::string &name);
   void oleStatement();
   int checkLine();
   void leaveRewrite();
@@ -93,17 +88,6 @@ class BasicLexer {
   std::string program_;
   std::size_t resume_ = 0;        // the program goes on here
   bool forKeyword_ = false;       // the marked line's For is the loop's keyword
-  // The program's names by text, so that a name is found in constant time
-  // however many names and literals came before it. Entries are only ever
-  // put first in the symbol list: the ones above the head seen last are new.
-  std::unordered_map<std::string_view, Symtab *> names_;
-  Symtab *indexedHead_ = nullptr;
-  std::vector<Symtab *> fresh_;
-  // The parameters and locals of the function being compiled, likewise;
-  // they are only ever added at the end of its list.
-  std::unordered_map<std::string_view, SymLocal *> localNames_;
-  Symtab *localsOf_ = nullptr;
-  SymLocal *localsHead_ = nullptr, *lastLocal_ = nullptr;
 };
 
 // The process's keyword list: keywords, type words, named constants.

@@ -13,6 +13,22 @@ Symtab *&keywordList() {
 
 namespace {
 
+SymbolIndex &keywordIndex() {
+  static SymbolIndex index;
+  return index;
+}
+
+}  // namespace
+
+Symtab *findKeyword(std::string_view name) { return keywordIndex().find(keywordList(), name); }
+
+void freeKeywordList() {
+  keywordIndex().forget();
+  freeList(&keywordList());
+}
+
+namespace {
+
 void addLine(CompileState *c, int n, const char *message) {
   char head[48];
   std::snprintf(head, sizeof head, "%d (", c->line);

@@ -25,7 +25,11 @@ void own(Symtab *entry, int type) {
 void moveParamsToPrototype(Symtab *entry) {
   SymLocal *l = entry->locals;
   entry->locals = nullptr;
-  if (engine.compile && engine.compile->tailOf == entry) engine.compile->tailOf = nullptr;
+  if (engine.compile) {
+    if (engine.compile->tailOf == entry) engine.compile->tailOf = nullptr;
+    // The moved list may be freed by the next prototype of the entry.
+    engine.compile->locals.forget();
+  }
   while (entry->prototype_params) {
     SymLocal *next = entry->prototype_params->next;
     delete[] entry->prototype_params->name;
@@ -196,8 +200,8 @@ Symtab *actionEntry(Symtab *variable) {
   CompileState *c = engine.compile;
   Symtab *entry = nullptr;
   if (c) {
-    entry = lookup(keywordList(), name.c_str());
-    if (!entry) entry = lookup(c->symbols, name.c_str());
+    entry = findKeyword(name);
+    if (!entry) entry = c->names.find(c->symbols, name);
     if (!entry) {
       entry = install(name.c_str(), TK_UNDEF, 0, &c->symbols);
     }

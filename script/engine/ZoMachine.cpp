@@ -9,6 +9,7 @@
 #include "script/engine/ZoUserTypes.h"
 #include "script/engine/ZoValueText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstddef>
@@ -274,6 +275,7 @@ void Program::shrink() {
   delete[] cells;
   cells = exact;
   allocated = used;
+  capacity = used + 1;
 }
 
 Datum *resultCell() { return &result; }
@@ -332,7 +334,8 @@ void raisePendingError() {
 void startProgram(Program *program) {
   delete[] program->cells;
   program->allocated = programStep();
-  program->cells = new std::uint32_t[program->allocated];
+  program->capacity = program->allocated;
+  program->cells = new std::uint32_t[program->capacity];
   program->used = 0;
   program->refs.clear();
   engine.program = program;
@@ -346,10 +349,15 @@ std::uint32_t emit(std::uint32_t cell) {
       report(ZO_MSG_PROGRAM_TOO_LARGE);
       raiseRunError(ZO_MSG_PROGRAM_TOO_LARGE);
     }
-    auto *cells = new std::uint32_t[grown];
-    if (p->used) std::memcpy(cells, p->cells, p->used * sizeof(std::uint32_t));
-    delete[] p->cells;
-    p->cells = cells;
+    if (grown > p->capacity) {
+      const std::uint64_t capacity =
+          std::min<std::uint64_t>(std::max<std::uint64_t>(grown, 2ull * p->capacity), kProgramLimit);
+      auto *cells = new std::uint32_t[capacity];
+      if (p->used) std::memcpy(cells, p->cells, p->used * sizeof(std::uint32_t));
+      delete[] p->cells;
+      p->cells = cells;
+      p->capacity = static_cast<std::uint32_t>(capacity);
+    }
     p->allocated = static_cast<std::uint32_t>(grown);
   }
   p->cells[p->used] = cell;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ZO_SCRIPT_NS {
@@ -97,7 +98,11 @@ constexpr std::uint32_t kProgramLimit = ZO_SCRIPT_PROGRAM_LIMIT;
 struct Program {
   std::uint32_t *cells = nullptr;
   std::uint32_t used = 0;
+  // Cells the program has been given, one growth step at a time; the array
+  // behind them (capacity) grows by doubling, so that a long program is not
+  // copied once per step.
   std::uint32_t allocated = 0;
+  std::uint32_t capacity = 0;
   std::vector<Symtab *> refs;
 
   Program() = default;
@@ -166,6 +171,10 @@ struct CompileState {
   Symtab *tailOf = nullptr;
   SymLocal *tail = nullptr;
   int tailIndex = 0;
+  // The names of the list being compiled into and of the current function's
+  // parameters and locals, found without walking either list.
+  SymbolIndex names;
+  LocalIndex locals;
 };
 
 // The one engine state of the process. Every parse and run saves it whole
@@ -284,6 +293,10 @@ void oleAssignmentSeen();
 
 // The process's keyword list (keywords, constants, global builtins, types).
 Symtab *&keywordList();
+// A name of the keyword list, as lookup finds it, in constant time.
+Symtab *findKeyword(std::string_view name);
+// Frees the keyword list and forgets its names.
+void freeKeywordList();
 
 // Runs a function of a program as the drivers do: saves the engine state,
 // gives the run its own stacks and notifier, and puts everything back

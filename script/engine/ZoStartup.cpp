@@ -220,7 +220,7 @@ static void readBuiltinTable(const std::string &dir) {
     bool known;
     const int result = letterType(line.letters[0], &known);
     if (!known) notice(50);
-    if (lookup(keywordList(), line.function.c_str())) {
+    if (findKeyword(line.function.c_str())) {
       notice(ZO_MSG_BUILTIN_KEYWORD, line.function.c_str());
       continue;
     }
@@ -265,7 +265,7 @@ void readUserTypeList() {
     while (at(pos) == ' ' || at(pos) == '\t') ++pos;
 #endif
     if (!lineEnd(at(pos))) return notice(ZO_MSG_TYPE_TRAILING);
-    if (lookup(keywordList(), type.c_str())) {
+    if (findKeyword(type.c_str())) {
       notice(67);
       continue;
     }

@@ -101,6 +101,48 @@ SymLocal *lookupLocal(Symtab *function, const char *name) {
   return nullptr;
 }
 
+Symtab *SymbolIndex::find(Symtab *list, std::string_view name) {
+  if (list != head_) {
+    fresh_.clear();
+    Symtab *s = list;
+    for (; s && s != head_; s = s->next) fresh_.push_back(s);
+    // Another list than the one seen: all of it is new.
+    if (!s && head_) forget();
+    for (auto it = fresh_.rbegin(); it != fresh_.rend(); ++it) names_[(*it)->name] = *it;
+    head_ = list;
+  }
+  const auto found = names_.find(name);
+  return found == names_.end() ? nullptr : found->second;
+}
+
+void SymbolIndex::forget() {
+  // A new map, not a cleared one: clearing touches every bucket of the
+  // largest list seen, each time.
+  if (!names_.empty()) decltype(names_)().swap(names_);
+  head_ = nullptr;
+}
+
+SymLocal *LocalIndex::find(Symtab *function, std::string_view name) {
+  if (!function) return nullptr;
+  if (function != of_ || function->locals != first_) {
+    forget();
+    of_ = function;
+    first_ = function->locals;
+  }
+  for (SymLocal *l = last_ ? last_->next : function->locals; l; l = l->next) {
+    names_.emplace(l->name, l);
+    last_ = l;
+  }
+  const auto found = names_.find(name);
+  return found == names_.end() ? nullptr : found->second;
+}
+
+void LocalIndex::forget() {
+  if (!names_.empty()) decltype(names_)().swap(names_);
+  of_ = nullptr;
+  first_ = last_ = nullptr;
+}
+
 Symtab *install(const char *name, int token, double init, Symtab **list) {
   Symtab *s = newEntry(name, token);
   if (token == TK_CONST) {

@@ -3,6 +3,9 @@
 #include "script/engine/ZoDatum.h"
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace ZO_SCRIPT_NS {
 
@@ -129,6 +132,36 @@ struct Symtab {
 
 Symtab *lookup(Symtab *list, const char *name);
 SymLocal *lookupLocal(Symtab *function, const char *name);
+
+// A symbol list's names by text, so that a name is found in constant time
+// however many names and literals came before it; find gives what lookup
+// gives (the newest entry of a name hides older ones). Entries are only ever
+// put first in a list: the ones above the head seen last are new and are
+// taken in by the next find. Forget before entries it has seen are freed.
+class SymbolIndex {
+ public:
+  Symtab *find(Symtab *list, std::string_view name);
+  void forget();
+
+ private:
+  std::unordered_map<std::string_view, Symtab *> names_;
+  Symtab *head_ = nullptr;
+  std::vector<Symtab *> fresh_;
+};
+
+// The same over a function's parameters and locals, which are only ever
+// added at the end of its list; find gives what lookupLocal gives (the first
+// of two equal names). Forget before a list it has seen is freed or moved.
+class LocalIndex {
+ public:
+  SymLocal *find(Symtab *function, std::string_view name);
+  void forget();
+
+ private:
+  std::unordered_map<std::string_view, SymLocal *> names_;
+  Symtab *of_ = nullptr;
+  SymLocal *first_ = nullptr, *last_ = nullptr;
+};
 // Kind 8 installs a string literal from the text in init (null-terminated).
 Symtab *install(const char *name, int token, double init, Symtab **list);
 Symtab *installString(const char *name, const char *text, std::uint32_t length, Symtab **list);

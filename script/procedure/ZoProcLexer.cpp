@@ -72,7 +72,7 @@ void buildKeywords() {
   for (const Keyword &k : kKeywords) install(k.name, k.token, 0, &list)->type = static_cast<std::int16_t>(k.type);
 }
 
-void freeKeywords() { freeList(&keywordList()); }
+void freeKeywords() { freeKeywordList(); }
 
 void ProcLexer::setToken(const char *s, std::size_t n) {
   if (!engine.compile) return;
@@ -345,7 +345,7 @@ int ProcLexer::stringLiteral(ProcValue *value) {
 
 int ProcLexer::resolve(const std::string &name, ProcValue *value) {
   CompileState *c = engine.compile;
-  Symtab *s = lookup(keywordList(), name.c_str());
+  Symtab *s = findKeyword(name);
   if (s) {
     if (c->decl == DeclState::Body && isTypeKeyword(s->token)) c->localOpen = true;
   } else if (c->decl == DeclState::Params && c->function) {
@@ -353,13 +353,13 @@ int ProcLexer::resolve(const std::string &name, ProcValue *value) {
     value->token = TK_PARAM_NAME;
     return TK_PARAM_NAME;
   } else if (c->decl == DeclState::Body && c->function) {
-    if (SymLocal *l = lookupLocal(c->function, name.c_str()); l && (l->token == TK_PARAM || l->token == TK_LOCAL)) {
+    if (SymLocal *l = c->locals.find(c->function, name); l && (l->token == TK_PARAM || l->token == TK_LOCAL)) {
       value->local = l;
       value->type = l->type;
       value->token = l->token;
       return l->token;
     }
-    Symtab *g = lookup(c->symbols, name.c_str());
+    Symtab *g = c->names.find(c->symbols, name);
     if (g && (g->token == TK_BLTIN || g->token == TK_FUNCTION || g->token == TK_PROCEDURE || g->token == TK_BLTIN_VOID)) {
       s = g;
     } else if (c->localOpen) {
@@ -375,7 +375,7 @@ int ProcLexer::resolve(const std::string &name, ProcValue *value) {
     }
   }
   if (!s) {
-    s = lookup(c->symbols, name.c_str());
+    s = c->names.find(c->symbols, name);
     if (!s) s = install(name.c_str(), TK_UNDEF, 0, &c->symbols);
   }
   if (s->class_name) c->className = s->class_name;

@@ -98,6 +98,15 @@ const RunCase kRuns[] = {
     {"procedures", "Number g; Void inc(Number k) { g = g + k; } Number f() { inc(2); inc(3); return g; }", "f", {}, 5, nullptr, 0},
     {"prototype", "Number sq(Number); Number f() { return sq(4); } Number sq(Number x) { return x * x; }", "f", {}, 16, nullptr, 0},
     {"localHidesGlobal", "Number x; x = 5; Number f() { Number x; x = 1; return x; } Number g() { return x; }", "g", {}, 5, nullptr, 0},
+    {"parameterHidesGlobal", "Number x; x = 5; Number f(Number x) { return x; }", "f", {2}, 2, nullptr, 0},
+    // The prototype's parameter names are not the definition's: y is the global.
+    {"prototypeNamesAreNotLocals",
+     "Number y; y = 7; Number sq(Number y); Number sq(Number x) { return x * x + y; }", "sq", {4}, 23, nullptr, 0},
+    // Names are matched byte for byte: case makes another name, and a
+    // keyword's name in other case is a name.
+    {"namesKeepTheirCase",
+     "Number x, X, While; x = 1; X = 2; While = 3; Number f() { return x * 100 + X * 10 + While; }", "f", {}, 123,
+     nullptr, 0},
     {"comments", "/* one\n two */ Number f() { /* x */ return 1; }", "f", {}, 1, nullptr, 0},
     {"crlfLines", "Number f()\r\n{\r\n return 2; }\r", "f", {}, 2, nullptr, 0},
     {"pointFive", "Number f() { return .5 + 1.; }", "f", {}, 1.5, nullptr, 0},
@@ -208,6 +217,27 @@ TEST(Compile, NamesUpToSixtyFourBytes) {
   Script s("Number " + name + "; Number f() { " + name + " = 2; return " + name + "; }");
   ASSERT_TRUE(s.ok()) << s.errorText();
   EXPECT_EQ(number(s.run("f")), 2);
+}
+
+// Every name of a megabyte of globals and literals resolves to its own entry,
+// found without walking all the earlier ones (which took minutes).
+TEST(Compile, AMegabyteOfGlobalsAndLiterals) {
+  constexpr int kGlobals = 20000;
+  std::string text;
+  for (int i = 0; i < kGlobals; ++i) {
+    const std::string n = std::to_string(i);
+    text += "Number g" + n + "; g" + n + " = " + n + ";\n";
+  }
+  text += "Number f() { Number s; String t;\n";
+  for (int i = 0; i < kGlobals; ++i) {
+    const std::string n = std::to_string(i);
+    text += "s = s + g" + n + " * 1.0; t = \"l" + n + "\";\n";
+  }
+  text += "return s; }\n";
+  ASSERT_GT(text.size(), 1000000u);
+  Script s(text);
+  ASSERT_TRUE(s.ok()) << s.errorText().substr(0, 200);
+  EXPECT_EQ(number(s.run("f")), double(kGlobals) * (kGlobals - 1) / 2);
 }
 
 TEST(Compile, AFailedParseKeepsThePreviousScript) {
