@@ -4,6 +4,7 @@
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"
 #include "platform/draw/image.h"
+#include "platform/file/file.h"
 #include "platform/file/pathmap.h"
 #include "wrapper/NxPath.h"
 #include "wrapper/NxSystem.h"
@@ -31,21 +32,10 @@ void put32(std::uint8_t *p, std::uint32_t v) {
 }
 
 bool readFile(const std::string &file, std::vector<std::uint8_t> *out) {
-  std::FILE *f = std::fopen(pf::mapPath(file).c_str(), "rb");
-  if (!f) return false;
-  std::uint8_t chunk[8192];
-  std::size_t n;
-  bool ok = true;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    if (out->size() + n > kFileLimit) {
-      ok = false;
-      break;
-    }
-    out->insert(out->end(), chunk, chunk + n);
-  }
-  if (std::ferror(f)) ok = false;
-  std::fclose(f);
-  return ok;
+  std::string bytes;
+  if (!pf::readWholeFile(file, &bytes, kFileLimit)) return false;
+  out->assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 // The header and table copied out of BMP data, and where its rows begin;

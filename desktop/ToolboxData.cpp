@@ -14,13 +14,8 @@ constexpr const char *kNewline = "\r\n";
 
 // The file's lines without their line ends; false when it cannot be read.
 bool readLines(const std::string &file, std::vector<std::string> *lines) {
-  std::FILE *f = std::fopen(pf::mapPath(file).c_str(), "rb");
-  if (!f) return false;
   std::string text;
-  char chunk[4096];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-  std::fclose(f);
+  if (!pf::readWholeFile(file, &text)) return false;
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
@@ -71,15 +66,8 @@ void GetDATInfo(const std::string &file, const std::string &section, ToolboxSele
 
 int SetDATInfo(const std::string &file, const std::string &section, const ToolboxSelection &map, int append) {
   std::string text;
-  if (append) {
-    std::FILE *f = std::fopen(pf::mapPath(file).c_str(), "rb");
-    if (f) {
-      char chunk[4096];
-      std::size_t n;
-      while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-      std::fclose(f);
-    }
-  }
+  // A file that cannot be read is begun anew.
+  if (append) pf::readWholeFile(file, &text);
   text += section;
   text += kNewline;
   for (const auto &[key, value] : map) {

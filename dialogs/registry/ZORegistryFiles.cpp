@@ -33,17 +33,7 @@ bool ZOWriteWholeFile(const std::string &systemPath, const std::string &text) {
   return closed && err == pf::FileError::None && written == static_cast<std::int64_t>(text.size());
 }
 
-bool ZOReadWholeFile(const std::string &systemPath, std::string *text) {
-  pf::File in;
-  if (in.open(systemPath, pf::FileAccess::Read) != pf::FileError::None) return false;
-  text->clear();
-  char chunk[8192];
-  pf::FileError err = pf::FileError::None;
-  std::int64_t n;
-  while ((n = in.read(chunk, sizeof chunk, &err)) > 0) text->append(chunk, static_cast<std::size_t>(n));
-  in.close();
-  return err == pf::FileError::None && n == 0;
-}
+bool ZOReadWholeFile(const std::string &systemPath, std::string *text) { return pf::readWholeFile(systemPath, text); }
 
 void ZORemoveOtherSpellings(const std::string &systemPath) {
   std::string name;

@@ -447,6 +447,25 @@ void removeStaleTemporaries(std::string_view systemPath) {
 
 void removeStaleTemporariesAt(const std::string &posixPath) { removeStaleTemporariesOf(posixPath); }
 
+bool readWholeFile(std::string_view systemPath, std::string *out, std::size_t limit) {
+  out->clear();
+  File in;
+  if (in.open(systemPath, FileAccess::Read) != FileError::None) return false;
+  char chunk[8192];
+  FileError err = FileError::None;
+  std::int64_t n;
+  bool ok = true;
+  while ((n = in.read(chunk, sizeof chunk, &err)) > 0) {
+    if (out->size() + static_cast<std::size_t>(n) > limit) {
+      ok = false;
+      break;
+    }
+    out->append(chunk, static_cast<std::size_t>(n));
+  }
+  in.close();
+  return ok && n == 0 && err == FileError::None;
+}
+
 FileError writeFileReplacing(const std::string &target, std::string_view bytes) {
   // A file of the installation is written as the user's copy of it.
   std::string posixPath = target, rel;

@@ -98,6 +98,9 @@ void removeStaleTemporariesAt(const std::string &posixPath);
 // written and synced under a temporary name, then renamed over it. A path
 // under the installation is written in the user's data (see pathmap.h).
 FileError writeFileReplacing(const std::string &posixPath, std::string_view bytes);
+// Reads the whole file at a system path (the user's copy first, see
+// pathmap.h) into out; false when it cannot be read or is longer than limit.
+bool readWholeFile(std::string_view systemPath, std::string *out, std::size_t limit = SIZE_MAX);
 // Free bytes on the file system holding the path (or its nearest existing
 // parent); UINT64_MAX when unknown.
 std::uint64_t freeSpace(std::string_view systemPath);
