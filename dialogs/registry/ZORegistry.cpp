@@ -8,6 +8,7 @@
 #include "dialogs/registry/ZORegistryFiles.h"
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"
+#include "platform/dialog/dialog.h"
 #include "platform/file/file.h"
 #include "platform/file/pathmap.h"
 #include "platform/library/library.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -120,25 +120,7 @@ std::string FileBaseName(const std::string &path) {
 }
 
 std::string ZOChooseFile(QWidget *parent, const std::string &directory, const std::string &filter) {
-  // "Text (*.x)|*.x|..." as the file dialog's filter lines.
-  QStringList filters;
-  std::vector<std::string> parts;
-  std::size_t at = 0;
-  while (at <= filter.size()) {
-    const std::size_t bar = filter.find('|', at);
-    parts.push_back(filter.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
-    if (bar == std::string::npos) break;
-    at = bar + 1;
-  }
-  for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
-    if (!parts[i].empty()) filters << pf::toQString(trimmed(parts[i]));
-  QFileDialog dialog(parent, QString(), QString::fromStdString(pf::browseDirectory(directory)));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters(filters);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return pf::toSystemPath(pf::fromQString(dialog.selectedFiles().first()));
+  return pf::chooseFile(parent, QString(), directory, pf::filterLines(filter), pf::ChooseFor::Open);
 }
 
 // ---- the tree ------------------------------------------------------------------------

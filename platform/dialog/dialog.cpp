@@ -1,9 +1,12 @@
 #include "platform/dialog/dialogtemplate.h"
 
+#include "platform/file/pathmap.h"
 #include "platform/qt/qtstring.h"
 #include "platform/qt/windowwidget.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -359,6 +362,43 @@ std::string listText(Window *dialog, int id, int index) {
   auto *list = d ? d->itemAs<QListWidget>(id) : nullptr;
   QListWidgetItem *item = list ? list->item(index) : nullptr;
   return item ? fromQString(item->text()) : std::string();
+}
+
+QStringList filterLines(const std::string &filter) {
+  QStringList lines;
+  std::size_t at = 0;
+  bool description = true;
+  while (at <= filter.size()) {
+    const std::size_t bar = filter.find('|', at);
+    std::string part = filter.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
+    while (!part.empty() && std::isspace(static_cast<unsigned char>(part.front()))) part.erase(0, 1);
+    while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back()))) part.pop_back();
+    // Only the descriptions are kept: each names its patterns in parentheses.
+    if (description && !part.empty() && bar != std::string::npos) lines << toQString(part);
+    description = !description;
+    if (bar == std::string::npos) break;
+    at = bar + 1;
+  }
+  return lines;
+}
+
+std::string chooseFile(QWidget *parent, const QString &title, const std::string &start, const QStringList &filters,
+                       ChooseFor use) {
+  const QFileInfo startAt(QString::fromStdString(browseDirectory(start)));
+  QFileDialog dialog(parent, title, startAt.isDir() ? startAt.filePath() : startAt.path());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (use == ChooseFor::Save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  if (!start.empty() && !startAt.isDir()) dialog.selectFile(startAt.fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return toSystemPath(fromQString(dialog.selectedFiles().first()));
 }
 
 }  // namespace pf

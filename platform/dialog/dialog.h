@@ -3,8 +3,12 @@
 // to a factory that builds the dialog (dialogtemplate.h registers them).
 #include "platform/window/window.h"
 
+#include <QStringList>
+
 #include <string>
 #include <vector>
+
+class QWidget;
 
 namespace pf {
 
@@ -81,5 +85,16 @@ bool listAdd(Window *dialog, int id, const char *text);
 int listCount(Window *dialog, int id);
 int listCurrent(Window *dialog, int id);  // -1 for none
 std::string listText(Window *dialog, int id, int index);
+
+// The file dialog a Browse button opens, to pick an existing file or to name
+// one to write: it starts at the system path (a folder, or a file it
+// selects; the user's copy of an installation folder first) and offers the
+// filter lines ("Text files (*.txt)"). The chosen file's system path, empty
+// when cancelled.
+enum class ChooseFor { Open, Save };
+std::string chooseFile(QWidget *parent, const QString &title, const std::string &start, const QStringList &filters,
+                       ChooseFor use);
+// The filter lines of a filter in the system's form, "Text (*.x)|*.x|...".
+QStringList filterLines(const std::string &filter);
 
 }  // namespace pf

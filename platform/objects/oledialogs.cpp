@@ -1,5 +1,6 @@
 #include "platform/objects/oledialogs.h"
 
+#include "platform/dialog/dialog.h"
 #include "platform/file/pathmap.h"
 #include "platform/qt/qtstring.h"
 
@@ -7,7 +8,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,8 +82,8 @@ void OleInsertDialog::build() {
   connect(classList_, &QListWidget::currentRowChanged, this, refresh);
   connect(classList_, &QListWidget::itemDoubleClicked, this, [this] { choose(); });
   connect(browse_, &QPushButton::clicked, this, [this] {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Browse"));
-    if (!file.isEmpty()) fileEdit_->setText(toQString(toSystemPath(fromQString(file))));
+    const std::string file = chooseFile(this, QStringLiteral("Browse"), {}, {}, ChooseFor::Open);
+    if (!file.empty()) fileEdit_->setText(toQString(file));
   });
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { choose(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

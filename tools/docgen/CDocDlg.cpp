@@ -1,6 +1,7 @@
 #include "tools/docgen/CDocDlg.h"
 
 #include "dialogs/authoring/ZoAskerSupport.h"
+#include "platform/dialog/dialog.h"
 #include "platform/file/file.h"
 #include "platform/file/pathmap.h"
 #include "platform/help/help.h"
@@ -16,7 +17,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -614,14 +614,14 @@ void CDocDlg::OnReadSettings() {
     SettingsToDialog();
     return;
   }
-  const QString chosen = QFileDialog::getSaveFileName(
-      this, QString::fromUtf8("出力ファイルの選択"), QString::fromStdString(pf::mapPath(outputText())),
-      QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ (*.txt);;すべてのﾌｧｲﾙ (*)"), nullptr, QFileDialog::DontConfirmOverwrite);
-  if (chosen.isEmpty()) {
+  const std::string chosen =
+      pf::chooseFile(this, QString::fromUtf8("出力ファイルの選択"), outputText(),
+                     {QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ (*.txt)"), QString::fromUtf8("すべてのﾌｧｲﾙ (*)")}, pf::ChooseFor::Save);
+  if (chosen.empty()) {
     DocErrorBox(this, 205);
     return;
   }
-  putOnTop(output_, outputMirror_, pf::toQString(pf::toSystemPath(chosen.toStdString())));
+  putOnTop(output_, outputMirror_, pf::toQString(chosen));
   OnOK();
 }
 
@@ -659,19 +659,18 @@ void CDocDlg::OnSaveSettings() {
 }
 
 void CDocDlg::OnBrowseOutput() {
-  const QString chosen = QFileDialog::getSaveFileName(
-      this, DocText(224).isEmpty() ? QStringLiteral("Save Generated Document") : DocText(224),
-      QString::fromStdString(pf::mapPath(outputText())),
-      QStringLiteral("txt file(*.txt);;rtf file(*.rtf);;html file(*.htm *.html)"), nullptr,
-      QFileDialog::DontConfirmOverwrite);
-  if (!chosen.isEmpty()) output_->setEditText(pf::toQString(pf::toSystemPath(chosen.toStdString())));
+  const std::string chosen =
+      pf::chooseFile(this, DocText(224).isEmpty() ? QStringLiteral("Save Generated Document") : DocText(224),
+                     outputText(), {"txt file(*.txt)", "rtf file(*.rtf)", "html file(*.htm *.html)"},
+                     pf::ChooseFor::Save);
+  if (!chosen.empty()) output_->setEditText(pf::toQString(chosen));
 }
 
 void CDocDlg::OnBrowseSettings() {
-  const QString chosen = QFileDialog::getOpenFileName(
-      this, DocText(226).isEmpty() ? QStringLiteral("Save Environment File") : DocText(226),
-      QString::fromStdString(pf::mapPath(settingsText())), QStringLiteral("Environment Files (*.zodenv)"));
-  if (!chosen.isEmpty()) settings_->setEditText(pf::toQString(pf::toSystemPath(chosen.toStdString())));
+  const std::string chosen =
+      pf::chooseFile(this, DocText(226).isEmpty() ? QStringLiteral("Save Environment File") : DocText(226),
+                     settingsText(), {"Environment Files (*.zodenv)"}, pf::ChooseFor::Open);
+  if (!chosen.empty()) settings_->setEditText(pf::toQString(chosen));
 }
 
 void CDocDlg::OnHelpButton() {
