@@ -9,33 +9,33 @@
 #include "kernel/Zokheart.h"
 #include "kernel/model/ZoDictionary.h"
 #include "kernel/model/ZoInkeyVek.h"
+#include "kernel/model/ZoVekList.h"
+#include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZoClassManager.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoSave.h"
 #include "platform/file/pathmap.h"
 #include "platform/image/dib.h"
 #include "platform/outside/Zobits/ZoBinary.h"
-#include "kernel/model/ZoVekList.h"
-#include "kernel/model/ZoVekView.h"
+#include "platform/qt/windowwidget.h"
 #include "wrapper/NxColor.h"
 #include "wrapper/NxEvent.h"
 #include "wrapper/NxRectangle.h"
-#include "platform/qt/windowwidget.h"
 
 #include <QApplication>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <clocale>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +50,8 @@ constexpr unsigned ZOFLOW_EVENT_JOIN = 0x90010000u;
 
 ZoDeskTop *desk = nullptr;
 HWND window = nullptr;
+// Where the compositions are made before they are shipped.
+std::string scratch;
 bool failed = false;
 
 void fail(const std::string &what) {
@@ -248,8 +250,8 @@ ZoSimpleVek *scene(int x, int y, QRgb colour, const char *text) {
   return root;
 }
 
-// The transition-effect vek shows its file with its effect when the sample
-// is loaded.
+// The transition-effect vek shows its file with its effect (the third, at the
+// highest speed) when the sample is loaded.
 ZoSimpleVek *effectSample() {
   ZoSimpleVek *root = make("ZoSimpleVek", nullptr, 20, 20, 420, 210);
   caption(root, 16, 10, 380, "VistaScene.pcf, revealed with an effect");
@@ -290,7 +292,7 @@ void drop(const std::string &file, QPoint at) {
 // flow starts at the first. Each screen is made as a user makes it, by a
 // file dropped on the flow, and then names its file as the load path finds
 // it in the installation.
-ZoSimpleVek *flowSample(const std::string &scratch) {
+ZoSimpleVek *flowSample() {
   ZoSimpleVek *root = make("ZoSimpleVek", nullptr, 20, 20, 560, 250);
   caption(root, 16, 10, 520, "Operational mode runs the flow: two seconds a screen");
   ZoSimpleVek *flow = make("ZoScreenFlowVek", root, 16, 44, 528, 190);
@@ -341,19 +343,13 @@ const Scene kScenes[] = {
 
 struct Sample {
   const char *library;
-  ZoSimpleVek *(*compose)(const std::string &scratch);
+  ZoSimpleVek *(*compose)();
 };
 
 const Sample kSamples[] = {
-    {"Zokheart", [](const std::string &) { return heartSample(); }},
-    {"Tolvroutine", [](const std::string &) { return procedureSample(); }},
-    {"Tolvbasic", [](const std::string &) { return basicSample(); }},
-    {"Tolvgrid", [](const std::string &) { return tableSample(); }},
-    {"Tolvchart", [](const std::string &) { return chartSample(); }},
-    {"Tolvimage", [](const std::string &) { return imageSample(); }},
-    {"Zoaxvek", [](const std::string &) { return controlSample(); }},
-    {"Tolvvista", [](const std::string &) { return effectSample(); }},
-    {"Tolvcourse", flowSample},
+    {"Zokheart", heartSample},     {"Tolvroutine", procedureSample}, {"Tolvbasic", basicSample},
+    {"Tolvgrid", tableSample},     {"Tolvchart", chartSample},       {"Tolvimage", imageSample},
+    {"Zoaxvek", controlSample},    {"Tolvvista", effectSample},      {"Tolvcourse", flowSample},
 };
 
 bool ship(const std::string &made, const std::string &shipped) {
@@ -364,7 +360,7 @@ bool ship(const std::string &made, const std::string &shipped) {
 }
 
 // Saves the vek in the common format in the scratch directory and ships it.
-bool saveAndShip(ZoSimpleVek *root, const std::string &scratch, const std::string &leaf, const std::string &shipped) {
+bool saveAndShip(ZoSimpleVek *root, const std::string &leaf, const std::string &shipped) {
   pf::processPendingMessages();
   const std::string made = scratch + "/" + leaf;
   std::string name = pf::toSystemPath(made);
@@ -377,16 +373,16 @@ bool saveAndShip(ZoSimpleVek *root, const std::string &scratch, const std::strin
   return ship(made, shipped);
 }
 
-void makeAll(const std::string &home, const std::string &scratch) {
+void makeAll(const std::string &home) {
   // The header's time stamp and resolution do not change from build to build.
   ZoSetCommonFormatTime(1767225600);
   ZoSetCommonFormatDpi(96);
   QDir().mkpath(QString::fromStdString(home + "/usr/saveveks"));
   // The flow shows one screen at a time, each in the same place, below it.
   for (const Scene &c : kScenes)
-    if (!saveAndShip(scene(20, 290, c.colour, c.text), scratch, c.file, home + "/usr/saveveks/" + c.file)) return;
+    if (!saveAndShip(scene(20, 290, c.colour, c.text), c.file, home + "/usr/saveveks/" + c.file)) return;
   for (const Sample &s : kSamples)
-    if (!saveAndShip(s.compose(scratch), scratch, std::string(s.library) + ".pcf", home + "/usr/man/" + s.library + ".spl"))
+    if (!saveAndShip(s.compose(), std::string(s.library) + ".pcf", home + "/usr/man/" + s.library + ".spl"))
       return;
 }
 
@@ -397,7 +393,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: zo_samples <installation directory> <scratch directory>\n");
     return 2;
   }
-  const std::string home = argv[1], scratch = argv[2];
+  const std::string home = argv[1];
+  scratch = argv[2];
   QDir().mkpath(QString::fromStdString(scratch));
   // A store and user data of its own: a build never touches the user's.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -432,7 +429,7 @@ int main(int argc, char **argv) {
     }
   });
   boxes.start(50);
-  makeAll(home, scratch);
+  makeAll(home);
   const char notice = ZOSetExitNotify(0);
   QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
   host.Run();
