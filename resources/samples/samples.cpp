@@ -9,24 +9,33 @@
 #include "kernel/Zokheart.h"
 #include "kernel/model/ZoDictionary.h"
 #include "kernel/model/ZoInkeyVek.h"
+#include "kernel/model/ZoVekList.h"
+#include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZoClassManager.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoSave.h"
 #include "platform/file/pathmap.h"
 #include "platform/image/dib.h"
 #include "platform/outside/Zobits/ZoBinary.h"
+#include "platform/qt/windowwidget.h"
+#include "wrapper/NxColor.h"
+#include "wrapper/NxEvent.h"
 #include "wrapper/NxRectangle.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,7 +43,15 @@ namespace {
 
 char *N(const char *s) { return const_cast<char *>(s); }
 
+// What the screen-flow vek hears: a screen takes a file, two screens are
+// joined by a condition.
+constexpr unsigned ZOFLOW_EVENT_DROPFILE = 0x70040000u;
+constexpr unsigned ZOFLOW_EVENT_JOIN = 0x90010000u;
+
 ZoDeskTop *desk = nullptr;
+HWND window = nullptr;
+// Where the compositions are made before they are shipped.
+std::string scratch;
 bool failed = false;
 
 void fail(const std::string &what) {
@@ -223,6 +240,107 @@ ZoSimpleVek *controlSample() {
   return root;
 }
 
+// A composition another sample's vek shows, saved on its own: a coloured
+// panel with a caption.
+ZoSimpleVek *scene(int x, int y, QRgb colour, const char *text) {
+  ZoSimpleVek *root = make("ZoSimpleVek", nullptr, x, y, 340, 120);
+  NxColor c(qRed(colour), qGreen(colour), qBlue(colour));
+  if (root) root->set_background(&c);
+  caption(root, 16, 16, 308, text);
+  return root;
+}
+
+// The transition-effect vek shows its file with its effect (the third, at the
+// highest speed) when the sample is loaded.
+ZoSimpleVek *effectSample() {
+  ZoSimpleVek *root = make("ZoSimpleVek", nullptr, 20, 20, 420, 210);
+  caption(root, 16, 10, 380, "VistaScene.pcf, revealed with an effect");
+  ZoSimpleVek *effect = make("ZoVEBaseVek", root, 16, 44, 340, 120);
+  char *file = N("VistaScene.pcf");
+  double type = 3, speed = 10;
+  if (!effect || !effect->get_model()->set_value(N("loadFile"), &file) ||
+      !effect->get_model()->set_value(N("effectType"), &type) ||
+      !effect->get_model()->set_value(N("effectSpeed"), &speed))
+    fail("the transition effect vek takes no file");
+  return root;
+}
+
+// The screens of the flow, in turn, and their files.
+const char *const kScreens[] = {"CourseStart.pcf", "CourseMiddle.pcf", "CourseEnd.pcf"};
+
+ZoSimpleVek *newest(ZoSimpleVek *flow, const char *cls) {
+  ZoSimpleVek *last = nullptr;
+  ZoVekList *kids = flow->get_children();
+  for (unsigned i = 0; kids && i < kids->length(); ++i)
+    if (!std::strcmp(kids->at(int(i))->get_class_name(), cls)) last = kids->at(int(i));
+  return last;
+}
+
+// A file dropped from a file manager at a point of the window.
+void drop(const std::string &file, QPoint at) {
+  QWidget *widget = pf::widgetOf(window);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &enter);
+  QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &dropped);
+  pf::processPendingMessages();
+}
+
+// Three screens joined one after another by conditions of two seconds; the
+// flow starts at the first. Each screen is made as a user makes it, by a
+// file dropped on the flow, and then names its file as the load path finds
+// it in the installation.
+ZoSimpleVek *flowSample() {
+  ZoSimpleVek *root = make("ZoSimpleVek", nullptr, 20, 20, 560, 250);
+  caption(root, 16, 10, 520, "Operational mode runs the flow: two seconds a screen");
+  ZoSimpleVek *flow = make("ZoScreenFlowVek", root, 16, 44, 528, 190);
+  if (!flow) return root;
+  pf::processPendingMessages();
+  ZoSimpleVek *screens[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    ZoSimpleVek *before = newest(flow, "ZoScreenDefVek");
+    drop(scratch + "/" + kScreens[i], QPoint(52 + 190 * i, 134));
+    screens[i] = newest(flow, "ZoScreenDefVek");
+    if (!screens[i] || screens[i] == before) {
+      fail("no screen made by a drop on the flow");
+      return root;
+    }
+    // Wide enough for its label.
+    screens[i]->resize(112, 40);
+    NxSendEvent(screens[i]->get_view(), ZOFLOW_EVENT_DROPFILE, N(kScreens[i]));
+  }
+  for (int i = 0; i < 2; ++i) {
+    ZoSimpleVek *before = newest(flow, "ZoScreenConVek");
+    ZoSimpleVek *pair[2] = {screens[i], screens[i + 1]};
+    NxSendEvent(flow->get_view(), ZOFLOW_EVENT_JOIN, pair);
+    ZoSimpleVek *condition = newest(flow, "ZoScreenConVek");
+    double kind = 2, minutes = 0, seconds = 2;
+    if (!condition || condition == before || !condition->get_model()->set_value(N("kind"), &kind) ||
+        !condition->get_model()->set_value(N("minutes"), &minutes) ||
+        !condition->get_model()->set_value(N("seconds"), &seconds))
+      fail("no timed condition in the flow");
+  }
+  screens[0]->select(1);
+  flow->get_model()->set_value(N("setStartScreen"), nullptr);
+  screens[0]->deselect();
+  return root;
+}
+
+struct Scene {
+  const char *file;
+  QRgb colour;
+  const char *text;
+};
+// The compositions the samples' veks show, along the load path.
+const Scene kScenes[] = {
+    {"VistaScene.pcf", qRgb(40, 120, 200), "A scene shown by the effect vek"},
+    {"CourseStart.pcf", qRgb(200, 60, 40), "First screen of the flow"},
+    {"CourseMiddle.pcf", qRgb(60, 160, 70), "Second screen of the flow"},
+    {"CourseEnd.pcf", qRgb(90, 60, 180), "Last screen of the flow"},
+};
+
 struct Sample {
   const char *library;
   ZoSimpleVek *(*compose)();
@@ -231,28 +349,41 @@ struct Sample {
 const Sample kSamples[] = {
     {"Zokheart", heartSample},     {"Tolvroutine", procedureSample}, {"Tolvbasic", basicSample},
     {"Tolvgrid", tableSample},     {"Tolvchart", chartSample},       {"Tolvimage", imageSample},
-    {"Zoaxvek", controlSample},
+    {"Zoaxvek", controlSample},    {"Tolvvista", effectSample},      {"Tolvcourse", flowSample},
 };
 
-void makeAll(const std::string &home, const std::string &scratch) {
+bool ship(const std::string &made, const std::string &shipped) {
+  QFile::remove(QString::fromStdString(shipped));
+  if (QFile::copy(QString::fromStdString(made), QString::fromStdString(shipped))) return true;
+  fail("cannot write " + shipped);
+  return false;
+}
+
+// Saves the vek in the common format in the scratch directory and ships it.
+bool saveAndShip(ZoSimpleVek *root, const std::string &leaf, const std::string &shipped) {
+  pf::processPendingMessages();
+  const std::string made = scratch + "/" + leaf;
+  std::string name = pf::toSystemPath(made);
+  if (!root || failed || !root->save(name.data(), 1, ZO_COMMON_WRITE)) {
+    fail(leaf + " not saved");
+    return false;
+  }
+  root->destroy();
+  pf::processPendingMessages();
+  return ship(made, shipped);
+}
+
+void makeAll(const std::string &home) {
   // The header's time stamp and resolution do not change from build to build.
   ZoSetCommonFormatTime(1767225600);
   ZoSetCommonFormatDpi(96);
-  for (const Sample &s : kSamples) {
-    ZoSimpleVek *root = s.compose();
-    pf::processPendingMessages();
-    const std::string made = scratch + "/" + s.library + ".pcf";
-    std::string name = pf::toSystemPath(made);
-    if (!root || failed || !root->save(name.data(), 1, ZO_COMMON_WRITE)) {
-      fail(std::string("sample of ") + s.library + " not saved");
+  QDir().mkpath(QString::fromStdString(home + "/usr/saveveks"));
+  // The flow shows one screen at a time, each in the same place, below it.
+  for (const Scene &c : kScenes)
+    if (!saveAndShip(scene(20, 290, c.colour, c.text), c.file, home + "/usr/saveveks/" + c.file)) return;
+  for (const Sample &s : kSamples)
+    if (!saveAndShip(s.compose(), std::string(s.library) + ".pcf", home + "/usr/man/" + s.library + ".spl"))
       return;
-    }
-    root->destroy();
-    pf::processPendingMessages();
-    const QString shipped = QString::fromStdString(home + "/usr/man/" + s.library + ".spl");
-    QFile::remove(shipped);
-    if (!QFile::copy(QString::fromStdString(made), shipped)) fail("cannot write " + shipped.toStdString());
-  }
 }
 
 }  // namespace
@@ -262,7 +393,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: zo_samples <installation directory> <scratch directory>\n");
     return 2;
   }
-  const std::string home = argv[1], scratch = argv[2];
+  const std::string home = argv[1];
+  scratch = argv[2];
   QDir().mkpath(QString::fromStdString(scratch));
   // A store and user data of its own: a build never touches the user's.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -286,6 +418,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   desk = host.Desk();
+  window = host.View();
   // Nothing here asks a question; one that appears stops the build.
   QTimer boxes;
   QObject::connect(&boxes, &QTimer::timeout, [] {
@@ -296,7 +429,7 @@ int main(int argc, char **argv) {
     }
   });
   boxes.start(50);
-  makeAll(home, scratch);
+  makeAll(home);
   const char notice = ZOSetExitNotify(0);
   QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
   host.Run();

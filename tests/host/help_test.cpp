@@ -177,6 +177,9 @@ struct Sample {
   Shown shown;
   // A colour it draws in many pixels (0: none asked).
   QRgb colour = 0;
+  // It works in operational mode: the desktop is switched to it before the
+  // sample is looked at, the colour waited for, and switched back after.
+  bool operational = false;
 };
 const Sample kSamples[] = {
     {"ZoInkeyVek", "Text Entry", {{"ZoSimpleVek", 1}, {"ZoInkeyVek", 5}}, "Ada Lovelace", {}},
@@ -196,6 +199,14 @@ const Sample kSamples[] = {
      "A BMP picture held in the Binary slot", {}, qRgb(20, 70, 30)},
     {"ZoActiveXVek", "ActiveX Control", {{"ZoProcedureVek", 1}, {"ZoInkeyVek", 1}, {"ZoActiveXVek", 2}},
      "Move the slider in operational mode: the number follows", {"ZoActiveXVek", "Value", nullptr, nullptr, 40}},
+    // The effect vek shows the composition its file names, from the load path.
+    {"ZoVEBaseVek", "Transition Effect", {{"ZoSimpleVek", 2}, {"ZoInkeyVek", 2}, {"ZoVEBaseVek", 1}},
+     "A scene shown by the effect vek", {}, qRgb(40, 120, 200)},
+    // In operational mode the flow shows its first screen's file and, two
+    // timed conditions on, its last one's.
+    {"ZoScreenFlowVek", "Screen Flow",
+     {{"ZoSimpleVek", 2}, {"ZoInkeyVek", 2}, {"ZoScreenFlowVek", 1}, {"ZoScreenDefVek", 3}, {"ZoScreenConVek", 2}},
+     "Last screen of the flow", {}, qRgb(90, 60, 180), true},
 };
 
 struct Samples : Help {
@@ -223,13 +234,35 @@ struct Samples : Help {
   ZoSimpleVek *expectSample(const Sample &s, const std::vector<ZoSimpleVek *> &before, int blank) {
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front().toStdString();
     boxes.texts.clear();
+    auto fresh = [&] {
+      std::vector<ZoSimpleVek *> out;
+      for (ZoSimpleVek *v : allVeks(host.Desk()))
+        if (std::find(before.begin(), before.end(), v) == before.end()) out.push_back(v);
+      return out;
+    };
+    // The root is the one holding the vek of the class: what that vek shows
+    // may lie on the desk top beside it.
+    ZoSimpleVek *root = nullptr;
+    for (ZoSimpleVek *v : fresh())
+      if (!std::strcmp(v->get_class_name(), s.cls))
+        for (root = v; root->get_parent();) root = root->get_parent();
+    if (s.operational) {
+      QTest::keyClick(frame, Qt::Key_M, Qt::ControlModifier);
+      EXPECT_TRUE(host.Desk()->IsRuntime());
+      EXPECT_TRUE(zotest::waitUntil(
+          [&] {
+            pf::processPendingMessages();
+            return colourCount(s.colour) > 500;
+          },
+          10000));
+      // The empty vek drawn from the palette has no start screen, and says so.
+      EXPECT_EQ(boxes.texts, std::vector<QString>{"The flow cannot start by itself: no start screen is set."});
+      boxes.texts.clear();
+    }
     std::map<std::string, int> classes;
     std::vector<std::string> texts;
-    ZoSimpleVek *root = nullptr;
-    for (ZoSimpleVek *v : allVeks(host.Desk())) {
-      if (std::find(before.begin(), before.end(), v) != before.end()) continue;
+    for (ZoSimpleVek *v : fresh()) {
       ++classes[v->get_class_name()];
-      if (!v->get_parent()) root = v;
       if (s.shown.cls && !std::strcmp(v->get_class_name(), s.shown.cls)) {
         EXPECT_EQ(cell(v, s.shown.slot, s.shown.row, s.shown.column), s.shown.value);
       }
@@ -241,12 +274,25 @@ struct Samples : Help {
     const QImage &image = pf::widgetOf(host.View())->backing();
     EXPECT_GT(darkPixels(image, kTopLeft), blank + 100);
     if (s.colour) {
-      int n = 0;
-      for (int y = 20; y < 460; ++y)
-        for (int x = 20; x < 660; ++x) n += image.pixel(x, y) == (s.colour | 0xff000000u);
-      EXPECT_GT(n, 500);
+      EXPECT_GT(colourCount(s.colour), 500);
+    }
+    if (s.operational) {
+      // The notice of the empty vek drawn from the palette took the window's
+      // activation with it.
+      frame->activateWindow();
+      QApplication::setActiveWindow(frame);
+      QTest::keyClick(frame, Qt::Key_M, Qt::ControlModifier);
+      EXPECT_FALSE(host.Desk()->IsRuntime());
     }
     return root;
+  }
+  // The pixels of the colour where the samples lie.
+  int colourCount(QRgb colour) {
+    const QImage &image = pf::widgetOf(host.View())->backing();
+    int n = 0;
+    for (int y = 20; y < 460; ++y)
+      for (int x = 20; x < 660; ++x) n += image.pixel(x, y) == (colour | 0xff000000u);
+    return n;
   }
   int blank() {
     pf::processPendingMessages();
