@@ -1,9 +1,10 @@
-// Opening a vek file in the running desktop until it is idle: one root
-// holding 10,000 and 100,000 sibling veks, beside chains of as many veks
-// (each vek inside the previous, as deep as a paste allows) under one root.
-// An open is the file command's: the load, the scroll bars, every message it
-// posted (painting included) served, and one round of the idle update of the
-// tool bar's buttons.
+// Opening compositions of siblings in the running desktop until it is idle,
+// at 10,000 and 100,000 veks: a vek file of one root holding them all, and a
+// desk top snapshot of them all side by side on the desk top; beside a vek
+// file of as many veks in chains (each vek inside the previous, as deep as a
+// paste allows) under one root. An open is the file command's: the load, the
+// scroll bars, every message it posted (painting included) served, and one
+// round of the idle update of the tool bar's buttons.
 #include "bench/ratios.h"
 #include "desktop/Zobench.h"
 #include "host/host.h"
@@ -165,12 +166,15 @@ int main(int argc, char **argv) {
   if (!h.Start(1, args)) return 1;
   host = &h;
   // The pointer rests over the desktop, where the menu left it.
-  if (getenv("ZO_BENCH_POINTER")) pf::setCursorPos(pf::clientToScreen(h.View(), pf::Point{500, 400}));
+  pf::setCursorPos(pf::clientToScreen(h.View(), pf::Point{500, 400}));
   const int result = runWithRatios(&argc, argv, [](const RatioReporter &r) {
     r.growth("opening siblings", "BM_OpenSiblings/10000", 10000, "BM_OpenSiblings/100000", 100000, "vek");
     r.growth("opening chains", "BM_OpenChains/10000", 10000, "BM_OpenChains/100000", 100000, "vek");
+    r.growth("opening a desk top of siblings", "BM_OpenDesk/10000", 10000, "BM_OpenDesk/100000", 100000, "vek");
     r.ratio("siblings / chains at 10,000", "BM_OpenSiblings/10000", "BM_OpenChains/10000");
     r.ratio("siblings / chains at 100,000", "BM_OpenSiblings/100000", "BM_OpenChains/100000");
+    r.ratio("desk top siblings / chains at 10,000", "BM_OpenDesk/10000", "BM_OpenChains/10000");
+    r.ratio("desk top siblings / chains at 100,000", "BM_OpenDesk/100000", "BM_OpenChains/100000");
   });
   const char notice = ZOSetExitNotify(0);
   QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
