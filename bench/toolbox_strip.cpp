@@ -65,6 +65,9 @@ void pageShown(benchmark::State &state) {
     box.SetToolBoxOption(nullptr, "Toolbox", kSize, 0);
     box.CreatePage("Page", strip, &names, &tips, n);
     benchmark::DoNotOptimize(box.SetCurrentPage(1));
+    // What showing the page posted is served, as the desktop's loop serves it
+    // before the page goes.
+    QCoreApplication::sendPostedEvents();
   }
   pf::deleteBitmap(strip);
   freeAll(cells);

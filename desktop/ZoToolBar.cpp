@@ -344,10 +344,14 @@ tagToolPage *ZoToolBox::SetCurrentPage(int n) {
     a->setData(id);
     a->setToolTip(pf::toQString(cutText(tip, kTipLimit)));
     a->setStatusTip(pf::toQString(prompt));
-    if (QWidget *w = widgetForAction(a)) {
-      w->setFixedSize(cell);
-      if (auto *b = qobject_cast<QToolButton *>(w)) connect(b, &QToolButton::pressed, this, [this] { buttonDown(); });
-    }
+    // The bar's own lookup of an action's button walks all its buttons; the
+    // action knows the button made for it.
+    for (QObject *o : a->associatedObjects())
+      if (auto *b = qobject_cast<QToolButton *>(o); b && b->parent() == this) {
+        b->setFixedSize(cell);
+        connect(b, &QToolButton::pressed, this, [this] { buttonDown(); });
+        break;
+      }
     connect(a, &QAction::triggered, this, [this, a] { buttonUp(a); });
     return a;
   };

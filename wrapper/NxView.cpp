@@ -59,6 +59,19 @@ pf::Rect rectOf(NxRectangle *r) {
 
 // A scratch region for one combination at a time; never held across a call
 // that may paint.
+// The open paint batches, the box their shown views cover (base-window
+// coordinates) and whether the pointer's view is to be looked up at the end.
+int paintBatches = 0;
+pf::Rect batchBox;
+bool batchFocus = false;
+
+pf::Rect unite(const pf::Rect &a, const pf::Rect &b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return pf::Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                  std::max(a.bottom, b.bottom)};
+}
+
 HRGN scratch() {
   static HRGN r = pf::createRectRgn(0, 0, 0, 0);
   return r;
@@ -578,20 +591,51 @@ char NxView::SwapDown() {
 
 // ---- show and hide --------------------------------------------------------
 
+// With the focus following the pointer, the view under it takes the focus.
+void NxView::focusPointerView() {
+  if (NxGetFocusMode() != 0) return;
+  if (NxBaseWindow *b = NxGWrap::GetBaseWindow()) {
+    pf::Point p = pf::cursorPos();
+    if (HWND w = NxGWrap::GetBaseWindowHandle()) p = pf::screenToClient(w, p);
+    unsigned sx = 0, sy = 0;
+    b->GetScrollPosition(&sx, &sy);
+    NxView *v = static_cast<NxView *>(b)->FindView(p.x + int(sx), p.y + int(sy), b);
+    if (v != NxGetFocusView()) NxSetFocusView(v ? v : b);
+  }
+}
+
+NxView::PaintBatch::PaintBatch() {
+  if (paintBatches++ == 0) {
+    batchBox = pf::Rect{};
+    batchFocus = false;
+  }
+}
+
+NxView::PaintBatch::~PaintBatch() {
+  if (--paintBatches) return;
+  const pf::Rect box = batchBox;
+  const bool focus = batchFocus;
+  batchBox = pf::Rect{};
+  batchFocus = false;
+  NxBaseWindow *b = NxGWrap::GetBaseWindow();
+  if (!b) return;
+  if (!box.empty()) {
+    NxRectangle r(box.left, box.top, unsigned(box.width()), unsigned(box.height()));
+    static_cast<NxView *>(b)->ReDraw(&r);
+  }
+  if (focus) focusPointerView();
+}
+
 char NxView::Show() {
   if (shown_) return 1;
   shown_ = 1;
   primDraw();
   markScrollRefresh();
   if (NxGetFocusMode() == 0 && IsVisible()) {
-    if (NxBaseWindow *b = GetBaseWindow()) {
-      pf::Point p = pf::cursorPos();
-      if (HWND w = GetBaseWindowHandle()) p = pf::screenToClient(w, p);
-      unsigned sx = 0, sy = 0;
-      b->GetScrollPosition(&sx, &sy);
-      NxView *v = b->FindView(p.x + int(sx), p.y + int(sy), b);
-      if (v != NxGetFocusView()) NxSetFocusView(v ? v : b);
-    }
+    if (paintBatches)
+      batchFocus = true;
+    else
+      focusPointerView();
   }
   return 1;
 }
@@ -867,6 +911,10 @@ void NxView::redraw_under_views(const pf::Rect &area) {
 
 void NxView::primDraw() {
   if (!IsVisible()) return;
+  if (paintBatches && this != GetBaseWindow()) {
+    batchBox = unite(batchBox, regionRect());
+    return;
+  }
   ReDraw(static_cast<NxRectangle *>(nullptr));
   ReDrawTransViews(regionRect());
 }
@@ -942,8 +990,12 @@ char NxView::CancelDisplayFocus() {
 }
 
 char NxView::Erase(NxRectangle *covered) {
-  shown_ = 0;
   const pf::Rect vr = regionRect();
+  if (paintBatches) {
+    batchBox = unite(batchBox, vr);
+    return 1;
+  }
+  shown_ = 0;
   HRGN area = pf::createRectRgn(0, 0, 0, 0);
   unsigned short r = 0, g = 0, b = 0;
   GetBackground()->GetRGB(&r, &g, &b);

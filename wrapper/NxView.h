@@ -74,6 +74,19 @@ class NxView : public NxDrawableObject {
   // While set (base-window coordinates), every paint is limited to it.
   static HRGN drawRgn;
 
+  // While one lives, views that show or go paint nothing; when the outermost
+  // ends, the base window repaints the box of what they covered in one pass
+  // and the pointer's view is looked up once. Showing or clearing many views
+  // one after the other (a file's veks, the desk top) then costs one pass and
+  // not one occlusion walk over the siblings for each view.
+  class PaintBatch {
+   public:
+    PaintBatch();
+    ~PaintBatch();
+    PaintBatch(const PaintBatch &) = delete;
+    PaintBatch &operator=(const PaintBatch &) = delete;
+  };
+
  protected:
   void UpdateDraw();
   char SetPosition(int x, int y);
@@ -116,6 +129,7 @@ class NxView : public NxDrawableObject {
   };
 
   void Peel();
+  static void focusPointerView();
   void updatePosition(int dx, int dy);
   void primDraw();
   void ReDraw(NxRectangle *rect);

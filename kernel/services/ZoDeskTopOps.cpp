@@ -406,6 +406,8 @@ void ZoDeskTop::ClearOnDeskTop() {
   std::vector<ZoSimpleVek *> top;
   for (NxView *v : subViews(this))
     if (ZoSimpleVek *vek = vekOf(v)) top.push_back(vek);
+  // The desk top repaints once, when all are gone.
+  NxView::PaintBatch batch;
   for (auto it = top.rbegin(); it != top.rend(); ++it) (*it)->destroy();
 }
 
@@ -523,11 +525,16 @@ char ZoDeskTop::show_loadVek_array(ZoSimpleVek **veks, unsigned n, char paste) {
     last->view->Shown() = 0;
   for (unsigned i = 0; i < n; ++i)
     if (placed[i]) veks[i]->post_userhooks(ZOOP_LOADSHOWN, nullptr);
-  for (unsigned i = 0; i < n; ++i)
-    if (placed[i] && !veks[i]->parent) {
-      veks[i]->show_loaded_tree();
-      if ((paste == 0 || paste == 2) && veks[i]->view->Shown()) veks[i]->show();
-    }
+  {
+    // The veks paint together once all show: one by one, each would look
+    // over all its siblings in front of it.
+    NxView::PaintBatch batch;
+    for (unsigned i = 0; i < n; ++i)
+      if (placed[i] && !veks[i]->parent) {
+        veks[i]->show_loaded_tree();
+        if ((paste == 0 || paste == 2) && veks[i]->view->Shown()) veks[i]->show();
+      }
+  }
   for (unsigned i = 0; i < n; ++i)
     if (placed[i]) veks[i]->post_userhooks(ZOOP_AFTERLOAD, nullptr);
   ZoLoadTimingMark("DISPLAY");

@@ -304,6 +304,37 @@ TEST_F(Painting, MovedViewLeavesNoTrace) {
   EXPECT_EQ(at(425, 215), kRed);
 }
 
+// Views shown and hidden in a paint batch, as a file's veks show, leave the
+// picture that showing them one by one leaves, once the batch ends.
+TEST_F(Painting, ABatchOfShowsAndHidesEndsInTheSamePicture) {
+  ColorView gone(0, 0, 60, 60, kBlue), back(0, 0, 200, 200, kRed), front(0, 0, 100, 100, kBlue);
+  ColorView glass(0, 0, 40, 40, kBlue), inner(0, 0, 20, 20, kBlue);
+  glass.SetTransparentMode(1);
+  glass.mark = true;
+  put(&gone, fx.desk, 300, 300);
+  EXPECT_EQ(at(320, 320), kBlue);
+  {
+    NxView::PaintBatch batch;
+    put(&back, fx.desk, 50, 50);
+    put(&inner, &back, 10, 10);
+    put(&front, fx.desk, 100, 100);
+    put(&glass, fx.desk, 120, 120);
+    gone.Hide();
+    {
+      NxView::PaintBatch nested;  // only the outermost batch paints
+      front.Move(110, 110);
+    }
+  }
+  EXPECT_EQ(at(320, 320), kWhite);           // the hidden view is gone
+  EXPECT_EQ(at(70, 70), kBlue);              // the child above its parent
+  EXPECT_EQ(at(90, 90), kRed);               // the parent
+  EXPECT_EQ(at(150, 150), kBlue);            // the view in front over the one behind
+  EXPECT_EQ(at(105, 105), kRed);             // where the moved view was
+  EXPECT_EQ(at(125, 125), glass.markColor);  // the transparent view's contents on top
+  EXPECT_EQ(at(155, 155), kBlue);            // and no background of its own
+  EXPECT_EQ(at(260, 60), kWhite);
+}
+
 TEST_F(Painting, RaiseAndLowerRepaintTheOverlap) {
   ColorView a(0, 0, 100, 100, kRed), b(0, 0, 100, 100, kBlue);
   put(&a, fx.desk, 0, 0);
