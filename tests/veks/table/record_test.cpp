@@ -95,7 +95,12 @@ std::string withoutIds(const std::string &text) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(at, end - at);
-    if (line.find(":IDaa\"") == std::string::npos) out += line + "\n";
+    // The header's time stamp and the vek's identity (its number on the
+    // desk top, serial and time of making) differ from save to save.
+    const bool varies = line.rfind("\"Vekmosaicworks CommonFormat", 0) == 0 ||
+                        line.find(":IDaa\"") != std::string::npos || line.find(":IDbb\"") != std::string::npos ||
+                        line.find(":IDcc\"") != std::string::npos;
+    if (!varies) out += line + "\n";
     at = end + 1;
   }
   return out;
