@@ -133,6 +133,12 @@ TEST(SnapshotNumbers, TheNumbersOfAKilledInstanceAreFreeAgain) {
   ReleaseSnpAllocTable();
   ASSERT_TRUE(pf::registryReadValue(pf::RegistryRoot::CurrentUser, key, "SnpFile", &v));
   EXPECT_EQ(v.bytes, listing({0, 2}));
+
+  // A full table while another instance runs gives number 0.
+  pf::registryWriteString(pf::RegistryRoot::CurrentUser, key, "SnpFile", std::string(254, '1'));
+  EXPECT_EQ(InitSnpAllocTable(), 0);
+  ReleaseSnpAllocTable();
+  pf::registryWriteString(pf::RegistryRoot::CurrentUser, key, "SnpFile", "");
   ::close(held);
   std::remove(running.c_str());
 }
