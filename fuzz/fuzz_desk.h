@@ -86,25 +86,36 @@ inline void clearDesk(const std::vector<ZoSimpleVek *> &keep = {}) {
   for (int i = 0; i < 3; ++i) pf::processPendingMessages();
 }
 
+// Names of what the target made under /tmp, removed at exit.
+inline std::vector<std::string> &scratchNames() {
+  static std::vector<std::string> *names = [] {
+    auto *n = new std::vector<std::string>;
+    std::atexit([] {
+      for (const std::string &name : scratchNames()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(name, ignored);
+      }
+    });
+    return n;
+  }();
+  return *names;
+}
+
 // A file of the target's own under /tmp, with the suffix, removed at exit.
-inline const std::string &scratchFile(const char *suffix = "") {
-  static std::string name;
+inline std::string scratchFile(const char *suffix = "") {
   std::string pattern = std::string("/tmp/zo-fuzz-XXXXXX") + suffix;
   const int fd = mkstemps(pattern.data(), static_cast<int>(std::strlen(suffix)));
   if (fd >= 0) close(fd);
-  name = pattern;
-  std::atexit([] { std::remove(name.c_str()); });
-  return name;
+  scratchNames().push_back(fd >= 0 ? pattern : std::string());
+  return scratchNames().back();
 }
 
 // A directory of the target's own under /tmp, removed with what is in it at
 // exit.
-inline const std::string &scratchDirectory() {
-  static std::string name;
+inline std::string scratchDirectory() {
   std::string pattern = "/tmp/zo-fuzz-XXXXXX";
-  name = mkdtemp(pattern.data()) ? pattern : std::string();
-  if (!name.empty()) std::atexit([] { std::filesystem::remove_all(name); });
-  return name;
+  scratchNames().push_back(mkdtemp(pattern.data()) ? pattern : std::string());
+  return scratchNames().back();
 }
 
 // The input written to the file and loaded from there by name, as a user
