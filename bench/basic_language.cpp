@@ -1,15 +1,19 @@
 // BASIC programs compiled by the interpreter class against the same programs
-// in yabasic and bwbasic (Debian packages), in the same run: a counting loop,
-// arithmetic in a loop, recursive calls and string building. Each program is
-// timed in processor time per step of its loop (per call for the
-// recursion), so that other load on the machine does not count; the others
-// run as processes, their start-up measured on an empty program and taken
-// off. The ratios are printed after the table.
+// in Lua 5.4 in the same process and in yabasic and bwbasic (Debian
+// packages) as processes, in the same run: a counting loop, arithmetic in a
+// loop, recursive calls and string building. Each program is timed in
+// processor time per step of its loop (per call for the recursion), so that
+// other load on the machine does not count. The processes are given enough
+// work that their start-up (the median of five empty programs, taken off)
+// is a few percent of the time at most. The ratios are printed after the
+// table.
+#include "bench/lua_baseline.h"
 #include "bench/ratios.h"
 #include "script/basic/Tolvbasrun.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -28,6 +33,23 @@ using namespace zobasic;
 constexpr double kSteps = 200000;
 constexpr int kFib = 20;
 constexpr double kFibCalls = 21891;  // calls of fib(20)
+// What the processes run: yabasic starts in about 10 ms, so its loops run ten
+// times the steps and its recursion fib(25); bwbasic (16 us a step, start-up
+// 2 ms) runs a tenth of the steps.
+constexpr double kOutsideSteps = kSteps * 10;
+constexpr int kOutsideFib = 25;
+constexpr double kOutsideFibCalls = 242785;  // calls of fib(25)
+
+const char *kLua = R"(
+function loop(n) local i, s = 0, 0 while i < n do i = i + 1 s = s + i end return s end
+function arith(n) local s = 0 for i = 1, n do s = s + (i * 2.5 - i / 3) % 7 end return s end
+function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
+function strings(n)
+  local s, i = "", 0
+  for k = 1, n do i = k s = s .. "ab" if k % 32 == 0 then s = "" end end
+  return i
+end
+)";
 
 const char *kProgram = R"(Function loop(Dim n As Number) As Number
 Dim i As Number, s As Number
@@ -121,7 +143,12 @@ struct Outside {
     return status == 0 ? childSeconds() - before : -1;
   }
   double run(const std::string &source, const std::string &empty) {
-    if (startup < 0) startup = seconds(empty);
+    if (startup < 0) {
+      std::vector<double> empties;
+      for (int i = 0; i < 5; ++i) empties.push_back(seconds(empty));
+      std::sort(empties.begin(), empties.end());
+      startup = std::max(empties[2], 0.0);
+    }
     const double t = seconds(source);
     return t < 0 ? -1 : std::max(t - startup, 1e-9);
   }
@@ -170,6 +197,20 @@ void BM_Basic(benchmark::State &state, const char *kind) {
   state.counters["result"] = r;
 }
 
+// The same programs in Lua, timed as BM_Basic is.
+void BM_Lua(benchmark::State &state, const char *kind) {
+  static LuaBaseline lua(kLua);
+  const bool fib = std::string(kind) == "fib";
+  const double n = fib ? kFib : kSteps, steps = fib ? kFibCalls : kSteps;
+  double r = 0;
+  for (auto _ : state) {
+    const double start = threadSeconds();
+    benchmark::DoNotOptimize(r = lua.run(kind, n));
+    state.SetIterationTime((threadSeconds() - start) / steps);
+  }
+  state.counters["result"] = r;
+}
+
 void BM_Outside(benchmark::State &state, const char *command, const char *kind) {
   static std::map<std::string, Outside *> interpreters;
   Outside *&o = interpreters[command];
@@ -182,8 +223,7 @@ void BM_Outside(benchmark::State &state, const char *command, const char *kind) 
   }
   const bool yab = std::string(command) == "yabasic";
   const bool fib = std::string(kind) == "fib";
-  // bwbasic is slow: it runs fewer steps.
-  const double n = fib ? kFib : (yab ? kSteps : kSteps / 10), steps = fib ? kFibCalls : n;
+  const double n = fib ? kOutsideFib : (yab ? kOutsideSteps : kSteps / 10), steps = fib ? kOutsideFibCalls : n;
   const std::string source = yab ? yabasicProgram(kind, n) : bwbasicProgram(kind, n);
   const std::string empty = yab ? "print 1\n" : "SYSTEM\n";
   for (auto _ : state) {
@@ -233,16 +273,20 @@ void BM_BasicInput(benchmark::State &state) {
 BENCHMARK(BM_BasicInput)->Arg(20000)->Arg(160000)->UseManualTime()->Iterations(3);
 
 BENCHMARK_CAPTURE(BM_Basic, Loop, "loop")->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Lua, Loop, "loop")->UseManualTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_Outside, Loop_yabasic, "yabasic", "loop")->UseManualTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_Outside, Loop_bwbasic, "bwbasic", "loop")->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_Outside, Loop_bwbasic, "bwbasic", "loop")->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_Basic, Arithmetic, "arith")->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Lua, Arithmetic, "arith")->UseManualTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_Outside, Arithmetic_yabasic, "yabasic", "arith")->UseManualTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_Outside, Arithmetic_bwbasic, "bwbasic", "arith")->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_Outside, Arithmetic_bwbasic, "bwbasic", "arith")->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_Basic, Call, "fib")->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Lua, Call, "fib")->UseManualTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_Outside, Call_yabasic, "yabasic", "fib")->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_Basic, String, "strings")->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Lua, String, "strings")->UseManualTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_Outside, String_yabasic, "yabasic", "strings")->UseManualTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_Outside, String_bwbasic, "bwbasic", "strings")->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_Outside, String_bwbasic, "bwbasic", "strings")->UseManualTime()->Iterations(3);
 
 }  // namespace
 
@@ -250,12 +294,12 @@ int main(int argc, char **argv) {
   return runWithRatios(&argc, argv, [](const RatioReporter &r) {
     for (const char *kind : {"Loop", "Arithmetic", "Call", "String"}) {
       const std::string basic = std::string("BM_Basic/") + kind + "/iterations:5/manual_time";
+      r.ratio(std::string(kind) + " BASIC/Lua", basic, std::string("BM_Lua/") + kind + "/iterations:5/manual_time");
       for (const char *other : {"yabasic", "bwbasic"}) {
         // bwbasic runs no recursive program here, so the calls have no
         // bwbasic row to stand against.
         if (std::string(kind) == "Call" && std::string(other) == "bwbasic") continue;
-        const std::string name = std::string("BM_Outside/") + kind + "_" + other + "/iterations:" +
-                                 (std::string(other) == "yabasic" ? "3" : "1") + "/manual_time";
+        const std::string name = std::string("BM_Outside/") + kind + "_" + other + "/iterations:3/manual_time";
         r.ratio(std::string(kind) + " BASIC/" + other, basic, name);
       }
     }

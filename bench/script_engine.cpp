@@ -81,11 +81,11 @@ Symtab *stringProgram(Assembler &a) {
 
 const char *kLua = R"(
 function loop(n) local i, s = 0, 0 while i < n do i = i + 1 s = s + i end return s end
-function arith(n) local i, s = 0, 0 while i < n do i = i + 1 s = s + math.fmod(i * 2.5 - i / 3, 7) end return s end
+function arith(n) local i, s = 0, 0 while i < n do i = i + 1 s = s + (i * 2.5 - i / 3) % 7 end return s end
 function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
 function strings(n)
   local i, s = 0, ""
-  while i < n do i = i + 1 s = s .. "ab" if math.fmod(i, 32) == 0 then s = "" end end
+  while i < n do i = i + 1 s = s .. "ab" if i % 32 == 0 then s = "" end end
   return i
 end
 )";
