@@ -38,7 +38,6 @@ void helpShow(const char *helpFile, const char *topic) {
     window->resize(560, 480);
   }
   const std::string page = helpFile ? htmlPageFor(helpFile) : std::string();
-  window->setWindowTitle(toQString(helpFile ? helpFile : "Help"));
   if (!page.empty() && QFileInfo(QString::fromStdString(page)).isFile()) {
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
     std::string anchor;
@@ -52,6 +51,10 @@ void helpShow(const char *helpFile, const char *topic) {
     window->setPlainText(text);
     showing = fromQString(text);
   }
+  // The page's own title names the window: the help file's name is a system
+  // path a person does not read.
+  const QString title = window->documentTitle();
+  window->setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : title);
   window->show();
   window->raise();
 }

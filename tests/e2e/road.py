@@ -828,12 +828,13 @@ def steps(road):
             ('save-exit-open', step5), ('print', step6), ('japanese', step7), ('activex', step8)]
 
 
-def check_glyphs(img, x, y, w, h, where):
-    """Dark ink in the area, with no glyph drawn as an empty box."""
+def check_glyphs(img, x, y, w, h, where, limit=300):
+    """Ink (darker than the limit, the sum of red, green and blue) in the area,
+    with no glyph drawn as an empty box."""
     ink = set()
     for yy in range(y, y + h):
         for xx in range(x, x + w):
-            if sum(img.at(xx, yy)) < 300:
+            if sum(img.at(xx, yy)) < limit:
                 ink.add((xx, yy))
     check(len(ink) > 40, where + ' shows no text')
     seen, boxes, blobs = set(), 0, 0

@@ -54,6 +54,13 @@ QString helpText() {
   return {};
 }
 
+// The title of the help window, named by its page.
+QString helpTitle() {
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *b = qobject_cast<QTextBrowser *>(w); b && b->isVisible()) return b->windowTitle();
+  return {};
+}
+
 // Clicks the nick name in the vek selector's list, the Sample choice when
 // asked, and OK; false (and the selector cancelled) when something is missing.
 bool choose(ZOLoadManual *d, const char *nick, bool sample) {
@@ -94,6 +101,7 @@ TEST_F(Help, HelpTopicsOpensTheProductHelpOnItsContents) {
   const QString text = helpText();
   EXPECT_TRUE(text.startsWith(QStringLiteral("Vekmosaicworks Help"))) << text.left(80).toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Your first application, step by step")));
+  EXPECT_EQ(helpTitle(), QStringLiteral("Vekmosaicworks Help"));
 }
 
 // Help > Vek Manual... with the vek class picked in the chooser and OK
@@ -125,6 +133,7 @@ TEST_F(Help, EveryShippedVekHasAManual) {
     const std::string showing = pf::helpShowing();
     EXPECT_NE(showing.find(std::string("/usr/man/") + m.library + ".html"), std::string::npos) << showing;
     EXPECT_TRUE(helpText().startsWith(QString::fromUtf8(m.title))) << helpText().left(60).toStdString();
+    EXPECT_EQ(helpTitle(), QString::fromUtf8(m.title));
   }
 }
 
