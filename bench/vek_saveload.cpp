@@ -2,7 +2,10 @@
 // by wall clock: a 10,000-entry dictionary of every value type through the
 // save stream, and compositions of 1,000, 10,000 and 100,000 veks saved as a
 // vek file through the real save (the old file kept under its temporary and
-// backup names) and loaded onto a desk top.
+// backup names) and loaded onto a desk top. A load is timed twice at every
+// size: the first load of a process (what a user sees on opening a file),
+// each in a process of its own started for it, and the warm load, repeated
+// in this process after one untimed load of the same file.
 //
 // Baselines: saving beside fwrite of the file's bytes, and beside the same
 // bytes written as durably as the save writes them (a temporary, synced,
@@ -20,12 +23,14 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -388,19 +393,27 @@ std::map<int, double> &allocationsPerVek() {
   return all;
 }
 
+// One load of the file onto the desk top; false when it failed.
+bool loadOnce(const std::string &file) {
+  NxPath path(pf::toSystemPath(file).c_str());
+  if (check_save_file_mode(&path, 0) != 1) return false;
+  ZoSave in(&path, ZO_NATIVE_READ);
+  if (!in.Open()) return false;
+  ZoSimpleVek *root = load(static_cast<NxStorage *>(&in), 1);
+  return root && in.Close();
+}
+
 void BM_VekFileLoad(benchmark::State &state) {
   const int n = int(state.range(0));
   Composition &c = composition(n);
   const std::vector<ZoSimpleVek *> keep = roots();
+  // The first load of this size is the cold one; the timed loads come after.
+  if (!loadOnce(c.file)) std::abort();
+  saveload::freeDesk(keep);
   malloccount::allocations = 0;
   for (auto _ : state) {
     malloccount::counting = true;
-    NxPath path(pf::toSystemPath(c.file).c_str());
-    if (check_save_file_mode(&path, 0) != 1) std::abort();
-    ZoSave in(&path, ZO_NATIVE_READ);
-    if (!in.Open()) std::abort();
-    ZoSimpleVek *root = load(static_cast<NxStorage *>(&in), 1);
-    if (!root || !in.Close()) std::abort();
+    if (!loadOnce(c.file)) std::abort();
     malloccount::counting = false;
     state.PauseTiming();
     saveload::freeDesk(keep);
@@ -409,6 +422,60 @@ void BM_VekFileLoad(benchmark::State &state) {
   const double perVek = double(malloccount::allocations) / double(state.iterations()) / n;
   state.counters["allocs/vek"] = perVek;
   allocationsPerVek()[n] = perVek;
+}
+
+// The first load of a process: this program started again with
+// "--first-load <file>", which opens the desk top, loads the file once and
+// prints the load's wall-clock seconds. Start-up is not in the figure.
+std::string &self() {
+  static std::string path;
+  return path;
+}
+
+int firstLoadChild(const char *file) {
+  saveload::openDesk();
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = loadOnce(file);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!ok) return 1;
+  std::printf("first-load %.9f\n", seconds);
+  std::fflush(stdout);
+  // The process ends here: what the load made goes with it.
+  std::_Exit(0);
+}
+
+double firstLoadSeconds(const std::string &file) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    execl(self().c_str(), self().c_str(), "--first-load", file.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t got; (got = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, std::size_t(got));
+  close(out[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  const std::size_t at = text.rfind("first-load ");
+  return at == std::string::npos ? -1 : std::atof(text.c_str() + at + 11);
+}
+
+void BM_VekFileFirstLoad(benchmark::State &state) {
+  Composition &c = composition(int(state.range(0)));
+  for (auto _ : state) {
+    const double seconds = firstLoadSeconds(c.file);
+    if (seconds < 0) {
+      state.SkipWithError("the load in its own process failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
 }
 
 // The file read whole and its records walked into plain structs.
@@ -439,13 +506,20 @@ BENCHMARK(BM_DictionaryLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DictionaryFread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VekFileSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VekFileSaveTurns)->Arg(1000)->Arg(10000)->Iterations(61)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VekFileLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VekFileFirstLoad)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VekFileLoad)->Arg(1000)->Arg(10000)->Arg(100000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VekFilePlainLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VekFileFread)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
+  if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) return firstLoadChild(argv[2]);
+  self() = "/proc/self/exe";
+  if (char *resolved = realpath("/proc/self/exe", nullptr)) {
+    self() = resolved;
+    std::free(resolved);
+  }
   saveload::openDesk();
   QTemporaryDir temporary;
   dir = &temporary;
@@ -476,17 +550,24 @@ int main(int argc, char **argv) {
                   synced, save / synced);
     }
     for (const char *n : {"1000", "10000", "100000"}) {
-      r.ratio(std::string("vek file of ") + n + " veks, load / plain parse", std::string("BM_VekFileLoad/") + n,
+      r.ratio(std::string("vek file of ") + n + " veks, first load / plain parse",
+              std::string("BM_VekFileFirstLoad/") + n + "/iterations:5/manual_time",
               std::string("BM_VekFilePlainLoad/") + n);
-      r.ratio(std::string("vek file of ") + n + " veks, load / fread", std::string("BM_VekFileLoad/") + n,
-              std::string("BM_VekFileFread/") + n);
+      r.ratio(std::string("vek file of ") + n + " veks, warm load / plain parse",
+              std::string("BM_VekFileLoad/") + n + "/min_time:2.000", std::string("BM_VekFilePlainLoad/") + n);
+      r.ratio(std::string("vek file of ") + n + " veks, warm load / fread",
+              std::string("BM_VekFileLoad/") + n + "/min_time:2.000", std::string("BM_VekFileFread/") + n);
     }
     for (const auto &[n, perVek] : allocationsPerVek())
       std::printf("%-48s %10.2f\n", ("heap allocations per vek loaded, " + std::to_string(n) + " veks").c_str(),
                   perVek);
     r.growth("vek file save", "BM_VekFileSave/1000", 1000, "BM_VekFileSave/10000", 10000, "vek");
-    r.growth("vek file load", "BM_VekFileLoad/1000", 1000, "BM_VekFileLoad/10000", 10000, "vek");
-    r.growth("vek file load", "BM_VekFileLoad/10000", 10000, "BM_VekFileLoad/100000", 100000, "vek");
+    r.growth("vek file warm load", "BM_VekFileLoad/1000/min_time:2.000", 1000, "BM_VekFileLoad/10000/min_time:2.000",
+             10000, "vek");
+    r.growth("vek file warm load", "BM_VekFileLoad/10000/min_time:2.000", 10000,
+             "BM_VekFileLoad/100000/min_time:2.000", 100000, "vek");
+    r.growth("vek file first load", "BM_VekFileFirstLoad/1000/iterations:5/manual_time", 1000,
+             "BM_VekFileFirstLoad/100000/iterations:5/manual_time", 100000, "vek");
     r.growth("plain parse", "BM_VekFilePlainLoad/1000", 1000, "BM_VekFilePlainLoad/100000", 100000, "vek");
   });
 }
