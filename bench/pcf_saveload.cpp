@@ -1,5 +1,10 @@
 // Saving and loading a 10,000-vek composition in the common format on disk,
-// beside writing and reading the same bytes with plain fwrite and fread.
+// beside writing and reading the same bytes with plain fwrite and fread, and
+// beside a plain parse of the same text: the file read whole, split into its
+// records and their field lines, each field's name found and its value
+// taken out (hexadecimal numbers converted, strings copied), into plain
+// structs. It makes no vek and
+// shows nothing: what it costs is the least any reader of this text costs.
 #include "bench/ratios.h"
 #include "bench/saveload_fixture.h"
 
@@ -7,8 +12,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -41,6 +48,85 @@ void CommonFormatLoad(benchmark::State &state) {
   }
 }
 
+namespace plain {
+// Names point into the text, which the reader keeps; values of strings are
+// copied out, as a reader hands them on.
+struct Field {
+  std::string_view name;
+  std::string text;
+  std::uint64_t number = 0;
+  bool isNumber = false;
+};
+struct Record {
+  std::string className, head;
+  std::vector<Field> fields;
+};
+
+bool hexNumber(std::string_view v, std::uint64_t *out) {
+  if (v.empty() || v.size() > 16) return false;
+  std::uint64_t n = 0;
+  for (char c : v) {
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return false;
+    n = n << 4 | unsigned(d);
+  }
+  *out = n;
+  return true;
+}
+
+// The records of the text: a record's first line names its class and holds
+// its head fields; field lines are a quoted name and a value; ":", ";" and
+// "!" lines close sections and records. The file's own first line, ending
+// in "!", comes before the first record.
+std::vector<Record> parse(const std::vector<char> &bytes) {
+  std::vector<Record> records;
+  std::string_view text(bytes.data(), bytes.size());
+  bool expectHead = false;
+  if (const std::size_t first = text.find('\n'); first != std::string_view::npos) {
+    text.remove_prefix(first + 1);
+    expectHead = true;
+  }
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line == "!") {
+      expectHead = true;
+      continue;
+    }
+    if (line.empty() || line.front() != '"') continue;
+    const std::size_t close = line.find('"', 1);
+    if (close == std::string_view::npos) continue;
+    const std::string_view name = line.substr(1, close - 1), value = line.substr(close + 1);
+    if (expectHead) {
+      records.push_back(Record{std::string(name), std::string(value), {}});
+      expectHead = false;
+      continue;
+    }
+    if (records.empty()) continue;
+    Field f;
+    f.name = name;  // into the kept text
+    if (hexNumber(value, &f.number)) f.isNumber = true;
+    else if (value.size() >= 2 && value.front() == '"' && value.back() == '"') f.text = value.substr(1, value.size() - 2);
+    else f.text = value;
+    records.back().fields.push_back(std::move(f));
+  }
+  return records;
+}
+}  // namespace plain
+
+void PlainParse(benchmark::State &state) {
+  std::vector<char> in(bytes.size());
+  for (auto _ : state) {
+    if (saveload::readBytes(plainName, in) != in.size()) std::abort();
+    std::vector<plain::Record> records = plain::parse(in);
+    if (records.size() != std::size_t(kVeks)) std::abort();
+    benchmark::DoNotOptimize(records.data());
+  }
+}
+
 void PlainFwrite(benchmark::State &state) {
   for (auto _ : state) saveload::writeBytes(plainName, bytes);
 }
@@ -57,6 +143,7 @@ BENCHMARK(CommonFormatSave)->Unit(benchmark::kMillisecond)->Repetitions(kRepetit
 BENCHMARK(PlainFwrite)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 BENCHMARK(CommonFormatLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainFread)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainParse)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -75,5 +162,6 @@ int main(int argc, char **argv) {
     const std::string median = "/repeats:" + std::to_string(kRepetitions) + "_median";
     r.ratio("common-format save / fwrite", "CommonFormatSave" + median, "PlainFwrite" + median);
     r.ratio("common-format load / fread", "CommonFormatLoad", "PlainFread");
+    r.ratio("common-format load / plain parse", "CommonFormatLoad", "PlainParse");
   });
 }
