@@ -4,6 +4,7 @@
 // class, pasted and connected as a user would, and saved in the common format.
 //
 //   zo_samples <installation directory> <scratch directory>
+#include "desktop/CZOMainFrame.h"
 #include "desktop/DesktopGlobals.h"
 #include "host/host.h"
 #include "kernel/Zokheart.h"
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -359,8 +361,35 @@ bool ship(const std::string &made, const std::string &shipped) {
   return false;
 }
 
-// Saves the vek in the common format in the scratch directory and ships it.
-bool saveAndShip(ZoSimpleVek *root, const std::string &leaf, const std::string &shipped) {
+// The composition as a user sees it on opening the sample, for its manual:
+// the shipped file loaded on the desk top, and the rectangle of its root, as
+// a PNG picture.
+bool picture(const std::string &shipped, const std::string &file) {
+  std::string name = pf::toSystemPath(shipped);
+  ZoSimpleVek *root = load(name.data(), 1);
+  if (!root) {
+    fail(shipped + " does not load");
+    return false;
+  }
+  root->show();
+  for (int i = 0; i < 3; ++i) pf::processPendingMessages();
+  NxRectangle *r = root->get_view()->GetRegion();
+  QWidget *widget = pf::widgetOf(window);
+  const QImage shot =
+      r && widget ? widget->grab(QRect(r->X(), r->Y(), int(r->Width()), int(r->Height()))).toImage() : QImage();
+  root->destroy();
+  pf::processPendingMessages();
+  if (shot.isNull() || !shot.save(QString::fromStdString(file), "PNG")) {
+    fail("cannot write " + file);
+    return false;
+  }
+  return true;
+}
+
+// Saves the vek in the common format in the scratch directory and ships it;
+// with a picture file named, a picture of it too.
+bool saveAndShip(ZoSimpleVek *root, const std::string &leaf, const std::string &shipped,
+                 const std::string &pictureFile = std::string()) {
   pf::processPendingMessages();
   const std::string made = scratch + "/" + leaf;
   std::string name = pf::toSystemPath(made);
@@ -370,7 +399,30 @@ bool saveAndShip(ZoSimpleVek *root, const std::string &leaf, const std::string &
   }
   root->destroy();
   pf::processPendingMessages();
-  return ship(made, shipped);
+  if (!ship(made, shipped)) return false;
+  return pictureFile.empty() || picture(shipped, pictureFile);
+}
+
+// The desktop as a fresh start shows it, for the help's page on it: the
+// main window with the palettes and bars in their own windows over it, each
+// where the screen has it.
+bool desktopPicture(QWidget *frame, const std::string &file) {
+  for (int i = 0; i < 3; ++i) pf::processPendingMessages();
+  if (!frame) return false;
+  const QRect area = frame->frameGeometry();
+  QImage shot(area.size(), QImage::Format_RGB32);
+  shot.fill(Qt::white);
+  QPainter painter(&shot);
+  painter.drawPixmap(frame->geometry().topLeft() - area.topLeft(), frame->grab());
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w != frame && w->isVisible() && area.intersects(w->geometry()))
+      painter.drawPixmap(w->geometry().topLeft() - area.topLeft(), w->grab());
+  painter.end();
+  if (!shot.save(QString::fromStdString(file), "PNG")) {
+    fail("cannot write " + file);
+    return false;
+  }
+  return true;
 }
 
 void makeAll(const std::string &home) {
@@ -378,11 +430,13 @@ void makeAll(const std::string &home) {
   ZoSetCommonFormatTime(1767225600);
   ZoSetCommonFormatDpi(96);
   QDir().mkpath(QString::fromStdString(home + "/usr/saveveks"));
+  QDir().mkpath(QString::fromStdString(home + "/usr/man/pictures"));
   // The flow shows one screen at a time, each in the same place, below it.
   for (const Scene &c : kScenes)
     if (!saveAndShip(scene(20, 290, c.colour, c.text), c.file, home + "/usr/saveveks/" + c.file)) return;
   for (const Sample &s : kSamples)
-    if (!saveAndShip(s.compose(), std::string(s.library) + ".pcf", home + "/usr/man/" + s.library + ".spl"))
+    if (!saveAndShip(s.compose(), std::string(s.library) + ".pcf", home + "/usr/man/" + s.library + ".spl",
+                     home + "/usr/man/pictures/" + s.library + ".png"))
       return;
 }
 
@@ -429,7 +483,8 @@ int main(int argc, char **argv) {
     }
   });
   boxes.start(50);
-  makeAll(home);
+  QDir().mkpath(QString::fromStdString(home + "/help/pictures"));
+  if (desktopPicture(host.Frame(), home + "/help/pictures/desktop.png")) makeAll(home);
   const char notice = ZOSetExitNotify(0);
   QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
   host.Run();

@@ -22,7 +22,10 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTextBrowser>
+#include <QTextBlock>
+#include <QTextDocument>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -51,6 +54,23 @@ bool pickFromMenuBar(CZOMainFrame *frame, unsigned id) {
 QString helpText() {
   for (QWidget *w : QApplication::topLevelWidgets())
     if (auto *b = qobject_cast<QTextBrowser *>(w); b && b->isVisible()) return b->toPlainText();
+  return {};
+}
+
+// The picture the help window's page shows under the name, null when the
+// page shows none of that name or it could not be read.
+QImage helpPicture(const QString &name) {
+  for (QWidget *w : QApplication::topLevelWidgets()) {
+    auto *b = qobject_cast<QTextBrowser *>(w);
+    if (!b || !b->isVisible()) continue;
+    QTextDocument *doc = b->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        if (f.isImageFormat() && f.toImageFormat().name() == name)
+          return doc->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+      }
+  }
   return {};
 }
 
@@ -102,10 +122,13 @@ TEST_F(Help, HelpTopicsOpensTheProductHelpOnItsContents) {
   EXPECT_TRUE(text.startsWith(QStringLiteral("Vekmosaicworks Help"))) << text.left(80).toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Your first application, step by step")));
   EXPECT_EQ(helpTitle(), QStringLiteral("Vekmosaicworks Help"));
+  // A picture of the desktop, taken from the product when it was built.
+  EXPECT_GT(helpPicture(QStringLiteral("pictures/desktop.png")).width(), 400);
 }
 
 // Help > Vek Manual... with the vek class picked in the chooser and OK
-// clicked opens its manual from the installation in the help window.
+// clicked opens its manual from the installation in the help window, with
+// the picture of its sample where the class ships one.
 TEST_F(Help, EveryShippedVekHasAManual) {
   struct Manual {
     const char *nick, *library, *title;
@@ -134,6 +157,12 @@ TEST_F(Help, EveryShippedVekHasAManual) {
     EXPECT_NE(showing.find(std::string("/usr/man/") + m.library + ".html"), std::string::npos) << showing;
     EXPECT_TRUE(helpText().startsWith(QString::fromUtf8(m.title))) << helpText().left(60).toStdString();
     EXPECT_EQ(helpTitle(), QString::fromUtf8(m.title));
+    if (std::strcmp(m.library, "Zokembed") == 0) continue;  // ships no sample
+    const QString name = QStringLiteral("pictures/%1.png").arg(m.library);
+    const QImage shown = helpPicture(name);
+    const QImage shipped(QString::fromStdString(std::string(std::getenv("ZO_HOME_DIR")) + "/usr/man/") + name);
+    ASSERT_FALSE(shipped.isNull()) << "no picture " << name.toStdString();
+    EXPECT_EQ(shown.size(), shipped.size()) << "the page does not show " << name.toStdString();
   }
 }
 
