@@ -39,7 +39,10 @@ struct NotifyingDesktop : zotest::ScriptVekDesktop {
 
   // A click through the top-level window of the widget, at its centre;
   // clicks a double-click time apart, as a user's.
-  static void click(QWidget *w) { click(w, w->rect().center()); }
+  static void click(QWidget *w) {
+    ASSERT_NE(w, nullptr);
+    click(w, w->rect().center());
+  }
   static void click(QWidget *w, QPoint at) {
     ASSERT_NE(w, nullptr);
     QWidget *top = w->window();
