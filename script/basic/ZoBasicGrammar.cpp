@@ -154,18 +154,6 @@ void declare(const BasValue &declared, const BasValue &declarator) {
     declareVariable(e, type);
 }
 
-void paramsOpen(const BasValue &function) {
-  cs().decl = DeclState::Params;
-  cs().function = function.entry;
-}
-
-void prototypeClose() {
-  cs().decl = DeclState::TopLevel;
-  if (Symtab *f = cs().function)
-    for (SymLocal *l = f->locals; l; l = l->next)
-      if (l->token == TK_PARAM_NAME) l->token = TK_PARAM;
-}
-
 void parameter(const BasValue &type, const BasValue &name) {
   SymLocal *l = name.local;
   if (!l) return;
@@ -525,15 +513,6 @@ void pushEntry(BasValue &v, bool assignable) {
   v.variable = assignable && s->type != IT_COMMAND;
 }
 
-void pushLocal(BasValue &v) {
-  const std::uint32_t at = emit(op_push_arg);
-  emit(static_cast<std::uint32_t>(v.local->index));
-  v.type = v.local->type;
-  v.storage = SC_ORDINARY;
-  v.position = at;
-  v.variable = true;
-}
-
 void boundExpression(bool upper, const BasValue &array, const BasValue &dimension, BasValue &out) {
   out = result<BasValue>(IT_NUMBER, array.position);
   if (dimension.count)
@@ -792,15 +771,11 @@ void argument(const BasValue &e, bool first, bool marked, BasValue &out) {
     emit(marked ? std::uint32_t{opb_copy_arg_marked} : std::uint32_t{op_copy_arg});
   else
     inputTargets.push_back(e);
+  countArgument(e.type, first);
   if (first) {
-    pushArg(0, 0);
-    pushArg(1, e.type);
     out = BasValue{};
     out.count = 1;
-    return;
   }
-  const int n = cs().args.empty() ? 0 : cs().args.back().first;
-  pushArg(n + 1, e.type);
 }
 
 }  // namespace grammar

@@ -34,6 +34,23 @@ const SymLocal *paramsOf(Symtab *f) {
   return f->locals;
 }
 
+void prototypeClose() {
+  cs().decl = DeclState::TopLevel;
+  if (Symtab *f = cs().function)
+    for (SymLocal *l = f->locals; l; l = l->next)
+      if (l->token == TK_PARAM_NAME) l->token = TK_PARAM;
+}
+
+void countArgument(int type, bool first) {
+  if (first) {
+    pushArg(0, 0);
+    pushArg(1, type);
+    return;
+  }
+  const int n = cs().args.empty() ? 0 : cs().args.back().first;
+  pushArg(n + 1, type);
+}
+
 }  // namespace grammar
 
 namespace lexing {

@@ -54,6 +54,28 @@ void ownerCell(const Value &v) {
   emitSymbol(v.entry);
 }
 
+// A function's or prototype's parameter list opens and closes.
+template <class Value>
+void paramsOpen(const Value &function) {
+  cs().decl = DeclState::Params;
+  cs().function = function.entry;
+}
+void prototypeClose();
+
+// A parameter or local of the function being compiled, pushed.
+template <class Value>
+void pushLocal(Value &v) {
+  const std::uint32_t at = emit(op_push_arg);
+  emit(static_cast<std::uint32_t>(v.local->index));
+  v.type = v.local->type;
+  v.storage = SC_ORDINARY;
+  v.position = at;
+  v.variable = true;
+}
+
+// An argument of a call counted on the argument stack after its copy.
+void countArgument(int type, bool first);
+
 }  // namespace grammar
 
 namespace lexing {

@@ -33,18 +33,6 @@ void declare(const ProcValue &spec, const ProcValue &declarator) {
     declareVariable(declarator.entry, specOf(spec));
 }
 
-void paramsOpen(const ProcValue &function) {
-  cs().decl = DeclState::Params;
-  cs().function = function.entry;
-}
-
-void prototypeClose() {
-  cs().decl = DeclState::TopLevel;
-  if (Symtab *f = cs().function)
-    for (SymLocal *l = f->locals; l; l = l->next)
-      if (l->token == TK_PARAM_NAME) l->token = TK_PARAM;
-}
-
 void parameter(const ProcValue &spec, const ProcValue &name) {
   if (name.local) declareLocal(name.local, specOf(spec));
 }
@@ -317,15 +305,6 @@ void pushEntry(ProcValue &v, bool assignable) {
   v.variable = assignable && s->type != IT_COMMAND;
 }
 
-void pushLocal(ProcValue &v) {
-  const std::uint32_t at = emit(op_push_arg);
-  emit(static_cast<std::uint32_t>(v.local->index));
-  v.type = v.local->type;
-  v.storage = SC_ORDINARY;
-  v.position = at;
-  v.variable = true;
-}
-
 void index(const ProcValue &s, const ProcValue &i, ProcValue &out) {
   ProcValue r = result<ProcValue>(IT_CHAR, s.position, true);
   r.storage = s.storage;
@@ -488,13 +467,7 @@ void argumentsStart() { pushArg(0, 0); }
 
 void argument(const ProcValue &e, bool first) {
   emit(op_copy_arg);
-  if (first) {
-    pushArg(0, 0);
-    pushArg(1, e.type);
-    return;
-  }
-  const int n = cs().args.empty() ? 0 : cs().args.back().first;
-  pushArg(n + 1, e.type);
+  countArgument(e.type, first);
 }
 
 }  // namespace grammar
