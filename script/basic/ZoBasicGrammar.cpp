@@ -498,21 +498,6 @@ void objectRef(const BasValue &) {
 
 void oleSet() { emit(opb_ole_set); }
 
-void undefinedName(BasValue &v) {
-  report(69);
-  v = result<BasValue>(IT_NONE, engine.program->used);
-}
-
-void pushEntry(BasValue &v, bool assignable) {
-  Symtab *s = v.entry;
-  const std::uint32_t at = emit(op_push_var);
-  emitSymbol(s);
-  v.type = s->type;
-  v.storage = s->storage;
-  v.position = at;
-  v.variable = assignable && s->type != IT_COMMAND;
-}
-
 void boundExpression(bool upper, const BasValue &array, const BasValue &dimension, BasValue &out) {
   out = result<BasValue>(IT_NUMBER, array.position);
   if (dimension.count)

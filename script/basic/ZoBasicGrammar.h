@@ -85,8 +85,6 @@ void setWord();
 void objectRef(const BasValue &v);
 void oleSet();
 
-void undefinedName(BasValue &v);
-void pushEntry(BasValue &v, bool assignable);
 void boundExpression(bool upper, const BasValue &array, const BasValue &dimension, BasValue &out);
 void negate(const BasValue &e, BasValue &out);
 void notOperator(const BasValue &e, BasValue &out);

@@ -73,6 +73,25 @@ void pushLocal(Value &v) {
   v.variable = true;
 }
 
+// A name that is nothing yet, used as a value.
+template <class Value>
+void undefinedName(Value &v) {
+  report(69);
+  v = result<Value>(IT_NONE, engine.program->used);
+}
+
+// A symbol's storage pushed; a Command is never assigned to.
+template <class Value>
+void pushEntry(Value &v, bool assignable) {
+  Symtab *s = v.entry;
+  const std::uint32_t at = emit(op_push_var);
+  emitSymbol(s);
+  v.type = s->type;
+  v.storage = s->storage;
+  v.position = at;
+  v.variable = assignable && s->type != IT_COMMAND;
+}
+
 // An argument of a call counted on the argument stack after its copy.
 void countArgument(int type, bool first);
 

@@ -290,21 +290,6 @@ void functionCall(Symtab *entry, ProcValue &out) {
   emitSymbol(entry);
 }
 
-void undefinedName(ProcValue &v) {
-  report(69);
-  v = result<ProcValue>(IT_NONE, engine.program->used);
-}
-
-void pushEntry(ProcValue &v, bool assignable) {
-  Symtab *s = v.entry;
-  const std::uint32_t at = emit(op_push_var);
-  emitSymbol(s);
-  v.type = s->type;
-  v.storage = s->storage;
-  v.position = at;
-  v.variable = assignable && s->type != IT_COMMAND;
-}
-
 void index(const ProcValue &s, const ProcValue &i, ProcValue &out) {
   ProcValue r = result<ProcValue>(IT_CHAR, s.position, true);
   r.storage = s.storage;

@@ -53,8 +53,6 @@ void procedureCall(Symtab *entry);
 void builtinCall(Symtab *entry, ProcValue &out);
 void functionCall(Symtab *entry, ProcValue &out);
 
-void undefinedName(ProcValue &v);
-void pushEntry(ProcValue &v, bool assignable);
 void index(const ProcValue &s, const ProcValue &i, ProcValue &out);
 void negate(const ProcValue &e, ProcValue &out);
 void notOperator(const ProcValue &e, ProcValue &out);
