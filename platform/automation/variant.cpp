@@ -367,6 +367,15 @@ int WideCharToMultiByte(UINT codePage, DWORD, LPCOLESTR wide, int wideLength, ch
 }
 
 std::u16string toWide(std::string_view mb) {
+  // Both code pages keep ASCII as it is: names and numbers, most of what
+  // crosses here, need no converter.
+  bool ascii = true;
+  for (char c : mb)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii) return std::u16string(mb.begin(), mb.end());
   const QString q = toQString(mb);
   return std::u16string(reinterpret_cast<const char16_t *>(q.utf16()), static_cast<std::size_t>(q.size()));
 }

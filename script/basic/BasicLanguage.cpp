@@ -2,6 +2,7 @@
 
 #include "script/basic/ZoBasicGrammar.h"
 #include "script/engine/ZoBuiltins.h"
+#include "script/engine/ZoCompileDriver.h"
 #include "script/engine/ZoCells.h"
 #include "script/ole/ZoOleBridge.h"
 #include "wrapper/NxMessage.h"
@@ -40,13 +41,7 @@ bool knownArgType(int t, bool member) {
 
 bool compileBasic(const char *text, std::size_t length, Program *program, Symtab **symbols, std::string &errors,
                   std::vector<int> *numbers) {
-  EngineGuard guard;
-  CompileState state;
-  state.symbols = *symbols;
-  engine.compile = &state;
-  startProgram(program);
-  bool aborted = false;
-  try {
+  return compileWith(program, symbols, errors, numbers, [text, length] {
     BasicLexer lexer(text, length);
     grammar::begin(&lexer);
     BasicParser parser{&lexer};
@@ -56,17 +51,7 @@ bool compileBasic(const char *text, std::size_t length, Program *program, Symtab
       if (basicParse(&parser) == 0 || lexer.atEnd() || lexer.position() == before) break;
       parser.exhausted = false;
     }
-    if (state.errors.empty()) checkBodies(state.symbols);
-  } catch (const ScriptAbort &) {
-    // A run error ends the compile, which then fails whether or not it left a line.
-    aborted = true;
-  }
-  *symbols = state.symbols;
-  errors = state.errors;
-  if (numbers) *numbers = state.numbers;
-  const bool ok = !aborted && errors.empty();
-  if (ok) program->shrink();
-  return ok;
+  });
 }
 
 BasicLanguage::BasicLanguage() {
@@ -218,45 +203,6 @@ Datum *BasicLanguage::_run(int instance, const char *name, int argc, Datum *args
   resetScopes();
   r.oleErrorVariable = nullptr;
   endRun();
-  return result;
-}
-
-int BasicLanguage::_setArg(Datum *args, ...) {
-  va_list ap;
-  va_start(ap, args);
-  int filled = 0;
-  int result = 1;
-  for (;; ++filled) {
-    const int type = va_arg(ap, int);
-    if (filled == 0 && type == IT_VOID) break;
-    if (type == 100 && filled > 0) break;
-    Datum &d = args[filled];
-    d.slot = 0;
-    d.length = nullptr;
-    d.type = static_cast<std::int16_t>(type);
-    switch (type) {
-      case IT_CHAR:
-      case IT_BOOLEAN: d.value = new unsigned char(static_cast<unsigned char>(va_arg(ap, int))); break;
-      case IT_NUMBER: d.value = new double(va_arg(ap, double)); break;
-      case IT_DICTIONARY:
-      case IT_STRING:
-      case IT_OBJECT: d.value = new void *(va_arg(ap, void *)); break;
-      default: result = 0; break;
-    }
-    if (!result) break;
-  }
-  va_end(ap);
-  if (!result) {
-    for (int i = 0; i < filled; ++i) {
-      switch (args[i].type) {
-        case IT_CHAR:
-        case IT_BOOLEAN: delete static_cast<unsigned char *>(args[i].value); break;
-        case IT_NUMBER: delete static_cast<double *>(args[i].value); break;
-        default: delete static_cast<void **>(args[i].value); break;
-      }
-      args[i].value = nullptr;
-    }
-  }
   return result;
 }
 

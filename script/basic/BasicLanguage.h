@@ -23,8 +23,6 @@ class BasicLanguage : public Interpreter {
   // Cells compiled, or -1; *errors always gets a new text (new[]) the caller owns.
   int _parse(const char *text, char **errors, void *owner, int instance);
   Datum *_run(int instance, const char *name, int argc, Datum *args);
-  // Fills cells from (type, value) pairs up to the end mark 100.
-  int _setArg(Datum *args, ...);
 
  protected:
   bool compileText(const char *text, Program *program, std::string &errors) override;

@@ -12,11 +12,13 @@ constexpr std::int16_t IT_OLE_TEMP = 335;    // the compiler's automation tempor
 
 // Symbol kinds of BASIC names that the procedure language does not have.
 enum BasicSymToken : std::int16_t {
-  TK_VAR_OLE = 400,     // automation object variable (and "Nothing")
-  TK_OLE_TEMP = 401,    // "Var$<n>" and "Set$_"
+  TK_VAR_OLE = 340,     // automation object variable (and "Nothing")
+  TK_OLE_TEMP = 335,    // "Var$<n>" and "Set$_"
   TK_USER_TYPE = 402,   // a type name of the user type list
   TK_KEYWORD = 403,     // a keyword; its grammar token is kept in slot
 };
+
+static_assert(TK_OLE_TEMP == 335, "the engine's cells mark automation temporaries by this token");
 
 enum BasicOp : std::uint32_t {
   opb_int_div = OP_VARIANT_FIRST,

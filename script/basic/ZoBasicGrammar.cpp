@@ -1,6 +1,7 @@
 #include "script/basic/ZoBasicGrammar.h"
 
 #include "script/basic/basic.tab.h"
+#include "script/engine/ZoGrammarSupport.h"
 #include "script/ole/ZoOleBridge.h"
 
 #include <cstring>
@@ -24,69 +25,17 @@ std::vector<std::uint32_t> forStack;
 // The targets of the Input statement being read, for their write-back.
 std::vector<BasValue> inputTargets;
 
-CompileState &cs() { return *engine.compile; }
-
 constexpr int OLE = IT_OLE_TEMP;
 
 bool isNumber(int t) { return t == IT_INTLIT || t == IT_REALLIT || t == IT_NUMBER || t == IT_CHAR || t == OLE; }
 bool isPlainNumber(int t) { return t == IT_INTLIT || t == IT_REALLIT || t == IT_NUMBER || t == OLE; }
 bool isText(int t) { return t == IT_STRLIT || t == IT_STRING || t == OLE; }
 
-// A refused expression has no type, so what contains it reports nothing more.
-void fail(BasValue &out, int n) {
-  report(n);
-  out.type = IT_NONE;
-  out.variable = false;
-}
-
-BasValue result(int type, std::uint32_t position, bool variable = false) {
-  BasValue v;
-  v.type = static_cast<std::int16_t>(type);
-  v.position = position;
-  v.variable = variable;
-  return v;
-}
-
 void patch(std::uint32_t at, std::uint32_t value) {
   if (at < engine.program->used) engine.program->cells[at] = value;
 }
 
-void ownerCell(const BasValue &v) {
-  if (!v.entry) {
-    report(19);
-    return;
-  }
-  emitSymbol(v.entry);
-}
-
 bool isSlot(const BasValue &v) { return v.storage == SC_SLOT; }
-
-std::pair<int, int> popArg() {
-  if (cs().args.empty()) raiseRunError(72);
-  const auto top = cs().args.back();
-  cs().args.pop_back();
-  return top;
-}
-
-void pushArg(int n, int type) {
-  if (cs().args.size() >= 100) raiseRunError(73);
-  cs().args.emplace_back(n, type);
-}
-
-std::vector<int> popArguments() {
-  std::vector<int> types;
-  for (;;) {
-    const auto [n, type] = popArg();
-    if (n == 0) break;
-    types.insert(types.begin(), type);
-  }
-  return types;
-}
-
-const SymLocal *paramsOf(Symtab *f) {
-  if (f->position == 0 && f != cs().function && f->prototype_params) return f->prototype_params;
-  return f->locals;
-}
 
 bool functionArgsFit(Symtab *f) {
   const std::vector<int> types = popArguments();
@@ -203,18 +152,6 @@ void declare(const BasValue &declared, const BasValue &declarator) {
     declarePrototype(e, type);
   else
     declareVariable(e, type);
-}
-
-void paramsOpen(const BasValue &function) {
-  cs().decl = DeclState::Params;
-  cs().function = function.entry;
-}
-
-void prototypeClose() {
-  cs().decl = DeclState::TopLevel;
-  if (Symtab *f = cs().function)
-    for (SymLocal *l = f->locals; l; l = l->next)
-      if (l->token == TK_PARAM_NAME) l->token = TK_PARAM;
 }
 
 void parameter(const BasValue &type, const BasValue &name) {
@@ -373,7 +310,7 @@ void subCall(Symtab *entry) {
 
 void builtinCall(Symtab *entry, BasValue &out) {
   const int count = entry->argtypes ? entry->argtypes[0] : 0;
-  out = result(entry->type, engine.program->used);
+  out = result<BasValue>(entry->type, engine.program->used);
   if (!builtinArgsFit(entry)) return void(out.type = IT_NONE);
   emit(op_call_bltin);
   emit(static_cast<std::uint32_t>(count));
@@ -381,7 +318,7 @@ void builtinCall(Symtab *entry, BasValue &out) {
 }
 
 void functionCall(Symtab *entry, BasValue &out) {
-  out = result(entry->type, engine.program->used, true);
+  out = result<BasValue>(entry->type, engine.program->used, true);
   if (!functionArgsFit(entry)) {
     out.type = IT_NONE;
     return;
@@ -561,32 +498,8 @@ void objectRef(const BasValue &) {
 
 void oleSet() { emit(opb_ole_set); }
 
-void undefinedName(BasValue &v) {
-  report(69);
-  v = result(IT_NONE, engine.program->used);
-}
-
-void pushEntry(BasValue &v, bool assignable) {
-  Symtab *s = v.entry;
-  const std::uint32_t at = emit(op_push_var);
-  emitSymbol(s);
-  v.type = s->type;
-  v.storage = s->storage;
-  v.position = at;
-  v.variable = assignable && s->type != IT_COMMAND;
-}
-
-void pushLocal(BasValue &v) {
-  const std::uint32_t at = emit(op_push_arg);
-  emit(static_cast<std::uint32_t>(v.local->index));
-  v.type = v.local->type;
-  v.storage = SC_ORDINARY;
-  v.position = at;
-  v.variable = true;
-}
-
 void boundExpression(bool upper, const BasValue &array, const BasValue &dimension, BasValue &out) {
-  out = result(IT_NUMBER, array.position);
+  out = result<BasValue>(IT_NUMBER, array.position);
   if (dimension.count)
     emit(upper ? opb_ubound_dim : opb_lbound_dim);
   else
@@ -594,7 +507,7 @@ void boundExpression(bool upper, const BasValue &array, const BasValue &dimensio
 }
 
 void negate(const BasValue &e, BasValue &out) {
-  out = result(IT_NUMBER, e.position);
+  out = result<BasValue>(IT_NUMBER, e.position);
   if (e.type == IT_NONE) return void(out.type = IT_NONE);
   if (e.type == IT_BOOLEAN) return fail(out, 9);
   if (!isPlainNumber(e.type)) return fail(out, 20);
@@ -602,7 +515,7 @@ void negate(const BasValue &e, BasValue &out) {
 }
 
 void notOperator(const BasValue &e, BasValue &out) {
-  out = result(IT_BOOLEAN, e.position);
+  out = result<BasValue>(IT_BOOLEAN, e.position);
   if (e.type == IT_NONE) return void(out.type = IT_NONE);
   if (isPlainNumber(e.type))
     emit(op_not_number);
@@ -620,7 +533,7 @@ void assign(const BasValue &l, const BasValue &r, BasValue &out) {
     out.ole = false;
     return;
   }
-  out = result(r.type, l.position, true);
+  out = result<BasValue>(r.type, l.position, true);
   out.storage = l.storage;
   out.entry = l.entry;
   if (l.type == IT_NONE || r.type == IT_NONE) return void(out.type = IT_NONE);
@@ -722,7 +635,7 @@ void freefileAssign(const BasValue &l, BasValue &out) {
 }
 
 void arithmetic(int op, const BasValue &l, const BasValue &r, BasValue &out) {
-  out = result(IT_NUMBER, l.position);
+  out = result<BasValue>(IT_NUMBER, l.position);
   if (l.type == IT_NONE || r.type == IT_NONE) return void(out.type = IT_NONE);
   if (op == '+' || op == '-' || op == '&') {
     out.type = op == '-' ? static_cast<std::int16_t>(IT_NUMBER) : l.type;
@@ -763,7 +676,7 @@ bool truthPair(int l, int r) {
 }  // namespace
 
 void comparison(int op, const BasValue &l, const BasValue &r, BasValue &out) {
-  out = result(IT_BOOLEAN, l.position);
+  out = result<BasValue>(IT_BOOLEAN, l.position);
   if (l.type == IT_NONE || r.type == IT_NONE) return void(out.type = IT_NONE);
   const int i = op == T_GT ? 0 : op == T_GE ? 1 : op == T_LT ? 2 : op == T_LE ? 3 : op == T_EQ ? 4 : 5;
   static constexpr std::uint32_t numbers[] = {op_num_gt, op_num_ge, op_num_lt, op_num_le, op_num_eq, op_num_ne};
@@ -784,7 +697,7 @@ void comparison(int op, const BasValue &l, const BasValue &r, BasValue &out) {
 }
 
 void logic(int op, const BasValue &l, const BasValue &r, BasValue &out) {
-  out = result(IT_BOOLEAN, l.position);
+  out = result<BasValue>(IT_BOOLEAN, l.position);
   if (l.type == IT_NONE || r.type == IT_NONE) return void(out.type = IT_NONE);
   if (truthPair(l.type, r.type))
     return void(emit(op == KW_AND ? std::uint32_t{op_and} : op == KW_OR ? std::uint32_t{op_or} : std::uint32_t{opb_xor}));
@@ -807,7 +720,7 @@ void dictGet(int keyword, const BasValue &d, const BasValue &k, BasValue &out) {
     case KW_GETDICTIONARY: type = IT_DICTIONARY, op = op_dict_get_dictionary, variable = true; break;
     default: op = op_dict_get_type; break;
   }
-  out = result(type, d.position, variable);
+  out = result<BasValue>(type, d.position, variable);
   if (d.type == IT_NONE || k.type == IT_NONE) return void(out.type = IT_NONE);
   if (d.type != IT_DICTIONARY) return fail(out, 49);
   if (keyword == KW_NGETKEY) {
@@ -819,14 +732,14 @@ void dictGet(int keyword, const BasValue &d, const BasValue &k, BasValue &out) {
 }
 
 void lengthOf(const BasValue &e, BasValue &out) {
-  out = result(IT_NUMBER, e.position);
+  out = result<BasValue>(IT_NUMBER, e.position);
   if (e.type == IT_NONE) return void(out.type = IT_NONE);
   if (e.type != IT_DICTIONARY) return fail(out, 49);
   emit(op_dict_length);
 }
 
 void toText(const BasValue &e, BasValue &out) {
-  out = result(IT_STRING, e.position);
+  out = result<BasValue>(IT_STRING, e.position);
   if (e.type == IT_NONE) return void(out.type = IT_NONE);
   if (e.type == IT_COMMAND || e.type == IT_CHAR) return fail(out, 24);
   emit(op_to_text);
@@ -843,15 +756,11 @@ void argument(const BasValue &e, bool first, bool marked, BasValue &out) {
     emit(marked ? std::uint32_t{opb_copy_arg_marked} : std::uint32_t{op_copy_arg});
   else
     inputTargets.push_back(e);
+  countArgument(e.type, first);
   if (first) {
-    pushArg(0, 0);
-    pushArg(1, e.type);
     out = BasValue{};
     out.count = 1;
-    return;
   }
-  const int n = cs().args.empty() ? 0 : cs().args.back().first;
-  pushArg(n + 1, e.type);
 }
 
 }  // namespace grammar

@@ -3,6 +3,7 @@
 // What the BASIC grammar's actions check and emit.
 #include "script/basic/ZoBasicLexer.h"
 #include "script/engine/ZoDeclare.h"
+#include "script/engine/ZoGrammarSupport.h"
 
 namespace ZO_SCRIPT_NS {
 
@@ -26,8 +27,6 @@ namespace grammar {
 void begin(BasicLexer *lexer);  // a compilation starts
 void userType(const BasValue &v);
 void declare(const BasValue &declared, const BasValue &declarator);
-void paramsOpen(const BasValue &function);
-void prototypeClose();
 void parameter(const BasValue &type, const BasValue &name);
 SymLocal *unnamedParameter();
 Symtab *actionVariable(const BasValue &variable);
@@ -86,9 +85,6 @@ void setWord();
 void objectRef(const BasValue &v);
 void oleSet();
 
-void undefinedName(BasValue &v);
-void pushEntry(BasValue &v, bool assignable);
-void pushLocal(BasValue &v);
 void boundExpression(bool upper, const BasValue &array, const BasValue &dimension, BasValue &out);
 void negate(const BasValue &e, BasValue &out);
 void notOperator(const BasValue &e, BasValue &out);

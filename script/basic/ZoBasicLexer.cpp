@@ -6,6 +6,7 @@
 #include "kernel/services/ZoMain.h"
 #include "platform/base/text.h"
 #include "script/basic/basic.tab.h"
+#include "script/engine/ZoGrammarSupport.h"
 #include "script/ole/ZoOleStatement.h"
 
 #include <charconv>
@@ -23,8 +24,8 @@ constexpr std::size_t kNumberMax = 100;
 constexpr std::size_t kStringMax = 510;
 constexpr std::size_t kTokenShown = 64;
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using lexing::isDigit;
+using lexing::isLetter;
 
 struct Keyword {
   const char *name;
@@ -147,14 +148,7 @@ void startCompilation() {
 void buildBasicKeywords() {
   Symtab *&list = keywordList();
   for (const NamedConstant &k : kConstants) install(k.name, TK_CONST, k.value, &list)->type = IT_REALLIT;
-  for (const auto &[name, byte] : {std::pair{"True", 1}, std::pair{"False", 0}}) {
-    Symtab *s = install(name, TK_UNDEF, 0, &list);
-    s->token = TK_CONST;
-    s->type = IT_BOOLEAN;
-    auto *b = new unsigned char(static_cast<unsigned char>(byte));
-    s->value = b;
-    s->own_storage = b;
-  }
+  lexing::installBooleans(&list, "True", "False");
   for (const Keyword &k : kKeywords) {
     Symtab *s = install(k.name, TK_KEYWORD, 0, &list);
     s->type = static_cast<std::int16_t>(k.type);
@@ -207,10 +201,7 @@ BasicLexer::BasicLexer(const char *text, std::size_t length) : text_(text, lengt
   if (engine.compile) startCompilation();
 }
 
-void BasicLexer::setToken(const char *s, std::size_t n) {
-  if (!engine.compile) return;
-  engine.compile->token.assign(s, n < kTokenShown ? n : kTokenShown);
-}
+void BasicLexer::setToken(const char *s, std::size_t n) { lexing::setToken(s, n, kTokenShown); }
 
 void BasicLexer::skipLine() {
   while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r') ++pos_;
@@ -436,29 +427,8 @@ int BasicLexer::scan(BasValue *value) {
 }
 
 int BasicLexer::number(int first, BasValue *value) {
-  std::string text(1, static_cast<char>(first));
-  int points = first == '.' ? 1 : 0;
-  bool twoPoints = false;
-  for (int c = peekRaw(); isDigit(c) || c == '.'; c = peekRaw()) {
-    ++pos_;
-    if (c == '.' && ++points > 1) twoPoints = true;
-    if (text.size() <= kNumberMax) text += static_cast<char>(c);
-  }
-  setToken(text);
-  if (text.size() > kNumberMax) {
-    report(63);
-    return T_LEXERR;
-  }
-  if (twoPoints || text == ".") {
-    report(62);
-    return T_LEXERR;
-  }
-  double v = 0;
-  std::string digits = text[0] == '.' ? "0" + text : text;
-  if (digits.back() == '.') digits.pop_back();
-  std::from_chars(digits.data(), digits.data() + digits.size(), v);
-  Symtab *s = install("", TK_CONST, v, &engine.compile->symbols);
-  s->type = points ? IT_REALLIT : IT_INTLIT;
+  Symtab *s = lexing::numberLiteral(first, text_.data(), text_.size(), pos_, kNumberMax, kTokenShown);
+  if (!s) return T_LEXERR;
   value->entry = s;
   value->type = s->type;
   return T_CONST;

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -640,10 +641,15 @@ std::string oleStatementText(std::uint32_t op, Datum *&base, Datum **target) {
   base = tmpl;
   if (target) *target = nullptr;
   std::string text;
+  text.reserve(n + 24 * static_cast<std::size_t>(engine.sp - tmpl));
   Datum *value = tmpl + 1;
   for (std::uint32_t i = 0; i < n; ++i) {
     if (s[i] != 0x7f) {
-      text += s[i];
+      // The run of template text up to the next value mark, at once.
+      const void *mark = std::memchr(s + i, 0x7f, n - i);
+      const std::uint32_t stop = mark ? static_cast<std::uint32_t>(static_cast<const char *>(mark) - s) : n;
+      text.append(s + i, stop - i);
+      i = stop - 1;
       continue;
     }
     if (i == 0 && op == opb_ole_expr) {
@@ -672,16 +678,15 @@ std::string oleStatementText(std::uint32_t op, Datum *&base, Datum **target) {
       }
       text += '"';
     } else if (op == opb_ole_expr && v->type == IT_INTLIT && numberOf(v, x)) {
-      std::snprintf(buf, sizeof buf, "%.0f", std::isfinite(x) ? std::trunc(x) : 0.0);
-      text += buf;
+      const auto r = std::to_chars(buf, buf + sizeof buf, std::isfinite(x) ? std::trunc(x) : 0.0, std::chars_format::fixed, 0);
+      text.append(buf, r.ptr);
     } else if (op == opb_ole_expr && (v->type == IT_NUMBER || v->type == IT_REALLIT) && numberOf(v, x)) {
       // Fifteen significant digits; a value without a number form is a
       // text the bridge refuses as a number.
       if (std::isfinite(x))
-        std::snprintf(buf, sizeof buf, "%.15g", x);
+        text.append(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15).ptr);
       else
-        std::snprintf(buf, sizeof buf, "%s", std::isnan(x) ? "1.#QNAN" : x > 0 ? "1.#INF" : "-1.#INF");
-      text += buf;
+        text += std::isnan(x) ? "1.#QNAN" : x > 0 ? "1.#INF" : "-1.#INF";
     } else if (op == opb_ole_expr && v->type == IT_BOOLEAN) {
       const auto b = static_cast<signed char>(*static_cast<const unsigned char *>(v->value));
       text += b == 1 || b == -1 ? "True" : "False";

@@ -137,8 +137,9 @@ inline void pushVariable(Symtab *s) {
   *d = Datum{type, DF_REFERENCE, 0, s->slot, s->value, &s->length};
 #ifdef ZO_SCRIPT_VARIANT_BASIC
   d->mark = s->type == IT_STRLIT;
-  // By its token: a temporary keeps it while its type follows its value.
-  d->oleTemp = s->type == 335 || s->token == 401;
+  // By its token (BASIC's automation temporaries, 335): a temporary keeps
+  // it while its type follows its value.
+  d->oleTemp = s->token == 335;
 #endif
 }
 

@@ -13,7 +13,18 @@ namespace {
 
 constexpr const char *kActionPrefix = "__Action__";
 
-bool isVariable(int token) { return token >= TK_VAR_NUMBER && token <= TK_VAR_OBJECT; }
+bool isVariable(int token) {
+  switch (token) {
+    case TK_VAR_NUMBER:
+    case TK_VAR_STRING:
+    case TK_VAR_COMMAND:
+    case TK_VAR_DICTIONARY:
+    case TK_VAR_CHAR:
+    case TK_VAR_BOOLEAN:
+    case TK_VAR_OBJECT: return true;
+    default: return false;
+  }
+}
 bool isFunction(int token) { return token == TK_FUNCTION || token == TK_PROCEDURE; }
 
 void own(Symtab *entry, int type) {

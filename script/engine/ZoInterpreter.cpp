@@ -1,5 +1,6 @@
 #include "script/engine/ZoInterpreter.h"
 
+#include <cstdarg>
 #include <cstring>
 
 namespace ZO_SCRIPT_NS {
@@ -77,6 +78,45 @@ int Interpreter::parseText(const char *text, char **errors) {
   }
   program_ = std::move(program);
   return static_cast<int>(program_->used);
+}
+
+int Interpreter::_setArg(Datum *args, ...) {
+  va_list ap;
+  va_start(ap, args);
+  int filled = 0;
+  int result = 1;
+  for (;; ++filled) {
+    const int type = va_arg(ap, int);
+    if (filled == 0 && type == IT_VOID) break;
+    if (type == 100 && filled > 0) break;
+    Datum &d = args[filled];
+    d.slot = 0;
+    d.length = nullptr;
+    d.type = static_cast<std::int16_t>(type);
+    switch (type) {
+      case IT_CHAR:
+      case IT_BOOLEAN: d.value = new unsigned char(static_cast<unsigned char>(va_arg(ap, int))); break;
+      case IT_NUMBER: d.value = new double(va_arg(ap, double)); break;
+      case IT_DICTIONARY:
+      case IT_STRING:
+      case IT_OBJECT: d.value = new void *(va_arg(ap, void *)); break;
+      default: result = 0; break;
+    }
+    if (!result) break;
+  }
+  va_end(ap);
+  if (!result) {
+    for (int i = 0; i < filled; ++i) {
+      switch (args[i].type) {
+        case IT_CHAR:
+        case IT_BOOLEAN: delete static_cast<unsigned char *>(args[i].value); break;
+        case IT_NUMBER: delete static_cast<double *>(args[i].value); break;
+        default: delete static_cast<void **>(args[i].value); break;
+      }
+      args[i].value = nullptr;
+    }
+  }
+  return result;
 }
 
 char Interpreter::is_defSlot() {

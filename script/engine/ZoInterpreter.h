@@ -25,6 +25,12 @@ class Interpreter {
   char _slotInstall(const char *name, int kind, void *value, void *owner, int slot);
   Symtab *_slotFieldInstall(Symtab *entry, void *value, int slot);
   char is_defSlot();
+  // Fills cells for _run from (type, value) pairs up to the end mark 100:
+  // 9 and 10 take an int (its low byte), 11 a double, 12, 15 and 18 a
+  // pointer, each in a new value block the caller frees after the run. A
+  // first type of 1 fills nothing and gives 1; any other type frees the
+  // blocks made so far and gives 0.
+  int _setArg(Datum *args, ...);
 
   Symtab *symbols() const { return current_; }
   Symtab *previousSymbols() const { return previous_; }

@@ -50,6 +50,18 @@ enum SymToken : std::int16_t {
   TK_LENGTH = 296,
   TK_VTOA = 297,
   TK_UPDATE = 298,
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+  // BASIC's symbol list gives its constants and variables the numbers of
+  // its own token table.
+  TK_CONST = 325,
+  TK_VAR_NUMBER = 333,
+  TK_VAR_STRING = 334,
+  TK_VAR_COMMAND = 336,
+  TK_VAR_DICTIONARY = 337,
+  TK_VAR_CHAR = 338,
+  TK_VAR_BOOLEAN = 339,
+  TK_VAR_OBJECT = 341,
+#else
   TK_CONST = 300,
   TK_VAR_NUMBER = 301,
   TK_VAR_STRING = 302,
@@ -58,6 +70,7 @@ enum SymToken : std::int16_t {
   TK_VAR_CHAR = 305,
   TK_VAR_BOOLEAN = 306,
   TK_VAR_OBJECT = 307,
+#endif
 #ifdef ZO_SCRIPT_VARIANT_BASIC
   // BASIC hosts find a program's Functions and Subs by these numbers.
   TK_BLTIN = 344,

@@ -34,7 +34,7 @@ const char *skipBlanks(const char *p) {
 }
 // One character on: a double-byte character is stepped over whole.
 const char *step(const char *p) {
-  if (pf::isLeadByte(static_cast<unsigned char>(*p)) && p[1]) return p + 2;
+  if (high(*p) && pf::isLeadByte(static_cast<unsigned char>(*p)) && p[1]) return p + 2;
   return p + 1;
 }
 // Past a string literal that opens at p (a doubled quote stays inside).

@@ -79,9 +79,15 @@ void trace_line(const char *label, const char *text) {
   std::string &out = trace->line;
   out.clear();
   const auto add = [&out](const char *s, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (s[i] == '\n') out += '\r';
-      out += s[i];
+    for (const char *end = s + n; s < end;) {
+      const auto *lf = static_cast<const char *>(std::memchr(s, '\n', static_cast<std::size_t>(end - s)));
+      if (!lf) {
+        out.append(s, end);
+        return;
+      }
+      out.append(s, lf);
+      out += "\r\n";
+      s = lf + 1;
     }
   };
   add(label, std::strlen(label));

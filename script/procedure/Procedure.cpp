@@ -1,6 +1,6 @@
 #include "script/procedure/Procedure.h"
 
-#include "script/engine/ZoDeclare.h"
+#include "script/engine/ZoCompileDriver.h"
 #include "script/procedure/ZoProcBuiltins.h"
 #include "script/procedure/ZoProcGrammar.h"
 #include "script/procedure/ZoProcStartup.h"
@@ -34,32 +34,14 @@ bool argumentFits(int argType, int paramType) {
 
 bool compileProcedure(const char *text, Program *program, Symtab **symbols, std::string &errors,
                       std::vector<int> *numbers) {
-  EngineGuard guard;
-  CompileState state;
-  state.symbols = *symbols;
-  engine.compile = &state;
-  startProgram(program);
-  bool aborted = false;
-  try {
+  return compileWith(program, symbols, errors, numbers, [text] {
     ProcLexer lexer(text, std::strlen(text));
     ProcParser parser{&lexer};
     for (;;) {
       const std::size_t before = lexer.position();
       if (procParse(&parser) == 0 || parser.exhausted || lexer.atEnd() || lexer.position() == before) break;
     }
-    if (state.errors.empty()) checkBodies(state.symbols);
-  } catch (const ScriptAbort &abort) {
-    // A run error ends the compile, which fails; the error is its line when
-    // none was written, so the host sees why and keeps its last good text.
-    aborted = true;
-    if (state.errors.empty()) report(abort.number);
-  }
-  *symbols = state.symbols;
-  errors = state.errors;
-  if (numbers) *numbers = state.numbers;
-  const bool ok = !aborted && errors.empty();
-  if (ok) program->shrink();
-  return ok;
+  });
 }
 
 Procedure::Procedure() {
@@ -73,7 +55,7 @@ Procedure::~Procedure() {
 
 void Procedure::_registerBltin() { registerStandardBuiltins(this, &current_); }
 
-char Procedure::_regBltin(const char *name, void *function, int resultType, ...) {
+char Procedure::installRegistered(const char *name, void *function, void *owner, int resultType, va_list ap) {
   switch (resultType) {
     case IT_VOID:
     case IT_CHAR:
@@ -86,8 +68,6 @@ char Procedure::_regBltin(const char *name, void *function, int resultType, ...)
   }
   int types[10];
   int count = 0;
-  va_list ap;
-  va_start(ap, resultType);
   for (int i = 0;; ++i) {
     const int t = va_arg(ap, int);
     if (t == 100) break;
@@ -104,10 +84,32 @@ char Procedure::_regBltin(const char *name, void *function, int resultType, ...)
     }
     types[count++] = t;
   }
-  va_end(ap);
   if (count < 0) return 0;
-  installBuiltin(&current_, name, function, nullptr, resultType, types, count);
+  installBuiltin(&current_, name, function, owner, resultType, types, count);
   return 1;
+}
+
+char Procedure::_regBltin(const char *name, void *function, int resultType, ...) {
+  va_list ap;
+  va_start(ap, resultType);
+  const char r = installRegistered(name, function, nullptr, resultType, ap);
+  va_end(ap);
+  return r;
+}
+
+char Procedure::_regBltinMember(const char *name, void *function, int resultType, ...) {
+  va_list ap;
+  va_start(ap, resultType);
+  const char r = installRegistered(name, function, this, resultType, ap);
+  va_end(ap);
+  return r;
+}
+
+double Procedure::_strcmp(void *, Datum *block) {
+  char *a = nullptr, *b = nullptr;
+  getArgs(block, {{IT_STRING, &a}, {IT_STRING, &b}});
+  const int c = std::strcmp(a ? a : "", b ? b : "");
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
 bool Procedure::compileText(const char *text, Program *program, std::string &errors) {

@@ -4,6 +4,8 @@
 #include "script/engine/ZoInterpreter.h"
 #include "script/procedure/ZoProcBuiltins.h"
 
+#include <cstdarg>
+
 namespace ZO_SCRIPT_NS {
 
 class Procedure : public Interpreter {
@@ -11,9 +13,15 @@ class Procedure : public Interpreter {
   Procedure();
   ~Procedure() override;
 
-  // A plain builtin: result type, then argument types ended by 100 (or 1
-  // alone for none), at most 10.
+  // A builtin: result type, then argument types ended by 100 (or 1 alone
+  // for none), at most 10. The plain form's function takes the argument
+  // block; the member form's takes this instance first, as the standard
+  // builtins and _strcmp do.
   char _regBltin(const char *name, void *function, int resultType, ...);
+  char _regBltinMember(const char *name, void *function, int resultType, ...);
+  // Two Strings compared byte by byte: -1, 0 or 1. Not registered by
+  // _init; a host may register it with the member form.
+  static double _strcmp(void *self, Datum *block);
   // Cells compiled, or -1; *errors always gets a new text (new[]) the caller owns.
   int _parse(const char *text, char **errors, void *owner = nullptr);
   Datum *_run(const char *name, int argc, Datum *args);
@@ -26,6 +34,8 @@ class Procedure : public Interpreter {
   bool compileText(const char *text, Program *program, std::string &errors) override;
 
  private:
+  char installRegistered(const char *name, void *function, void *owner, int resultType, va_list types);
+
   ProcFileList files_;
 
   friend class iter;

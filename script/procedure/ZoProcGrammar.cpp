@@ -1,5 +1,6 @@
 #include "script/procedure/ZoProcGrammar.h"
 
+#include "script/engine/ZoGrammarSupport.h"
 #include "script/procedure/procedure.tab.h"
 
 namespace ZO_SCRIPT_NS {
@@ -7,65 +8,11 @@ namespace grammar {
 
 namespace {
 
-CompileState &cs() { return *engine.compile; }
-
 bool isNumber(int t) { return t == IT_INTLIT || t == IT_REALLIT || t == IT_CHAR || t == IT_NUMBER; }
 bool isPlainNumber(int t) { return t == IT_INTLIT || t == IT_REALLIT || t == IT_NUMBER; }
 bool isString(int t) { return t == IT_STRLIT || t == IT_STRING; }
 
-// A refused expression has no type, so what contains it reports nothing more.
-void fail(ProcValue &out, int n) {
-  report(n);
-  out.type = IT_NONE;
-  out.variable = false;
-}
-
-ProcValue result(int type, std::uint32_t position, bool variable = false) {
-  ProcValue v;
-  v.type = static_cast<std::int16_t>(type);
-  v.position = position;
-  v.variable = variable;
-  return v;
-}
-
-// The owner cell of a slot variable's instruction: its own entry.
-void ownerCell(const ProcValue &v) {
-  if (!v.entry) {
-    report(19);
-    return;
-  }
-  emitSymbol(v.entry);
-}
-
 bool isSlotVariable(const ProcValue &v) { return v.storage == SC_SLOT; }
-
-const SymLocal *paramsOf(Symtab *f) {
-  if (f->position == 0 && f != cs().function && f->prototype_params) return f->prototype_params;
-  return f->locals;
-}
-
-std::pair<int, int> popArg() {
-  if (cs().args.empty()) raiseRunError(72);
-  const auto top = cs().args.back();
-  cs().args.pop_back();
-  return top;
-}
-
-void pushArg(int n, int type) {
-  if (cs().args.size() >= 100) raiseRunError(73);
-  cs().args.emplace_back(n, type);
-}
-
-// Pops a call's argument pairs; the types come back first to last.
-std::vector<int> popArguments() {
-  std::vector<int> types;
-  for (;;) {
-    const auto [n, type] = popArg();
-    if (n == 0) break;
-    types.insert(types.begin(), type);
-  }
-  return types;
-}
 
 }  // namespace
 
@@ -84,18 +31,6 @@ void declare(const ProcValue &spec, const ProcValue &declarator) {
     declarePrototype(declarator.entry, specOf(spec));
   else
     declareVariable(declarator.entry, specOf(spec));
-}
-
-void paramsOpen(const ProcValue &function) {
-  cs().decl = DeclState::Params;
-  cs().function = function.entry;
-}
-
-void prototypeClose() {
-  cs().decl = DeclState::TopLevel;
-  if (Symtab *f = cs().function)
-    for (SymLocal *l = f->locals; l; l = l->next)
-      if (l->token == TK_PARAM_NAME) l->token = TK_PARAM;
 }
 
 void parameter(const ProcValue &spec, const ProcValue &name) {
@@ -341,7 +276,7 @@ void procedureCall(Symtab *entry) {
 void builtinCall(Symtab *entry, ProcValue &out) {
   const std::uint32_t at = engine.program->used;
   const int count = entry->argtypes ? entry->argtypes[0] : 0;
-  out = result(entry->type, at);
+  out = result<ProcValue>(entry->type, at);
   if (!builtinArgsFit(entry)) return;
   emit(op_call_bltin);
   emit(static_cast<std::uint32_t>(count));
@@ -349,38 +284,14 @@ void builtinCall(Symtab *entry, ProcValue &out) {
 }
 
 void functionCall(Symtab *entry, ProcValue &out) {
-  out = result(entry->type, engine.program->used, true);
+  out = result<ProcValue>(entry->type, engine.program->used, true);
   if (!functionArgsFit(entry)) return;
   emit(op_call);
   emitSymbol(entry);
 }
 
-void undefinedName(ProcValue &v) {
-  report(69);
-  v = result(IT_NONE, engine.program->used);
-}
-
-void pushEntry(ProcValue &v, bool assignable) {
-  Symtab *s = v.entry;
-  const std::uint32_t at = emit(op_push_var);
-  emitSymbol(s);
-  v.type = s->type;
-  v.storage = s->storage;
-  v.position = at;
-  v.variable = assignable && s->type != IT_COMMAND;
-}
-
-void pushLocal(ProcValue &v) {
-  const std::uint32_t at = emit(op_push_arg);
-  emit(static_cast<std::uint32_t>(v.local->index));
-  v.type = v.local->type;
-  v.storage = SC_ORDINARY;
-  v.position = at;
-  v.variable = true;
-}
-
 void index(const ProcValue &s, const ProcValue &i, ProcValue &out) {
-  ProcValue r = result(IT_CHAR, s.position, true);
+  ProcValue r = result<ProcValue>(IT_CHAR, s.position, true);
   r.storage = s.storage;
   r.entry = s.entry;
   // A refused index has no type, so the expression around it reports nothing more.
@@ -391,14 +302,14 @@ void index(const ProcValue &s, const ProcValue &i, ProcValue &out) {
 }
 
 void negate(const ProcValue &e, ProcValue &out) {
-  out = result(IT_NUMBER, e.position);
+  out = result<ProcValue>(IT_NUMBER, e.position);
   if (e.type == IT_BOOLEAN) return fail(out, 9);
   if (!isNumber(e.type)) return fail(out, 20);
   emit(op_neg);
 }
 
 void notOperator(const ProcValue &e, ProcValue &out) {
-  out = result(IT_BOOLEAN, e.position);
+  out = result<ProcValue>(IT_BOOLEAN, e.position);
   if (isPlainNumber(e.type))
     emit(op_not_number);
   else if (e.type == IT_BOOLEAN)
@@ -408,7 +319,7 @@ void notOperator(const ProcValue &e, ProcValue &out) {
 }
 
 void assign(const ProcValue &l, const ProcValue &r, ProcValue &out) {
-  out = result(r.type, l.position);
+  out = result<ProcValue>(r.type, l.position);
   if (l.type == IT_NONE || r.type == IT_NONE) return;
   if (!l.variable) return fail(out, 58);
   const bool slot = isSlotVariable(l);
@@ -442,7 +353,7 @@ void assign(const ProcValue &l, const ProcValue &r, ProcValue &out) {
 }
 
 void arithmetic(int op, const ProcValue &l, const ProcValue &r, ProcValue &out) {
-  out = result(IT_NUMBER, l.position);
+  out = result<ProcValue>(IT_NUMBER, l.position);
   if (l.type == IT_NONE || r.type == IT_NONE) return;
   if (isNumber(l.type) && isNumber(r.type)) {
     switch (op) {
@@ -472,7 +383,7 @@ bool truthPair(int l, int r) {
 }  // namespace
 
 void comparison(int op, const ProcValue &l, const ProcValue &r, ProcValue &out) {
-  out = result(IT_BOOLEAN, l.position);
+  out = result<ProcValue>(IT_BOOLEAN, l.position);
   if (l.type == IT_NONE || r.type == IT_NONE) return;
   const int i = op == GT ? 0 : op == GE ? 1 : op == LT ? 2 : op == LE ? 3 : op == EQ ? 4 : 5;
   static constexpr std::uint32_t numbers[] = {op_num_gt, op_num_ge, op_num_lt, op_num_le, op_num_eq, op_num_ne};
@@ -493,7 +404,7 @@ void comparison(int op, const ProcValue &l, const ProcValue &r, ProcValue &out) 
 }
 
 void logic(int op, const ProcValue &l, const ProcValue &r, ProcValue &out) {
-  out = result(IT_BOOLEAN, l.position);
+  out = result<ProcValue>(IT_BOOLEAN, l.position);
   if (l.type == IT_NONE || r.type == IT_NONE) return;
   if (truthPair(l.type, r.type)) return void(emit(op == AND ? op_and : op_or));
   if ((isNumber(l.type) && isNumber(r.type)) || (isString(l.type) && isString(r.type)) ||
@@ -515,7 +426,7 @@ void dictGet(int keyword, const ProcValue &d, const ProcValue &k, ProcValue &out
     case TK_GETDICTIONARY: type = IT_DICTIONARY, op = op_dict_get_dictionary, variable = true; break;
     default: op = op_dict_get_type; break;
   }
-  out = result(type, d.position, variable);
+  out = result<ProcValue>(type, d.position, variable);
   if (d.type != IT_DICTIONARY) return fail(out, 49);
   if (keyword == TK_NGETKEY) {
     if (!isNumber(k.type)) return fail(out, 38);
@@ -526,13 +437,13 @@ void dictGet(int keyword, const ProcValue &d, const ProcValue &k, ProcValue &out
 }
 
 void dictLength(const ProcValue &d, ProcValue &out) {
-  out = result(IT_NUMBER, d.position);
+  out = result<ProcValue>(IT_NUMBER, d.position);
   if (d.type != IT_DICTIONARY) return fail(out, 49);
   emit(op_dict_length);
 }
 
 void toText(const ProcValue &e, ProcValue &out) {
-  out = result(IT_STRING, e.position);
+  out = result<ProcValue>(IT_STRING, e.position);
   if (e.type == IT_COMMAND || e.type == IT_CHAR) return fail(out, 24);
   emit(op_to_text);
 }
@@ -541,13 +452,7 @@ void argumentsStart() { pushArg(0, 0); }
 
 void argument(const ProcValue &e, bool first) {
   emit(op_copy_arg);
-  if (first) {
-    pushArg(0, 0);
-    pushArg(1, e.type);
-    return;
-  }
-  const int n = cs().args.empty() ? 0 : cs().args.back().first;
-  pushArg(n + 1, e.type);
+  countArgument(e.type, first);
 }
 
 }  // namespace grammar

@@ -2,6 +2,7 @@
 #include <cstdlib>
 // What the grammar's actions check and emit.
 #include "script/engine/ZoDeclare.h"
+#include "script/engine/ZoGrammarSupport.h"
 #include "script/procedure/ZoProcLexer.h"
 
 namespace ZO_SCRIPT_NS {
@@ -22,8 +23,6 @@ namespace grammar {
 TypeSpec specOf(const ProcValue &v);
 ProcValue typeSpec(const ProcValue &storage, int type);
 void declare(const ProcValue &spec, const ProcValue &declarator);
-void paramsOpen(const ProcValue &function);
-void prototypeClose();
 void parameter(const ProcValue &spec, const ProcValue &name);
 void localDeclared(const ProcValue &spec, const ProcValue &name);
 void localsClosed();
@@ -54,9 +53,6 @@ void procedureCall(Symtab *entry);
 void builtinCall(Symtab *entry, ProcValue &out);
 void functionCall(Symtab *entry, ProcValue &out);
 
-void undefinedName(ProcValue &v);
-void pushEntry(ProcValue &v, bool assignable);
-void pushLocal(ProcValue &v);
 void index(const ProcValue &s, const ProcValue &i, ProcValue &out);
 void negate(const ProcValue &e, ProcValue &out);
 void notOperator(const ProcValue &e, ProcValue &out);

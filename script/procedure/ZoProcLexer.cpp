@@ -2,6 +2,7 @@
 
 #include "platform/base/text.h"
 #include "script/engine/ZoDoubleByte.h"
+#include "script/engine/ZoGrammarSupport.h"
 
 #include <charconv>
 #include <cstring>
@@ -18,8 +19,8 @@ bool isTypeKeyword(int token) {
   return token >= TK_NUMBER_T && token <= TK_OBJECT_T && token != TK_VOID_T && token != TK_COMMAND_T;
 }
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using lexing::isDigit;
+using lexing::isLetter;
 
 struct Keyword {
   const char *name;
@@ -61,23 +62,13 @@ constexpr NamedConstant kConstants[] = {
 void buildKeywords() {
   Symtab *&list = keywordList();
   for (const NamedConstant &c : kConstants) install(c.name, TK_CONST, c.value, &list)->type = IT_REALLIT;
-  for (const auto &[name, byte] : {std::pair{"TRUE", 1}, std::pair{"FALSE", 0}}) {
-    Symtab *s = install(name, TK_UNDEF, 0, &list);
-    s->token = TK_CONST;
-    s->type = IT_BOOLEAN;
-    auto *b = new unsigned char(static_cast<unsigned char>(byte));
-    s->value = b;
-    s->own_storage = b;
-  }
+  lexing::installBooleans(&list, "TRUE", "FALSE");
   for (const Keyword &k : kKeywords) install(k.name, k.token, 0, &list)->type = static_cast<std::int16_t>(k.type);
 }
 
 void freeKeywords() { freeKeywordList(); }
 
-void ProcLexer::setToken(const char *s, std::size_t n) {
-  if (!engine.compile) return;
-  engine.compile->token.assign(s, n < kNameMax ? n : kNameMax);
-}
+void ProcLexer::setToken(const char *s, std::size_t n) { lexing::setToken(s, n, kNameMax); }
 
 // One character of the text: line ends become one line feed, comments vanish.
 int ProcLexer::getc() {
@@ -196,29 +187,8 @@ int ProcLexer::next(ProcValue *value) {
 }
 
 int ProcLexer::number(int first, ProcValue *value) {
-  std::string text(1, static_cast<char>(first));
-  int points = first == '.' ? 1 : 0;
-  bool twoPoints = false;
-  for (int c = peekRaw(); isDigit(c) || c == '.'; c = peekRaw()) {
-    ++pos_;
-    if (c == '.' && ++points > 1) twoPoints = true;
-    if (text.size() <= kNumberMax) text += static_cast<char>(c);
-  }
-  setToken(text.data(), text.size());
-  if (text.size() > kNumberMax) {
-    report(63);
-    return TOK_LEXERR;
-  }
-  if (twoPoints || text == ".") {
-    report(62);
-    return TOK_LEXERR;
-  }
-  double v = 0;
-  std::string digits = text[0] == '.' ? "0" + text : text;
-  if (digits.back() == '.') digits.pop_back();
-  std::from_chars(digits.data(), digits.data() + digits.size(), v);
-  Symtab *s = install("", TK_CONST, v, &engine.compile->symbols);
-  s->type = points ? IT_REALLIT : IT_INTLIT;
+  Symtab *s = lexing::numberLiteral(first, text_, length_, pos_, kNumberMax, kNameMax);
+  if (!s) return TOK_LEXERR;
   value->entry = s;
   value->type = s->type;
   return TK_CONST;

@@ -29,7 +29,27 @@
   } SYMTAB;
 
 /* The functions of one set: NEW and DELETE name the creation and deletion of
-   an interpreter under a key, WRAP the prefix of the others. */
+   an interpreter under a key, WRAP the prefix of the others.
+
+   A key never registered (or deleted) reaches nothing: the calls change
+   nothing and answer 0 or null, except _parse, which answers -1 and leaves
+   the error text as it was, so that a host cannot read a compile that never
+   happened as a good one.
+
+   What is whose across the interface:
+   - Error texts handed out by _parse are the library's heap: a host frees
+     one by the next _parse with the same pointer, or with a null text
+     (_parse(0, &text, 0, key) frees *text and nulls it).
+   - A String slot's `char *` is the library's to replace: each assignment
+     of a script frees the text there and puts a copy of its own in its
+     place. A host installs a String slot with a null text (read as empty)
+     or a text the library made, never one from malloc/strdup or a literal;
+     it releases the slot's last text the way it releases an error text.
+   - Argument cells passed to _run stay the host's; the run works on
+     copies.
+   - The result cell of _run and what it points at stay the library's,
+     valid until the next run of any interpreter of the library replaces
+     them; a host copies what it keeps and frees none of it. */
 #define ZO_SCRIPT_C_INTERFACE(PREFIX, NEW, DELETE, WRAP, DATUM, SYMTAB)                                           \
   void PREFIX##NEW(void *key);                                                                                   \
   void PREFIX##DELETE(void *key);                                                                                \

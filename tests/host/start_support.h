@@ -45,6 +45,8 @@ class BoxWatch {
     timer_.start();
   }
   std::vector<QString> texts;
+  // A test that answers the dialogs it opens itself holds the watch meanwhile.
+  void hold(bool on) { on ? timer_.stop() : timer_.start(); }
 
  private:
   QTimer timer_;

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <map>
+#include <string>
+
 #include <gtest/gtest.h>
 
 using namespace basictest;
@@ -18,6 +21,41 @@ CatalogueEnvironment *const kCatalogue = catalogue();
 
 TEST(CInterface, HostDrivesTheInterpreterAndReceivesSlotChanges) {
   zotest::expectHostScenario(&basicCapiScenario, 345, 346);
+}
+
+// Whose each text is, as the interface header gives it, from a host in C.
+TEST(CInterface, OwnershipOfTextsAndResultsFollowsTheHeader) { zotest::expectOwnershipRules(&basicCapiOwnershipScenario); }
+
+// A host walking the symbol list sees BASIC's own kinds of entry.
+TEST(CInterface, SymbolsCarryTheDialectsKinds) {
+  int key = 0;
+  NewBasicLanguage(&key);
+  BaslWrapper_init(&key);
+  char *errors = nullptr;
+  ASSERT_GE(BaslWrapper_parse("Dim n As Number\nDim s As String\nDim o As Object\nDim b As Boolean\n"
+                              "Function f() As Number\nf = 2\nEnd Function\n",
+                              &errors, nullptr, &key),
+            0)
+      << errors;
+  std::map<std::string, int> kinds;
+  int literals = 0;
+  for (ZoBasicSymtab *e = BaslWrapper_get_new_sym(&key); e; e = e->next) {
+    if (e->name && *e->name) kinds[e->name] = e->token;
+    else if (e->token == 325) ++literals;
+  }
+  EXPECT_EQ(kinds["n"], 333);
+  EXPECT_EQ(kinds["s"], 334);
+  EXPECT_EQ(kinds["b"], 339);
+  EXPECT_EQ(kinds["OleRunTimeErrorMessage"], 334);
+  EXPECT_EQ(kinds["Var$0"], 335);
+  EXPECT_EQ(kinds["Var$253"], 335);
+  EXPECT_EQ(kinds["Set$_"], 335);
+  EXPECT_EQ(kinds["Nothing"], 340);
+  EXPECT_EQ(kinds["f"], 345);
+  EXPECT_GE(literals, 1);  // the 2
+  BaslWrapper_parse(nullptr, &errors, nullptr, &key);
+  BaslWrapper_OleAutoTerm();
+  DeleteBasicLanguage(&key);
 }
 
 // A key never registered reaches no interpreter: every call is refused.

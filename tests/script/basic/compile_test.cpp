@@ -271,12 +271,15 @@ TEST(Compile, HostileSourceGivesCompileErrors) {
   EXPECT_EQ(huge.numbers().front(), 39);
 
   // The argument stack holds 100 pairs: a longer argument list ends the
-  // compile with its error.
+  // compile with its error, which is the compile's line as in the
+  // procedure language.
   std::string args = "Function f() As Number\nf = Abs(1";
   for (int i = 0; i < 120; ++i) args += ", 1";
   Basic manyArgs(args + ")\nEnd Function\n");
   EXPECT_FALSE(manyArgs.ok());
   EXPECT_EQ(lastRunError(), 73);
+  EXPECT_EQ(manyArgs.numbers(), std::vector<int>{73});
+  EXPECT_EQ(manyArgs.errorText().rfind("2 (", 0), 0u) << manyArgs.errorText();
   std::string calls = "Function f() As Number\nf = ";
   for (int i = 0; i < 60; ++i) calls += "Abs(1, ";
   calls += "1";

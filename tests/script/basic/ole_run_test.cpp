@@ -227,6 +227,10 @@ TEST_F(Automation, ExecutedStatementsGiveTheirStatuses) {
       {"Set A2$c=GetObject(\"" + doc + "\")", 0, nullptr},
       {"Set A2$c=GetObject(\"" + doc + "\",\"ZoTest.Thing\")", 0, nullptr},
       {"Set A2$c=GetObject(,\"ZoTest.Thing\")", 0, nullptr},
+      {"&=A2$t.Long", 104, nullptr},
+      {"(A2$t)", 104, nullptr},
+      {"Set A2$c=GetObject(12)", 109, nullptr},
+      {"Set A2$c=GetObject(\"x.ztest\",\"ZoTest.NoDispatch\")", 137, nullptr},
   };
   for (const Row &row : rows) {
     const OleStatus st = exec(row.statement);
@@ -265,6 +269,9 @@ TEST_F(Automation, ReopeningAndClosingReleaseTheObjects) {
   EXPECT_EQ(zotest::TestHome::get().liveObjects(), 1);  // the global t; c went with f
   ASSERT_EQ(ole_driver_open(nullptr).code, 0);
   EXPECT_EQ(zotest::TestHome::get().liveObjects(), 0);
+  // A closed driver answers every statement with 143.
+  closeBasicOleDriver();
+  EXPECT_EQ(ole_execute_statement("x=A0$t.Long", nullptr, OLE_MODE_EXECUTE, nullptr).code, 143);
 }
 
 // The trace: private to the user, in text mode, with the banners of each

@@ -51,3 +51,42 @@ int basicCapiScenario(struct CapiHost *host) {
   DeleteBasicLanguage(&keyB);
   return 0;
 }
+
+/* The ownership rules of the interface header, as a C host follows them:
+   a String slot installed with no text and released as an error text is,
+   result texts copied before the next run. */
+int basicCapiOwnershipScenario(struct CapiOwnership *seen) {
+  static int key, unknown;
+  char *errors = 0, *text = 0, *untouched = (char *)"untouched";
+  ZoBasicDatum arg, *r;
+  double n = 1;
+
+  NewBasicLanguage(&key);
+  BaslWrapper_init(&key);
+  if (!BaslWrapper_slotInstall("s", 4, &text, &seen->owner, 3, &key)) return 1;
+  if (BaslWrapper_parse("slot String s\nFunction f(Dim n As Number) As String\nIf n > 0 Then\ns = \"one\"\n"
+                        "f = \"first\"\nElse\ns = \"a longer second text\"\nf = \"second\"\nEnd If\nEnd Function\n",
+                        &errors, 0, &key) <= 0)
+    return 2;
+  seen->unknownParse = BaslWrapper_parse("Function f() As Number\nf = 1\nEnd Function\n", &untouched, 0, &unknown);
+  seen->errorsKept = strcmp(untouched, "untouched") == 0;
+
+  memset(&arg, 0, sizeof arg);
+  arg.type = 11;
+  arg.value = &n;
+  r = BaslWrapper_run("f", 1, &arg, &key);
+  if (!r) return 3;
+  strncpy(seen->first, *(char **)r->value, sizeof seen->first - 1);
+  n = 0;
+  r = BaslWrapper_run("f", 1, &arg, &key);
+  if (!r) return 4;
+  strncpy(seen->second, *(char **)r->value, sizeof seen->second - 1);
+  strncpy(seen->slotText, text ? text : "", sizeof seen->slotText - 1);
+
+  BaslWrapper_parse(0, &text, 0, &key);
+  seen->slotReleased = text == 0;
+  BaslWrapper_parse(0, &errors, 0, &key);
+  BaslWrapper_OleAutoTerm();
+  DeleteBasicLanguage(&key);
+  return 0;
+}

@@ -43,4 +43,26 @@ inline void expectHostScenario(int (*scenario)(CapiHost *), int functionToken, i
   EXPECT_EQ(host.resultBAfter, -20);
 }
 
+// A C host following the ownership rules of the interface header: no
+// sanitizer report, the texts it read are whole.
+inline void expectOwnershipRules(int (*scenario)(CapiOwnership *)) {
+  TempDir home;
+  ASSERT_TRUE(QDir(QString::fromStdString(home.path())).mkpath("system/veklib"));
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(std::string(ZO_TEST_BLTIN_DIR) + "/libTestSetSlot.so"),
+                          QString::fromStdString(home.file("system/veklib/libTolvgrid.so"))));
+  CapiOwnership seen{};
+  {
+    InstallationAt installation(home.path());
+    ASSERT_EQ(scenario(&seen), 0);
+  }
+  EXPECT_EQ(seen.unknownParse, -1);
+  EXPECT_TRUE(seen.errorsKept);
+  EXPECT_STREQ(seen.first, "first");
+  EXPECT_STREQ(seen.second, "second");
+  EXPECT_STREQ(seen.slotText, "a longer second text");
+  EXPECT_TRUE(seen.slotReleased);
+  EXPECT_EQ(seen.owner.setSlotCalls, 2);
+  EXPECT_EQ(seen.owner.lastSlot, 3);
+}
+
 }  // namespace zotest

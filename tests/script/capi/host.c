@@ -52,3 +52,41 @@ int capiScenario(struct CapiHost *host) {
   DeleteProcedure(&keyB);
   return 0;
 }
+
+/* The ownership rules of the interface header, as a C host follows them:
+   a String slot installed with no text and released as an error text is,
+   result texts copied before the next run. */
+int capiOwnershipScenario(struct CapiOwnership *seen) {
+  static int key, unknown;
+  char *errors = 0, *text = 0, *untouched = (char *)"untouched";
+  ZoProcDatum arg, *r;
+  double n = 1;
+
+  NewProcedure(&key);
+  ProcWrapper_init(&key);
+  if (!ProcWrapper_slotInstall("s", 4, &text, &seen->owner, 3, &key)) return 1;
+  if (ProcWrapper_parse("String s; String f(Number n) { if (n > 0) { s = \"one\"; return \"first\"; }"
+                        " s = \"a longer second text\"; return \"second\"; }",
+                        &errors, 0, &key) <= 0)
+    return 2;
+  seen->unknownParse = ProcWrapper_parse("Number f() { return 1; }", &untouched, 0, &unknown);
+  seen->errorsKept = strcmp(untouched, "untouched") == 0;
+
+  memset(&arg, 0, sizeof arg);
+  arg.type = 11;
+  arg.value = &n;
+  r = ProcWrapper_run("f", 1, &arg, &key);
+  if (!r) return 3;
+  strncpy(seen->first, *(char **)r->value, sizeof seen->first - 1);
+  n = 0;
+  r = ProcWrapper_run("f", 1, &arg, &key);
+  if (!r) return 4;
+  strncpy(seen->second, *(char **)r->value, sizeof seen->second - 1);
+  strncpy(seen->slotText, text ? text : "", sizeof seen->slotText - 1);
+
+  ProcWrapper_parse(0, &text, 0, &key);
+  seen->slotReleased = text == 0;
+  ProcWrapper_parse(0, &errors, 0, &key);
+  DeleteProcedure(&key);
+  return 0;
+}

@@ -17,7 +17,18 @@ struct CapiHost {
   char errors[256];
 };
 
+/* What a C host saw of the ownership rules of the interface header. */
+struct CapiOwnership {
+  int unknownParse, errorsKept;
+  char first[32], second[32];
+  char slotText[64];
+  int slotReleased;
+  struct CapiHost owner; /* what the slot's SetSlot was told */
+};
+
 int capiScenario(struct CapiHost *host);
+int capiOwnershipScenario(struct CapiOwnership *seen);
+int basicCapiOwnershipScenario(struct CapiOwnership *seen);
 int basicCapiScenario(struct CapiHost *host);
 
 #ifdef __cplusplus

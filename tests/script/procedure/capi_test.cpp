@@ -24,6 +24,9 @@ double nestedRun(Datum *) {
   return 0;
 }
 
+// Whose each text is, as the interface header gives it, from a host in C.
+TEST(CInterface, OwnershipOfTextsAndResultsFollowsTheHeader) { zotest::expectOwnershipRules(&capiOwnershipScenario); }
+
 TEST(CInterface, ANestedRunOfTheOtherSetKeepsTheOuterWriteBack) {
   TempDir home;
   ASSERT_TRUE(QDir(QString::fromStdString(home.path())).mkpath("system/veklib"));

@@ -324,6 +324,63 @@ TEST(Run, WrongArgumentsGiveNoResult) {
   ASSERT_NE(s.run("f", {3}), nullptr);
 }
 
+// A host fills its argument cells with _setArg and registers builtins of
+// both forms; the member form's function is called with the instance.
+Procedure *calledOn = nullptr;
+double whoAmI(void *self, Datum *) {
+  calledOn = static_cast<Procedure *>(self);
+  return 7;
+}
+
+TEST(Run, HostArgumentsAndBuiltinsOfBothForms) {
+  Procedure p;
+  p._init();
+  ASSERT_EQ(p._regBltinMember("strcmp", reinterpret_cast<void *>(&Procedure::_strcmp), IT_NUMBER, IT_STRING,
+                              IT_STRING, 100),
+            1);
+  ASSERT_EQ(p._regBltinMember("who", reinterpret_cast<void *>(&whoAmI), IT_NUMBER, 1, 100), 1);
+  EXPECT_EQ(p._regBltinMember("many", reinterpret_cast<void *>(&whoAmI), IT_NUMBER, 11, 11, 11, 11, 11, 11, 11, 11,
+                              11, 11, 11, 100),
+            0);
+  EXPECT_EQ(p._regBltinMember("bad", reinterpret_cast<void *>(&whoAmI), 13, 11, 100), 0);
+  char *errors = nullptr;
+  ASSERT_GT(p._parse("Number f(String a, String b, Number k) { return strcmp(a, b) * k + who(); }", &errors), 0)
+      << errors;
+  delete[] errors;
+
+  struct Case {
+    const char *a, *b;
+    double result;
+  } cases[] = {{"abc", "abd", -3 + 7}, {"abc", "abc", 7}, {"b", "abc", 3 + 7}, {"", "a", -3 + 7}, {"\xe9", "e", 3 + 7}};
+  for (const Case &c : cases) {
+    Datum cells[3]{};
+    char *a = const_cast<char *>(c.a), *b = const_cast<char *>(c.b);
+    ASSERT_EQ(p._setArg(cells, IT_STRING, a, IT_STRING, b, IT_NUMBER, 3.0, 100), 1);
+    EXPECT_EQ(cells[0].slot, 0);
+    calledOn = nullptr;
+    Datum *r = p._run("f", 3, cells);
+    ASSERT_NE(r, nullptr) << c.a << " " << c.b;
+    EXPECT_EQ(*static_cast<double *>(r->value), c.result) << c.a << " " << c.b;
+    EXPECT_EQ(calledOn, &p);
+    delete static_cast<void **>(cells[0].value);
+    delete static_cast<void **>(cells[1].value);
+    delete static_cast<double *>(cells[2].value);
+  }
+
+  // A first type of 1 fills nothing; an unknown type gives 0 and frees what
+  // it made (the sanitizer's leak check sees it otherwise).
+  Datum cells[3]{};
+  EXPECT_EQ(p._setArg(cells, 1), 1);
+  EXPECT_EQ(cells[0].value, nullptr);
+  EXPECT_EQ(p._setArg(cells, IT_NUMBER, 1.0, IT_BOOLEAN, 1, 13, 100), 0);
+  EXPECT_EQ(cells[0].value, nullptr);
+  EXPECT_EQ(cells[1].value, nullptr);
+  ASSERT_EQ(p._setArg(cells, IT_CHAR, 0x141, IT_BOOLEAN, 1, 100), 1);
+  EXPECT_EQ(*static_cast<unsigned char *>(cells[0].value), 0x41);  // the low byte
+  delete static_cast<unsigned char *>(cells[0].value);
+  delete static_cast<unsigned char *>(cells[1].value);
+}
+
 }  // namespace
 
 namespace {
