@@ -34,12 +34,47 @@ constexpr unsigned kIndexFrom = 16;
 std::size_t keyHash(const char *key) { return std::hash<std::string_view>{}(std::string_view(key)); }
 }  // namespace
 
-ZoDictionaryValue::ZoDictionaryValue() : type_(0), key_(nullptr), value_(nullptr), isShare_(1) {}
+namespace {
+std::size_t bytesAlive = 0;
+
+// The length of the text an owned string entry holds.
+std::uint32_t ownedTextLength(void *holder, int type) {
+  if (type != ZO_STRING || !holder) return 0;
+  const char *text = *static_cast<char **>(holder);
+  return text ? static_cast<std::uint32_t>(std::strlen(text)) : 0;
+}
+}  // namespace
+
+std::size_t ZoDictionaryBytesAlive() { return bytesAlive; }
+
+std::size_t ZoDictionaryBytesOf(const ZoDictionary *dictionary, std::size_t limit) {
+  // Walked with a list of its own, not by recursion: nesting may be deep.
+  std::size_t total = 0;
+  std::vector<const ZoDictionary *> pending;
+  if (dictionary) pending.push_back(dictionary);
+  while (!pending.empty() && total <= limit) {
+    const ZoDictionary *d = pending.back();
+    pending.pop_back();
+    for (unsigned i = 0; i < d->length() && total <= limit; ++i) {
+      ZoDictionaryValue *e = d->at(i);
+      total += kZoDictionaryEntryBytes + ownedTextLength(e->get_value(), e->get_type());
+      if (e->get_type() == ZO_DICTIONARY && e->get_value())
+        if (const ZoDictionary *inner = *static_cast<ZoDictionary **>(e->get_value())) pending.push_back(inner);
+    }
+  }
+  return total;
+}
+
+ZoDictionaryValue::ZoDictionaryValue() : type_(0), key_(nullptr), value_(nullptr), isShare_(1) {
+  bytesAlive += kZoDictionaryEntryBytes;
+}
 
 ZoDictionaryValue::ZoDictionaryValue(char *key, void *holder, int type)
-    : type_(type), key_(key), value_(holder), isShare_(1) {}
+    : type_(type), key_(key), value_(holder), isShare_(1) {
+  bytesAlive += kZoDictionaryEntryBytes;
+}
 
-ZoDictionaryValue::~ZoDictionaryValue() = default;
+ZoDictionaryValue::~ZoDictionaryValue() { bytesAlive -= kZoDictionaryEntryBytes + counted_; }
 
 char ZoDictionaryValue::set(char *key, void *holder, int type) {
   if (type_ && type != type_) return 0;
@@ -53,11 +88,19 @@ char ZoDictionaryValue::set(char *key, void *holder, int type) {
     value_ = nullptr;
     isShare_ = 0;
     SetValue(&value_, holder, type, 1);
+    recount();
     return 1;
   }
   type_ = type;
   SetValue(&value_, holder, type, 0);
+  recount();
   return 1;
+}
+
+void ZoDictionaryValue::recount() {
+  const std::uint32_t now = isShare_ ? 0 : ownedTextLength(value_, type_);
+  bytesAlive = bytesAlive - counted_ + now;
+  counted_ = now;
 }
 
 ZoDictionaryValue *ZoDictionaryValue::copy() {
@@ -68,6 +111,7 @@ ZoDictionaryValue *ZoDictionaryValue::copy() {
 
 char ZoDictionaryValue::shareSet(char *key, void *holder, int type) {
   isShare_ = 1;
+  recount();
   if (type_ && type != type_) return 0;
   type_ = type;
   if (!key_) key_ = key;
@@ -80,6 +124,7 @@ void ZoDictionaryValue::release() {
   FreeString(&key_);
   FreeValue(value_, type_);
   value_ = nullptr;
+  recount();
 }
 
 ZoDictionary::ZoDictionary() : head_(nullptr), tail_(nullptr), count_(0) {}

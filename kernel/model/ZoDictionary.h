@@ -2,9 +2,12 @@
 // An ordered dictionary of string keys to typed values, reached by key
 // (exact comparison) or by position.
 //
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class NxStorage;
+class ZoDictionary;
 struct ZoDictionaryNode;
 struct ZoDictionaryKeys;
 
@@ -29,6 +32,7 @@ class ZoDictionaryValue {
   char shareSet(char *key, void *holder, int type);
   void setIsShare(char on) { isShare_ = on; }
   void release();
+  void recount();  // after its value changed
   char save(NxStorage *storage);
   char load(NxStorage *storage);
   int saveLength();
@@ -37,7 +41,18 @@ class ZoDictionaryValue {
   char *key_;
   void *value_;
   char isShare_;
+  std::uint32_t counted_ = 0;  // bytes of its own text counted in the process's total
 };
+
+// What the dictionaries of the process hold, in bytes: each entry at a fixed
+// cost, and the texts the entries own. A script run is bounded by how much it
+// adds to this.
+std::size_t ZoDictionaryBytesAlive();
+// The bytes the dictionary would add to that total when copied, counted at
+// most up to the limit (so it costs no more than copying that much).
+std::size_t ZoDictionaryBytesOf(const ZoDictionary *dictionary, std::size_t limit);
+// The cost of one entry in those counts.
+inline constexpr std::size_t kZoDictionaryEntryBytes = 96;
 
 class ZoDictionary {
  public:

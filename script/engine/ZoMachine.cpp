@@ -4,6 +4,7 @@
 
 #include "kernel/model/ZoBasicObject.h"
 #include "kernel/model/ZoDictionary.h"
+#include "kernel/model/ZoValue.h"
 #include "kernel/services/ZOMessage.h"
 #include "platform/window/userstop.h"
 #include "script/engine/ZoUserTypes.h"
@@ -440,7 +441,15 @@ constexpr std::uint32_t kStopRounds = 1u << 14;
 constexpr auto kStopAfter = std::chrono::milliseconds(200);
 constexpr auto kStopEvery = std::chrono::milliseconds(50);
 std::chrono::steady_clock::time_point runBegan, lastLook;
+// What the dictionaries held when the outermost run began.
+std::size_t dataAtRunStart = 0;
 }  // namespace
+
+void checkRunData(std::size_t adding) {
+  const std::size_t alive = ZoDictionaryBytesAlive();
+  const std::size_t grown = alive > dataAtRunStart ? alive - dataAtRunStart : 0;
+  if (grown + adding > kMaxRunData) raiseRunError(ZO_MSG_OUT_OF_MEMORY);
+}
 
 std::uint32_t stopCountdown = kStopRounds;
 
@@ -454,7 +463,10 @@ void pollUserStop() {
 
 void startRun() {
   // The outermost run starts the clock; a run inside it goes by the same.
-  if (!engine.run) runBegan = lastLook = std::chrono::steady_clock::now();
+  if (!engine.run) {
+    runBegan = lastLook = std::chrono::steady_clock::now();
+    dataAtRunStart = ZoDictionaryBytesAlive();
+  }
   engine.run = new RunStacks;
   engine.sp = engine.run->stack;
   engine.frames = 0;
@@ -608,7 +620,10 @@ void execute(std::uint32_t start) {
         if (v->type != IT_DICTIONARY) raiseRunError(35);
         if (dst->type != IT_DICTIONARY) raiseRunError(36);
         ZoDictionary *to = dictOf(dst), *from = dictOf(v);
-        if (to && from && to != from) to->set_dict(from);
+        if (to && from && to != from) {
+          checkRunData(ZoDictionaryBytesOf(from, kMaxRunData));
+          to->set_dict(from);
+        }
         const int slot = assignmentDone(dst);
         if (op == op_assign_dictionary_slot) notify(refs[cells[pc++]], slot);
         break;
@@ -864,7 +879,13 @@ void execute(std::uint32_t start) {
         void *holder;
         char *literal;
         const int t = holderOf(v, holder, literal);
-        if (dict && holder) dict->atPut(key, holder, t);
+        if (dict && holder) {
+          std::size_t adding = kZoDictionaryEntryBytes;
+          if (t == ZO_DICTIONARY) adding += ZoDictionaryBytesOf(*static_cast<ZoDictionary **>(holder), kMaxRunData);
+          else if (t == ZO_STRING && *static_cast<char **>(holder)) adding += std::strlen(*static_cast<char **>(holder));
+          checkRunData(adding);
+          dict->atPut(key, holder, t);
+        }
         const int slot = d->slot;
         freeTemp(v);
         freeTemp(k);

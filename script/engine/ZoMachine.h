@@ -241,6 +241,13 @@ void raisePendingError();
 // here with the text-too-long error, well before the machine's memory.
 inline constexpr std::uint64_t kMaxTextLength = std::uint64_t(1) << 26;
 
+// The most a run may add to what the process's dictionaries hold (64 MiB in
+// the kernel's count): a dictionary put into itself again and again doubles
+// each time, and stops here with the out-of-memory error instead of taking
+// the machine's memory. Checked before a value is copied into a dictionary.
+inline constexpr std::size_t kMaxRunData = std::size_t(1) << 26;
+void checkRunData(std::size_t adding);
+
 // A run that goes on is checked for the user's stop key between
 // instructions: every loop round and call counts down, and only when the
 // count runs out is the clock read, and the window system asked when the run

@@ -159,6 +159,20 @@ TEST(Builtins, ADoubledTextStopsAtTheBound) {
   EXPECT_EQ(lastRunError(), 92);
 }
 
+// A dictionary put into itself again and again doubles each time: the run
+// stops with the out-of-memory error well before the machine's memory, and
+// the next run of the same program starts afresh.
+TEST(Builtins, ADictionaryPutIntoItselfStopsAtTheBound) {
+  Script s("Number f(Number rounds) { Dictionary d; Number i; put(d, \"a\", 1);\n"
+           "  for (i = 0; i < rounds; i = i + 1) { put(d, vtoa(i), d); } return length(d); }");
+  ASSERT_TRUE(s.ok()) << s.errorText();
+  EXPECT_EQ(s.run("f", {40}), nullptr);
+  EXPECT_EQ(lastRunError(), 105);
+  Datum *small = s.run("f", {3});
+  ASSERT_NE(small, nullptr) << lastRunError();
+  EXPECT_EQ(number(small), 4);
+}
+
 // A builtin table in a builtin directory: each argument letter reaches the
 // library's function, and the results come back by the result letter.
 TEST(Builtins, UserBuiltinTables) {
