@@ -72,7 +72,7 @@ TEST_F(EditDesk, TypedValuesAreStoredAsNumbersOrTexts) {
   ASSERT_NE(v, nullptr);
   ZoTableModel *m = model(v);
   ASSERT_TRUE(set(v, "TableEdit", true));
-  const int blank = inked(v, inside(0, 0));
+  const int blank = inked(v, inside(1, 0));  // an empty cell away from the cursor
   const struct {
     const char *keys;
     bool asText;
@@ -114,6 +114,56 @@ TEST_F(EditDesk, TypedValuesAreStoredAsNumbersOrTexts) {
   QTest::keyClick(widget, Qt::Key_Return);
   pf::processPendingMessages();
   EXPECT_STREQ(m->get_col_title(0, 0), "a1");
+}
+
+// Typing draws the cell being typed into alone, in inverse (its text in the
+// background colour on the text colour): the rest of the table is not drawn
+// again, as a mark put on another cell's ruled line shows. Enter stores the
+// value, shows the cell plain and inverts the next one.
+TEST_F(EditDesk, TypingRepaintsOnlyItsCellInInverse) {
+  ZoTableVek *v = table();
+  ASSERT_NE(v, nullptr);
+  ZoTableModel *m = model(v);
+  ASSERT_TRUE(set(v, "TableEdit", true));
+  click(v, cell(1, 1));
+  auto &image = const_cast<QImage &>(pf::widgetOf(host.View())->backing());
+  const QPoint inner = root(v) + QPoint(1, 1);
+  // The mark: red over the top line of data cell (3, 3).
+  const QPoint mark = inner + QPoint(207 + 300 + 50, 67 + 90);
+  ASSERT_LT(qGray(image.pixel(mark)), 100);
+  for (int dx = 0; dx < 5; ++dx) image.setPixel(mark + QPoint(dx, 0), qRgb(255, 0, 0));
+  auto marked = [&] { return image.pixel(mark + QPoint(2, 0)) == qRgb(255, 0, 0); };
+  // Dark pixels and light ones inside a cell's lines.
+  auto tones = [&](int row, int col, int *light) {
+    const QRect r = inside(row, col).translated(inner);
+    int dark = 0;
+    *light = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) (qGray(image.pixel(x, y)) < 100 ? dark : *light) += 1;
+    return dark;
+  };
+  const int area = inside(0, 0).width() * inside(0, 0).height();
+  int light = 0;
+  EXPECT_GT(tones(1, 1, &light), area * 9 / 10);  // the cursor cell is highlighted
+  QTest::keyClicks(widget, "78");
+  pf::processPendingMessages();
+  EXPECT_TRUE(marked());
+  EXPECT_GT(tones(1, 1, &light), area * 7 / 10);
+  EXPECT_GT(light, 10);  // the typed digits, light on dark
+  QTest::keyClick(widget, Qt::Key_Backspace);
+  pf::processPendingMessages();
+  int lightAfter = 0;
+  tones(1, 1, &lightAfter);
+  EXPECT_LT(lightAfter, light);
+  EXPECT_TRUE(marked());
+  QTest::keyClick(widget, Qt::Key_Return);
+  pf::processPendingMessages();
+  EXPECT_EQ(cellText(m, 1, 1), "n:" + std::to_string(7.0));
+  EXPECT_TRUE(marked());
+  const int plain = tones(1, 1, &light);
+  EXPECT_GT(plain, 10);
+  EXPECT_LT(plain, area / 5);
+  EXPECT_GT(tones(1, 2, &light), area * 9 / 10);
 }
 
 TEST_F(EditDesk, ArrowsAndEnterMoveScrollAndWrap) {
