@@ -523,8 +523,9 @@ void ZoTableVek::snap_size_edit_pointer(int *x, int *y) {
   if (m->resize_called && m->resize_rect)
     limit = std::min(limit, rows ? m->resize_rect->Y() + int(m->resize_rect->Height())
                                  : m->resize_rect->X() + int(m->resize_rect->Width()));
-  if (moved < limit) moved = std::min(moved, int(v) + line - margin);
-  else moved = limit - 2;
+  // In the cursor's own row (column) the point stays inside its new size.
+  if (moved >= limit) moved = limit - 2;
+  else if (pressed == cursor) moved = std::min(moved, int(v) + line - margin);
   if (rows) *y = moved;
   else *x = moved;
   NxMouse mouse;
