@@ -566,15 +566,19 @@ char ZoSave::commonTagRead(int *tag) {
     if (ok) *tag = -5;
   } else if (mode >= 1 && mode <= 5 && impl->tag_class && impl->tag_list) {
     const std::size_t n = std::strlen(impl->tag_class);
+    // A field its class does not register (written by a later version) is
+    // handed to the reader as unknown, for it to pass over.
     if (std::strncmp(text, impl->tag_class, n) == 0 && text[n] == ':') {
       *tag = impl->tag_list->at(text + n + 1, impl->tag_class);
-      ok = *tag != 0;
+      if (*tag == 0) *tag = ZO_COMMON_UNKNOWN_TAG;
+      ok = 1;
     } else if (char *colon = std::strchr(text, ':')) {
       // A subclass's record goes on after its base class's fields, which
       // carry their own class in their labels.
       *colon = 0;
       *tag = impl->tag_list->at(colon + 1, text);
-      ok = *tag != 0;
+      if (*tag == 0) *tag = ZO_COMMON_UNKNOWN_TAG;
+      ok = 1;
     }
   }
   FreeString(&text);
@@ -624,6 +628,45 @@ char ZoSave::commonReadObject(void *out) {
   }
   *static_cast<ZoBasicObject **>(out) = object;
   return 1;
+}
+
+// The rest of an item whose type the reader does not know: up to the end of
+// its line (inside an object, its closing parenthesis), over quoted texts
+// with their escapes and over nested parentheses.
+char ZoSave::commonSkipItem() {
+  const bool nested = ZoSaveObjectNesting() > 0;
+  int depth = 0;
+  char c = 0;
+  for (;;) {
+    if (!get(this, &c)) return 0;
+    if (c == '"') {
+      bool jis = false;
+      for (;;) {
+        if (!get(this, &c)) return 0;
+        if (c == kEsc) {
+          if (!get(this, &c)) return 0;
+          if (c == '$') jis = true;
+          else if (c == '(') jis = false;
+          continue;
+        }
+        if (jis) continue;
+        if (c == '%') {
+          if (!get(this, &c)) return 0;
+          continue;
+        }
+        if (c == '"') break;
+      }
+      continue;
+    }
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth == 0) return nested ? 1 : 0;
+      --depth;
+    } else if (c == '\n' && depth == 0 && !nested) {
+      return 1;
+    }
+  }
 }
 
 char ZoSave::commonReadItemEnd() {

@@ -739,6 +739,11 @@ char ZoSave::VekReadField(void *out, int fieldType, ULONG size) {
 
 char ZoSave::VekRead(void *out) {
   static const char *const where = "ZoSave::VekRead(1)";
+  if (impl->save_mode == ZO_COMMON_READ && !out) {
+    // An item passed over: its text is skipped whatever it holds.
+    impl->unmatch = true;
+    return commonSkipItem() || fail(1, where);
+  }
   if (impl->save_mode != ZO_NATIVE_READ) return fail(impl->save_mode == ZO_COMMON_READ ? 3 : 1, where);
   std::int32_t stored = 0;
   if (!readWord(&stored)) return fail(1, where);

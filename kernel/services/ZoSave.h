@@ -36,6 +36,10 @@ enum ZOSAVETYPE : int {
   ZO_SAVE_RECTANGLE = 18,
 };
 
+// The tag the common format's reader gives an item whose field name its
+// class does not register; a reader passes it over with VekRead(nullptr).
+constexpr int ZO_COMMON_UNKNOWN_TAG = 0x7fffffff;
+
 // The version to save as and the version of the file read; either may be null.
 struct ZOSAVEVERSION {
   char *save;
@@ -280,6 +284,7 @@ class ZoSave : public NxFile {
   char commonReadArray(void *out, int type, unsigned count);
   char commonWriteObject(ZoBasicObject *object);
   char commonReadObject(void *out);
+  char commonSkipItem();
 
   ZoSaveImpl *impl;
   NxError *error;

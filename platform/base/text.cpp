@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTranslator>
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -91,6 +92,10 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 
 QString toQString(std::string_view mb) {
   if (mb.empty()) return QString();
+  // Both code pages keep the ASCII bytes as they are: plain text, most of
+  // what is drawn and measured, needs no converter.
+  if (std::all_of(mb.begin(), mb.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return QString::fromLatin1(mb.data(), static_cast<qsizetype>(mb.size()));
   QStringDecoder dec(codecName());
   return dec.decode(QByteArrayView(mb.data(), static_cast<qsizetype>(mb.size())));
 }

@@ -63,9 +63,17 @@ void ZoTableVek::append_edit_char(char c) {
   edit_cell->text[n + 1] = 0;
 }
 
-// The editor cell alone is drawn again.
+// The editor cell alone is erased and drawn again; a title cell is drawn
+// from a copy of its record with the typed text.
 void ZoTableVek::repaint_edit_cell() {
+  ZoTableModel *m = table();
+  invalidate_cell(*edit_cell);
   paint_cell = edit_cell;
+  if (m && (edit_cell->area == 3 || edit_cell->area == 4)) {
+    fill_cell(scratch_cell, m->select_row1, m->select_col1);
+    std::memcpy(scratch_cell->text, edit_cell->text, sizeof scratch_cell->text);
+    paint_cell = scratch_cell;
+  }
   paint_flags = 32;
   redisplay();
 }
@@ -225,6 +233,10 @@ void ZoTableVek::commit_edit() {
     m->broadcast_tables();
     edit_state = kept;
   }
+  if (highlight_on) {
+    paint_flags = 2;
+    redisplay();
+  }
 }
 
 // Cursor moves.
@@ -249,11 +261,12 @@ void ZoTableVek::scroll_to_col(int c) {
   m->changed(ZOTV_REPAINT);
 }
 
+// A move draws the highlight on the new cursor cell; a scroll has
+// repainted the table already.
 void ZoTableVek::end_move(bool scrolled) {
   ZoTableModel *m = table();
   if (!scrolled) m->changed(ZOTV_SHOW_HIGHLIGHT);
   reset_edit();
-  m->changed(ZOTV_REPAINT);
 }
 
 // The row (column when cols) bottom edge of a grid row past the table or the view.

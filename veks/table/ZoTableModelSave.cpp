@@ -640,11 +640,6 @@ bool ZoTableModel::apply_record(ZoTableRecordRead &rec) {
   move_requested = resize_requested = 0;
   palette = std::make_unique<ZoTablePalette>();
 
-  if (!keysRead) {
-    // A file from before key titles: the first title row and column give
-    // the keys.
-    sync_key_titles(2);
-  }
   select_list = std::make_unique<ZoTableSelectList>(this);
   for (std::int32_t i = 0; i < selCount; ++i) {
     const std::size_t k = std::size_t(i);
@@ -654,6 +649,38 @@ bool ZoTableModel::apply_record(ZoTableRecordRead &rec) {
     else if (sr.mode[k] == 0) select_list->add(0, name);
     else select_list->add(sr.mode[k], sr.flags[k].data(), sr.size[k], name);
     add_dict_slot(select_list->build(*select_list->entries().back()), name);
+  }
+  if (!keysRead) {
+    // A file from before key titles: with every key filled in, the titles
+    // of the first title row and column become the keys of their columns
+    // and rows, and the key titles show them.
+    for (ZoDictionary *d : {dictionary, title_row_dict, title_col_dict})
+      if (d && d->length()) {
+        fill_rows(d);
+        normalize_keys(d);
+      }
+    auto textOf = [](ZoDictionaryValue *cell) -> std::string {
+      if (!cell || cell->get_type() != ZO_STRING) return {};
+      const char *t = *static_cast<char **>(cell->get_value());
+      return t ? t : "";
+    };
+    auto rowOf = [](ZoDictionary *d, unsigned i) -> ZoDictionary * {
+      ZoDictionaryValue *row = d && i < d->length() ? d->at(i) : nullptr;
+      return row && row->get_type() == ZO_DICTIONARY ? *static_cast<ZoDictionary **>(row->get_value()) : nullptr;
+    };
+    std::vector<std::string> colTitles, rowTitles;
+    if (ZoDictionary *first = rowOf(title_col_dict, 0))
+      for (unsigned j = 0; j < first->length(); ++j) colTitles.push_back(textOf(first->at(j)));
+    for (unsigned i = 0; title_row_dict && i < title_row_dict->length(); ++i) {
+      ZoDictionary *row = rowOf(title_row_dict, i);
+      rowTitles.push_back(row && row->length() ? textOf(row->at(0u)) : std::string());
+    }
+    title_key_row = title_key_col = 1;
+    for (std::size_t j = 0; j < colTitles.size(); ++j)
+      if (!colTitles[j].empty()) set_col_title(0, int(j), colTitles[j].c_str());
+    for (std::size_t i = 0; i < rowTitles.size(); ++i)
+      if (!rowTitles[i].empty()) set_row_title(int(i), 0, rowTitles[i].c_str());
+    sync_key_titles(2);
   }
   program_state = 0;
   make_script_bridge();

@@ -63,7 +63,13 @@ char ZoTableVek::print() {
   char result = 1;
   for (int j = first; result == 1 && j <= last; ++j) {
     m->base_row = starts[std::size_t(j - 1)];
+    // The page's rows, and the columns that fit its width whole: a column
+    // cut off by the page's right edge is printed on no page.
+    page_first_row = m->first_grid_row() + page_data_rows();
     layout_lines();
+    shown_rows = std::min(shown_rows, page_first_row);
+    NxRectangle *in = view ? view->GetInsetRegion() : nullptr;
+    if (in && shown_cols > 1 && line_x(shown_cols) > int(in->Width())) --shown_cols;
     result = print_vek(j, last, j == first ? 1 : 0, j == last ? 3 : 4);
   }
   m->base_row = kept;

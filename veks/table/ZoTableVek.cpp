@@ -235,12 +235,27 @@ void ZoTableVek::fill_cell(ZoTableCellBox *box, int gridRow, int gridCol) {
       box->left = rect[0], box->top = rect[1], box->right = rect[2], box->bottom = rect[3];
       box->vis_left = clipped[0], box->vis_top = clipped[1], box->vis_right = clipped[2],
       box->vis_bottom = clipped[3];
-      if (b->row != row || b->col != col) {
+      // A title block printed page by page ends with the page.
+      if (printing && page_printing && row_lines && col_lines) {
+        if (box->area == 3 && shown_rows < int(row_lines->size()))
+          box->bottom = std::min(box->bottom, int((*row_lines)[std::size_t(shown_rows)].y1));
+        if (box->area == 4 && shown_cols < int(col_lines->size()))
+          box->right = std::min(box->right, int((*col_lines)[std::size_t(shown_cols)].x1));
+        box->vis_bottom = std::min(box->vis_bottom, box->bottom);
+        box->vis_right = std::min(box->vis_right, box->right);
+      }
+      // A title block whose anchor is scrolled away is drawn from its first
+      // shown row (column).
+      int drawRow = b->row, drawCol = b->col;
+      if (box->area == 3) drawRow = std::max(b->row, m->first_data_row());
+      if (box->area == 4) drawCol = std::max(b->col, m->first_data_col());
+      if (drawRow != row || drawCol != col) {
         box->row = b->row, box->col = b->col;
         box->text[0] = 0;
         box->is_text = -1;  // shown by its block's first cell
         return;
       }
+      row = b->row, col = b->col;
     }
   box->pos = 0;
   switch (box->area) {
@@ -288,8 +303,12 @@ void ZoTableVek::focus_out() {
   ZoTableModel *m = table();
   if (m && m->TableEdit && view) view->CancelDisplayFocus();
   if (edit_state == 1) {
+    paint_flags = 2;
+    redisplay();
     commit_edit();
     reset_edit();
+    paint_flags = 4;
+    redisplay();
   }
 }
 
@@ -315,6 +334,9 @@ void ZoTableVek::update_view(int code) {
       break;
     case ZOTV_REPAINT_CELL:
       fill_cell(edit_cell, m->select_row1, m->select_col1);
+      invalidate_cell(*edit_cell);
+      // The erase took the cursor cell's inversion away with it.
+      if (highlight_on && single_cell()) highlight_on = 0;
       saved_point[0] = m->select_row1, saved_point[1] = m->select_col1;
       paint_flags = 8;
       redisplay();

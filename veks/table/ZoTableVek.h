@@ -18,6 +18,7 @@ class NxFont;
 class NxRectangle;
 class NxCursor;
 class ZoPrintInf;
+class ZoDriverPrintInf;
 
 // One visible cell for painting, typing and hit-testing.
 struct ZoTableCellBox {
@@ -77,6 +78,13 @@ class ZoTableVek : public ZoSimpleVek {
   int col_line_at(int x) const;
   int row_line_at(int y) const;
   int resize_handle_at(int x, int y) const;
+  // The text box of a cell inside its ruled lines (into text_rect), false
+  // when there is no room; the erase of that box before a partial paint.
+  bool text_box(const ZoTableCellBox &box);
+  void invalidate_cell(const ZoTableCellBox &box);
+  // The selection highlight: 0 removes it, 1 draws it, 2 clears its area.
+  void paint_selection(int mode);
+  void snap_size_edit_pointer(int *x, int *y);
   bool table_key(NxEvent *e);
   void focus_in();
   void focus_out();
@@ -118,6 +126,8 @@ class ZoTableVek : public ZoSimpleVek {
   std::uint8_t output_was_deleted = 0;
   NxDraw *draw = nullptr;
   NxCursor *saved_cursor = nullptr;
+  // The one text colour of a page printed without colours.
+  NxColor *print_text = nullptr;
 
  protected:
   ZoSimpleVek *basic_copy() override;
@@ -142,7 +152,6 @@ class ZoTableVek : public ZoSimpleVek {
   void fill_cell(ZoTableCellBox *box, int gridRow, int gridCol);
   void make_working_records();
   void free_working_records();
-  void draw_cell_text(const ZoTableCellBox &box);
   void repaint_edit_cell();
   int page_data_rows();
   std::vector<int> page_starts();
@@ -158,12 +167,38 @@ class ZoTableVek : public ZoSimpleVek {
   void end_table_resize(int x, int y);
   void end_move(bool scrolled);
   bool cut_off(bool cols, int gridIndex);
-  void paint_lines();
-  void paint_sublines();
-  void paint_selection();
+  void paint_lines(int rows, int cols);
+  void paint_sublines(int first, int last, int rows);
+  void paint_cells();
+  void paint_cell_text(int gridRow, int gridCol);
+  void paint_horizontal_text(const ZoTableCellBox &box);
+  void paint_vertical_text(const ZoTableCellBox &box);
+  void paint_edit_cell(const ZoTableCellBox &box);
+  void print_cells(int rows, int cols, ZoDriverPrintInf *driver);
+  void text_colour_on(const ZoTableCellBox &box);
+  void text_colour_off();
+  void clip_to(int x, int y, int w, int h);
+  void clip_to_table();
+  void clip_to_box(int x, int y, int w, int h);
+  void xor_fill(const int *rects, int n);
+  void invert_rects(const int *rects, int n);
+  void erase_rects(const int *rects, int n);
+  void invert_rect(int x1, int y1, int x2, int y2);
+  void cells_rect(int row1, int col1, int row2, int col2, int out[4]);
+  void invert_cells(int row1, int col1, int row2, int col2);
+  void draw_outline();
+  void invert_line(int x1, int y1, int x2, int y2);
+  void invert_outline(int x, int y, int w, int h);
+  void invert_ghost(NxRectangle *r);
+  int table_right() const;
+  int table_bottom() const;
+  void drag_position(int *x, int *y) const;
+  void drag_start_feedback();
+  void drag_motion_feedback();
+  void track_table_move(int x, int y);
+  void track_table_resize(int x, int y);
   void draw_styled(bool vertical, int at, int a, int b, int width, int style);
   bool inside_block(int r1, int c1, int r2, int c2) const;
-  void line_insets(const ZoTableCellBox &box, int out[4]) const;
 };
 
 class ZoTableController : public ZoSimpleController {

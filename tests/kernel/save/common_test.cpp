@@ -257,8 +257,6 @@ TEST(CommonFormat, LabelsAndMarkersOutOfPlaceFail) {
     const char *text;
     int mode;
   } cases[] = {
-      {"\"Other:Count\"", 2},   // another class's label
-      {"\"ZoTest:Nope\"", 2},   // no such field
       {"\"ZoTest:Count\"", 0},  // labels belong to the labelled modes
       {":\n", 5},               // markers in an object's fields
       {";\n", 2},
@@ -277,6 +275,33 @@ TEST(CommonFormat, LabelsAndMarkersOutOfPlaceFail) {
   std::int32_t v = 0;
   EXPECT_FALSE(out.VekWrite(&v, 9, ZO_INT));
   out.Close();
+}
+
+// A field that no class registers (a later writer's) reads as unknown, and
+// passing it over skips its value whatever it holds, up to its line end or,
+// inside an object, its closing parenthesis.
+TEST(CommonFormat, UnknownFieldsArePassedOver) {
+  Labelled l;
+  for (const char *label : {"\"Other:Count\"", "\"ZoTest:Nope\""}) {
+    SCOPED_TRACE(label);
+    CommonReader r(std::string(label) + "\"a (b %\" c\n d\"((\"k\"\"int\"00000001))\n\"ZoTest:Count\"00000007\n");
+    l.attach(r.in, 2);
+    int tag = 0;
+    ASSERT_TRUE(r.in.ClassTagRead(&tag));
+    EXPECT_EQ(tag, ZO_COMMON_UNKNOWN_TAG);
+    ASSERT_TRUE(r.in.VekRead(nullptr));
+    ASSERT_TRUE(r.in.ClassTagRead(&tag));
+    EXPECT_EQ(tag, 1);
+    std::int32_t v = 0;
+    ASSERT_TRUE(r.in.VekRead(&v, ZO_INT));
+    EXPECT_EQ(v, 7);
+  }
+  // An item cut off before its line end is not passed over.
+  CommonReader cut("\"ZoTest:Nope\"(\"unclosed\"");
+  l.attach(cut.in, 2);
+  int tag = 0;
+  ASSERT_TRUE(cut.in.ClassTagRead(&tag));
+  EXPECT_FALSE(cut.in.VekRead(nullptr));
 }
 
 TEST(CommonFormat, FontsColoursAndLinesInTheirGroups) {

@@ -72,7 +72,7 @@ TEST_F(EditDesk, TypedValuesAreStoredAsNumbersOrTexts) {
   ASSERT_NE(v, nullptr);
   ZoTableModel *m = model(v);
   ASSERT_TRUE(set(v, "TableEdit", true));
-  const int blank = inked(v, inside(0, 0));
+  const int blank = inked(v, inside(1, 0));  // an empty cell away from the cursor
   const struct {
     const char *keys;
     bool asText;
@@ -114,6 +114,123 @@ TEST_F(EditDesk, TypedValuesAreStoredAsNumbersOrTexts) {
   QTest::keyClick(widget, Qt::Key_Return);
   pf::processPendingMessages();
   EXPECT_STREQ(m->get_col_title(0, 0), "a1");
+}
+
+// Typing draws the cell being typed into alone, in inverse (its text in the
+// background colour on the text colour): the rest of the table is not drawn
+// again, as a mark put on another cell's ruled line shows. Enter stores the
+// value, shows the cell plain and inverts the next one.
+TEST_F(EditDesk, TypingRepaintsOnlyItsCellInInverse) {
+  ZoTableVek *v = table();
+  ASSERT_NE(v, nullptr);
+  ZoTableModel *m = model(v);
+  ASSERT_TRUE(set(v, "TableEdit", true));
+  click(v, cell(1, 1));
+  auto &image = const_cast<QImage &>(pf::widgetOf(host.View())->backing());
+  const QPoint inner = root(v) + QPoint(1, 1);
+  // The mark: red over the top line of data cell (3, 3).
+  const QPoint mark = inner + QPoint(207 + 300 + 50, 67 + 90);
+  ASSERT_LT(qGray(image.pixel(mark)), 100);
+  for (int dx = 0; dx < 5; ++dx) image.setPixel(mark + QPoint(dx, 0), qRgb(255, 0, 0));
+  auto marked = [&] { return image.pixel(mark + QPoint(2, 0)) == qRgb(255, 0, 0); };
+  // Dark pixels and light ones inside a cell's lines.
+  auto tones = [&](int row, int col, int *light) {
+    const QRect r = inside(row, col).translated(inner);
+    int dark = 0;
+    *light = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) (qGray(image.pixel(x, y)) < 100 ? dark : *light) += 1;
+    return dark;
+  };
+  const int area = inside(0, 0).width() * inside(0, 0).height();
+  int light = 0;
+  EXPECT_GT(tones(1, 1, &light), area * 9 / 10);  // the cursor cell is highlighted
+  QTest::keyClicks(widget, "78");
+  pf::processPendingMessages();
+  EXPECT_TRUE(marked());
+  EXPECT_GT(tones(1, 1, &light), area * 7 / 10);
+  EXPECT_GT(light, 10);  // the typed digits, light on dark
+  QTest::keyClick(widget, Qt::Key_Backspace);
+  pf::processPendingMessages();
+  int lightAfter = 0;
+  tones(1, 1, &lightAfter);
+  EXPECT_LT(lightAfter, light);
+  EXPECT_TRUE(marked());
+  QTest::keyClick(widget, Qt::Key_Return);
+  pf::processPendingMessages();
+  EXPECT_EQ(cellText(m, 1, 1), "n:" + std::to_string(7.0));
+  EXPECT_TRUE(marked());
+  const int plain = tones(1, 1, &light);
+  EXPECT_GT(plain, 10);
+  EXPECT_LT(plain, area / 5);
+  EXPECT_GT(tones(1, 2, &light), area * 9 / 10);
+}
+
+// The direction command turns a cell's text vertical: its characters are
+// stacked from the top and, when more than one column holds, go on in a
+// second column to the right.
+TEST_F(EditDesk, VerticalTextIsStackedInColumns) {
+  ZoTableVek *v = table();
+  ASSERT_NE(v, nullptr);
+  ZoTableModel *m = model(v);
+  ASSERT_TRUE(set(v, "TableEdit", true));
+  m->set_row_size(m->first_grid_row(), 150);
+  m->set_cell(0, 0, N("ABCDEFGHIJKL"), ZO_STRING);
+  m->changed(ZOTV_FIT);
+  m->changed(0);
+  const QRect box(207 + 2, 67 + 2, 96, 146);  // data cell (0, 0)
+  // The box around the text's dark pixels.
+  auto inkBox = [&] {
+    pf::processPendingMessages();
+    const QImage &image = pf::widgetOf(host.View())->backing();
+    QRect ink;
+    const QRect r = box.translated(root(v) + QPoint(1, 1));
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (qGray(image.pixel(x, y)) < 100) ink |= QRect(x, y, 1, 1);
+    return ink;
+  };
+  click(v, {357, 232});  // the cursor on data row 1, not on the cell
+  const QRect across = inkBox();
+  ASSERT_FALSE(across.isEmpty());
+  click(v, {257, 100});
+  ASSERT_TRUE(command(v, "ChangeDirection"));
+  click(v, {357, 232});
+  const QRect down = inkBox();
+  ASSERT_FALSE(down.isEmpty());
+  EXPECT_GT(across.width(), across.height() * 3);
+  EXPECT_GT(down.height(), across.height() * 5);
+  EXPECT_LT(down.width(), across.width() / 2);
+  // Two columns: a light gap runs down the middle of the text.
+  const QImage &image = pf::widgetOf(host.View())->backing();
+  int gaps = 0;
+  for (int x = down.left() + 2; x < down.right() - 2; ++x) {
+    bool clear = true;
+    for (int y = down.top(); y <= down.bottom() && clear; ++y) clear = qGray(image.pixel(x, y)) >= 100;
+    gaps += clear ? 1 : 0;
+  }
+  EXPECT_GT(gaps, 0);
+}
+
+// A row height typed into the cell-size column applies at the next press,
+// and the press acts where the pressed cell lies under the new height: the
+// cell the user pointed at is selected.
+TEST_F(EditDesk, APressWhileASizeIsTypedSelectsThePressedCell) {
+  ZoTableVek *v = table();
+  ASSERT_NE(v, nullptr);
+  ZoTableModel *m = model(v);
+  ASSERT_TRUE(set(v, "TableEdit", true));
+  ASSERT_TRUE(set(v, "cellsize_cols", true));
+  const int FR = m->first_grid_row(), FC = m->first_grid_col();
+  click(v, {57, 82});  // the size cell of data row 1
+  ASSERT_EQ(m->locate(m->select_row1, m->select_col1, nullptr, nullptr), 6);
+  QTest::keyClicks(widget, "60");
+  // Data row 2, 10 pixels below its top line: after the row above grows by
+  // 30 pixels the same cell lies 30 pixels lower.
+  click(v, {357, 107});
+  EXPECT_EQ(m->sheet->data_heights[0].size, 60);
+  EXPECT_EQ(m->select_row1, FR + 1);
+  EXPECT_EQ(m->select_col1, FC);
 }
 
 TEST_F(EditDesk, ArrowsAndEnterMoveScrollAndWrap) {

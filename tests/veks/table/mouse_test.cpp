@@ -5,6 +5,7 @@
 // commands.
 #include "tests/veks/table/table_desk.h"
 
+#include <QMouseEvent>
 #include <QTest>
 
 namespace {
@@ -19,6 +20,30 @@ struct MouseDesk : TableDesk {
     QTest::qWait(QApplication::doubleClickInterval() + 20);
     QTest::mouseMove(widget, at(v, from.x(), from.y()));
     zotest::mouseDrag(widget, at(v, from.x(), from.y()), at(v, to.x(), to.y()), mods);
+  }
+  // Pressed and moved in steps, not yet released.
+  void hold(ZoSimpleVek *v, QPoint from, QPoint to) {
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+    QTest::mouseMove(widget, at(v, from.x(), from.y()));
+    QTest::mousePress(widget, Qt::LeftButton, {}, at(v, from.x(), from.y()));
+    for (int i = 1; i <= 4; ++i) {
+      const QPoint p = at(v, from.x(), from.y()) + (at(v, to.x(), to.y()) - at(v, from.x(), from.y())) * i / 4;
+      QMouseEvent move(QEvent::MouseMove, p, widget->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+      QApplication::sendEvent(widget, &move);
+    }
+    pf::processPendingMessages();
+  }
+  void release(ZoSimpleVek *v, QPoint to) {
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at(v, to.x(), to.y()));
+    pf::processPendingMessages();
+  }
+  // Dark pixels along a row (horizontal) or a column of the view, from a to b.
+  int darkAlong(ZoSimpleVek *v, bool horizontal, int at_, int a, int b) {
+    const QImage &image = pf::widgetOf(host.View())->backing();
+    int n = 0;
+    for (int k = a; k < b; ++k)
+      if (qGray(image.pixel(horizontal ? at(v, k, at_) : at(v, at_, k))) < 100) ++n;
+    return n;
   }
   // Grid line positions of the table as laid out.
   static int X(ZoTableVek *v, int i) { return (*v->col_lines)[std::size_t(i)].x1; }
@@ -78,6 +103,55 @@ TEST_F(MouseDesk, DesignModeDragsLinesAndMergesTitles) {
   EXPECT_EQ(b->col, 0);
   EXPECT_EQ(b->rows, 2);
   EXPECT_EQ(b->cols, 2);
+}
+
+// While a line, a title corner or the table is dragged, the line, the band
+// or the outline is drawn where the pointer is (by inversion: where it
+// crosses a black grid line that line shows light), and the result is
+// applied at the release.
+TEST_F(MouseDesk, DragsShowTheirFeedbackWhileTheButtonIsHeld) {
+  ZoTableVek *v = table();
+  ASSERT_NE(v, nullptr);
+  ZoTableModel *m = model(v);
+  ASSERT_TRUE(set(v, "TableDesign", true));
+  ASSERT_TRUE(set(v, "title_rows", 2.0));
+  const int FR = m->first_grid_row(), FC = m->first_grid_col();
+  const int left = X(v, FC) + 2, right = X(v, FC + 4) - 2, top = Y(v, FR) + 2, bottom = Y(v, FR + 3) - 2;
+  // A row line held 12 pixels lower: a line is drawn there.
+  const int line = Y(v, FR + 1);
+  hold(v, {X(v, FC) + 50, line}, {X(v, FC) + 50, line + 12});
+  EXPECT_GT(darkAlong(v, true, line + 12, left, right), (right - left) * 9 / 10);
+  EXPECT_LT(darkAlong(v, true, line + 6, left, right), (right - left) / 10);  // not a band
+  EXPECT_EQ(m->sheet->data_heights[0].size, 30);                              // nothing applied yet
+  release(v, {X(v, FC) + 50, line + 12});
+  EXPECT_EQ(m->sheet->data_heights[0].size, 42);
+  EXPECT_GT(darkAlong(v, true, Y(v, FR + 1), left, right), (right - left) * 9 / 10);
+  // A column line held 30 pixels right.
+  const int col = X(v, FC + 2);
+  hold(v, {col, Y(v, FR) + 15}, {col + 30, Y(v, FR) + 15});
+  EXPECT_GT(darkAlong(v, false, col + 30, top, bottom), (bottom - top) * 9 / 10);
+  release(v, {col + 30, Y(v, FR) + 15});
+  EXPECT_EQ(m->sheet->data_widths[1].size, 130);
+  // The corner of column title (0, 0) held over two columns and both title
+  // rows: the band's right edge lies on column line FC + 2, shown light.
+  const int titleRow = m->cellsize_rows + m->index_rows;
+  hold(v, {X(v, FC + 1), Y(v, titleRow + 1)}, {X(v, FC + 1) + 30, Y(v, titleRow + 1) + 20});
+  EXPECT_LT(darkAlong(v, false, X(v, FC + 2), Y(v, titleRow) + 2, Y(v, titleRow + 2) - 2), 5);
+  EXPECT_GT(darkAlong(v, false, X(v, FC + 3), Y(v, titleRow) + 2, Y(v, titleRow + 2) - 2), 50);
+  EXPECT_EQ(m->ct_nofix->find_merge(1, 1), nullptr);
+  release(v, {X(v, FC + 1) + 30, Y(v, titleRow + 1) + 20});
+  EXPECT_NE(m->ct_nofix->find_merge(1, 1), nullptr);
+  // The table held by MoveTable: its outline follows the pointer.
+  ASSERT_TRUE(set(v, "TableDesign", false));
+  const int x0 = m->table_rect->X(), y0 = m->table_rect->Y(), w0 = int(m->table_rect->Width());
+  ASSERT_TRUE(command(v, "MoveTable"));
+  hold(v, {x0 + 150, y0 + 50}, {x0 + 170, y0 + 95});
+  const int ghostTop = y0 + 45;  // inside a row, away from the grid lines
+  EXPECT_GT(darkAlong(v, true, ghostTop, x0 + 25, x0 + w0 - 20), (w0 - 45) * 9 / 10);
+  EXPECT_EQ(m->table_rect->X(), x0);
+  release(v, {x0 + 170, y0 + 95});
+  EXPECT_EQ(m->table_rect->X(), x0 + 20);
+  EXPECT_EQ(m->table_rect->Y(), y0 + 45);
 }
 
 TEST_F(MouseDesk, TheTableMovesAndResizesAfterItsCommands) {

@@ -296,6 +296,82 @@ TEST_F(TableDesk, TheOldestLayoutReads) {
   }
 }
 
+// A record from before title keys: its first title row and column become
+// the keys of the columns and rows and stay shown as titles.
+TEST_F(TableDesk, TitlesOfAFileFromBeforeTitleKeysBecomeTheKeys) {
+  ZoTableVek *v = table();
+  ASSERT_NE(v, nullptr);
+  const std::string bytes = record([](ZoSave &s) {
+    auto rows = [](std::vector<std::vector<const char *>> cells) {
+      auto *d = new ZoDictionary;
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        ZoDictionary row;
+        for (std::size_t j = 0; j < cells[i].size(); ++j) {
+          std::string key = "k" + std::to_string(j);
+          row.atPut(key.data(), const_cast<char *>(cells[i][j]));
+        }
+        std::string key = "r" + std::to_string(i);
+        d->atPut(key.data(), &row);
+      }
+      return d;
+    };
+    std::unique_ptr<ZoDictionary> cells(rows({{"1", "2"}, {"3", "4"}}));
+    std::unique_ptr<ZoDictionary> rowTitles(rows({{"Apple"}, {"Pear"}}));
+    std::unique_ptr<ZoDictionary> colTitles(rows({{"Price", ""}}));
+    char program[] = "";
+    return num(s, 2001, 2) && num(s, 2002, 2) && num(s, 2003, 1) && num(s, 2004, 1) &&
+           s.VekWrite(program, 2027, ZO_STRING) && s.VekWrite(cells.get(), 2028, ZO_DICTIONARY) &&
+           s.VekWrite(rowTitles.get(), 2029, ZO_DICTIONARY) && s.VekWrite(colTitles.get(), 2030, ZO_DICTIONARY);
+  });
+  zotest::ReadStream r(bytes);
+  r.in.GetSaveImpl()->SetVersion(nullptr, "V00 L20");
+  ZoTableModel *m = model(v);
+  ASSERT_TRUE(m->load(&r.in));
+  EXPECT_EQ(m->title_key_row, 1);
+  EXPECT_EQ(m->title_key_col, 1);
+  EXPECT_STREQ(m->get_col_title(0, 0), "Price");
+  EXPECT_STREQ(m->get_row_title(0, 0), "Apple");
+  EXPECT_STREQ(m->get_row_title(1, 0), "Pear");
+  ZoDictionary *first = *static_cast<ZoDictionary **>(m->dictionary->at(0u)->get_value());
+  EXPECT_STREQ(first->at(0u)->get_key(), "Price");
+  EXPECT_STREQ(m->dictionary->at(1u)->get_key(), "Pear");
+  // The untitled column keeps a key of its own, shown as its title.
+  ASSERT_NE(m->get_col_title(0, 1), nullptr);
+  EXPECT_STREQ(m->get_col_title(0, 1), first->at(1u)->get_key());
+  EXPECT_EQ(cellText(m, 1, 1), "4");
+}
+
+// A common-format file from a later writer, with fields this one does not
+// know among the table's and inside a sub-record, loads: they are passed over.
+TEST_F(TableDesk, UnknownFieldsOfTheCommonFormatArePassedOver) {
+  zotest::TempDir dir;
+  ZoTableVek *v = table();
+  ASSERT_NE(v, nullptr);
+  fill(*this, v);
+  std::string text = saved(v, dir.file("later.pcf"), ZO_COMMON_WRITE);
+  auto insertAfter = [&](const std::string &label, const std::string &lines) {
+    const std::size_t at = text.find("\"ZoTableModel:" + label + "\"");
+    ASSERT_NE(at, std::string::npos) << label;
+    text.insert(text.find('\n', at) + 1, lines);
+  };
+  insertAfter("TableEdit", "\"ZoTableModel:LaterNumber\"00000001\n"
+                           "\"ZoTableModel:LaterText\"\"a (quoted %\" text\n on two lines\"\n"
+                           "\"ZoTableModel:LaterDictionary\"((\"k\"\"String\"\"v)\")(\"n\"\"int\"00000002))\n");
+  insertAfter("sht_index_hi", "\"ZoTableModel:sht_later\"00000005\n");
+  zotest::writeText(dir.file("later.pcf"), text);
+  std::string name = pf::toSystemPath(dir.file("later.pcf"));
+  ZoSimpleVek *back = load(name.data(), 0);
+  ASSERT_NE(back, nullptr) << (boxes.texts.empty() ? "" : boxes.texts.back().toStdString());
+  ZoTableModel *b = model(back);
+  EXPECT_EQ(b->TableEdit, 1);
+  EXPECT_EQ(b->data_rows, 40);
+  EXPECT_EQ(cellText(b, 3, 4), "text");
+  EXPECT_EQ(b->sheet->data_heights[2].size, 44);
+  back->destroy();
+  pf::processPendingMessages();
+  EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front().toStdString();
+}
+
 // Records whose counts, sizes or indexes do not fit are refused whole.
 TEST_F(TableDesk, HostileRecordsAreRefused) {
   ZoTableVek *v = table();
