@@ -103,12 +103,15 @@ void putInt(std::string *out, const Spec &s, int value) {
   }
 }
 
-// The literal with its first conversion of the wanted letters filled by put;
-// "%%" gives "%", and every other percent sign stays as it stands.
+// The template's own formatter: only flags, a field width of at most 65,535
+// and the conversion letters s (string) or d, x, X (integer) are taken; any
+// other conversion, and any further one, is copied as text.
+// The literal with its first conversion of the wanted letters filled by put,
+// into out (its room kept from one text to the next); "%%" gives "%", and
+// every other percent sign stays as it stands.
 template <typename Put>
-std::string format(const std::string &literal, const char *letters, Put put) {
-  std::string out;
-  out.reserve(literal.size() + 16);
+void format(std::string &out, const std::string &literal, const char *letters, Put put) {
+  out.clear();
   bool used = false;
   for (std::size_t p = 0; p < literal.size();) {
     const char c = literal[p];
@@ -132,13 +135,58 @@ std::string format(const std::string &literal, const char *letters, Put put) {
     out += c;
     ++p;
   }
-  return out;
+}
+
+void formatString(std::string &out, const std::string &literal, const char *value) {
+  format(out, literal, "s", [value](std::string *o, const Spec &s) { putString(o, s, value ? value : ""); });
+}
+
+void formatInt(std::string &out, const std::string &literal, int value) {
+  format(out, literal, "dxX", [value](std::string *o, const Spec &s) { putInt(o, s, value); });
+}
+
+void unpercent(std::string &out, const std::string &literal) {
+  out.clear();
+  for (std::size_t p = 0; p < literal.size(); ++p) {
+    out += literal[p];
+    if (literal[p] == '%' && p + 1 < literal.size() && literal[p + 1] == '%') ++p;
+  }
+}
+
+// How many bytes of the text fit in width columns.
+std::size_t cutLength(const std::string &text, int width, int outputKind) {
+  const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
+  std::size_t p = 0, columns = 0;
+  while (p < text.size() && columns < w) {
+    const unsigned char c = static_cast<unsigned char>(text[p]);
+    if (pf::isLeadByte(c) && p + 1 < text.size()) {
+      if (p + 2 > w) break;
+      p += 2, columns += 2;
+      continue;
+    }
+    if (outputKind == 3 && c == '&') {
+      std::size_t entity = 0;
+      for (const char *e : {"&lt;", "&gt;", "&quot;", "&amp;"})
+        if (text.compare(p, std::strlen(e), e) == 0) entity = std::strlen(e);
+      if (entity) {
+        p += entity, ++columns;
+        continue;
+      }
+    }
+    if (outputKind == 2 && c == '\\' && p + 1 < text.size() && text[p + 1] == '\\') {
+      p += 2, ++columns;
+      continue;
+    }
+    ++p, ++columns;
+  }
+  return p;
 }
 
 struct Run {
   int vek = 0;
   int outer = 0, inner = 0;
   FreeSink *sink = nullptr;
+  std::string *text = nullptr;  // the output text being made
 };
 
 const FreeChoice *choiceFor(const FreeChoice *list, int value) {
@@ -198,7 +246,7 @@ bool textOf(const Run &r, const FreeStatement *s, std::string *out) {
   const FreeText *t = s->text;
   const FreeCondition *c = s->condition;
   if (!c) {
-    *out = FreeUnpercent(t->text);
+    unpercent(*out, t->text);
     return true;
   }
   const FreeVariable *v = c->variable;
@@ -206,10 +254,10 @@ bool textOf(const Run &r, const FreeStatement *s, std::string *out) {
   const int i = r.outer - 1, j = r.inner - 1;
   switch (t->kind) {
     case 0: *out = t->text; return true;
-    case 3: *out = FreeUnpercent(t->text); return true;
+    case 3: unpercent(*out, t->text); return true;
     case 2:
-      if (type == 1 || type == 4) *out = FreeFormatInt(t->text, FreeIntValue(v, r.vek, i, j));
-      else if (type == 2) *out = FreeFormatInt(t->text, FreeBoolValue(v, r.vek, i) ? 1 : 0);
+      if (type == 1 || type == 4) formatInt(*out, t->text, FreeIntValue(v, r.vek, i, j));
+      else if (type == 2) formatInt(*out, t->text, FreeBoolValue(v, r.vek, i) ? 1 : 0);
       else return false;
       return true;
     default: break;
@@ -220,10 +268,10 @@ bool textOf(const Run &r, const FreeStatement *s, std::string *out) {
     if (!value) value = "";
     if (g_docOutputKind == 2) {
       char *rtf = ZoDocData::CnvSpecialChar(value, "\\par ");
-      *out = FreeFormatString(t->text, rtf ? rtf : value);
+      formatString(*out, t->text, rtf ? rtf : value);
       std::free(rtf);
     } else {
-      *out = FreeFormatString(t->text, value);
+      formatString(*out, t->text, value);
     }
     return true;
   }
@@ -232,12 +280,12 @@ bool textOf(const Run &r, const FreeStatement *s, std::string *out) {
   else if (type == 2) value = FreeBoolValue(v, r.vek, i) ? 1 : 0;
   else return false;
   const FreeChoice *e = choiceFor(s->choices, value);
-  *out = FreeFormatString(t->text, e ? e->text.c_str() : "");
+  formatString(*out, t->text, e ? e->text.c_str() : "");
   return true;
 }
 
 int runList(Run &r, const FreeStatement *first, int outerFlag) {
-  std::string text;
+  std::string &text = *r.text;
   for (const FreeStatement *s = first; s; s = s->next) {
     const FreeCondition *c = s->condition;
     if (c && !holds(r, c)) continue;
@@ -260,7 +308,7 @@ int runList(Run &r, const FreeStatement *first, int outerFlag) {
     }
     if (!textOf(r, s, &text)) continue;
     if (s->text->width > 0 && text.size() > static_cast<std::size_t>(s->text->width))
-      text = FreeCutColumns(text, s->text->width, g_docOutputKind);
+      text.resize(cutLength(text, s->text->width, g_docOutputKind));
     const bool lines = g_docOutputKind != 2 && text.find('\n') != std::string::npos;
     if (!(lines ? r.sink->WriteLines(text.c_str()) : r.sink->Write(text.c_str(), 2))) return 107;
   }
@@ -307,52 +355,6 @@ void copyName(char *to, std::size_t size, const std::string &from) {
 
 }  // namespace
 
-std::string FreeUnpercent(const std::string &literal) {
-  std::string out;
-  out.reserve(literal.size());
-  for (std::size_t p = 0; p < literal.size(); ++p) {
-    out += literal[p];
-    if (literal[p] == '%' && p + 1 < literal.size() && literal[p + 1] == '%') ++p;
-  }
-  return out;
-}
-
-std::string FreeFormatString(const std::string &literal, const char *value) {
-  return format(literal, "s", [value](std::string *out, const Spec &s) { putString(out, s, value ? value : ""); });
-}
-
-std::string FreeFormatInt(const std::string &literal, int value) {
-  return format(literal, "dxX", [value](std::string *out, const Spec &s) { putInt(out, s, value); });
-}
-
-std::string FreeCutColumns(const std::string &text, int width, int outputKind) {
-  const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
-  std::size_t p = 0, columns = 0;
-  while (p < text.size() && columns < w) {
-    const unsigned char c = static_cast<unsigned char>(text[p]);
-    if (pf::isLeadByte(c) && p + 1 < text.size()) {
-      if (p + 2 > w) break;
-      p += 2, columns += 2;
-      continue;
-    }
-    if (outputKind == 3 && c == '&') {
-      std::size_t entity = 0;
-      for (const char *e : {"&lt;", "&gt;", "&quot;", "&amp;"})
-        if (text.compare(p, std::strlen(e), e) == 0) entity = std::strlen(e);
-      if (entity) {
-        p += entity, ++columns;
-        continue;
-      }
-    }
-    if (outputKind == 2 && c == '\\' && p + 1 < text.size() && text[p + 1] == '\\') {
-      p += 2, ++columns;
-      continue;
-    }
-    ++p, ++columns;
-  }
-  return text.substr(0, p);
-}
-
 bool FreeStyleNameValid(const char *name) {
   if (!name || !*name) return false;
   if (std::strchr(name, '\\') || std::strchr(name, '/') || std::strchr(name, ':')) return false;
@@ -360,8 +362,10 @@ bool FreeStyleNameValid(const char *name) {
 }
 
 int RunFreeTemplate(FreeStatement *root, int vek, FreeSink *sink) {
+  // One text buffer for every vek: its room is kept from one to the next.
+  static std::string text;
   Run r;
-  r.vek = vek, r.sink = sink;
+  r.vek = vek, r.sink = sink, r.text = &text;
   return runList(r, root ? root->next : nullptr, 0);
 }
 

@@ -70,11 +70,6 @@ void FreeChoices(FreeChoice *first);
 FreeVariable *BuildFreeVariables(FreeContext *context);
 void FreeVariables(FreeVariable *first);
 FreeVariable *FindFreeVariable(FreeVariable *list, const char *name);
-// The number of rows of the table and row k's name and type.
-int FreeVariableRows();
-const char *FreeVariableRowName(int k);
-int FreeVariableRowType(int k);
-
 bool FreeCheck(const FreeVariable *v, int vek);
 int FreeIntValue(const FreeVariable *v, int vek, int i, int j);
 bool FreeBoolValue(const FreeVariable *v, int vek, int i);
@@ -100,18 +95,6 @@ int ParseFreeTemplate(const char *text, std::size_t size, FreeStatement *root, F
 
 // Runs the statements for vek n; 157, or 107 after a failed write.
 int RunFreeTemplate(FreeStatement *root, int vek, FreeSink *sink);
-
-// The template's formatter: the literal with its first conversion filled.
-// Only flags, a field width of at most 65,535 and the conversion letters s
-// (string) or d, x, X (integer) are taken; any other conversion, and any
-// further one, is copied as text, and "%%" gives "%".
-std::string FreeFormatString(const std::string &literal, const char *value);
-std::string FreeFormatInt(const std::string &literal, int value);
-// Each "%%" made "%"; the rest as it stands.
-std::string FreeUnpercent(const std::string &literal);
-// The text cut to width columns (double-byte characters two, HTML entities
-// and RTF's doubled backslash one).
-std::string FreeCutColumns(const std::string &text, int width, int outputKind);
 
 // A template name that names a file of the format folder: no separator,
 // drive or parent step.

@@ -351,10 +351,6 @@ NxRectangle *regionOf(ZoSimpleVek *v) {
 
 }  // namespace
 
-int FreeVariableRows() { return kRowCount; }
-const char *FreeVariableRowName(int k) { return k >= 0 && k < kRowCount ? kRows[k].name : nullptr; }
-int FreeVariableRowType(int k) { return k >= 0 && k < kRowCount ? kRows[k].type : -1; }
-
 FreeVariable *BuildFreeVariables(FreeContext *context) {
   FreeVariable *first = nullptr, *last = nullptr;
   for (const Row &r : kRows) {

@@ -174,7 +174,7 @@ char ZoDocumentModel::local_save(NxStorage *storage) {
   const bool common = save->GetSaveMode() == ZO_COMMON_WRITE;
   if (common && (!ZoSimpleModel::local_save(save) || !save->SetTagTable(N(kTable)))) return 0;
   char *f = filename ? filename : N(""), *v = vekname ? vekname : N("");
-  return save->VekWrite(&f, kFilenameTag, ZO_STRING) && save->VekWrite(&v, kVeknameTag, ZO_STRING) &&
+  return save->VekWrite(f, kFilenameTag, ZO_STRING) && save->VekWrite(v, kVeknameTag, ZO_STRING) &&
          save->ClassEndWrite(-7) && save->ClassEndWrite(-4) && (!common || save->ResetTagTable());
 }
 

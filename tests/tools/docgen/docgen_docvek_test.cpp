@@ -215,4 +215,24 @@ TEST_F(DocumentVek, ItsFailuresAreReported) {
   EXPECT_EQ(zotest::readText(file).rfind("VekID:\t1\t", 0), 0u);
 }
 
+// Its two names are kept in both file formats, and the vek is read back as
+// its own class through the name table.
+TEST_F(DocumentVek, KeepsItsNamesInTheFiles) {
+  set("filename", pf::toSystemPath(out.file("report.txt")));
+  static_cast<ZoDocumentModel *>(docvek->get_model())->set_display(nullptr);
+  for (ZOSAVEMODE mode : {ZO_NATIVE_WRITE, ZO_COMMON_WRITE}) {
+    std::string name = pf::toSystemPath(out.file(mode == ZO_NATIVE_WRITE ? "doc.vek" : "doc.pcf"));
+    ASSERT_TRUE(docvek->save(name.data(), 1, mode)) << mode;
+    ZoSimpleVek *read = load(name.data(), 1);
+    ASSERT_NE(read, nullptr) << mode;
+    EXPECT_STREQ(read->get_class_name(), "ZoDocdataVek");
+    auto *m = dynamic_cast<ZoDocumentModel *>(read->get_model());
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->get_filename(), pf::toSystemPath(out.file("report.txt")).c_str()) << mode;
+    EXPECT_STREQ(m->get_vekname(), "") << mode;
+    read->destroy();
+  }
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+}
+
 }  // namespace
