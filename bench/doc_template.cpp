@@ -96,7 +96,7 @@ const char kTemplate[] =
     "# one block per vek\n"
     "%Header%{\"Veks of the desk top\\n\";};\n"
     "%iId%{\"%05d \";};%sVekLabel%{\"%-12s\"[12];};%sVekName%{\" (%s)\";};\n"
-    "%iPasteLevel%{\" level %d:\";}\"root\":\"child\";\n"
+    "%iPasteLevel%{\" %s:\";}\"root\":\"child\";\n"
     "%iXPosition%{\" x=%d\";};%iYPosition%{\" y=%d\";};%iWidth%{\" w=%d\";};%iHeight%{\" h=%d\";};\n"
     "%lSlot%{%sSlotName%{\" [%s\";};%sSlotType%{\" %s\";};%sSlotValue%{\" = %s]\";};};\n"
     "%lConnect%{%sConnectVekName%{\" -> %s\";};%sConnectSlot%{\".%s\";};};\n"
@@ -115,7 +115,8 @@ CDocDlg *prepare(const std::string &path) {
   d->Page1()->detail->setChecked(false);
   d->Page1()->other->setChecked(true);
   QComboBox *styles = d->Page1()->otherFormat;
-  styles->addItem("bench");
+  // The built-in name selects every item, so that every variable is read.
+  styles->addItem("PROGRAM");
   styles->setCurrentIndex(styles->count() - 1);
   qobject_cast<QComboBox *>(zoasker::FindControl(d, 1145))->setEditText(QString::fromStdString(pf::toSystemPath(path)));
   for (int i = 0; i < 5; ++i) {
@@ -157,7 +158,7 @@ void BM_Fwrite(benchmark::State &state) {
   std::stringstream s;
   s << in.rdbuf();
   const std::string bytes = s.str();
-  if (bytes.find("level") == std::string::npos) state.SkipWithError("the template wrote nothing");
+  if (bytes.find("child") == std::string::npos) state.SkipWithError("the template wrote nothing");
   const std::string copy = path + ".copy";
   for (auto _ : state) {
     FILE *f = std::fopen(copy.c_str(), "wb");
@@ -191,7 +192,7 @@ int main(int argc, char **argv) {
   // The template in the format folder the settings name.
   const std::string folder = store.filePath("formats").toStdString();
   QDir().mkpath(QString::fromStdString(folder));
-  std::ofstream(folder + "/bench.fdf", std::ios::binary) << kTemplate;
+  std::ofstream(folder + "/PROGRAM.fdf", std::ios::binary) << kTemplate;
   pf::registryWriteString(pf::RegistryRoot::LocalMachine, "Software\\Korvalt\\Vekmosaicworks\\4.1\\INI\\Vekmosaicworks",
                           "DocFormatPath", pf::toSystemPath(folder));
   const int result = runWithRatios(&argc, argv, [](const RatioReporter &r) {

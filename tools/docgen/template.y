@@ -44,7 +44,7 @@ static void zofree_yyerror(FreeParser *parser, const char *message) {
 %destructor { FreeStatements($$); } <statement>
 %destructor { FreeChoices($$); } <choice>
 
-/* A text may be followed by "[", which decides against the text alone. */
+/* The grammar has no conflicts. */
 %expect 0
 
 %%
