@@ -26,7 +26,7 @@ constexpr int kFieldWidthLimit = 65535;
 
 bool isFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
 
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, alternate = false, zero = false;
   int width = 0;
   char conversion = 0;
@@ -35,7 +35,7 @@ struct Spec {
 
 // The conversion at literal[at] (a "%"): flags, a width and one letter; false
 // when anything else stands there.
-bool readSpec(const std::string &literal, std::size_t at, Spec *s) {
+bool readConversion(const std::string &literal, std::size_t at, Conversion *s) {
   std::size_t p = at + 1;
   while (p < literal.size() && isFlag(literal[p])) {
     switch (literal[p]) {
@@ -62,7 +62,7 @@ bool readSpec(const std::string &literal, std::size_t at, Spec *s) {
 
 void pad(std::string *out, std::size_t n, char c) { out->append(n, c); }
 
-void putString(std::string *out, const Spec &s, const char *value) {
+void putString(std::string *out, const Conversion &s, const char *value) {
   const std::size_t len = std::strlen(value);
   const std::size_t fill = static_cast<std::size_t>(s.width) > len ? static_cast<std::size_t>(s.width) - len : 0;
   if (!s.left) pad(out, fill, ' ');
@@ -70,7 +70,7 @@ void putString(std::string *out, const Spec &s, const char *value) {
   if (s.left) pad(out, fill, ' ');
 }
 
-void putInt(std::string *out, const Spec &s, int value) {
+void putInt(std::string *out, const Conversion &s, int value) {
   std::string digits, prefix;
   if (s.conversion == 'd') {
     const long long v = value;
@@ -125,8 +125,8 @@ void format(std::string &out, const std::string &literal, const char *letters, P
       p += 2;
       continue;
     }
-    Spec s;
-    if (!used && readSpec(literal, p, &s) && std::strchr(letters, s.conversion)) {
+    Conversion s;
+    if (!used && readConversion(literal, p, &s) && std::strchr(letters, s.conversion)) {
       put(&out, s);
       used = true;
       p += s.length;
@@ -138,11 +138,11 @@ void format(std::string &out, const std::string &literal, const char *letters, P
 }
 
 void formatString(std::string &out, const std::string &literal, const char *value) {
-  format(out, literal, "s", [value](std::string *o, const Spec &s) { putString(o, s, value ? value : ""); });
+  format(out, literal, "s", [value](std::string *o, const Conversion &s) { putString(o, s, value ? value : ""); });
 }
 
 void formatInt(std::string &out, const std::string &literal, int value) {
-  format(out, literal, "dxX", [value](std::string *o, const Spec &s) { putInt(o, s, value); });
+  format(out, literal, "dxX", [value](std::string *o, const Conversion &s) { putInt(o, s, value); });
 }
 
 void unpercent(std::string &out, const std::string &literal) {
