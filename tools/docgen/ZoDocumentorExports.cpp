@@ -7,6 +7,7 @@
 #include "platform/window/window.h"
 #include "tools/docgen/CDocDlg.h"
 #include "tools/docgen/DocResources.h"
+#include "tools/docgen/DocTemplate.h"
 #include "tools/docgen/ZoDocData.h"
 #include "tools/docgen/ZoDocEnv.h"
 #include "tools/docgen/ZoDocForm.h"
@@ -308,7 +309,8 @@ int RunDocumentForm(ZoDocOutput *out, ZoDocData *info, ZoDocEnv *env, ZoVekList 
     case 1: form = std::make_unique<ZoDocFormStep1>(out, info, env, continued); break;
     case 2: form = std::make_unique<ZoDocFormStep2>(out, info, env); break;
     case 3: form = std::make_unique<ZoDocFormStep1>(out, info, env, continued); break;
-    default: return 212;  // templates come with their own form
+    case 4: return RunFreeForm(out, info, env, count);
+    default: return 212;
   }
   if (form->Status() != 157) return form->Status();
   if (selector == 3) return form->WriteStatistics(count);
