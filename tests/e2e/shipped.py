@@ -252,7 +252,7 @@ def steps(r):
                 r.exit()
 
     def print_pages():
-        """Print the composition as PostScript and as PDF: the pages show the caption and the table, the PDF the chart too."""
+        """Print the composition as PostScript and as PDF: the pages show the caption, the table and the chart."""
         ps = os.path.join(r.files, 'sample.ps')
         pdf = os.path.join(r.files, 'sample.pdf')
         for path, kind in ((ps, 'ps'), (pdf, 'pdf')):
@@ -293,6 +293,12 @@ def steps(r):
             xs, ys = [p[0] for p in ink], [p[1] for p in ink]
             check(max(xs) - min(xs) > img.w // 3 and max(ys) - min(ys) > img.h // 5,
                   'the %s page does not show the veks' % kind)
+            # The chart fills the lower half of the composition with its
+            # scale and series, not an empty frame (whose lines lie outside).
+            x0, x1, y1 = min(xs) + 20, max(xs) - 20, max(ys) - 12
+            y0 = min(ys) + (max(ys) - min(ys)) * 11 // 20
+            drawn = sum(1 for x, y in ink if x0 <= x <= x1 and y0 <= y <= y1)
+            check(drawn > 400, 'the %s page shows the chart empty (%d dots)' % (kind, drawn))
 
     def japanese():
         """In Japanese: the menus, the help page and a notice show glyphs, not boxes."""
