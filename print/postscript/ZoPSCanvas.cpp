@@ -385,6 +385,11 @@ char ZoPSCanvas::PrintControl(int from, int to, int start, int end) {
     if (!set_ps_page()) return 0;
     ClearFontCache();
   }
+  // Veks that draw into a picture of their own on screen (the chart) draw
+  // straight into the page while the desk top is in print mode.
+  ZoDeskTop *desk = deskTop();
+  const char wasMode = desk ? desk->print_mode() : 0;
+  if (desk) desk->print_mode() = 2;
   if (ZoVekList *s = list_->get_select_list()) {
     std::vector<ZoSimpleVek *> veks;
     for (unsigned i = 0; i < s->length(); ++i) veks.push_back(s->at(int(i)));
@@ -400,6 +405,7 @@ char ZoPSCanvas::PrintControl(int from, int to, int start, int end) {
     v->print_draw();
     if (view) view->Shown() = shown;
   }
+  if (desk) desk->print_mode() = wasMode;
   if (end == 4) return PSChangePage() ? 1 : 0;
   return error_ ? 0 : 1;
 }
@@ -509,7 +515,11 @@ void ZoPSCanvas::PSPrintDraw(ZoSimpleVek *vek) {
   clipSuperView_ = screen->GetSuperView();
   const bool copied = p->SetBorderWidth(screen->GetBorderWidth()) && p->SetBorderType(screen->GetBorderType()) &&
                       p->SetTransparentMode(screen->GetTransparentMode());
-  if (NxColor *bg = screen->GetBackground()) p->SetBackground(bg);
+  // In black and white the background prints white, as on a device printer,
+  // so that a vek filling its area in its background colour stays white.
+  NxColor white(255, 255, 255);
+  if (settings_ && settings_->get_color() == 1) p->SetBackground(&white);
+  else if (NxColor *bg = screen->GetBackground()) p->SetBackground(bg);
   if (!copied) {
     vek->view = screen;
     delete p;

@@ -4,7 +4,9 @@
 Beside road.py, which adds the tests' number veks to the palette, this road
 starts the installation as built, without any class of the tests' plug-ins,
 on an Xvfb of its own, and drives it with real X input (xdotool): the ten
-buttons of the palette, the help, a vek's sample from the installation, the
+buttons of the palette, the help, a vek's sample from the installation, a
+cell typed into in operational mode, a procedure vek with its script and a
+chart drawn inside it and connected through the Connect dialog, the
 composition saved in both formats and as a snapshot and opened again after
 an exit, printed as PostScript and PDF, and the desktop in Japanese. What is
 checked is what a person sees (screenshots, window titles in the X tree) and
@@ -25,7 +27,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import road  # noqa: E402  the X server, the input and the screenshots
-from road import Failed, Image, check, check_glyphs, poll, run  # noqa: E402
+from road import Failed, Image, check, check_glyphs, poll, run, shipped_button  # noqa: E402
 
 BLUE = (0, 0, 255)
 # The palette's ten buttons, in the order of the shipped name table.
@@ -37,6 +39,12 @@ S = (20, 78, 640, 498)
 CAPTION = (36, 88, 616, 112)
 TABLE = (36, 122, 616, 252)
 CHART = (36, 262, 616, 482)
+# A cell of the sample's table: North in January.
+CELL = (295, 205)
+# A procedure vek drawn beside the sample, and a chart drawn inside it.
+P = (660, 120, 1010, 470)
+P_CHART = (680, 200, 990, 450)
+PROGRAM = 'slot Dictionary data;'
 
 
 class Shipped(road.Road):
@@ -107,6 +115,11 @@ def blue(img, r):
     return img.count(r[0], r[1], r[2] - r[0], r[3] - r[1], lambda p: p == BLUE)
 
 
+def colour(img, r):
+    """Pixels of the series colours: neither grey nor white nor black."""
+    return img.count(r[0], r[1], r[2] - r[0], r[3] - r[1], lambda p: max(p) - min(p) > 100)
+
+
 def steps(r):
     s = {}
 
@@ -154,6 +167,56 @@ def steps(r):
         check(blue(img, CHART) > 150, 'the sample\'s chart draws no blue series')
         s['sample'] = crop(img, S)
 
+    def build():
+        """Type into the sample's table in operational mode: the chart follows; a procedure vek from the palette with a script entered in its property window, and a chart drawn inside it that asks for its connection."""
+        img = r.shot('design')
+        chart, table = crop(img, CHART), crop(img, TABLE)
+        r.keys('ctrl+m')
+        r.settle(0.5)
+        r.click(*CELL)
+        r.type('40')
+        r.keys('Return', wid=False)
+        r.settle(0.5)
+        img = r.shot('typed')
+        check(crop(img, TABLE) != table, 'the typed cell does not show')
+        check(crop(img, CHART) != chart, 'the chart does not follow the typed cell')
+        check(blue(img, CHART) > 150, 'the chart draws no blue series after the typing')
+        r.keys('ctrl+m')
+        r.settle(0.5)
+        # The procedure vek and its script.
+        r.make(road.PROCEDURE, P)
+        r.deselect()
+        r.select(P[0], P[1])
+        r.menu('e', 'i')
+        props = r.wait_window(r'Properties')
+        check('Procedure' in props[1], 'property window title ' + props[1])
+        _, _, px, py, pw, ph = props
+        r.click(px + 271, py + 20)   # the Slot tab
+        r.click(px + 60, py + 70)    # the program row
+        r.click(px + 82, py + 277)   # Change Value...
+        r.wait_window(r'^Change String$')
+        r.type(PROGRAM)
+        r.x('xdotool', 'key', 'Return')
+        r.wait_gone(r'^Change String$')
+        r.click(px + 390, py + 20)   # Apply
+        r.shot('script')
+        r.x('xdotool', 'windowmove', props[0], '1030', '420')
+        r.settle()
+        # A chart drawn inside asks which of the procedure's slots feeds it.
+        # A new chart draws figures of its own; connected to the slot, which
+        # holds nothing yet, it draws no series.
+        r.make(shipped_button('Chart'), P_CHART)
+        img = r.shot('chart-drawn')
+        check(colour(img, P_CHART) > 150, 'the new chart draws no series')
+        r.answer_connect('d')
+        img = r.shot('chart-connected')
+        check(not r.dialogs(), 'a box is open: %s' % r.dialogs())
+        x0, y0, x1, y1 = P_CHART
+        check(img.not_white(x0 + 2, y0 + 2, x1 - x0 - 4, y1 - y0 - 4) > 0.9 * (x1 - x0 - 4) * (y1 - y0 - 4),
+              'no chart drawn inside the procedure vek')
+        check(colour(img, P_CHART) == 0, 'the chart connected to the empty slot still draws series')
+        r.deselect()
+
     def save_exit_open():
         """Save the composition as .vek and .pcf and the desktop as a snapshot, exit answering the question, start again and open each: the same pixels."""
         vek = os.path.join(r.files, 'sample.vek')
@@ -189,7 +252,7 @@ def steps(r):
                 r.exit()
 
     def print_pages():
-        """Print the composition as PostScript and as PDF: the pages show the caption and the table, the PDF the chart too."""
+        """Print the composition as PostScript and as PDF: the pages show the caption, the table and the chart."""
         ps = os.path.join(r.files, 'sample.ps')
         pdf = os.path.join(r.files, 'sample.pdf')
         for path, kind in ((ps, 'ps'), (pdf, 'pdf')):
@@ -217,7 +280,7 @@ def steps(r):
         text = run('pdftotext', '-layout', pdf, '-', timeout=60)
         open(os.path.join(r.out, 'page-pdf.txt'), 'w').write(text)
         # The table's cells and the chart's scale.
-        for word in ('North', 'South', 'Jan', 'Type into the table', '20.0', '12.0'):
+        for word in ('North', 'South', 'Jan', 'Type into the table', '40.0', '32.0'):
             check(word in text, 'the PDF page does not show "%s"' % word)
         page = os.path.join(r.out, 'page-ps.png')
         run('gs', '-q', '-dSAFER', '-dBATCH', '-dNOPAUSE', '-sDEVICE=png16m', '-r50', '-sOutputFile=' + page, ps,
@@ -230,6 +293,12 @@ def steps(r):
             xs, ys = [p[0] for p in ink], [p[1] for p in ink]
             check(max(xs) - min(xs) > img.w // 3 and max(ys) - min(ys) > img.h // 5,
                   'the %s page does not show the veks' % kind)
+            # The chart fills the lower half of the composition with its
+            # scale and series, not an empty frame (whose lines lie outside).
+            x0, x1, y1 = min(xs) + 20, max(xs) - 20, max(ys) - 12
+            y0 = min(ys) + (max(ys) - min(ys)) * 11 // 20
+            drawn = sum(1 for x, y in ink if x0 <= x <= x1 and y0 <= y <= y1)
+            check(drawn > 400, 'the %s page shows the chart empty (%d dots)' % (kind, drawn))
 
     def japanese():
         """In Japanese: the menus, the help page and a notice show glyphs, not boxes."""
@@ -274,7 +343,7 @@ def steps(r):
         check_glyphs(img, bx + 40, by + 5, bw - 50, bh - 50, 'the exit question')
         r.quit(box)
 
-    return [('start', start), ('save-exit-open', save_exit_open), ('print', print_pages), ('japanese', japanese)]
+    return [('start', start), ('build', build), ('save-exit-open', save_exit_open), ('print', print_pages), ('japanese', japanese)]
 
 
 def main():

@@ -3,6 +3,7 @@
 // and the chosen connection carries values.
 #include "dialogs/authoring/Zokasker.h"
 #include "platform/help/help.h"
+#include "tests/host/host_desk.h"
 #include "tests/host/nomenu_desk.h"
 #include "tests/support/mouse_drag.h"
 
@@ -172,3 +173,34 @@ TEST_F(Desktop, F1ShowsTheInstalledHelpOfTheFocusedControl) {
 }
 
 }  // namespace
+
+// Veks the installation ships, drawn from the palette inside a procedure vek:
+// each with a slot its parent could feed asks for the connection.
+struct DrawnInside : zotest::HostDesk {};
+
+TEST_F(DrawnInside, AVekDrawnInsideAProcedureAsksForItsConnection) {
+  ZoSimpleVek *procedure = fromPalette("ZoProcedureVek", QPoint(20, 20), QPoint(620, 460));
+  ASSERT_NE(procedure, nullptr);
+  ASSERT_STREQ(procedure->get_class_name(), "ZoProcedureVek");
+  int y = 40;
+  for (const char *cls : {"ZoTableVek", "ZoMChartVek"}) {
+    SCOPED_TRACE(cls);
+    QString title;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget *d = QApplication::activeModalWidget();
+      if (!d) return;
+      poll.stop();
+      title = d->windowTitle();
+      click(d, kNotConnect);
+    });
+    poll.start(20);
+    ZoSimpleVek *made = fromPalette(cls, QPoint(40, y), QPoint(300, y + 150));
+    poll.stop();
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->get_class_name(), cls);
+    EXPECT_EQ(made->get_parent(), procedure);
+    EXPECT_EQ(title, "Connect");
+    y += 200;
+  }
+}
