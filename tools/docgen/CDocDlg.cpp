@@ -401,6 +401,7 @@ void CDocDlg::SetProgressPosition(int n) {
   // The fields follow at the pace a person can read them, and at the end.
   using clock = std::chrono::steady_clock;
   static clock::time_point shown;
+  if (n != 0 && n != progressTotal_ && n % 16) return;
   const clock::time_point now = clock::now();
   if (n != 0 && n != progressTotal_ && now - shown < std::chrono::milliseconds(20)) return;
   shown = now;
