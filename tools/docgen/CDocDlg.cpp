@@ -527,16 +527,20 @@ void CDocDlg::OnOK() {
 void CDocDlg::writeLists(bool outputs) {
   CRegistryKey key(0);
   if (key.Open(HKEY_CURRENT_USER, kListKey) != 0) return;
+  // Both lists go to the store in one change: a save of the store for each
+  // of their ten values made closing the window wait on the disk.
+  std::vector<std::pair<std::string, std::string>> values;
   for (int i = 0; i < 5; ++i) {
     auto put = [&](QComboBox *combo, const char *name) {
       if (i >= combo->count()) return;
       std::string v = pf::fromQString(combo->itemText(i));
       if (v.size() > 299) v.resize(299);
-      key.Write((name + std::to_string(i + 1)).c_str(), v.c_str());
+      values.emplace_back(name + std::to_string(i + 1), std::move(v));
     };
     if (outputs) put(output_, "DocOutfile");
     put(settings_, "DocEnvfile");
   }
+  key.WriteStrings(values);
   key.Close();
 }
 

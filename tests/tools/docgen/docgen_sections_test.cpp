@@ -13,11 +13,13 @@
 #include "tools/docgen/ZoDocForm.h"
 #include "tools/docgen/ZoDocOutput.h"
 #include "tools/docgen/Zokscribe.h"
+#include "wrapper/NxFont.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
 #include <cstdio>
+#include <memory>
 #include <map>
 
 namespace {
@@ -58,6 +60,10 @@ class PanelModel : public ZoSimpleModel {
 };
 
 class Panel : public ZoSimpleVek {
+ public:
+  std::unique_ptr<NxFont> font;
+  NxFont *get_font() override { return font.get(); }
+
  protected:
   ZoSimpleModel *default_model() override { return new PanelModel; }
 };
@@ -224,6 +230,8 @@ TEST_F(Sections, TheV30LayoutOfEverySection) {
   model(meter)->table->atPut(N("name"), N("a"));
   meter->set_vek_memo(N("a memo far longer than the line is wide, written whole on one line, and longer still than that"));
   meter->set_protection(1 | 512 | 1024);
+  // A bold italic font: its style is read from the font's metrics.
+  meter->font = std::make_unique<NxFont>("Arial", 16, 3);
   meter->iconify();
   ASSERT_NE(meter->get_icon(), nullptr);
   env.SetVekInfo(1), env.SetItem(kAttr, 1), env.SetItem(kSlot, 1), env.SetItem(kConnect, 1), env.SetItem(kIcon, 1);
@@ -248,6 +256,7 @@ Position(    30,    50)
   Size(   100,    50)
   Border      :Width(1)  Style(FLAT)
   Color       :Foreground(  0,  0,  0)  Background(192,192,192)  Transparent(no)
+  Font        :Name(Arial)  Style(Bold italic)  Size(  12)
   Prevent     :
               (*)Paste          ( )Save       
               (*)Move           ( )Delete     
