@@ -487,6 +487,21 @@ bool registryWriteString(RegistryRoot root, std::string_view key, std::string_vi
   return registryWriteValue(root, key, name, v);
 }
 
+bool registryWriteStrings(RegistryRoot root, std::string_view key,
+                          const std::vector<std::pair<std::string, std::string>> &values) {
+  if (values.empty()) return true;
+  ChangeLock lock(root);
+  Key *k = findKey(root, key, true);
+  if (!k) return false;
+  for (const auto &[name, text] : values) {
+    RegistryValue v;
+    v.type = RegistryType::String;
+    v.bytes = text;
+    k->putValue(name, fold(name), std::move(v));
+  }
+  return save(root);
+}
+
 bool registryWriteNumber(RegistryRoot root, std::string_view key, std::string_view name, std::uint32_t number) {
   RegistryValue v;
   v.type = RegistryType::Number;

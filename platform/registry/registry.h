@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pf {
@@ -61,6 +62,9 @@ bool registryReadValue(RegistryRoot root, std::string_view key, std::string_view
 // (the value keeps its place in the key's order).
 bool registryWriteValue(RegistryRoot root, std::string_view key, std::string_view name, const RegistryValue &value);
 bool registryWriteString(RegistryRoot root, std::string_view key, std::string_view name, std::string_view text);
+// Several string values of one key as one change: one lock, one save.
+bool registryWriteStrings(RegistryRoot root, std::string_view key,
+                          const std::vector<std::pair<std::string, std::string>> &values);
 bool registryWriteNumber(RegistryRoot root, std::string_view key, std::string_view name, std::uint32_t number);
 bool registryWriteBinary(RegistryRoot root, std::string_view key, std::string_view name, const void *data,
                          std::size_t size);

@@ -14,7 +14,11 @@
 #include "tools/docgen/Zokscribe.h"
 #include "wrapper/NxSystem.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -48,12 +52,6 @@ W *made(QWidget *parent, int id, W *w) {
   zoasker::SetControlId(w, id);
   (void)parent;
   return w;
-}
-
-QCheckBox *check(QWidget *page, int dialog, int id, const char *text, QLayout *layout) {
-  auto *b = made(page, id, new QCheckBox(dlgText(dialog, id, text), page));
-  layout->addWidget(b);
-  return b;
 }
 
 bool badCharacters(const std::string &name) { return name.find_first_of("\";?<>|") != std::string::npos; }
@@ -100,107 +98,11 @@ std::string normalised(const std::string &name, ZoDocEnv *env) {
 
 }  // namespace
 
-// ---- pages -------------------------------------------------------------------
-
-CPage1::CPage1(QWidget *parent) : QWidget(parent) {
-  auto *l = new QVBoxLayout(this);
-  list = check(this, 129, 1089, "&List", l);
-  detail = check(this, 129, 1090, "&Detail", l);
-  other = check(this, 129, 1092, "Other &Format", l);
-  otherFormat = made(this, 1099, new QComboBox(this));
-  otherFormat->addItem(DocText(206).isEmpty() ? QStringLiteral("Statistics") : DocText(206));
-  l->addWidget(otherFormat);
-  selected = made(this, 1094, new QRadioButton(dlgText(129, 1094, "&Selected Veks"), this));
-  all = made(this, 1096, new QRadioButton(dlgText(129, 1096, "&All Veks"), this));
-  l->addWidget(selected);
-  l->addWidget(all);
-  l->addStretch();
-  // The statistics and template styles come with their own forms; until
-  // then the choice is not offered.
-  other->setEnabled(false);
-  otherFormat->setEnabled(false);
-}
-void CPage1::Load(ZoDocEnv *env) {
-  list->setChecked(env->GetTypeOfList());
-  detail->setChecked(env->GetTypeOfDetail());
-  other->setChecked(env->GetTypeOfOtherStyle());
-  otherFormat->setCurrentIndex(0);
-  all->setChecked(env->GetInfAllVeks());
-  selected->setChecked(!env->GetInfAllVeks());
-  // Without a selection the document is about the whole desk top.
-  selected->setEnabled(!g_docWholeDesktop);
-}
-int CPage1::Store(ZoDocEnv *env) {
-  env->SetTypeOfList(list->isChecked());
-  env->SetTypeOfDetail(detail->isChecked());
-  env->SetTypeOfOtherStyle(other->isChecked());
-  if (otherFormat->currentIndex() >= 0) env->SetOtherStyle(pf::fromQString(otherFormat->currentText()).c_str());
-  env->SetInfAllVeks(all->isChecked());
-  env->SetInfSelectVeks(selected->isChecked());
-  return 1;
-}
-
-CPage2::CPage2(QWidget *parent) : QWidget(parent) {
-  auto *l = new QVBoxLayout(this);
-  vekInfo = check(this, 130, 1116, "&Vek Infomation", l);
-  label = check(this, 130, 1021, "  Label", l);
-  file = check(this, 130, 1164, "  File", l);
-  memo = check(this, 130, 1023, "  Memo", l);
-  slotInfo = check(this, 130, 1118, "&Slot Information", l);
-  connectionInfo = check(this, 130, 1120, "&Connection Information", l);
-  iconInfo = check(this, 130, 1122, "&Icon Information", l);
-  l->addStretch();
-}
-void CPage2::Load(ZoDocEnv *env) {
-  vekInfo->setChecked(env->GetVekInfo());
-  label->setChecked(env->GetItem(kBasicLabel));
-  file->setChecked(env->GetItem(kBasicFile));
-  memo->setChecked(env->GetItem(kBasicMemo));
-  slotInfo->setChecked(env->GetSlotInfo());
-  connectionInfo->setChecked(env->GetConnectionInfo());
-  iconInfo->setChecked(env->GetIconInfo());
-}
-int CPage2::Store(ZoDocEnv *env) {
-  env->SetVekInfo(vekInfo->isChecked());
-  env->SetItem(kBasicLabel, label->isChecked());
-  env->SetItem(kBasicFile, file->isChecked());
-  env->SetItem(kBasicMemo, memo->isChecked());
-  env->SetSlotInfo(slotInfo->isChecked());
-  env->SetConnectionInfo(connectionInfo->isChecked());
-  env->SetIconInfo(iconInfo->isChecked());
-  return 1;
-}
-
-CPage3::CPage3(QWidget *parent) : QWidget(parent) {
-  auto *l = new QVBoxLayout(this);
-  afterCommand = check(this, 132, 1138, "S&tart Up an Associated Application", l);
-  fileHeader = check(this, 132, 1144, "File &Header", l);
-  fileHeaderText = made(this, 1142, new QLineEdit(this));
-  l->addWidget(fileHeaderText);
-  pageBreak = check(this, 132, 1013, "&Page Break", l);
-  l->addStretch();
-}
-void CPage3::Load(ZoDocEnv *env) {
-  afterCommand->setChecked(env->GetAfterCommand());
-  fileHeader->setChecked(env->GetFileHeader());
-  fileHeaderText->setText(pf::toQString(env->GetFileHeaderString()));
-  pageBreak->setChecked(env->GetChangePage());
-}
-int CPage3::Store(ZoDocEnv *env) {
-  env->SetAfterCommand(afterCommand->isChecked());
-  env->SetFileHeader(fileHeader->isChecked());
-  env->SetFileHeaderString(pf::fromQString(fileHeaderText->text()).c_str());
-  env->SetChangePage(pageBreak->isChecked());
-  return 1;
-}
-
-CPage4::CPage4(QWidget *parent) : QWidget(parent) {}
-
 // ---- the dialog --------------------------------------------------------------
 
 CDocDlg::CDocDlg(QWidget *parent) : QDialog(parent) {}
 
-CDocDlg::~CDocDlg() = default;
+CDocDlg::~CDocDlg() { qApp->removeEventFilter(this); }
 
 void CDocDlg::buildControls() {
   setWindowTitle(DocText(91).isEmpty() ? QStringLiteral("Document Generator") : DocText(91));
@@ -238,12 +140,12 @@ void CDocDlg::buildControls() {
   pageArea_ = new QWidget(this);
   auto *pages = new QVBoxLayout(pageArea_);
   pages->setContentsMargins(0, 0, 0, 0);
-  page1_ = new CPage1(pageArea_);
-  page2_ = new CPage2(pageArea_);
-  page3_ = new CPage3(pageArea_);
-  page4_ = new CPage4(pageArea_);
-  for (QWidget *p : {static_cast<QWidget *>(page1_), static_cast<QWidget *>(page2_), static_cast<QWidget *>(page3_),
-                     static_cast<QWidget *>(page4_)}) {
+  page1_ = new CPage1(this, pageArea_);
+  page2_ = new CPage2(this, pageArea_);
+  page3_ = new CPage3(this, pageArea_);
+  page4_ = new CPage4(this, pageArea_);
+  for (CDocPage *p : {static_cast<CDocPage *>(page1_), static_cast<CDocPage *>(page2_),
+                      static_cast<CDocPage *>(page3_), static_cast<CDocPage *>(page4_)}) {
     pages->addWidget(p);
     p->hide();
   }
@@ -283,24 +185,26 @@ void CDocDlg::buildControls() {
   connect(browseOutput_, &QPushButton::clicked, this, [this] { OnBrowseOutput(); });
   connect(browseSettings_, &QPushButton::clicked, this, [this] { OnBrowseSettings(); });
   connect(help_, &QPushButton::clicked, this, [this] { OnHelpButton(); });
-  for (QCheckBox *b : {page1_->list, page1_->detail, page1_->other})
-    connect(b, &QCheckBox::toggled, this, [this] { RebuildTabs(); });
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
-    if (index < 0 || (index == previousTab_ && current_)) return;
-    if (!hideCurrentPage()) {
-      const QSignalBlocker block(tabs_);
-      tabs_->setCurrentIndex(previousTab_);
-      return;
-    }
-    showPage(index);
+    if (index < 0 || index == previousTab_) return;
+    HideCurrentPage();
+    ShowSelectedPage();
   });
 }
 
 bool CDocDlg::Create() {
+  setWindowFlag(Qt::WindowContextHelpButtonHint, true);
   buildControls();
   tabs_->addTab(DocText(207).isEmpty() ? QStringLiteral("Main") : DocText(207));
+  const char *help = NxGetEnvironment("Vekmosaicworks", "SysHelpPath");
+  helpPath_ = help && *help ? std::string(help) + "\\zokscribe.hlp" : std::string();
+  page1_->OnInitDialog();
+  page2_->OnInitDialog();
+  page3_->OnInitDialog();
+  page4_->OnInitDialog();
+  tabChangeAllowed_ = true;
   previousTab_ = 0;
-  showPage(0);
+  ShowSelectedPage();
   abort_->setEnabled(false);
   SettingsToDialog();
   version_->setText(QStringLiteral("V4.0"));
@@ -321,9 +225,10 @@ bool CDocDlg::Create() {
     settings_->setEditText(QString());
     key.Close();
   }
-  if (!env_->GetTypeOfList() && !env_->GetTypeOfDetail() && !env_->GetTypeOfOtherStyle()) RebuildTabs();
   modalHeld_ = true;
   setAttribute(Qt::WA_DeleteOnClose, false);
+  // Ctrl+Tab reaches the dialog before any of its controls takes the key.
+  qApp->installEventFilter(this);
   show();
   page1_->list->setFocus();
   return true;
@@ -340,43 +245,86 @@ void CDocDlg::closeEvent(QCloseEvent *e) {
 }
 
 bool CDocDlg::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == tabs_ && event->type() == QEvent::KeyPress) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      static_cast<QWidget *>(watched)->window() == this) {
     auto *k = static_cast<QKeyEvent *>(event);
-    if (k->key() == Qt::Key_Left) return SelectPreviousTab(), true;
-    if (k->key() == Qt::Key_Right) return SelectNextTab(), true;
+    const bool ctrl = k->modifiers() & Qt::ControlModifier;
+    if (ctrl && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
+      if (k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier)) SelectPreviousTab();
+      else SelectNextTab();
+      return true;
+    }
+    // Enter and Escape inside a page are the page's, which does nothing.
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Escape)
+      for (QObject *o = watched; o && o != this; o = o->parent())
+        if (o == page1_ || o == page2_ || o == page3_ || o == page4_) return true;
+    if (watched == tabs_ && k->modifiers() == Qt::NoModifier) {
+      if (k->key() == Qt::Key_Left) return SelectPreviousTab(), true;
+      if (k->key() == Qt::Key_Right) return SelectNextTab(), true;
+    }
   }
   return QDialog::eventFilter(watched, event);
 }
 
-void CDocDlg::showPage(int tab) {
-  QWidget *page = page1_;
+CDocPage *CDocDlg::pageOfTab(int tab) const {
   if (tab == 1) {
     const int s = page1_->otherFormat->currentIndex();
-    page = page1_->detail->isChecked() || (page1_->other->isChecked() && s != 0 && s != 3 && s != 4)
-               ? static_cast<QWidget *>(page2_)
-               : static_cast<QWidget *>(page3_);
-  } else if (tab == 2) {
-    page = page3_;
+    return page1_->detail->isChecked() || (page1_->other->isChecked() && s != 0 && s != 3 && s != 4)
+               ? static_cast<CDocPage *>(page2_)
+               : static_cast<CDocPage *>(page3_);
   }
-  previousTab_ = tab;
-  page->show();
-  current_ = page;
+  if (tab == 2) return page3_;
+  if (tab == 3) return page4_;
+  return page1_;
 }
 
-bool CDocDlg::hideCurrentPage() {
-  if (!current_) return true;
+bool CDocDlg::HideCurrentPage() {
+  if (!current_) return tabChangeAllowed_ = true;
+  // Only page 2 checks a value when it is left: its line number.
+  if (current_ == page2_ && !page2_->TakeValues()) return tabChangeAllowed_ = false;
   current_->hide();
   current_ = nullptr;
-  return true;
+  return tabChangeAllowed_ = true;
+}
+
+void CDocDlg::ShowSelectedPage() {
+  if (!tabChangeAllowed_) {
+    const QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(previousTab_);
+    return;
+  }
+  const int index = std::max(0, tabs_->currentIndex());
+  previousTab_ = index;
+  CDocPage *page = pageOfTab(index);
+  page->show();
+  current_ = page;
+  if (!tabs_->hasFocus() && isVisible()) page->FirstControl()->setFocus();
 }
 
 void CDocDlg::SelectNextTab() {
+  if (!HideCurrentPage()) return;
   const int n = tabs_->count(), i = tabs_->currentIndex();
-  tabs_->setCurrentIndex(i + 1 < n ? i + 1 : 0);
+  int next = 0;
+  if (i == 0) next = 1;
+  else if (i == 1) next = n == 2 ? 0 : 2;
+  else if (i == 2) next = n == 3 ? 0 : 3;
+  next = next < n ? next : 0;
+  {
+    const QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(next);
+  }
+  ShowSelectedPage();
 }
+
 void CDocDlg::SelectPreviousTab() {
+  if (!HideCurrentPage()) return;
   const int n = tabs_->count(), i = tabs_->currentIndex();
-  tabs_->setCurrentIndex(i > 0 ? i - 1 : n - 1);
+  const int previous = i == 0 ? n - 1 : i - 1;
+  {
+    const QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(previous);
+  }
+  ShowSelectedPage();
 }
 
 void CDocDlg::RebuildTabs() {
@@ -392,15 +340,17 @@ void CDocDlg::RebuildTabs() {
   else layout = s == 0 || s == 3 || s == 4 ? 1 : 2;
   int index = tabs_->currentIndex();
   if (layout == 2 && tabs_->count() == 2 && index == 1) index = 2;
-  const QSignalBlocker block(tabs_);
-  while (tabs_->count() > 1) tabs_->removeTab(1);
-  if (layout == 1) tabs_->addTab(options);
-  if (layout == 2) tabs_->addTab(select), tabs_->addTab(options);
-  if (layout == 0) index = 0;
-  index = std::clamp(index, 0, tabs_->count() - 1);
-  tabs_->setCurrentIndex(index);
-  hideCurrentPage();
-  showPage(index);
+  {
+    const QSignalBlocker block(tabs_);
+    while (tabs_->count() > 1) tabs_->removeTab(1);
+    if (layout == 1) tabs_->addTab(options);
+    if (layout == 2) tabs_->addTab(select), tabs_->addTab(options);
+    tabChangeAllowed_ = true;
+    if (layout == 0) index = 0;
+    if (layout != 1) tabs_->setCurrentIndex(std::clamp(index, 0, tabs_->count() - 1));
+  }
+  HideCurrentPage();
+  ShowSelectedPage();
   update();
 }
 
@@ -433,10 +383,7 @@ int CDocDlg::DialogToSettings() {
 int CDocDlg::SettingsToDialog() {
   if (*env_->GetFilename()) putOnTop(output_, outputMirror_, pf::toQString(env_->GetFilename()));
   version_->setText(pf::toQString(env_->GetVersion()));
-  {
-    const QSignalBlocker a(page1_->list), b(page1_->detail), c(page1_->other);
-    page1_->Load(env_);
-  }
+  page1_->Load(env_);
   page2_->Load(env_);
   page3_->Load(env_);
   page4_->Load(env_);
@@ -454,6 +401,7 @@ void CDocDlg::SetProgressPosition(int n) {
   // The fields follow at the pace a person can read them, and at the end.
   using clock = std::chrono::steady_clock;
   static clock::time_point shown;
+  if (n != 0 && n != progressTotal_ && n % 16) return;
   const clock::time_point now = clock::now();
   if (n != 0 && n != progressTotal_ && now - shown < std::chrono::milliseconds(20)) return;
   shown = now;
@@ -469,16 +417,49 @@ void CDocDlg::setRunning(bool running) {
   for (QWidget *w : std::initializer_list<QWidget *>{ok_, cancel_, save_, read_, clearAll_, help_, browseOutput_,
                                                      browseSettings_, output_, settings_, tabs_})
     w->setEnabled(!running);
-  if (running) {
-    // The page controls that are enabled now, disabled for the run.
-    disabledForRun_.clear();
-    for (QWidget *page : {static_cast<QWidget *>(page1_), static_cast<QWidget *>(page2_), static_cast<QWidget *>(page3_)})
-      for (QWidget *c : page->findChildren<QWidget *>())
-        if (c->isEnabled() && zoasker::ControlId(c) > 0) {
-          c->setEnabled(false);
-          disabledForRun_.push_back(c);
-        }
-  }
+}
+
+namespace {
+// The page controls a run disables, page by page (page 4 and the hidden
+// controls are not among them).
+constexpr int kRunPage1[] = {1089, 1090, 1092, 1094, 1096, 1099, 1101, 1103, 1105, 1107, 1109, 1111};
+constexpr int kRunPage2[] = {1116, 1118, 1120, 1122, 1124, 1126, 1148, 1149, 1021, 1164, 1023, 1025,
+                             1027, 1029, 1031, 1033, 1131, 1158, 1035, 1147, 1037, 1038, 1039, 1040,
+                             1042, 1044, 1045, 1047, 1049, 1150, 1055, 1057, 1059, 1061, 1133, 1135};
+constexpr int kRunPage3[] = {1138, 1144, 1013, 1142};
+}  // namespace
+
+void CDocDlg::DisablePageControls() {
+  runFlags_.assign(std::size(kRunPage1) + std::size(kRunPage2) + std::size(kRunPage3), 0);
+  std::size_t k = 0;
+  auto each = [&](CDocPage *page, const auto &ids) {
+    for (int id : ids) {
+      QWidget *w = page->Control(id);
+      if (w && w->isEnabled()) {
+        w->setEnabled(false);
+        runFlags_[k] = 1;
+      }
+      ++k;
+    }
+  };
+  each(page1_, kRunPage1);
+  each(page2_, kRunPage2);
+  each(page3_, kRunPage3);
+}
+
+void CDocDlg::RestorePageControls() {
+  if (runFlags_.empty()) return;
+  std::size_t k = 0;
+  auto each = [&](CDocPage *page, const auto &ids) {
+    for (int id : ids) {
+      QWidget *w = page->Control(id);
+      if (w && runFlags_[k] && !w->isEnabled()) w->setEnabled(true);
+      runFlags_[k++] = 0;
+    }
+  };
+  each(page1_, kRunPage1);
+  each(page2_, kRunPage2);
+  each(page3_, kRunPage3);
 }
 
 void CDocDlg::OnAbort() {
@@ -516,14 +497,15 @@ void CDocDlg::OnOK() {
     if (!DocConfirmBox(this, 159)) return output_->setFocus();
   }
   setRunning(true);
+  DisablePageControls();
+  tabs_->setEnabled(false);
   stop_ = 0;
   position_->clear(), total_->clear(), status_->clear();
   bar_->setValue(0);
   repaint();
   const int result = GenerateDocument(this, env_, veks_);
   OnAbort();
-  for (QWidget *c : disabledForRun_) c->setEnabled(true);
-  disabledForRun_.clear();
+  RestorePageControls();
   if (result == 157) {
     hide();
     const std::string written = env_->GetFilename();
@@ -545,16 +527,20 @@ void CDocDlg::OnOK() {
 void CDocDlg::writeLists(bool outputs) {
   CRegistryKey key(0);
   if (key.Open(HKEY_CURRENT_USER, kListKey) != 0) return;
+  // Both lists go to the store in one change: a save of the store for each
+  // of their ten values made closing the window wait on the disk.
+  std::vector<std::pair<std::string, std::string>> values;
   for (int i = 0; i < 5; ++i) {
     auto put = [&](QComboBox *combo, const char *name) {
       if (i >= combo->count()) return;
       std::string v = pf::fromQString(combo->itemText(i));
       if (v.size() > 299) v.resize(299);
-      key.Write((name + std::to_string(i + 1)).c_str(), v.c_str());
+      values.emplace_back(name + std::to_string(i + 1), std::move(v));
     };
     if (outputs) put(output_, "DocOutfile");
     put(settings_, "DocEnvfile");
   }
+  key.WriteStrings(values);
   key.Close();
 }
 
@@ -677,4 +663,67 @@ void CDocDlg::OnHelpButton() {
   const char *dir = NxGetEnvironment("Vekmosaicworks", "SysHelpPath");
   std::string path = dir && *dir ? std::string(dir) + "\\zohelp.hlp" : std::string();
   pf::helpShow(path.c_str(), nullptr);
+}
+
+// ---- help --------------------------------------------------------------------
+
+bool CDocDlg::PopupHelp(int id) {
+  if (helpPath_.empty()) return false;
+  if (id != 57672) pf::helpShow(helpPath_.c_str(), std::to_string(id).c_str());
+  return true;
+}
+
+// The control under a screen point: its id, or -1.
+int CDocDlg::controlAt(const QPoint &global) const {
+  const QPoint at = mapFromGlobal(global);
+  if (!rect().contains(at)) return -1;
+  for (QWidget *w = childAt(at); w && w != this; w = w->parentWidget())
+    if (const int id = zoasker::ControlId(w)) return id;
+  return -1;
+}
+
+bool CDocDlg::event(QEvent *e) {
+  if (e->type() == QEvent::QueryWhatsThis) {
+    e->setAccepted(!helpPath_.empty());
+    return true;
+  }
+  if (e->type() == QEvent::WhatsThis) {
+    const int id = controlAt(static_cast<QHelpEvent *>(e)->globalPos());
+    // The tab strip takes the request without a topic.
+    if (id > 0 && id != 1000) PopupHelp(id);
+    e->accept();
+    return true;
+  }
+  return QDialog::event(e);
+}
+
+void CDocDlg::keyPressEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_F1) {
+    // The request concerns the focused control; a combo box answers for its
+    // edit part.
+    int id = 0;
+    for (QWidget *w = focusWidget(); w && w != this && !id; w = w->parentWidget()) id = zoasker::ControlId(w);
+    if (id && id != 1000) PopupHelp(id);
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void CDocDlg::contextMenuEvent(QContextMenuEvent *e) {
+  e->accept();
+  menuPoint_ = e->globalPos();
+  const int id = controlAt(menuPoint_);
+  if (id < 0 || id == 57672) return;
+  QMenu menu(this);
+  const QString text = DocText("menu125.40008");
+  QAction *what = menu.addAction(text.isEmpty() ? QStringLiteral("&What's This?") : text);
+  connect(what, &QAction::triggered, this, [this] { whatsThis(); });
+  menu.exec(menuPoint_);
+}
+
+void CDocDlg::whatsThis() {
+  if (helpPath_.empty()) return;
+  const int id = controlAt(menuPoint_);
+  if (id >= 0 && id != 57672) PopupHelp(id);
 }

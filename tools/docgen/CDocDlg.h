@@ -3,12 +3,17 @@
 // settings-file names and their recent lists, the pages of settings on a
 // tab bar, the progress of a generation and its Abort button.
 #include <QDialog>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
 
 #include <string>
+#include <vector>
 
 class ZoDocEnv;
 class ZoVekList;
 class QCheckBox;
+class QGridLayout;
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
@@ -16,39 +21,105 @@ class QPushButton;
 class QRadioButton;
 class QTabBar;
 
-// Page 1: which veks and which styles.
-class CPage1 : public QWidget {
+class CDocDlg;
+
+// What the pages share: their controls found by id, and the owning dialog.
+class CDocPage : public QWidget {
  public:
-  explicit CPage1(QWidget *parent);
+  CDocPage(CDocDlg *owner, QWidget *parent, int templateId);
+  QWidget *Control(int id) const;
+  QCheckBox *Check(int id) const;
+  bool IsChecked(int id) const;
+  void SetCheck(int id, bool on);
+  void Enable(int id, bool on);
+  // The page's first control, which takes the focus when the page shows.
+  virtual QWidget *FirstControl() const = 0;
+
+ protected:
+  QCheckBox *addCheck(int id, const char *text, QGridLayout *grid, int row, int column, int span = 1);
+  QRadioButton *addRadio(int id, const char *text, QGridLayout *grid, int row, int column, int span = 1);
+  QLineEdit *addEdit(int id, QGridLayout *grid, int row, int column, int span = 1);
+  QString text(int id, const char *fallback) const;
+  CDocDlg *owner_;
+  int template_;
+};
+
+// Page 1, "Main": the styles and the veks.
+class CPage1 : public CDocPage {
+ public:
+  CPage1(CDocDlg *owner, QWidget *parent);
   QCheckBox *list, *detail, *other;
   QComboBox *otherFormat;
   QRadioButton *selected, *all;
+  void OnInitDialog();
   void Load(ZoDocEnv *env);
   int Store(ZoDocEnv *env);
+  QWidget *FirstControl() const override;
+  void RelationRule();
+
+ private:
+  void otherClicked();
+  void allVeksRule();
+  void selectedVeksRule();
 };
-// Page 2: which information of each vek.
-class CPage2 : public QWidget {
+
+// Page 2, "Select Data": the items written for each vek.
+class CPage2 : public CDocPage {
  public:
-  explicit CPage2(QWidget *parent);
-  QCheckBox *vekInfo, *slotInfo, *connectionInfo, *iconInfo, *label, *file, *memo;
+  CPage2(CDocDlg *owner, QWidget *parent);
+  void OnInitDialog();
   void Load(ZoDocEnv *env);
   int Store(ZoDocEnv *env);
+  // The page's values with their range check (the line number 1 to 9999);
+  // false after the prompt, with the focus on the number.
+  bool TakeValues();
+  QWidget *FirstControl() const override;
+  void AllSelect();
+  void Clear();
+
+ private:
+  void vekRule();
+  void slotRule();
+  void valueRule();
+  void connectionRule();
+  void iconRule();
+  void masters(int master);
+  int lines_ = 1;
 };
-// Page 3: the options.
-class CPage3 : public QWidget {
+
+// Page 3, "Options".
+class CPage3 : public CDocPage {
  public:
-  explicit CPage3(QWidget *parent);
-  QCheckBox *afterCommand, *fileHeader, *pageBreak;
-  QLineEdit *fileHeaderText;
+  CPage3(CDocDlg *owner, QWidget *parent);
+  void OnInitDialog();
   void Load(ZoDocEnv *env);
   int Store(ZoDocEnv *env);
+  QWidget *FirstControl() const override;
+  // The header patterns offered when the list drops down, and the bare
+  // pattern left when it closes.
+  void DropDown();
+  void CloseUp();
+
+ private:
+  void headerRule();
+  void applicationRule();
+  bool hadText_ = false, dropped_ = false;
 };
-// Page 4 holds the V3.0 format's settings; it is never shown.
-class CPage4 : public QWidget {
+
+// Page 4 holds the V3.0 format's page layout; no tab shows it.
+class CPage4 : public CDocPage {
  public:
-  explicit CPage4(QWidget *parent);
-  void Load(ZoDocEnv *) {}
-  int Store(ZoDocEnv *) { return 1; }
+  CPage4(CDocDlg *owner, QWidget *parent);
+  void OnInitDialog();
+  void Load(ZoDocEnv *env);
+  // 0 after message 90 or 92 for a page or line length out of range.
+  int Store(ZoDocEnv *env);
+  QWidget *FirstControl() const override;
+
+ private:
+  void compatibilityRule();
+  void headerFooterRule();
+  void dateRule();
 };
 
 class CDocDlg : public QDialog {
@@ -72,6 +143,14 @@ class CDocDlg : public QDialog {
   void RebuildTabs();
   void SelectNextTab();
   void SelectPreviousTab();
+  // Takes the shown page's values; false (the page stays) when it refuses.
+  bool HideCurrentPage();
+  void ShowSelectedPage();
+  // The page controls a run disables, and their return afterwards.
+  void DisablePageControls();
+  void RestorePageControls();
+  // Pop-up help of a control id; false when there is no help file.
+  bool PopupHelp(int id);
 
   void OnOK();
   void OnCancel();
@@ -86,6 +165,8 @@ class CDocDlg : public QDialog {
   CPage1 *Page1() const { return page1_; }
   CPage2 *Page2() const { return page2_; }
   CPage3 *Page3() const { return page3_; }
+  CPage4 *Page4() const { return page4_; }
+  CDocPage *CurrentPage() const { return current_; }
   QTabBar *Tabs() const { return tabs_; }
 
  protected:
@@ -93,11 +174,15 @@ class CDocDlg : public QDialog {
   void accept() override { OnOK(); }
   void closeEvent(QCloseEvent *e) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
+  bool event(QEvent *e) override;
+  void keyPressEvent(QKeyEvent *e) override;
+  void contextMenuEvent(QContextMenuEvent *e) override;
 
  private:
   void buildControls();
-  void showPage(int tab);
-  bool hideCurrentPage();
+  CDocPage *pageOfTab(int tab) const;
+  int controlAt(const QPoint &global) const;
+  void whatsThis();
   void putOnTop(QComboBox *combo, QLineEdit *mirror, const QString &name);
   void writeLists(bool outputs);
   void setRunning(bool running);
@@ -120,12 +205,18 @@ class CDocDlg : public QDialog {
   CPage2 *page2_ = nullptr;
   CPage3 *page3_ = nullptr;
   CPage4 *page4_ = nullptr;
-  QWidget *current_ = nullptr;
+  CDocPage *current_ = nullptr;
+  bool tabChangeAllowed_ = true;
   int previousTab_ = 0;
+  // The help file of the generator, empty without a help folder.
+  std::string helpPath_;
+  // The last right-click: its screen point.
+  QPoint menuPoint_;
   int progressPosition_ = 0, progressTotal_ = 0;
   int stop_ = 1;
   int settingsSaved_ = 0;
   bool modalHeld_ = false;
   bool closing_ = false;
-  std::vector<QWidget *> disabledForRun_;
+  // One flag per control of the run's list: disabled by the run.
+  std::vector<char> runFlags_;
 };

@@ -39,6 +39,9 @@ bool DocPrintDialog(QWidget *owner, std::string *device, std::string *driver, st
 void DocPumpMessages() {
   using clock = std::chrono::steady_clock;
   static clock::time_point last;
+  // The clock is read every few calls: the writer asks once a line.
+  static unsigned calls = 0;
+  if (++calls % 16) return;
   const clock::time_point now = clock::now();
   if (now - last < std::chrono::milliseconds(5)) return;
   pf::processPendingMessages();

@@ -14,10 +14,8 @@ const zoasker::StringTable &table() {
   return tables;
 }
 
-int showBox(QWidget *owner, int message, const char *caption, bool question) {
-  if (!owner) return 0;
-  const QString text = DocText(message);
-  if (text.isEmpty()) return 0;
+int showText(QWidget *owner, const QString &text, const char *caption, bool question) {
+  if (!owner || text.isEmpty()) return 0;
   const QString title = caption ? pf::toQString(caption) : DocText(91);
   // The box is modal: timers stop and the desktop knows a modal state.
   const int timer = NxSetTimerStop(1);
@@ -28,6 +26,10 @@ int showBox(QWidget *owner, int message, const char *caption, bool question) {
   SetModalOpen(0);
   NxSetTimerStop(timer);
   return question && answer == QMessageBox::Yes ? 1 : 0;
+}
+
+int showBox(QWidget *owner, int message, const char *caption, bool question) {
+  return showText(owner, DocText(message), caption, question);
 }
 
 }  // namespace
@@ -48,3 +50,7 @@ std::string DocString(int id, const char *fallback) {
 
 void DocErrorBox(QWidget *owner, int message, const char *caption) { showBox(owner, message, caption, false); }
 int DocConfirmBox(QWidget *owner, int message, const char *caption) { return showBox(owner, message, caption, true); }
+
+void DocRangePrompt(QWidget *owner, int low, int high) {
+  showText(owner, DocText("range").arg(low).arg(high), nullptr, false);
+}

@@ -18,5 +18,7 @@ std::string DocString(int id, const char *fallback = "");
 // Message id with an exclamation icon and OK; the caption is the given text
 // or string 91. Nothing when the owner is null or the message is missing.
 void DocErrorBox(QWidget *owner, int message, const char *caption = nullptr);
+// The prompt for a number outside low to high, as every page field shows it.
+void DocRangePrompt(QWidget *owner, int low, int high);
 // The same with Yes and No: 1 for Yes, else 0 (also when nothing was shown).
 int DocConfirmBox(QWidget *owner, int message, const char *caption = nullptr);

@@ -7,6 +7,7 @@
 #include "tools/docgen/ZoDocOutput.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,17 @@ std::string format(const char *pattern, ...) {
 }
 
 const char *T(DocText t) { return DocSectionText(t).c_str(); }
+
+// "[%010lu]", made by hand for the label line of every vek.
+void appendId(std::string &s, unsigned long id) {
+  char digits[24];
+  char *end = std::to_chars(digits, digits + sizeof digits, id).ptr;
+  const std::size_t n = static_cast<std::size_t>(end - digits);
+  s += '[';
+  if (n < 10) s.append(10 - n, '0');
+  s.append(digits, end);
+  s += ']';
+}
 const char *yesNo(char v, bool padded) { return v ? "yes" : padded ? "no " : "no"; }
 
 }  // namespace
@@ -72,7 +84,13 @@ int ZoDocForm::WriteBasicInfo(int n) {
     if (!any) return 157;
   }
   std::string title = DocLabelText(DocLabel::BasicTitle);
-  if (mode_ >= 4100) title += format("%04d", n);
+  if (mode_ >= 4100) {
+    char digits[16];
+    char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    const std::size_t k = static_cast<std::size_t>(end - digits);
+    if (n >= 0 && k < 4) title.append(4 - k, '0');
+    title.append(digits, end);
+  }
   if (EmitLine(title, 0)) return status_;
   int r = WriteLabelItem(n);
   if (r == 157) r = WriteFileItem(n);
@@ -95,7 +113,7 @@ int ZoDocForm::WriteLabelItem(int n) {
   const std::string name = orEmpty(info_->Vek_Name(n)), cls = orEmpty(info_->Instance_Name(n));
   std::string line = label + name;
   if (cls != name) line += "(" + cls + ")";
-  if (current()) line += format("[%010lu]", info_->VekRealID(n));
+  if (current()) appendId(line, info_->VekRealID(n));
   else line += format("[%04d]", n);
   ZoSimpleVek *target = ZoDocData::Icon_Target(info_->VekADD(n));
   if (target) line += "(" + VekReference(target) + ")";

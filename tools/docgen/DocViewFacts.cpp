@@ -1,13 +1,19 @@
 // The view facts the attribute lines show, read for a vek or for its icon.
 #include "kernel/Zokheart.h"
 #include "tools/docgen/ZoDocData.h"
+#include "platform/font/font.h"
 #include "wrapper/NxFont.h"
 
 namespace {
 
+// The weight of the font's metrics in hundreds, and 10 more for italic.
 int fontStyleOf(NxFont *f) {
   if (!f) return 0;
-  // The metrics report 400 for the default weight and 700 for bold.
+  pf::TextMetrics tm;
+  if (HFONT handle = NxGetFont(f); handle && pf::getTextMetrics(handle, &tm) && tm.weight > 0)
+    return tm.weight / 100 + (tm.italic ? 10 : 0);
+  // A font not made on the platform yet has the weight its style asks for:
+  // 400 for the default, 700 for bold.
   const int s = f->GetStyle();
   return ((s & 1) ? 7 : 4) + ((s & 2) ? 10 : 0);
 }

@@ -5,6 +5,7 @@
 #include "wrapper/NxColor.h"
 #include "wrapper/NxFont.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -503,7 +504,12 @@ char ZoDocData::Connect_RECEIVE_Prop(int n, int c) {
 
 namespace {
 
-void number15(char *out, std::size_t size, double d) { std::snprintf(out, size, "%-.*g", 15, d); }
+// "%-.*g" with 15 digits, which to_chars gives alike without the formatter.
+void number15(char *out, std::size_t size, double d) {
+  const std::to_chars_result r = std::to_chars(out, out + size - 1, d, std::chars_format::general, 15);
+  if (r.ec != std::errc()) std::snprintf(out, size, "%-.*g", 15, d);
+  else *r.ptr = 0;
+}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "tools/docgen/ZoDocEnv.h"
 #include "tools/docgen/ZoDocOutput.h"
 
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,25 @@ bool lead(unsigned char c) { return pf::isLeadByte(c); }
 
 void padTo(std::string &s, std::size_t column) {
   if (s.size() < column) s.append(column - s.size(), ' ');
+}
+
+// "(%+6d,%+6d)" with every "+" a space: each number right-aligned in six
+// characters, a minus sign only for negatives. Made by hand: it is written
+// twice for every vek of a list.
+void appendPair(std::string &s, int a, int b) {
+  auto field = [&s](int v) {
+    char digits[16];
+    char *end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    const std::size_t n = static_cast<std::size_t>(end - digits) + (v >= 0 ? 1 : 0);
+    if (n < 6) s.append(6 - n, ' ');
+    if (v >= 0) s += ' ';
+    s.append(digits, end);
+  };
+  s += '(';
+  field(a);
+  s += ',';
+  field(b);
+  s += ')';
 }
 
 // Text of the current language, made once per language in the system code page.
@@ -515,14 +535,11 @@ int ZoDocFormList::WriteVek(int n) {
   std::string label = indent;
   if (const char *name = info_->Vek_Name(n)) label += name;
   label.resize(FindBreak(label.c_str(), labelWidth_, 0));
-  char pos[64], size[64];
-  std::snprintf(pos, sizeof pos, "(%+6d,%+6d)", info_->Position_X(n), info_->Position_Y(n));
+  std::string pos, size;
+  appendPair(pos, info_->Position_X(n), info_->Position_Y(n));
   const int w = info_->Size_W(n), h = info_->Size_H(n);
   if (w == -1 || h == -1) return status_ = 123;
-  std::snprintf(size, sizeof size, "(%+6d,%+6d)", w, h);
-  for (char *p : {pos, size})
-    for (; *p; ++p)
-      if (*p == '+') *p = ' ';
+  appendPair(size, w, h);
   std::string slot, value;
   if (const char *name = info_->Output_Slot_Name(n)) {
     const char *type = info_->Output_Slot_Type(n);
@@ -537,10 +554,15 @@ int ZoDocFormList::WriteVek(int n) {
     if (value.size() >= 22) value.resize(FindBreak(value.c_str(), 22, 0));
   }
   std::string row = label;
+  row.reserve(labelWidth_ + 80);
   padTo(row, labelWidth_);
-  char rest[160];
-  std::snprintf(rest, sizeof rest, " %15s %15s ", pos, size);
-  row += rest;
+  // " %15s %15s ".
+  for (const std::string *p : {&pos, &size}) {
+    row += ' ';
+    if (p->size() < 15) row.append(15 - p->size(), ' ');
+    row += *p;
+  }
+  row += ' ';
   row += slot;
   padTo(row, labelWidth_ + 33 + 22);
   row += " ";

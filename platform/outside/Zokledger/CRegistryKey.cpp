@@ -39,6 +39,12 @@ long CRegistryKey::Write(const char *valueName, const char *text) {
   return pf::registryWriteString(root_, key_, valueName, text) ? kSuccess : kWriteFault;
 }
 
+long CRegistryKey::WriteStrings(const std::vector<std::pair<std::string, std::string>> &values) {
+  if (!open_) return kInvalidParameter;
+  if (readOnly_) return kAccessDenied;
+  return pf::registryWriteStrings(root_, key_, values) ? kSuccess : kWriteFault;
+}
+
 void CRegistryKey::Close() {
   open_ = false;
   key_.clear();

@@ -6,6 +6,8 @@
 #include "platform/registry/registry.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class CRegistryKey {
  public:
@@ -23,6 +25,8 @@ class CRegistryKey {
   // missing (2) or is not a string (13).
   long Read(const char *valueName, std::string &text);
   long Write(const char *valueName, const char *text);
+  // Several string values (name, text) written as one change.
+  long WriteStrings(const std::vector<std::pair<std::string, std::string>> &values);
   void Close();
 
   bool IsOpen() const { return open_; }

@@ -13,10 +13,13 @@
 #include "tools/docgen/ZoDocForm.h"
 #include "tools/docgen/ZoDocOutput.h"
 #include "tools/docgen/Zokscribe.h"
+#include "wrapper/NxFont.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <cstdio>
+#include <memory>
 #include <map>
 
 namespace {
@@ -57,6 +60,10 @@ class PanelModel : public ZoSimpleModel {
 };
 
 class Panel : public ZoSimpleVek {
+ public:
+  std::unique_ptr<NxFont> font;
+  NxFont *get_font() override { return font.get(); }
+
  protected:
   ZoSimpleModel *default_model() override { return new PanelModel; }
 };
@@ -104,6 +111,31 @@ struct Sections : zotest::HostDesk {
     return lf;
   }
 
+  // The same in the V3.0 layout (settings of the older format, one column
+  // of the given width), run by the generation driver.
+  std::string detailV30(std::initializer_list<ZoSimpleVek *> veks, int width = 100) {
+    ZoVekList list;
+    for (ZoSimpleVek *v : veks) list.append(v);
+    const std::string path = out.file("v30.txt");
+    std::remove(path.c_str());
+    env.SetVersion("");
+    env.SetTypeOfDetail(1), env.SetTypeOfList(0), env.SetOneColumn(1), env.SetTwoColumns(0);
+    env.SetLineLength(width), env.SetPageLength(40);
+    env.SetFilename(pf::toSystemPath(path).c_str());
+    CDocDlg owner(frame);
+    owner.SetSettings(&env);
+    owner.SetVekList(&list);
+    EXPECT_TRUE(owner.Create());
+    // Settings read from an older file leave the version empty.
+    qobject_cast<QLineEdit *>(zoasker::FindControl(&owner, 1076))->setText(QString());
+    qobject_cast<QComboBox *>(zoasker::FindControl(&owner, 1145))->setEditText(QString::fromStdString(pf::toSystemPath(path)));
+    owner.OnOK();
+    std::string text = zotest::readText(path), lf;
+    for (char c : text)
+      if (c != '\r') lf += c;
+    return lf;
+  }
+
   // {name} in the pattern becomes the vek's creation id in ten digits.
   static std::string ids(std::string text, const std::map<std::string, ZoSimpleVek *> &veks) {
     for (const auto &[name, v] : veks) {
@@ -137,10 +169,11 @@ TEST_F(Sections, EverySectionOfAConnectedVek) {
   meter->set_protection(1 | 512);
   meter->set_propagation_control(0x0f);
   env.SetItem(kAttr, 1), env.SetItem(kSlot, 1), env.SetItem(kConnect, 1);
-  items({kBasicFile, kBasicMemo, kBasicGroup, kBasicSharedcopy, kBasicIcon, kAttrPosition, kAttrFrame, kAttrColor,
-         kAttrProtect, kSlotName, kSlotType, kSlotValue, kSlotDictionary, kMySlot, kConnectVek, kConnectType,
-         kConnectSlot, kConnectPropagation});
-  env.SetLimitStringLength(1), env.SetLimitStringLengthNumber(3);
+  // The window's page sets the hidden items from their visible masters.
+  items({kBasicFile, kBasicMemo, kBasicGroup, kBasicSharedcopy, kBasicIconAndDisplay, kAttrGeometry, kAttrFrame,
+         kAttrColor, kAttrProtect, kSlotName, kSlotType, kSlotValue, kSlotDictionary, kMySlot, kConnectVek,
+         kConnectType, kConnectSlot, kConnectPropagation});
+  env.SetSlotLNumber(3);
   const std::string text = detail({meter});
   EXPECT_EQ(text, ids(R"([Vek Information]0001
   Label       :meter(Vek)[{meter}]
@@ -183,6 +216,82 @@ b")
       From(( )Unable Receive, ( )Unable Send)
 )",
                       {{"meter", meter}, {"board", board}}));
+}
+
+TEST_F(Sections, TheV30LayoutOfEverySection) {
+  Panel *board = made("board", 20, 30, nullptr);
+  Panel *meter = made("meter", 10, 20, board);
+  ASSERT_TRUE(meter->set_output(N("text")));
+  ASSERT_TRUE(meter->connect(board, N("text")));
+  char *two = N("first\nsecond\nthird");
+  meter->get_model()->set_value(N("text"), &two);
+  model(meter)->number = -2.5;
+  model(meter)->table = new ZoDictionary;
+  model(meter)->table->atPut(N("name"), N("a"));
+  meter->set_vek_memo(N("a memo far longer than the line is wide, written whole on one line, and longer still than that"));
+  meter->set_protection(1 | 512 | 1024);
+  // A bold italic font: its style is read from the font's metrics.
+  meter->font = std::make_unique<NxFont>("Arial", 16, 3);
+  meter->iconify();
+  ASSERT_NE(meter->get_icon(), nullptr);
+  env.SetVekInfo(1), env.SetItem(kAttr, 1), env.SetItem(kSlot, 1), env.SetItem(kConnect, 1), env.SetItem(kIcon, 1);
+  items({kBasicFile, kBasicMemo, kBasicGroup, kBasicSharedcopy, kBasicIcon, kBasicDisplay, kAttrPosition, kAttrSize,
+         kAttrFrame, kAttrColor, kAttrFont, kAttrProtect, kSlotName, kSlotType, kSlotValue, kSlotDictionary, kMySlot,
+         kConnectVek, kConnectType, kConnectSlot, kConnectPropagation, kIconLabel, kIconPosition, kIconProtect});
+  env.SetLimitStringLength(1), env.SetLimitStringLengthNumber(2);
+  // Numbers instead of creation ids; one item a line; the memo and the
+  // string wrapped to two lines; the block ends with the separator.
+  EXPECT_EQ(detailV30({meter}), R"([Vek Information]
+  Label       :meter(Vek)[0001]
+  File        :
+  Memo        :"
+a memo far longer than the line is wide, written whole on one line, and longer still than that
+"
+  Grouped     :no
+  Shared Copy :0
+  Minimization:yes
+              Display     :no
+[Attribute Information]
+Position(    30,    50)
+  Size(   100,    50)
+  Border      :Width(1)  Style(FLAT)
+  Color       :Foreground(  0,  0,  0)  Background(192,192,192)  Transparent(no)
+  Font        :Name(Arial)  Style(Bold italic)  Size(  12)
+  Prevent     :
+              (*)Paste          ( )Save       
+              (*)Move           ( )Delete     
+              ( )Resize         ( )Changing View
+              ( )Copy           ( )Connect
+              ( )Shared Copy    ( )Popup Menu 
+[Slot Information]
+  number(NUMBER) = -2.5
+ *text(STRING) = "
+first
+second
+"
+  flag(BOOLEAN) = true
+  table(DICTIONARY) = 
+    ("name","a")
+  go(COMMAND)
+  count(INT) = 
+[Connect Information]
+  Connect to:
+    (PASTING) text <> board(Vek)[0000] text
+  Control flow:
+      To  (( )Unable Receive, ( )Unable Send)
+      From(( )Unable Receive, ( )Unable Send)
+[Icon Infomartion]
+  Label       :Vek(Vek[0000])
+Position(    30,    50)
+  Prevent     :
+              (*)Paste          ( )Save       
+              ( )Move           ( )Delete     
+              ( )Resize         ( )Changing View
+              ( )Copy           (*)Connect
+              (*)Shared Copy    ( )Popup Menu 
+----------------------------------------------------------------------------------------------------
+
+)");
 }
 
 TEST_F(Sections, LinesSharedCopiesAndIcons) {
@@ -231,7 +340,7 @@ TEST_F(Sections, SlotsWithoutTypesAndALongMemo) {
   Panel *board = made("board", 20, 30, nullptr);
   board->set_vek_memo(N("a memo far longer than the line is wide, written whole on one line"));
   env.SetItem(kAttr, 1), env.SetItem(kSlot, 1);
-  items({kBasicMemo, kAttrPosition, kAttrSize, kSlotName, kSlotValue});
+  items({kBasicMemo, kAttrGeometry, kSlotName, kSlotValue});
   // The output slot is marked; a string and a dictionary without values, a
   // command without " = ".
   EXPECT_EQ(detail({board}), ids(R"([Vek Information]0001

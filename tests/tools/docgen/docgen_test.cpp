@@ -6,6 +6,7 @@
 #include "dialogs/authoring/ZoAskerSupport.h"
 #include "kernel/Zokheart.h"
 #include "platform/base/text.h"
+#include "platform/help/help.h"
 #include "platform/file/pathmap.h"
 #include "platform/profile/profile.h"
 #include "platform/qt/qtstring.h"
@@ -33,12 +34,18 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextBrowser>
+#include <QWhatsThis>
+#include <QAbstractItemView>
+#include <QDate>
 
 #include <sys/resource.h>
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -673,6 +680,350 @@ TEST_F(Generator, AfterCommandOpensOnlyTheWrittenDocument) {
   QDesktopServices::unsetUrlHandler("file");
   EXPECT_EQ(opened.source(), QUrl::fromLocalFile(QString::fromStdString(out.file("after.txt"))));
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marker)));
+}
+
+// ---- the pages ---------------------------------------------------------------
+
+struct Pages : Generator {
+  static QCheckBox *box(CDocPage *page, int id) {
+    auto *b = page->Check(id);
+    EXPECT_NE(b, nullptr) << id;
+    return b;
+  }
+  static void key(QWidget *d, int k, Qt::KeyboardModifiers m = {}) {
+    QTest::keyClick(d->windowHandle(), static_cast<Qt::Key>(k), m);
+    pf::processPendingMessages();
+  }
+  static QStringList tabs(CDocDlg *d) {
+    QStringList t;
+    for (int i = 0; i < d->Tabs()->count(); ++i) t << d->Tabs()->tabText(i);
+    return t;
+  }
+  static void rightClick(QWidget *w, QPoint at) {
+    QWidget *top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, w->mapTo(top, at));
+    pf::processPendingMessages();
+  }
+};
+
+TEST_F(Pages, TabsFollowTheStylesAndCtrlTabMovesBetweenThem) {
+  composition();
+  CDocDlg *d = open();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(tabs(d), QStringList{"Main"});
+  tick(d->Page1()->list);
+  EXPECT_EQ(tabs(d), (QStringList{"Main", "Options"}));
+  tick(d->Page1()->detail);
+  EXPECT_EQ(tabs(d), (QStringList{"Main", "Select Data", "Options"}));
+  // Ctrl+Tab from a control of the page: Main, Select Data, Options, Main.
+  EXPECT_TRUE(d->Page1()->list->hasFocus());
+  key(d, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(d->CurrentPage(), d->Page2());
+  EXPECT_TRUE(d->Page2()->Control(1116)->hasFocus());
+  key(d, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(d->CurrentPage(), d->Page3());
+  EXPECT_TRUE(d->Page3()->Control(1138)->hasFocus());
+  key(d, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(d->Tabs()->currentIndex(), 0);
+  EXPECT_EQ(d->CurrentPage(), d->Page1());
+  // Ctrl+Shift+Tab on Main goes to the last tab, with two tabs as with three.
+  key(d, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(d->CurrentPage(), d->Page3());
+  key(d, Qt::Key_Tab, Qt::ControlModifier);
+  tick(d->Page1()->detail);
+  EXPECT_EQ(tabs(d), (QStringList{"Main", "Options"}));
+  key(d, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(d->Tabs()->currentIndex(), 1);
+  EXPECT_EQ(d->CurrentPage(), d->Page3());
+  // Enter inside a page neither closes nor generates.
+  key(d, Qt::Key_Return);
+  EXPECT_FALSE(gone());
+  // Opened on the whole desk top: the selection and its relations stay off.
+  key(d, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_TRUE(d->Page1()->all->isChecked());
+  EXPECT_FALSE(d->Page1()->selected->isEnabled());
+  tick(d->Page1()->detail);
+  for (int id : {1101, 1103, 1105, 1107, 1109, 1111}) EXPECT_FALSE(d->Page1()->Control(id)->isEnabled()) << id;
+  click(control(d, 2));
+}
+
+TEST_F(Pages, RangeChecksRefuseAndKeepThePage) {
+  composition();
+  CDocDlg *d = open();
+  ASSERT_NE(d, nullptr);
+  tick(d->Page1()->detail);
+  key(d, Qt::Key_Tab, Qt::ControlModifier);
+  CPage2 *p2 = d->Page2();
+  ASSERT_EQ(d->CurrentPage(), p2);
+  auto *lines = qobject_cast<QLineEdit *>(p2->Control(1131));
+  // The line count is on while the slot values are.
+  EXPECT_FALSE(lines->isEnabled());
+  tick(box(p2, 1033));
+  ASSERT_TRUE(lines->isEnabled());
+  type(lines, "0");
+  QStringList prompts;
+  Answer answer([&](QWidget *w) {
+    if (auto *m = qobject_cast<QMessageBox *>(w)) {
+      prompts << m->text();
+      pressButton(w, QMessageBox::Ok);
+    }
+  });
+  // Unchecking the slot switch, leaving the page, OK: each refused.
+  tick(box(p2, 1027));
+  EXPECT_TRUE(box(p2, 1027)->isChecked());
+  key(d, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(d->CurrentPage(), p2);
+  EXPECT_EQ(d->Tabs()->currentIndex(), 1);
+  zotest::clickInWindow(d->Tabs(), d->Tabs()->tabRect(2).center());
+  EXPECT_EQ(d->CurrentPage(), p2);
+  EXPECT_EQ(d->Tabs()->currentIndex(), 1);
+  type(qobject_cast<QComboBox *>(control(d, 1145))->lineEdit(), systemPath("never.txt"));
+  click(control(d, 1));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out.file("never.txt"))));
+  ASSERT_EQ(prompts.size(), 4);
+  for (const QString &p : prompts) EXPECT_EQ(p, "Please enter an integer between 1 and 9999.");
+  // A number in range lets the page go; the arrows step within the range.
+  type(lines, "9999");
+  const auto arrows = p2->Control(1136)->findChildren<QToolButton *>();
+  ASSERT_EQ(arrows.size(), 2);
+  click(arrows[0]);
+  EXPECT_EQ(lines->text(), "9999");
+  click(arrows[1]);
+  EXPECT_EQ(lines->text(), "9998");
+  tick(box(p2, 1027));
+  EXPECT_FALSE(box(p2, 1027)->isChecked());
+  EXPECT_FALSE(lines->isEnabled());
+  EXPECT_FALSE(p2->Control(1029)->isEnabled());
+  // All Select checks every box; Clear leaves the four switches and no item.
+  click(p2->Control(1133));
+  for (QCheckBox *b : p2->findChildren<QCheckBox *>()) EXPECT_TRUE(b->isChecked()) << b->objectName().toStdString();
+  click(p2->Control(1135));
+  for (QCheckBox *b : p2->findChildren<QCheckBox *>()) {
+    const int id = zoasker::ControlId(b);
+    const bool group = id == 1116 || id == 1027 || id == 1147 || id == 1044;
+    EXPECT_EQ(b->isChecked(), group) << id;
+  }
+  EXPECT_EQ(prompts.size(), 4);
+  key(d, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(d->CurrentPage(), d->Page3());
+
+  // The V3.0 page lengths come from settings only; out of range, every
+  // generation and every save stops with their message.
+  struct Case {
+    const char *key, *value, *message;
+  } cases[] = {{"LineLength", "50", "The length of a line must be between 70 and 999"},
+               {"PageLength", "1000", "The number of lines in a page must be between 40 and 999"}};
+  for (const Case &c : cases) {
+    const std::string env = out.file(std::string(c.key) + ".zodenv");
+    ZoDocEnv settings;
+    settings.SetVersion("V4.0");
+    settings.SetTypeOfList(1);
+    settings.SetLineLength(100);
+    ASSERT_EQ(settings.Write(pf::toSystemPath(env).c_str()), 1);
+    pf::writePrivateProfileString("Format", c.key, c.value, pf::toSystemPath(env).c_str());
+    type(qobject_cast<QComboBox *>(control(d, 1146))->lineEdit(), pf::toSystemPath(env));
+    click(control(d, 1085));
+    // Reading still works; what the pages held before may be refused first.
+    prompts.clear();
+    const std::string before = zotest::readText(env);
+    click(control(d, 1084));
+    click(control(d, 1));
+    EXPECT_EQ(prompts, (QStringList{c.message, c.message})) << c.key;
+    EXPECT_EQ(zotest::readText(env), before);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out.file("never.txt"))));
+  }
+  click(control(d, 2));
+}
+
+TEST_F(Pages, HeaderPatternsTemplatesAndTheStatisticsStyle) {
+  // The template folder: built-in names take their places, other files and
+  // a bare ending are not offered.
+  zotest::TempDir formats;
+  for (const char *f : {"my.FDF", "RTF LIST.FDF", "HTML LIST.fdf", "x.txt", ".fdf"})
+    zotest::writeText(formats.file(f), "");
+  pf::registryWriteString(pf::RegistryRoot::LocalMachine, "Software\\Korvalt\\Vekmosaicworks\\4.1\\INI\\Vekmosaicworks",
+                          "DocFormatPath", pf::toSystemPath(formats.path()));
+  composition();
+  CDocDlg *d = open();
+  ASSERT_NE(d, nullptr);
+  QComboBox *styles = d->Page1()->otherFormat;
+  QStringList names;
+  for (int i = 0; i < styles->count(); ++i) names << styles->itemText(i);
+  EXPECT_EQ(names, (QStringList{"Statistics", "HTML LIST", "RTF LIST", "my"}));
+  EXPECT_FALSE(styles->isEnabled());
+  tick(d->Page1()->other);
+  ASSERT_TRUE(styles->isEnabled());
+  // The tabs follow the position: a detail template has items to choose.
+  EXPECT_EQ(tabs(d), (QStringList{"Main", "Options"}));
+  click(styles);
+  ASSERT_TRUE(zotest::waitUntil([styles] { return styles->view()->isVisible(); }));
+  QTest::keyClick(styles->view()->window()->windowHandle(), Qt::Key_Home);
+  QTest::keyClick(styles->view()->window()->windowHandle(), Qt::Key_Down);
+  QTest::keyClick(styles->view()->window()->windowHandle(), Qt::Key_Return);
+  pf::processPendingMessages();
+  EXPECT_EQ(styles->currentText(), "HTML LIST");
+  EXPECT_EQ(tabs(d), (QStringList{"Main", "Select Data", "Options"}));
+  click(styles);
+  ASSERT_TRUE(zotest::waitUntil([styles] { return styles->view()->isVisible(); }));
+  QTest::keyClick(styles->view()->window()->windowHandle(), Qt::Key_Home);
+  QTest::keyClick(styles->view()->window()->windowHandle(), Qt::Key_Return);
+  pf::processPendingMessages();
+  EXPECT_EQ(tabs(d), (QStringList{"Main", "Options"}));
+
+  // The file header's list offers the patterns with the time now; a pick
+  // leaves the bare pattern.
+  key(d, Qt::Key_Tab, Qt::ControlModifier);
+  CPage3 *p3 = d->Page3();
+  ASSERT_EQ(d->CurrentPage(), p3);
+  auto *header = qobject_cast<QComboBox *>(p3->Control(1013));
+  EXPECT_FALSE(header->isEnabled());
+  tick(box(p3, 1144));
+  ASSERT_TRUE(header->isEnabled());
+  // Alt+Down drops the list down.
+  click(header->lineEdit());
+  QTest::keyClick(d->windowHandle(), Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(zotest::waitUntil([header] { return header->view()->isVisible(); }));
+  QStringList offered;
+  for (int i = 0; i < header->count(); ++i) offered << header->itemText(i);
+  ASSERT_EQ(header->count(), 6) << offered.join("|").toStdString();
+  EXPECT_TRUE(header->itemText(2).startsWith("\\O \\D,\\Y (")) << header->itemText(2).toStdString();
+  QWindow *list = header->view()->window()->windowHandle();
+  // The list's cursor starts on its first entry.
+  for (int i = 0; i < 2; ++i) QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Return);
+  pf::processPendingMessages();
+  zotest::waitUntil([header] { return header->currentText() == "\\O \\D,\\Y"; });
+  ASSERT_EQ(header->currentText(), "\\O \\D,\\Y");
+  // Type the header instead, as "Made \Y": the document starts with it.
+  type(header->lineEdit(), "Made \\Y");
+  generate(d, false, false, systemPath("stats"));
+  ASSERT_TRUE(zotest::waitUntil(gone));
+  const std::string year = std::to_string(QDate::currentDate().year());
+  const std::string text = zotest::readText(out.file("stats.txt"));
+  EXPECT_EQ(text.rfind("Made " + year + "\r\n\r\n[Statistics]\r\n  Vek(Total4):\r\n", 0), 0u) << text;
+  pf::registryDeleteValue(pf::RegistryRoot::LocalMachine, "Software\\Korvalt\\Vekmosaicworks\\4.1\\INI\\Vekmosaicworks",
+                          "DocFormatPath");
+}
+
+TEST_F(Pages, ARunDisablesTheListedControlsAndGivesThemBack) {
+  for (int i = 0; i < 1500; ++i) made(("v" + std::to_string(i)).c_str(), 10 + i % 50, 10, 50, 20, nullptr, "number", i);
+  CDocDlg *d = open();
+  ASSERT_NE(d, nullptr);
+  tick(d->Page1()->detail);
+  // The state of every page control with an id, before, during and after.
+  auto states = [d] {
+    std::map<std::string, bool> s;
+    for (CDocPage *p : {static_cast<CDocPage *>(d->Page1()), static_cast<CDocPage *>(d->Page2()),
+                        static_cast<CDocPage *>(d->Page3()), static_cast<CDocPage *>(d->Page4())})
+      for (QWidget *w : p->findChildren<QWidget *>())
+        if (int id = zoasker::ControlId(w)) s[std::to_string(p == d->Page4() ? 4 : p == d->Page3() ? 3 : p == d->Page2() ? 2 : 1) + ":" + std::to_string(id)] = w->isEnabled();
+    return s;
+  };
+  const auto before = states();
+  std::map<std::string, bool> during;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!control(d, 1082)->isEnabled()) return;
+    poll.stop();
+    during = states();
+    click(control(d, 1082));
+  });
+  poll.start(1);
+  generate(d, false, true, systemPath("run.txt"));
+  ASSERT_FALSE(during.empty());
+  const std::set<std::string> listed = [] {
+    std::set<std::string> l;
+    for (int id : {1089, 1090, 1092, 1094, 1096, 1099, 1101, 1103, 1105, 1107, 1109, 1111}) l.insert("1:" + std::to_string(id));
+    for (int id : {1116, 1118, 1120, 1122, 1124, 1126, 1148, 1149, 1021, 1164, 1023, 1025, 1027, 1029, 1031, 1033, 1131,
+                   1158, 1035, 1147, 1037, 1038, 1039, 1040, 1042, 1044, 1045, 1047, 1049, 1150, 1055, 1057, 1059, 1061,
+                   1133, 1135})
+      l.insert("2:" + std::to_string(id));
+    for (int id : {1138, 1144, 1013, 1142}) l.insert("3:" + std::to_string(id));
+    return l;
+  }();
+  EXPECT_EQ(listed.size(), 52u);
+  for (const auto &[id, on] : before) {
+    if (listed.count(id)) EXPECT_FALSE(during[id]) << id;
+    else EXPECT_EQ(during[id], on) << id;
+  }
+  EXPECT_TRUE(before.at("4:1002"));
+  EXPECT_TRUE(before.at("2:1015"));
+  EXPECT_FALSE(before.at("1:1099"));
+  EXPECT_EQ(states(), before);
+  click(control(d, 2));
+}
+
+TEST_F(Pages, EveryControlAnswersHelpWithItsTopic) {
+  composition();
+  const char *key = "Software\\Korvalt\\Vekmosaicworks\\4.1\\INI\\Vekmosaicworks";
+  pf::RegistryValue installed;
+  ASSERT_TRUE(pf::registryReadValue(pf::RegistryRoot::LocalMachine, key, "SysHelpPath", &installed));
+  const std::string page = std::string(std::getenv("ZO_HOME_DIR")) + "/help/zokscribe.html";
+  const std::string shipped = zotest::readText(page), topic = page + "#";
+  pf::helpClose();
+  // Without the help folder, F1 shows nothing.
+  pf::registryDeleteValue(pf::RegistryRoot::LocalMachine, key, "SysHelpPath");
+  CDocDlg *d = open();
+  ASSERT_NE(d, nullptr);
+  click(qobject_cast<QComboBox *>(control(d, 1145))->lineEdit());
+  QTest::keyClick(d->windowHandle(), Qt::Key_F1);
+  EXPECT_FALSE(pf::helpIsOpen()) << pf::helpShowing();
+  click(control(d, 2));
+  pf::registryWriteString(pf::RegistryRoot::LocalMachine, key, "SysHelpPath", installed.bytes.c_str());
+  d = open();
+  ASSERT_NE(d, nullptr);
+  tick(d->Page1()->detail);
+  // F1 on the output name shows the combo box's topic, not its edit part's.
+  click(qobject_cast<QComboBox *>(control(d, 1145))->lineEdit());
+  QTest::keyClick(d->windowHandle(), Qt::Key_F1);
+  EXPECT_EQ(pf::helpShowing(), topic + "1145");
+  // Every control of every page that takes the focus: its own topic.
+  for (CDocPage *p : {static_cast<CDocPage *>(d->Page1()), static_cast<CDocPage *>(d->Page2()),
+                      static_cast<CDocPage *>(d->Page3())}) {
+    while (d->CurrentPage() != p) Pages::key(d, Qt::Key_Tab, Qt::ControlModifier);
+    for (QWidget *w : p->findChildren<QWidget *>()) {
+      const int id = zoasker::ControlId(w);
+      if (!id || !w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus) continue;
+      w->setFocus();
+      pf::helpClose();
+      QTest::keyClick(d->windowHandle(), Qt::Key_F1);
+      EXPECT_EQ(pf::helpShowing(), topic + std::to_string(id)) << id;
+      EXPECT_NE(shipped.find("name=\"" + std::to_string(id) + "\""), std::string::npos) << id;
+    }
+  }
+  // The tab strip and the Help button have no topic.
+  pf::helpClose();
+  d->Tabs()->setFocus();
+  QTest::keyClick(d->windowHandle(), Qt::Key_F1);
+  control(d, 57672)->setFocus();
+  QTest::keyClick(d->windowHandle(), Qt::Key_F1);
+  EXPECT_FALSE(pf::helpIsOpen());
+  // Right-click: no menu on the Help button; "What's This?" on a page control.
+  QStringList menus;
+  QTimer menu;
+  QObject::connect(&menu, &QTimer::timeout, [&] {
+    auto *p = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!p || !p->isVisible() || !p->windowHandle() || !p->windowHandle()->isExposed()) return;
+    menus << p->actions().first()->text();
+    QTest::keyClick(p->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(p->windowHandle(), Qt::Key_Return);
+  });
+  menu.start(10);
+  QWidget *helpButton = control(d, 57672);
+  rightClick(helpButton, helpButton->rect().center());
+  EXPECT_TRUE(menus.isEmpty());
+  QWidget *memo = d->Page3()->Control(1142);
+  rightClick(memo, QPoint(6, memo->height() / 2));
+  ASSERT_TRUE(zotest::waitUntil([&] { return !menus.isEmpty() && pf::helpIsOpen(); }));
+  EXPECT_EQ(menus, QStringList{"&What's This?"});
+  EXPECT_EQ(pf::helpShowing(), topic + "1142");
+  // The caption's help: help mode, then a click on a control.
+  QWhatsThis::enterWhatsThisMode();
+  zotest::clickInWindow(control(d, 1084));
+  EXPECT_EQ(pf::helpShowing(), topic + "1084");
+  menu.stop();
+  pf::helpClose();
+  click(control(d, 2));
 }
 
 }  // namespace

@@ -21,6 +21,15 @@ TEST(RegistryKey, UserKeysAreCreatedOnOpenMachineKeysOnlyRead) {
   std::string kept = "kept";
   EXPECT_NE(key.Read("Missing", kept), 0);
   EXPECT_EQ(kept, "kept");
+  // Several values as one change, found by the next run of the store.
+  EXPECT_EQ(key.WriteStrings({{"Value", "again"}, {"Other", "too"}}), 0);
+  key.Close();
+  pf::registryReload();
+  ASSERT_EQ(key.Open(HKEY_CURRENT_USER, "Software\\Test\\First\\Run"), 0);
+  for (auto [name, want] : {std::pair{"Value", "again"}, std::pair{"Other", "too"}}) {
+    EXPECT_EQ(key.Read(name, text), 0);
+    EXPECT_EQ(text, want);
+  }
   key.Close();
   EXPECT_EQ(key.Open(HKEY_CURRENT_USER, "Software\\Test\\Second"), 0);
   key.Close();
@@ -31,6 +40,7 @@ TEST(RegistryKey, UserKeysAreCreatedOnOpenMachineKeysOnlyRead) {
   pf::registryWriteString(HKEY_LOCAL_MACHINE, "Software\\Test\\Here", "Value", "there");
   ASSERT_EQ(machine.Open(HKEY_LOCAL_MACHINE, "Software\\Test\\Here"), 0);
   EXPECT_NE(machine.Write("Value", "changed"), 0);
+  EXPECT_NE(machine.WriteStrings({{"Value", "changed"}}), 0);
   EXPECT_EQ(machine.Read("Value", text), 0);
   EXPECT_EQ(text, "there");
 }
