@@ -285,6 +285,12 @@ struct Samples : Help {
       if (!std::strcmp(v->get_class_name(), s.cls))
         for (root = v; root->get_parent();) root = root->get_parent();
     if (s.operational) {
+      // The windows the sample's load opened and closed may leave no window
+      // active (no window manager gives it back here): the person clicks
+      // into the main window before the key.
+      frame->activateWindow();
+      QApplication::setActiveWindow(frame);
+      EXPECT_TRUE(zotest::waitUntil([&] { return QApplication::activeWindow() == frame; }, 5000));
       QTest::keyClick(frame, Qt::Key_M, Qt::ControlModifier);
       EXPECT_TRUE(host.Desk()->IsRuntime());
       EXPECT_TRUE(zotest::waitUntil(
