@@ -4,15 +4,16 @@
 // once with the window shown; the timed runs draw into the window's picture
 // with the window hidden, so the screen's own copy of a step is not timed).
 // The line wipe of type 30 pauses a millisecond more than its speed, and the
-// diagonal slides make no steps at all without a speed: these run at speed 1
-// and are measured in the thread's processor time, which their pauses (spent
-// asleep) leave out.
+// diagonal slides make no steps at all without a speed: these run at speed 1,
+// and their timed runs start with a request to close a window, after which,
+// as for a user who closes the window during an effect, no pause waits.
 #include "bench/ratios.h"
 #include "bench/saveload_fixture.h"
 #include "platform/qt/windowwidget.h"
 #include "veks/media/effects/Tolvvista.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -31,7 +32,7 @@ constexpr int kWidth = 1024, kHeight = 768;
 struct Family {
   const char *name;
   std::vector<int> types;
-  int speed = 0;  // 1: timed by the processor, without the pauses' sleep
+  int speed = 0;  // 1: paced, timed with its pauses cut short
 };
 
 const std::vector<Family> kFamilies = {
@@ -64,6 +65,7 @@ const std::vector<Family> kFamilies = {
 
 ZoVEViewVek *overlay = nullptr;
 QWidget *widget = nullptr;
+QWidget *hurry = nullptr;  // a window never shown, asked to close
 
 // Counts the steps the window shows.
 struct StepCounter : QObject {
@@ -74,12 +76,16 @@ struct StepCounter : QObject {
   }
 };
 
-void play(int type, int speed) {
+void play(int type, int speed, bool hurried = false) {
   auto *m = static_cast<ZoVEViewModel *>(overlay->get_model());
   m->draw_type = type;
   m->draw_speed = speed;
   overlay->update_view(1);
+  // The effect's first pause serves the close: from then on none waits.
+  if (hurried) QCoreApplication::postEvent(hurry, new QCloseEvent);
   overlay->update_view(2);
+  // The close the effect held is served now, outside the next one.
+  if (hurried) QCoreApplication::sendPostedEvents(hurry);
 }
 
 std::map<std::string, long> &stepsOf() {
@@ -91,7 +97,7 @@ void BM_Family(benchmark::State &state) {
   const Family &f = kFamilies[std::size_t(state.range(0))];
   state.SetLabel(f.name);
   for (auto _ : state)
-    for (int t : f.types) play(t, f.speed);
+    for (int t : f.types) play(t, f.speed, f.speed > 0);
 }
 
 void BM_DrawImage(benchmark::State &state) {
@@ -123,6 +129,9 @@ int main(int argc, char **argv) {
     }
   }
   QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  QWidget hurryWindow;
+  hurry = &hurryWindow;
   if (pf::screenSize().x < kWidth + 40 || pf::screenSize().y < kHeight + 40) {
     std::fprintf(stderr, "the screen (%d x %d) cannot hold the %d x %d overlay's window\n", pf::screenSize().x,
                  pf::screenSize().y, kWidth, kHeight);
@@ -152,20 +161,14 @@ int main(int argc, char **argv) {
   // What is timed is the drawing: the screen's own copy of each step is left out.
   widget->hide();
   for (std::size_t i = 0; i < kFamilies.size(); ++i) {
-    auto *family = benchmark::RegisterBenchmark("BM_Family", BM_Family)->Arg(int(i))->Unit(benchmark::kMillisecond);
-    // A paced family sleeps most of its run: a few runs give its processor time.
-    if (kFamilies[i].speed) family->Iterations(3);
+    benchmark::RegisterBenchmark("BM_Family", BM_Family)->Arg(int(i))->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DrawImage", BM_DrawImage)->Arg(int(i))->Unit(benchmark::kMillisecond);
   }
   return runWithRatios(&argc, argv, [](const RatioReporter &r) {
     for (std::size_t i = 0; i < kFamilies.size(); ++i) {
       const std::string arg = std::to_string(i);
       std::printf("%-32s %6ld steps  ", kFamilies[i].name, stepsOf()[kFamilies[i].name]);
-      const std::string family = "BM_Family/" + arg + (kFamilies[i].speed ? "/iterations:3" : "");
-      if (kFamilies[i].speed)
-        r.cpuRatio("processor time / drawImage per step", family, "BM_DrawImage/" + arg);
-      else
-        r.ratio("drawing / drawImage per step", family, "BM_DrawImage/" + arg);
+      r.ratio("drawing / drawImage per step", "BM_Family/" + arg, "BM_DrawImage/" + arg);
     }
   });
 }

@@ -15,10 +15,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &r : runs)
-      if (r.iterations > 0 && !r.error_occurred) {
+      if (r.iterations > 0 && !r.error_occurred)
         ns_[r.benchmark_name()] = r.real_accumulated_time * 1e9 / double(r.iterations);
-        cpu_[r.benchmark_name()] = r.cpu_accumulated_time * 1e9 / double(r.iterations);
-      }
   }
 
   // Wall-clock nanoseconds per iteration of a run, 0 when it did not run.
@@ -35,17 +33,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
       return 0;
     }
     return print(label, x, y);
-  }
-
-  // The same with the processor time of the benchmark's thread: a run that
-  // sleeps (a paced drawing) against one that does not.
-  double cpuRatio(const std::string &label, const std::string &a, const std::string &b) const {
-    auto x = cpu_.find(a), y = cpu_.find(b);
-    if (x == cpu_.end() || y == cpu_.end() || x->second <= 0 || y->second <= 0) {
-      std::printf("%-48s missing (%s or %s did not run)\n", label.c_str(), a.c_str(), b.c_str());
-      return 0;
-    }
-    return print(label, x->second, y->second);
   }
 
   // "<label>: <a> / <b> = <ratio>x" for two times measured otherwise.
@@ -69,7 +56,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> ns_;
-  std::map<std::string, double> cpu_;
 };
 
 // The middle of a set of times (the mean of the middle two of an even set).
