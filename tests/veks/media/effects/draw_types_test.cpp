@@ -79,6 +79,84 @@ const std::map<int, Expect> kExpected = {
          for (int c = row % 2; c < 8; c += 2) r += QRect(bx[c], by[row], bx[c + 1] - bx[c], k);
        return r;
      }},
+    // The old picture moves down and right by the truncated offsets, which
+    // start at 1 and grow by W / 200 and H / 200; steps that move it by less
+    // than a pixel show the same frame.
+    {8, [](int k, int W, int H) -> std::optional<QRegion> {
+       const float ex = float(W) * 0.01f * 1.0f * 0.5f, ey = float(H) * 0.01f * 1.0f * 0.5f;
+       int n = 0, px = -1, py = -1;
+       for (float ox = std::max(ex, 1.0f), oy = std::max(ey, 1.0f); float(W) > ox && float(H) > oy; ox += ex, oy += ey) {
+         const int dx = int(ox), dy = int(oy);
+         if (dx == px && dy == py) continue;
+         px = dx, py = dy;
+         if (++n == k) return QRegion(0, 0, W, H).subtracted(QRect(dx, dy, W - dx, H - dy));
+       }
+       return std::nullopt;
+     }},
+    // Box out: the box grows from the centre by the step ratios on each side.
+    {12, [](int k, int W, int H) -> std::optional<QRegion> {
+       const float d = float(W >= 100 && H >= 100 ? 100 : std::min(W, H)), rx = float(W) / d, ry = float(H) / d;
+       float l = float(W) / 2 - rx, r = float(W) / 2 + rx, t = float(H) / 2 - ry, b = float(H) / 2 + ry;
+       for (int i = 1; i < k; ++i) l -= rx, r += rx, t -= ry, b += ry;
+       const QRect box(int(l), int(t), int(r) - int(l), int(b) - int(t));
+       // The frame shows at the next step's pause, which needs a box inside the area.
+       if (!(l - rx > 0 && r + rx < float(W) && t - ry > 0 && b + ry < float(H))) return std::nullopt;
+       return QRegion(box);
+     }},
+    // Line wipe left to right, bottom to top: ten rows of the first of ten
+    // strips between pauses.
+    {31, [](int k, int W, int H) -> std::optional<QRegion> {
+       int b[11];
+       ZoVEViewVek::split_steps(W, 10, b);
+       if (10 * k > H) return std::nullopt;
+       return QRegion(QRect(0, H - 10 * k, b[1], 10 * k));
+     }},
+    // Sheared stripes: lines 0 to k - 1 of every band of c = max(W, H) / 8
+    // rows in pattern P.
+    {39, [](int k, int W, int H) -> std::optional<QRegion> {
+       const int c = std::max(std::max(W, H) / 8, 1);
+       if (k >= c) return std::nullopt;
+       QRegion r;
+       for (int i = 0; i < k; ++i)
+         for (int y = i; y < H; y += c)
+           for (int x0 = 0; x0 + i < W; x0 += 2 * c) r += QRect(x0 + i, y, std::min(c, W - x0 - i), 1);
+       return r;
+     }},
+    // Grid stripes of 16 x 16: lines 0 to k - 1 of the cells in the even columns.
+    {42, [](int k, int W, int H) -> std::optional<QRegion> {
+       if (k >= H / 16) return std::nullopt;
+       int bx[17], by[17];
+       ZoVEViewVek::split_steps(W, 16, bx);
+       ZoVEViewVek::split_steps(H, 16, by);
+       QRegion r;
+       for (int row = 0; row < 16; ++row)
+         for (int c = 0; c < 16; c += 2) r += QRect(bx[c], by[row], bx[c + 1] - bx[c], k);
+       return r;
+     }},
+    // Spiral from the centre, counter-clockwise, on 16 x 16 cells: the centre
+    // ring's cells top-left, bottom-left, bottom-right, top-right.
+    {44, [](int k, int W, int H) -> std::optional<QRegion> {
+       if (k > 4) return std::nullopt;
+       int bx[17], by[17];
+       ZoVEViewVek::split_steps(W, 16, bx);
+       ZoVEViewVek::split_steps(H, 16, by);
+       const int cells[4][2] = {{7, 7}, {8, 7}, {8, 8}, {7, 8}};  // row, column
+       QRegion r;
+       for (int i = 0; i < k; ++i) {
+         const int row = cells[i][0], c = cells[i][1];
+         r += QRect(bx[c], by[row], bx[c + 1] - bx[c], by[row + 1] - by[row]);
+       }
+       return r;
+     }},
+    // Four boxes grow from the corners by the step ratios.
+    {75, [](int k, int W, int H) -> std::optional<QRegion> {
+       const float d = float(W >= 100 && H >= 100 ? 100 : std::min(W, H)), rx = float(W) / d, ry = float(H) / d;
+       float bw = 0, bh = 0;
+       for (int i = 0; i < k; ++i) bw += rx, bh += ry;
+       if (int(bw + rx) > W / 2 || int(bh + ry) > H / 2) return std::nullopt;
+       const int w = int(bw), h = int(bh);
+       return QRegion(0, 0, w, h) + QRegion(W - w, 0, w, h) + QRegion(0, H - h, w, h) + QRegion(W - w, H - h, w, h);
+     }},
     // Interlaced lines: frame k shows the lines of passes 1 to k; the
     // flashes show nothing new while they paint.
     {48, [](int k, int W, int H) -> std::optional<QRegion> { return passLines(k, W, H); }},
