@@ -4,7 +4,8 @@
 // once with the window shown; the timed runs draw into the window's picture
 // with the window hidden, so the screen's own copy of a step is not timed).
 // The line wipe of type 30 pauses a millisecond more than its speed, and the
-// diagonal slides make no steps at all without a speed: these run at speed 1,
+// slides out diagonally and in from a corner make no steps at all without a
+// speed: these run at speed 1,
 // and their timed runs start with a request to close a window, after which,
 // as for a user who closes the window during an effect, no pause waits.
 #include "bench/ratios.h"
