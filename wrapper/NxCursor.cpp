@@ -26,9 +26,13 @@ bool NxCursorPlane(NxImage *image, int size, std::vector<std::uint8_t> *plane) {
   }
   const std::uint32_t stride = pf::dibRowBytes(size, 1);
   plane->assign(std::size_t(stride) * unsigned(size), 0);
-  if (d == 1 && image->d_.header && image->d_.dataWidth == unsigned(size) && image->d_.dataHeight == unsigned(size)) {
+  const unsigned char *rows = d == 1 && image->d_.header && image->d_.dataWidth == unsigned(size) &&
+                                      image->d_.dataHeight == unsigned(size)
+                                  ? image->dataPixels()
+                                  : nullptr;
+  if (rows) {
     for (int y = 0; y < size; ++y)
-      std::memcpy(plane->data() + std::size_t(y) * stride, image->d_.pixels + std::size_t(size - 1 - y) * stride, stride);
+      std::memcpy(plane->data() + std::size_t(y) * stride, rows + std::size_t(size - 1 - y) * stride, stride);
     return true;
   }
   if (!image->d_.bitmap && !image->makeBitmap()) return false;

@@ -158,6 +158,7 @@ NxImage::NxImage() = default;
 NxImage::~NxImage() { clear(); }
 
 void NxImage::clear() {
+  pf::deleteBitmap(d_.source);
   pf::deleteBitmap(d_.bitmap);
   pf::deletePalette(d_.palette);
   deleteImageInfo(d_.header);
@@ -166,14 +167,24 @@ void NxImage::clear() {
 }
 
 NxImage::NxImage(const NxImage &other) : NxObject(other) {
-  if (!other.d_.palette || !other.d_.header || !other.d_.pixels) return;
+  if (!other.d_.palette || !other.d_.header || (!other.d_.pixels && !other.d_.source)) return;
   Record r;
   r.palette = pf::copyPalette(other.d_.palette);
-  r.bitmap = pf::stretchDIBitmap(other.d_.header, other.d_.pixels, int(other.d_.width), int(other.d_.height));
   r.header = copyHeader(other.d_.header);
-  r.pixels = r.header ? copyPixels(other.d_.pixels, other.d_.header->sizeImage) : nullptr;
-  if (!r.palette || !r.bitmap || !r.header || !r.pixels) {
+  bool made;
+  if (other.d_.source) {
+    // The picture at the data's size is shared, not read back into rows.
+    r.source = pf::shareBitmap(other.d_.source);
+    r.bitmap = r.source ? pf::stretchBitmap(r.source, int(other.d_.width), int(other.d_.height)) : nullptr;
+    made = r.source && r.bitmap;
+  } else {
+    r.bitmap = pf::stretchDIBitmap(other.d_.header, other.d_.pixels, int(other.d_.width), int(other.d_.height));
+    r.pixels = r.header ? copyPixels(other.d_.pixels, other.d_.header->sizeImage) : nullptr;
+    made = r.bitmap && r.pixels;
+  }
+  if (!r.palette || !r.header || !made) {
     pf::deletePalette(r.palette);
+    pf::deleteBitmap(r.source);
     pf::deleteBitmap(r.bitmap);
     deleteImageInfo(r.header);
     deleteImageData(r.pixels);
@@ -244,7 +255,7 @@ char NxImage::SaveImage(NxPath *path) {
   // A loaded picture has its device bitmap made first; and nothing is
   // created before there is something to write, so that a failed save never
   // replaces an existing file with an empty one.
-  if (!d_.bitmap && d_.header && d_.pixels) makeBitmap();
+  if (!d_.bitmap) makeBitmap();
   if (!d_.bitmap) return 0;
   pf::BitmapInfoHeader *h = nullptr;
   unsigned char *p = nullptr;
@@ -270,6 +281,7 @@ char NxImage::SetImage(unsigned width, unsigned height, unsigned depth, NxColor 
   pf::BitmapInfoHeader *h = newHeader(unsigned(entries));
   HPALETTE palette = nullptr;
   HBITMAP bitmap = nullptr;
+  HBITMAP source = nullptr;
   unsigned char *copy = nullptr;
   if (h) {
     h->width = std::int32_t(width);
@@ -293,21 +305,30 @@ char NxImage::SetImage(unsigned width, unsigned height, unsigned depth, NxColor 
     }
     if (pf::dibDepthKnown(int(depth))) palette = paletteFor(h);
     if (palette && h->sizeImage) bitmap = pf::createDIBitmap(h, pixels);
-    if (bitmap) copy = copyPixels(pixels, h->sizeImage);
+    // The rows are kept as the bitmap made of them: copying them too would
+    // cost about as much again as making it. One-bit rows are kept as they
+    // are: they are small, and a cursor's planes take them bit for bit
+    // (two table entries of one colour could not be told apart again).
+    if (bitmap && depth == 1)
+      copy = copyPixels(pixels, h->sizeImage);
+    else if (bitmap)
+      source = pf::shareBitmap(bitmap);
   }
-  if (!h || !palette || !bitmap || !copy) {
+  if (!h || !palette || !bitmap || (!source && !copy)) {
     deleteImageInfo(h);
     pf::deletePalette(palette);
     pf::deleteBitmap(bitmap);
+    pf::deleteBitmap(source);
     deleteImageData(copy);
     NxReportError(3, NXERRORLEVEL_3, this, kName);
     return 0;
   }
   clear();
   d_.bitmap = bitmap;
+  d_.source = source;
+  d_.pixels = copy;
   d_.palette = palette;
   d_.header = h;
-  d_.pixels = copy;
   d_.width = d_.dataWidth = width;
   d_.height = d_.dataHeight = height;
   d_.depth = depth;
@@ -316,7 +337,7 @@ char NxImage::SetImage(unsigned width, unsigned height, unsigned depth, NxColor 
 
 char NxImage::GetImage(unsigned *width, unsigned *height, unsigned *depth, NxColor ***colors, unsigned char **pixels) {
   static const char kName[] = "NxImage::GetImage";
-  if (!d_.pixels) {
+  if (!d_.pixels && !d_.source) {
     NxReportError(11004, NXERRORLEVEL_3, this, kName);
     return 0;
   }
@@ -355,7 +376,7 @@ void NxImage::DeleteData(unsigned char *pixels) { deleteImageData(pixels); }
 
 char NxImage::Resize(unsigned width, unsigned height) {
   static const char kName[] = "NxImage::Resize";
-  if (!d_.pixels && !d_.bitmap) return 0;
+  if (!d_.pixels && !d_.bitmap && !d_.source) return 0;
   if (printFlag == 1) return 1;
   if (width == 0 || height == 0) {
     NxReportError(4, NXERRORLEVEL_3, this, kName);
@@ -365,9 +386,10 @@ char NxImage::Resize(unsigned width, unsigned height) {
   // A bitmap still at the data's own size is that data's picture: stretching
   // it gives the same pixels without converting the data again.
   const bool whole = d_.bitmap && d_.width == d_.dataWidth && d_.height == d_.dataHeight;
-  HBITMAP bitmap = (d_.header && d_.pixels && !whole)
-                       ? pf::stretchDIBitmap(d_.header, d_.pixels, int(width), int(height))
-                       : pf::stretchBitmap(d_.bitmap, int(width), int(height));
+  HBITMAP bitmap = whole      ? pf::stretchBitmap(d_.bitmap, int(width), int(height))
+                   : d_.source ? pf::stretchBitmap(d_.source, int(width), int(height))
+                   : (d_.header && d_.pixels) ? pf::stretchDIBitmap(d_.header, d_.pixels, int(width), int(height))
+                                              : pf::stretchBitmap(d_.bitmap, int(width), int(height));
   if (!bitmap) {
     NxReportError(3, NXERRORLEVEL_3, this, kName);
     return 0;
@@ -386,7 +408,7 @@ char NxImage::Resize(unsigned width, unsigned height) {
 
 char NxImage::getImagePrint(unsigned *width, unsigned *height, unsigned *depth, NxColor ***colors,
                             unsigned char **pixels) {
-  if (!d_.header || !d_.pixels || !width || !height || !depth) return 0;
+  if (!d_.header || !width || !height || !depth || !dataPixels()) return 0;
   *width = d_.dataWidth;
   *height = d_.dataHeight;
   *depth = d_.depth;
@@ -406,8 +428,34 @@ char NxImage::getImagePrint(unsigned *width, unsigned *height, unsigned *depth, 
   return 1;
 }
 
+unsigned char *NxImage::dataPixels() {
+  if (d_.pixels || !d_.source || !d_.header) return d_.pixels;
+  // The header is the image's own; the read-back's only gives the size.
+  pf::BitmapInfoHeader *scratch = newHeader(unsigned(color_num(int(d_.depth))));
+  if (!scratch) return nullptr;
+  unsigned char *rows = nullptr;
+  if (pf::dibFromBitmap(d_.source, int(d_.depth), d_.palette, scratch, nullptr)) {
+    rows = static_cast<unsigned char *>(NxNew(scratch->sizeImage + 4));
+    if (rows && pf::dibFromBitmap(d_.source, int(d_.depth), d_.palette, scratch, rows)) {
+      std::memset(rows + scratch->sizeImage, 0, 4);
+    } else {
+      deleteImageData(rows);
+      rows = nullptr;
+    }
+  }
+  deleteImageInfo(scratch);
+  d_.pixels = rows;
+  return rows;
+}
+
 char NxImage::makeBitmap() {
   if (d_.bitmap) return 1;
+  if (d_.source) {
+    d_.bitmap = (d_.width == d_.dataWidth && d_.height == d_.dataHeight)
+                    ? pf::shareBitmap(d_.source)
+                    : pf::stretchBitmap(d_.source, int(d_.width), int(d_.height));
+    return d_.bitmap ? 1 : 0;
+  }
   if (!d_.header || !d_.pixels) return 0;
   d_.bitmap = (d_.width == d_.dataWidth && d_.height == d_.dataHeight)
                   ? pf::createDIBitmap(d_.header, d_.pixels)

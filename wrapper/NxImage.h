@@ -58,7 +58,14 @@ class NxImage : public NxObject {
     unsigned depth = 0;
     pf::BitmapInfoHeader *header = nullptr;  // followed by its colour table
     unsigned char *pixels = nullptr;
+    // A picture set from pixel rows keeps, in place of a copy of them, its
+    // bitmap at the data's size (shared with the shown one until that is
+    // resized or drawn into); the rows are read back from it when asked for.
+    HBITMAP source = nullptr;
   };
+  // The pixel rows of the data (read back from the source the first time),
+  // or null.
+  unsigned char *dataPixels();
   char makeBitmap();
   char blit(NxDrawableObject *drawable, int x, int y, unsigned width, unsigned height, int sx, int sy, char whole);
   void clear();

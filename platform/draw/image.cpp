@@ -4,6 +4,7 @@
 #include "platform/image/bitmap_p.h"
 
 #include <cstring>
+#include <vector>
 
 namespace pf {
 
@@ -14,6 +15,15 @@ inline std::uint32_t applyRop3(unsigned code, std::uint32_t p, std::uint32_t s, 
   for (unsigned i = 0; i < 8; ++i)
     if (code >> i & 1u) r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
   return r;
+}
+
+struct Span {
+  int left, width;
+};
+// Kept from copy to copy: a copy allocates nothing once it has seen its widest band.
+std::vector<Span> &bandSpans() {
+  static std::vector<Span> spans;
+  return spans;
 }
 
 QRegion clipOf(const DC::Impl &d) {
@@ -83,9 +93,36 @@ bool blit(DC *dest, const QImage &src, const QRect &part, QPoint device, std::ui
     clipped = clipOf(d) & area;
   const QRect *rects = single.isEmpty() ? clipped.cbegin() : &single;
   const QRect *end = single.isEmpty() ? clipped.cend() : &single + 1;
+  const int shift = part.left() - device.x();  // source column of a device column, less the device column
   for (const QRect *band = rects; band != end;) {
     const QRect *bandEnd = band + 1;
     while (bandEnd != end && bandEnd->top() == band->top() && bandEnd->bottom() == band->bottom()) ++bandEnd;
+    if (!mono && code == 0xCC) {
+      // A plain copy: the band's spans are gathered once and walked on each
+      // of its rows, so that a band of many one-pixel columns costs about as
+      // much as the pixels it copies.
+      std::vector<Span> &spans = bandSpans();
+      spans.clear();
+      bool narrow = true;
+      for (const QRect *rp = band; rp != bandEnd; ++rp) {
+        spans.push_back(Span{rp->left(), rp->width()});
+        narrow = narrow && rp->width() == 1;
+      }
+      for (int y = band->top(); y <= band->bottom(); ++y) {
+        auto *dst = reinterpret_cast<std::uint32_t *>(d.target->scanLine(y));
+        const auto *s = reinterpret_cast<const std::uint32_t *>(src.constScanLine(y - device.y() + part.top())) + shift;
+        // A screen-format source is opaque already: its rows are copied whole.
+        if (opaque && narrow)
+          for (const Span &sp : spans) dst[sp.left] = s[sp.left];
+        else if (opaque)
+          for (const Span &sp : spans) std::memcpy(dst + sp.left, s + sp.left, std::size_t(sp.width) * 4);
+        else
+          for (const Span &sp : spans)
+            for (int i = sp.left; i < sp.left + sp.width; ++i) dst[i] = s[i] | 0xFF000000u;
+      }
+      band = bandEnd;
+      continue;
+    }
     for (int y = band->top(); y <= band->bottom(); ++y) {
       auto *dstRow = reinterpret_cast<std::uint32_t *>(d.target->scanLine(y));
       const int sy = y - device.y() + part.top();
@@ -93,18 +130,7 @@ bool blit(DC *dest, const QImage &src, const QRect &part, QPoint device, std::ui
       for (const QRect *rp = band; rp != bandEnd; ++rp) {
         const QRect &r = *rp;
         auto *dst = dstRow + r.left();
-        const int sx0 = r.left() - device.x() + part.left();
-        if (!mono && code == 0xCC) {
-          const auto *s = reinterpret_cast<const std::uint32_t *>(srcRow) + sx0;
-          // A screen-format source is opaque already: its rows are copied whole.
-          if (opaque && r.width() == 1)
-            *dst = *s;
-          else if (opaque)
-            std::memcpy(dst, s, std::size_t(r.width()) * 4);
-          else
-            for (int i = 0; i < r.width(); ++i) dst[i] = s[i] | 0xFF000000u;
-          continue;
-        }
+        const int sx0 = r.left() + shift;
         const auto *s32 = mono ? nullptr : reinterpret_cast<const std::uint32_t *>(srcRow) + sx0;
         const uchar *s1 = mono ? srcRow : nullptr;
         for (int i = 0; i < r.width(); ++i) {

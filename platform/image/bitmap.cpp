@@ -112,6 +112,13 @@ Bitmap *copyBitmap(const Bitmap *b) {
   return new Bitmap{b->image.copy()};
 }
 
+Bitmap *shareBitmap(const Bitmap *b) {
+  if (!validBitmap(b)) return nullptr;
+  // A painter left open on the picture would draw into both.
+  endSharedPainter();
+  return new Bitmap{b->image};
+}
+
 void deleteBitmap(Bitmap *b) {
   if (b) endSharedPainter();
   delete b;

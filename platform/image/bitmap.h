@@ -21,6 +21,9 @@ Bitmap *createDIBitmap(const BitmapInfoHeader *info, const std::uint8_t *bits);
 Bitmap *stretchDIBitmap(const BitmapInfoHeader *info, const std::uint8_t *bits, int width, int height);
 Bitmap *stretchBitmap(const Bitmap *b, int width, int height);
 Bitmap *copyBitmap(const Bitmap *b);
+// The same picture under a second handle: its pixels are copied only when
+// one of the two is drawn into.
+Bitmap *shareBitmap(const Bitmap *b);
 void deleteBitmap(Bitmap *b);
 // Exchanges the pictures of two bitmaps; the handles (and device contexts
 // drawing into them) stay where they are.

@@ -114,4 +114,12 @@ void showDrawn(DC *dc) {
   pacedDrawingRuns() = held;
 }
 
+void showAgain(DC *dc, const Rect &r) {
+  if (!dc || r.empty()) return;
+  DC::Impl &d = *dc->impl();
+  if (!d.target) return;
+  const QRect dev = QRect(r.left - d.origin.x, r.top - d.origin.y, r.width(), r.height()) & d.target->rect();
+  if (!dev.isEmpty()) d.touched |= dev;
+}
+
 }  // namespace pf

@@ -32,5 +32,9 @@ class PacedDrawing {
 // What a window's context drew since it was made, or since the last call,
 // shows on the screen now; the window's pending repaints are not served.
 void showDrawn(DC *dc);
+// The rectangle (logical coordinates) is shown again at the next pause or
+// showDrawn, as if drawn anew: a step that repeats the pixels the window
+// holds already shows them without copying them a second time.
+void showAgain(DC *dc, const Rect &r);
 
 }  // namespace pf

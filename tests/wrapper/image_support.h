@@ -16,6 +16,11 @@ struct NxImageTestAccess {
   static char draw(NxImage &i, NxDrawableObject *d, int x, int y, unsigned w, unsigned h, int sx, int sy) {
     return i.draw(d, x, y, w, h, sx, sy);
   }
+  // The data a printer is given: the stored rows (the image keeps them).
+  static const unsigned char *printRows(NxImage &i, unsigned *w, unsigned *h, unsigned *d) {
+    unsigned char *rows = nullptr;
+    return i.getImagePrint(w, h, d, nullptr, &rows) ? rows : nullptr;
+  }
 };
 
 #include <QCoreApplication>

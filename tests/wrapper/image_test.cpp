@@ -13,6 +13,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -263,6 +265,58 @@ void coordinateImage(NxImage &image) {
       p[0] = 7, p[1] = std::uint8_t(4 * y), p[2] = std::uint8_t(4 * x);
     }
   ASSERT_TRUE(image.SetImage(64, 64, 24, nullptr, px.data()));
+}
+
+// The rows a picture is set from stay its data: a resized picture, or a
+// copy of it, resized back shows them again, not the stretched pixels, and
+// the rows handed to a printer are the rows given.
+TEST(NxImage, ResizedAndCopiedPicturesKeepTheirRows) {
+  std::vector<unsigned char> rows24(64 * 64 * 3);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      unsigned char *p = &rows24[std::size_t((63 - y) * 64 + x) * 3];
+      p[0] = 7, p[1] = std::uint8_t(4 * y), p[2] = std::uint8_t(4 * x);
+    }
+  std::vector<unsigned char> rows8(64 * 64);
+  for (std::size_t i = 0; i < rows8.size(); ++i) rows8[i] = std::uint8_t((i * 7) % 256);
+  std::vector<NxColor *> table;
+  for (int i = 0; i < 256; ++i) table.push_back(new NxColor(unsigned(i), unsigned(255 - i), unsigned(i / 2)));
+  struct Case {
+    unsigned depth;
+    std::vector<unsigned char> *rows;
+    NxColor **colors;
+  };
+  for (const Case &c : {Case{24, &rows24, nullptr}, Case{8, &rows8, table.data()}}) {
+    SCOPED_TRACE(c.depth);
+    auto want = [&](int x, int y) {
+      if (c.depth == 24) return pixel24(c.rows->data(), 64, 64, unsigned(x), unsigned(y));
+      unsigned short r, g, b;
+      table[(*c.rows)[std::size_t((63 - y) * 64 + x)]]->GetRGB(&r, &g, &b);
+      return pf::rgb(r, g, b);
+    };
+    auto showsRows = [&](NxImage &image) {
+      NxCanvas canvas(0, 0, 64, 64);
+      if (!NxImageTestAccess::draw(image, &canvas, 0, 0)) return false;
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+          if (NxImageTestAccess::pixel(canvas, x, y) != want(x, y)) return false;
+      return true;
+    };
+    NxImage image;
+    ASSERT_TRUE(image.SetImage(64, 64, c.depth, c.colors, c.rows->data()));
+    ASSERT_TRUE(image.Resize(16, 16));
+    std::unique_ptr<NxImage> copy(static_cast<NxImage *>(image.Copy()));
+    ASSERT_TRUE(image.Resize(64, 64));
+    EXPECT_TRUE(showsRows(image));
+    ASSERT_TRUE(copy->Resize(64, 64));
+    EXPECT_TRUE(showsRows(*copy));
+    unsigned w = 0, h = 0, d = 0;
+    const unsigned char *printed = NxImageTestAccess::printRows(*copy, &w, &h, &d);
+    ASSERT_NE(printed, nullptr);
+    EXPECT_EQ((std::vector<unsigned>{w, h, d}), (std::vector<unsigned>{64, 64, c.depth}));
+    EXPECT_EQ(std::memcmp(printed, c.rows->data(), c.rows->size()), 0);
+  }
+  for (NxColor *colour : table) delete colour;
 }
 
 TEST(NxImage, PartDrawIsCutToTheImage) {

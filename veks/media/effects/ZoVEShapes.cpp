@@ -310,72 +310,74 @@ void ZoVEViewVek::effect_spiral(const Area &a, int type) {
 // ---- 9 interlaced lines and flashes -------------------------------------------
 
 namespace {
-// The columns p, p + 5, ... of the area (window coordinates), one region.
-HRGN passColumns(const ZoVEViewVek::Area &a, int p) {
+// The lines of pass p (window coordinates), one region: the rows p, p + 5,
+// ... across the area and the columns p, p + 5, ... down it. Built once a
+// pass: the rows and the columns each as one set, then their union.
+HRGN passLines(const ZoVEViewVek::Area &a, int p) {
+  HRGN rows = pf::createRectRgn(0, 0, 0, 0);
   HRGN columns = pf::createRectRgn(0, 0, 0, 0);
   HRGN one = pf::createRectRgn(0, 0, 0, 0);
+  for (int y = p; y < a.H; y += 5) {
+    pf::setRectRgn(one, a.X, a.Y + y, a.X + a.W, a.Y + y + 1);
+    pf::combineRgn(rows, rows, one, pf::rgn::Or);
+  }
   for (int x = p; x < a.W; x += 5) {
     pf::setRectRgn(one, a.X + x, a.Y, a.X + x + 1, a.Y + a.H);
     pf::combineRgn(columns, columns, one, pf::rgn::Or);
   }
+  pf::combineRgn(rows, rows, columns, pf::rgn::Or);
   pf::deleteRgn(one);
-  return columns;
+  pf::deleteRgn(columns);
+  return rows;
 }
 }  // namespace
 
-// A pass draws its rows one by one and its columns in one drawing through
-// a clip of all of them, which walks the area row by row.
+// A pass's rows and columns come from one picture, so a pass is one drawing
+// through a clip of all of them, walked row by row: the rows whole, the
+// columns between them pixel by pixel. Its repetitions would copy the same
+// pixels again: they show the pass once more without copying it.
 void ZoVEViewVek::effect_interlace(const Area &a) {
   const int b = std::max(5 - (speed() + 1) / 2, 1);
   for (int p = 1; p <= 5; ++p) {
-    HRGN columns = passColumns(a, p);
-    for (int r = 0; r < 2 * b; ++r) {
-      for (int y = p; y < a.H; y += 5) copy_new(a, 0, y, a.W, 1);
-      {
-        ClipScope clip(a.S);
-        HRGN c = pf::createRgnCopy(columns);
-        if (clip.select(c)) copy_all(a);
-        pf::deleteRgn(c);
-      }
-      show_step();
+    HRGN lines = passLines(a, p);
+    {
+      ClipScope clip(a.S);
+      HRGN c = pf::createRgnCopy(lines);
+      if (clip.select(c)) copy_all(a);
+      pf::deleteRgn(c);
     }
-    pf::deleteRgn(columns);
+    pf::deleteRgn(lines);
+    show_step();
+    for (int r = 1; r < 2 * b; ++r) show_again(a);
   }
   copy_all(a);
 }
 
 void ZoVEViewVek::effect_flash(const Area &a, std::uint32_t rop) {
   const int b = std::max(5 - (speed() + 1) / 2, 1);
-  // The painted columns are copied from a picture of the flash's colour, so
-  // that they too are walked row by row.
+  // The painted lines are copied from a picture of the flash's colour, so
+  // that they too are one drawing walked row by row.
   HDC flash = pf::createMemoryDC(a.W, a.H);
   if (flash) pf::bitBlt(flash, 0, 0, a.W, a.H, static_cast<HDC>(nullptr), 0, 0, rop);
   for (int painted = 1; painted >= 0; --painted)
     for (int p = 1; p <= 5; ++p) {
-      HRGN columns = passColumns(a, p);
-      for (int r = 0; r < (painted ? 4 : 2) * b; ++r) {
-        for (int y = p; y < a.H; y += 5) {
-          if (painted)
-            paint_rop(a, 0, y, a.W, 1, rop);
+      HRGN lines = passLines(a, p);
+      {
+        ClipScope clip(a.S);
+        HRGN c = pf::createRgnCopy(lines);
+        if (clip.select(c)) {
+          if (painted && flash)
+            copy_old(a, flash, 0, 0, a.W, a.H, 0, 0);
+          else if (painted)
+            paint_rop(a, 0, 0, a.W, a.H, rop);
           else
-            copy_new(a, 0, y, a.W, 1);
+            copy_all(a);
         }
-        {
-          ClipScope clip(a.S);
-          HRGN c = pf::createRgnCopy(columns);
-          if (clip.select(c)) {
-            if (painted && flash)
-              copy_old(a, flash, 0, 0, a.W, a.H, 0, 0);
-            else if (painted)
-              paint_rop(a, 0, 0, a.W, a.H, rop);
-            else
-              copy_all(a);
-          }
-          pf::deleteRgn(c);
-        }
-        show_step();
+        pf::deleteRgn(c);
       }
-      pf::deleteRgn(columns);
+      pf::deleteRgn(lines);
+      show_step();
+      for (int r = 1; r < (painted ? 4 : 2) * b; ++r) show_again(a);
     }
   if (flash) pf::deleteDC(flash);
   copy_all(a);

@@ -308,6 +308,12 @@ void ZoVEViewVek::show_step() {
   if (pacing_) pacing_->pause(screen_, 0);
 }
 
+void ZoVEViewVek::show_again(const Area &a) {
+  if (!pacing_) return;
+  pf::showAgain(screen_, pf::Rect{a.X, a.Y, a.X + a.W, a.Y + a.H});
+  pacing_->pause(screen_, 0);
+}
+
 void ZoVEViewVek::paint_rop(const Area &a, int x, int y, int w, int h, std::uint32_t rop) {
   if (w <= 0 || h <= 0) return;
   pf::bitBlt(a.S, a.X + x, a.Y + y, w, h, static_cast<HDC>(nullptr), 0, 0, rop);

@@ -121,6 +121,9 @@ class ZoVEViewVek : public ZoSimpleVek {
   HDC copy_of_old(const Area &a);
   // Shows what is drawn without waiting (effects paced by repetition).
   void show_step();
+  // Shows the area again as one more step, without drawing: for a step that
+  // would copy the pixels the window holds already.
+  void show_again(const Area &a);
   void paint_rop(const Area &a, int x, int y, int w, int h, std::uint32_t rop);
 
   // Slides, pushes and wipes.

@@ -130,7 +130,14 @@ toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
 
 int tiffClose(thandle_t) { return 0; }
 toff_t tiffSize(thandle_t handle) { return static_cast<TiffInput *>(handle)->length; }
-int tiffMap(thandle_t, void **, toff_t *) { return 0; }
+// The bytes are libtiff's to read as they lie: a strip is decoded from them
+// without being copied first.
+int tiffMap(thandle_t handle, void **base, toff_t *size) {
+  auto *in = static_cast<TiffInput *>(handle);
+  *base = const_cast<unsigned char *>(in->bytes);
+  *size = in->length;
+  return 1;
+}
 void tiffUnmap(thandle_t, void *, toff_t) {}
 int tiffQuiet(TIFF *, void *, const char *, const char *, va_list) { return 1; }
 
@@ -154,7 +161,7 @@ class TiffFile {
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxRasterBytes));
     TIFFOpenOptionsSetErrorHandlerExtR(options, tiffQuiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, tiffQuiet, nullptr);
-    tif_ = TIFFClientOpenExt("TIFF from binary", "rm", &in_, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+    tif_ = TIFFClientOpenExt("TIFF from binary", "r", &in_, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
                              tiffMap, tiffUnmap, options);
     TIFFOpenOptionsFree(options);
   }
@@ -194,7 +201,7 @@ bool allowedCompression(std::uint16_t c) {
          c == COMPRESSION_THUNDERSCAN || c == COMPRESSION_NEXT;
 }
 
-// The strips into the raster, each row at its own depth, bottom-up: the
+// The rows into the raster, each at its own depth, bottom-up: the
 // first TIFF row lands on the last raster row unless the orientation puts
 // the origin at the bottom.
 bool readRaster(TIFF *tif, std::uint32_t width, std::uint32_t height, unsigned depth, unsigned rasterDepth,
@@ -213,37 +220,27 @@ bool readRaster(TIFF *tif, std::uint32_t width, std::uint32_t height, unsigned d
   if (line <= 0 || static_cast<std::uint64_t>(line) != (std::uint64_t(width) * depth + 7) / 8 ||
       static_cast<std::uint64_t>(line) > stride)
     return false;
-  std::uint32_t rowsPerStrip = 0;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-  if (rowsPerStrip == 0 || rowsPerStrip > height) rowsPerStrip = height;
-  const std::uint64_t stripBytes = static_cast<std::uint64_t>(rowsPerStrip) * static_cast<std::uint64_t>(line);
-  if (stripBytes > kMaxRasterBytes) return false;
-  Raster strip(stripBytes);
-  if (!strip.bits) return false;
   const bool bottomOrigin = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
                             orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
-  const std::uint32_t strips = TIFFNumberOfStrips(tif);
-  std::uint32_t row = 0;
-  for (std::uint32_t s = 0; s < strips && row < height; ++s) {
-    const std::uint32_t rows = rowsPerStrip < height - row ? rowsPerStrip : height - row;
-    const tmsize_t want = static_cast<tmsize_t>(rows) * line;
-    if (TIFFReadEncodedStrip(tif, s, strip.bits, want) < want) return false;
-    for (std::uint32_t r = 0; r < rows; ++r, ++row) {
-      const std::uint32_t to = bottomOrigin ? row : height - 1 - row;
-      const unsigned char *from = strip.bits + static_cast<std::size_t>(r) * line;
-      unsigned char *into = bits + static_cast<std::size_t>(to) * stride;
-      if (depth == rasterDepth) {
-        std::memcpy(into, from, static_cast<std::size_t>(line));
-        continue;
-      }
-      // Two-bit pixels (the NeXT codec's only depth) each take a nibble.
-      for (std::uint32_t x = 0; x < width; ++x) {
-        const unsigned v = (from[x >> 2] >> (6 - 2 * (x & 3))) & 3u;
-        into[x >> 1] = static_cast<unsigned char>((x & 1) ? (into[x >> 1] | v) : (v << 4));
-      }
+  // Each row is decoded straight into its raster row; two-bit rows go
+  // through one row of their own first.
+  std::vector<unsigned char> two;
+  if (depth != rasterDepth) two.resize(static_cast<std::size_t>(line));
+  for (std::uint32_t row = 0; row < height; ++row) {
+    const std::uint32_t to = bottomOrigin ? row : height - 1 - row;
+    unsigned char *into = bits + static_cast<std::size_t>(to) * stride;
+    if (depth == rasterDepth) {
+      if (TIFFReadScanline(tif, into, row, 0) < 0) return false;
+      continue;
+    }
+    if (TIFFReadScanline(tif, two.data(), row, 0) < 0) return false;
+    // Two-bit pixels (the NeXT codec's only depth) each take a nibble.
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const unsigned v = (two[x >> 2] >> (6 - 2 * (x & 3))) & 3u;
+      into[x >> 1] = static_cast<unsigned char>((x & 1) ? (into[x >> 1] | v) : (v << 4));
     }
   }
-  return row == height;
+  return true;
 }
 
 // The colours of a grey or palette image; the table has at least as many

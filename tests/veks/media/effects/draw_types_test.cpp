@@ -23,6 +23,15 @@ using Expect = std::function<std::optional<QRegion>(int k, int W, int H)>;
 
 QRegion cols(int from, int to, int H) { return QRegion(QRect(from, 0, std::max(to - from, 0), H)); }
 QRegion rows(int from, int to, int W) { return QRegion(QRect(0, from, W, std::max(to - from, 0))); }
+// The lines of the interlaced passes 1 to n: rows and columns p, p + 5, ...
+QRegion passLines(int n, int W, int H) {
+  QRegion r;
+  for (int p = 1; p <= n; ++p) {
+    for (int y = p; y < H; y += 5) r += QRect(0, y, W, 1);
+    for (int x = p; x < W; x += 5) r += QRect(x, 0, 1, H);
+  }
+  return r;
+}
 
 // Speed 1: s2 = 3, s3 = 4, the strip-wipe step 2.
 const std::map<int, Expect> kExpected = {
@@ -70,6 +79,89 @@ const std::map<int, Expect> kExpected = {
          for (int c = row % 2; c < 8; c += 2) r += QRect(bx[c], by[row], bx[c + 1] - bx[c], k);
        return r;
      }},
+    // The old picture moves down and right by the truncated offsets, which
+    // start at 1 and grow by W / 200 and H / 200; steps that move it by less
+    // than a pixel show the same frame.
+    {8, [](int k, int W, int H) -> std::optional<QRegion> {
+       const float ex = float(W) * 0.01f * 1.0f * 0.5f, ey = float(H) * 0.01f * 1.0f * 0.5f;
+       int n = 0, px = -1, py = -1;
+       for (float ox = std::max(ex, 1.0f), oy = std::max(ey, 1.0f); float(W) > ox && float(H) > oy; ox += ex, oy += ey) {
+         const int dx = int(ox), dy = int(oy);
+         if (dx == px && dy == py) continue;
+         px = dx, py = dy;
+         if (++n == k) return QRegion(0, 0, W, H).subtracted(QRect(dx, dy, W - dx, H - dy));
+       }
+       return std::nullopt;
+     }},
+    // Box out: the box grows from the centre by the step ratios on each side.
+    {12, [](int k, int W, int H) -> std::optional<QRegion> {
+       const float d = float(W >= 100 && H >= 100 ? 100 : std::min(W, H)), rx = float(W) / d, ry = float(H) / d;
+       float l = float(W) / 2 - rx, r = float(W) / 2 + rx, t = float(H) / 2 - ry, b = float(H) / 2 + ry;
+       for (int i = 1; i < k; ++i) l -= rx, r += rx, t -= ry, b += ry;
+       const QRect box(int(l), int(t), int(r) - int(l), int(b) - int(t));
+       // The frame shows at the next step's pause, which needs a box inside the area.
+       if (!(l - rx > 0 && r + rx < float(W) && t - ry > 0 && b + ry < float(H))) return std::nullopt;
+       return QRegion(box);
+     }},
+    // Line wipe left to right, bottom to top: ten rows of the first of ten
+    // strips between pauses.
+    {31, [](int k, int W, int H) -> std::optional<QRegion> {
+       int b[11];
+       ZoVEViewVek::split_steps(W, 10, b);
+       if (10 * k > H) return std::nullopt;
+       return QRegion(QRect(0, H - 10 * k, b[1], 10 * k));
+     }},
+    // Sheared stripes: lines 0 to k - 1 of every band of c = max(W, H) / 8
+    // rows in pattern P.
+    {39, [](int k, int W, int H) -> std::optional<QRegion> {
+       const int c = std::max(std::max(W, H) / 8, 1);
+       if (k >= c) return std::nullopt;
+       QRegion r;
+       for (int i = 0; i < k; ++i)
+         for (int y = i; y < H; y += c)
+           for (int x0 = 0; x0 + i < W; x0 += 2 * c) r += QRect(x0 + i, y, std::min(c, W - x0 - i), 1);
+       return r;
+     }},
+    // Grid stripes of 16 x 16: lines 0 to k - 1 of the cells in the even columns.
+    {42, [](int k, int W, int H) -> std::optional<QRegion> {
+       if (k >= H / 16) return std::nullopt;
+       int bx[17], by[17];
+       ZoVEViewVek::split_steps(W, 16, bx);
+       ZoVEViewVek::split_steps(H, 16, by);
+       QRegion r;
+       for (int row = 0; row < 16; ++row)
+         for (int c = 0; c < 16; c += 2) r += QRect(bx[c], by[row], bx[c + 1] - bx[c], k);
+       return r;
+     }},
+    // Spiral from the centre, counter-clockwise, on 16 x 16 cells: the centre
+    // ring's cells top-left, bottom-left, bottom-right, top-right.
+    {44, [](int k, int W, int H) -> std::optional<QRegion> {
+       if (k > 4) return std::nullopt;
+       int bx[17], by[17];
+       ZoVEViewVek::split_steps(W, 16, bx);
+       ZoVEViewVek::split_steps(H, 16, by);
+       const int cells[4][2] = {{7, 7}, {8, 7}, {8, 8}, {7, 8}};  // row, column
+       QRegion r;
+       for (int i = 0; i < k; ++i) {
+         const int row = cells[i][0], c = cells[i][1];
+         r += QRect(bx[c], by[row], bx[c + 1] - bx[c], by[row + 1] - by[row]);
+       }
+       return r;
+     }},
+    // Four boxes grow from the corners by the step ratios.
+    {75, [](int k, int W, int H) -> std::optional<QRegion> {
+       const float d = float(W >= 100 && H >= 100 ? 100 : std::min(W, H)), rx = float(W) / d, ry = float(H) / d;
+       float bw = 0, bh = 0;
+       for (int i = 0; i < k; ++i) bw += rx, bh += ry;
+       if (int(bw + rx) > W / 2 || int(bh + ry) > H / 2) return std::nullopt;
+       const int w = int(bw), h = int(bh);
+       return QRegion(0, 0, w, h) + QRegion(W - w, 0, w, h) + QRegion(0, H - h, w, h) + QRegion(W - w, H - h, w, h);
+     }},
+    // Interlaced lines: frame k shows the lines of passes 1 to k; the
+    // flashes show nothing new while they paint.
+    {48, [](int k, int W, int H) -> std::optional<QRegion> { return passLines(k, W, H); }},
+    {49, [](int, int, int) -> std::optional<QRegion> { return QRegion(); }},
+    {51, [](int, int, int) -> std::optional<QRegion> { return QRegion(); }},
     // Strip wipe downward, 2 rows a step in the even of 40 strips (or W).
     {81, [](int k, int W, int H) -> std::optional<QRegion> {
        const int n = W <= 39 ? W : 40;
@@ -183,6 +275,87 @@ TEST_F(EffectDesk, EveryDrawTypeRevealsTheNewPictureStepByStep) {
     play(base, before, 1);
     pf::processPendingMessages();
     ASSERT_EQ(shown(area), old);
+  }
+}
+
+// Every paint of the area while it lives, a repeated picture too.
+class PaintRecorder : public QObject {
+ public:
+  PaintRecorder(QWidget *w, QRect area) : widget_(w), area_(area) { w->installEventFilter(this); }
+  ~PaintRecorder() override { widget_->removeEventFilter(this); }
+  // Each picture shown and how many paints in a row showed it.
+  std::vector<std::pair<QImage, int>> runs;
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() != QEvent::Paint) return false;
+    QImage f = static_cast<pf::WindowWidget *>(widget_)->backing().copy(area_);
+    if (!runs.empty() && runs.back().first == f)
+      ++runs.back().second;
+    else
+      runs.emplace_back(std::move(f), 1);
+    return false;
+  }
+
+ private:
+  QWidget *widget_;
+  QRect area_;
+};
+
+// The interlaced lines and the flashes have no pauses: they are paced by
+// showing each pass 2b times (a flash's painted passes 4b times), b = 5 -
+// (speed + 1) / 2 but at least 1. Each pass shows the lines of the passes so
+// far: painted in the flash's colour, then from the new picture.
+TEST_F(EffectDesk, InterlacedLinesAndFlashesShowEachPassAsOftenAsTheSpeedAsks) {
+  ZoSimpleVek *base = create("ZoVEBaseVek", QPoint(40, 40), QPoint(112, 96));
+  ASSERT_NE(base, nullptr);
+  ASSERT_TRUE(base->set_border(0, NXBORDER_SOLID));
+  const QRect area = whole(base);
+  const int W = area.width(), H = area.height();
+  const std::string before = picture("before.vek", W + 4, H + 4, true, kRed, kGreen);
+  const std::string after = picture("after.vek", W + 4, H + 4, false, kBlue, kYellow);
+  play(base, after, 1);
+  pf::processPendingMessages();
+  const QImage fresh = shown(area);
+  struct Case {
+    int type;
+    double speed;
+    int paintedShows, copiedShows;
+    QRgb paint;
+  };
+  for (const Case &c : {Case{48, 1, 0, 8, 0}, Case{48, 10, 0, 2, 0}, Case{49, 3, 12, 6, qRgb(255, 255, 255)},
+                        Case{51, 10, 4, 2, qRgb(0, 0, 0)}}) {
+    SCOPED_TRACE("draw type " + std::to_string(c.type) + " at speed " + std::to_string(c.speed));
+    play(base, before, 1);
+    pf::processPendingMessages();
+    const QImage old = shown(area);
+    // The pictures the passes should show, in order.
+    std::vector<std::pair<QImage, int>> want;
+    auto lines = [&](const QImage &under, int n, auto pixel) {
+      QImage f = under;
+      for (const QRect &r : passLines(n, W, H))
+        for (int y = r.top(); y <= r.bottom(); ++y)
+          for (int x = r.left(); x <= r.right(); ++x) f.setPixel(x, y, pixel(x, y));
+      return f;
+    };
+    QImage painted = old;
+    for (int n = 1; c.paintedShows && n <= 5; ++n)
+      want.emplace_back(painted = lines(old, n, [&](int, int) { return c.paint; }), c.paintedShows);
+    for (int n = 1; n <= 5; ++n)
+      want.emplace_back(lines(painted, n, [&](int x, int y) { return fresh.pixel(x, y); }), c.copiedShows);
+
+    set(base, "effectType", double(c.type));
+    set(base, "effectSpeed", c.speed);
+    set(base, "loadFile", after);
+    PaintRecorder rec(widget, area);
+    command(base, "redisplay");
+    // The runs before the effect show the old picture; the last, the new one.
+    std::size_t k = 0;
+    while (k < rec.runs.size() && rec.runs[k].first == old) ++k;
+    ASSERT_EQ(rec.runs.size(), k + want.size() + 1);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_TRUE(rec.runs[k + i].first == want[i].first) << "pass picture " << i + 1;
+      EXPECT_EQ(rec.runs[k + i].second, want[i].second) << "pass picture " << i + 1;
+    }
+    EXPECT_TRUE(rec.runs.back().first == fresh);
   }
 }
 

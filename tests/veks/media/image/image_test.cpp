@@ -251,6 +251,12 @@ TEST_F(ImageDesktop, RefusedPicturesGiveANoticeAndShowNothing) {
                             {262, 3, 1, 1}, {273, 4, 1, 200}, {278, 4, 1, height}, {279, 4, 1, 16}}}},
                    Bytes(200, 0));
   };
+  // A strip that lies past the end of the bytes, and one cut short by it.
+  auto strip = [](std::uint32_t offset, std::uint32_t count) {
+    return rawTiff({RawDir{{{256, 4, 1, 4}, {257, 4, 1, 4}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+                            {273, 4, 1, offset}, {278, 4, 1, 4}, {279, 4, 1, count}}}},
+                   Bytes(16, 9));
+  };
   // Two directories whose chain loops, the first claiming three pages.
   std::vector<RawDir> loop(2);
   for (RawDir &d : loop)
@@ -287,6 +293,9 @@ TEST_F(ImageDesktop, RefusedPicturesGiveANoticeAndShowNothing) {
       {"raster past the limit", sized(60000, 60000, 8)},
       {"width times depth overflows", sized(0x7FFFFFFFu, 2, 8)},
       {"page loop", looped},
+      {"strip past the end", strip(100000, 16)},
+      // Its 16 bytes follow the header and the directory of eight entries.
+      {"strip cut short", strip(8 + 2 + 12 * 8 + 4 + 8, 4096)},
       {"BMP sizes overflow", bmpHuge},
       {"BMP pixels past the end", bmpOffset},
       {"BMP table too large", bmpTable},
