@@ -380,10 +380,12 @@ int CZOMainFrame::SetToolBox(int kind, int width) {
 int CZOMainFrame::ReplaceToolBox(int kind) {
   ZoToolBox *&box = kind == 8 ? compToolBox_ : toolBox_;
   if (!box) return 0;
-  const bool visible = box->isVisible();
+  // A palette hidden for want of pages was not hidden by the user: it shows
+  // again once a selection gives it pages.
+  const bool visible = box->isVisible() || box->PageCount() == 0;
   int width = -1;
   QPoint at = box->pos();
-  if (visible) {
+  if (box->isVisible()) {
     QRect r = box->frameGeometry();
     ResetWindowRect(r);
     at = r.topLeft();
@@ -617,7 +619,8 @@ void CZOMainFrame::RememberWindowPosition() {
     }
   }
   for (ZoToolBox *box : {toolBox_, compToolBox_}) {
-    if (!box || !box->isWindow()) continue;
+    // A palette without pages does not exist for the user: its record stays.
+    if (!box || !box->isWindow() || box->PageCount() == 0) continue;
     WritePlacement(box == toolBox_ ? "ToolBox" : "CompToolBox",
                    placementOf(box->frameGeometry(), 0, box->isVisible() ? 1 : 0));
   }
