@@ -90,8 +90,10 @@ TEST_F(DeskSurface, TheStartUpDesktopIsGrey) {
 // The rubber band of a new vek and the outline of a moved vek show on the
 // screen at the pointer while the button is down, and leave with the drag.
 TEST_F(DeskSurface, DragOutlinesShowOnTheScreenWhileTheButtonIsDown) {
-  const QRgb grey = 0xc0c0c0u;
-  ASSERT_TRUE(zotest::waitUntil([&] { return (onScreen().pixel(300, 300) & 0xffffff) == grey; }));
+  // The desktop's colour, once the screen shows the desktop.
+  const QImage &backing = pf::widgetOf(host.View())->backing();
+  ASSERT_TRUE(zotest::waitUntil([&] { return onScreen().pixel(300, 300) == backing.pixel(300, 300); }));
+  const QRgb grey = backing.pixel(300, 300) & 0xffffff;
   ASSERT_TRUE(pressPalette("ZoInkeyVek"));
   QPoint a, b, c;
   QWindow *win = zotest::topWindowAt(widget, QPoint(100, 100), &a);
