@@ -155,10 +155,14 @@ TEST_F(Launchers, ToolboxSelectionWrittenAndThePaletteRebuilt) {
 // The palette emptied by a selection is hidden; checked again, the system
 // toolbox brings it back shown, and the exit remembers it shown.
 TEST_F(Launchers, ThePaletteEmptiedAndRefilledIsShownAgain) {
-  auto pick = [&](Qt::CheckState state) {
-    whenOpen<ZOSelectToolboxes>([&, state](ZOSelectToolboxes *sheet) {
-      openTab(sheet, 1);
-      sheet->GetPage(1)->List()->item(0)->setCheckState(state);
+  // Every toolbox unchecked, or only the system one checked.
+  auto pick = [&](Qt::CheckState system) {
+    whenOpen<ZOSelectToolboxes>([&, system](ZOSelectToolboxes *sheet) {
+      for (int page = 0; page < sheet->GetPageCount(); ++page) {
+        openTab(sheet, page);
+        QListWidget *list = sheet->GetPage(page)->List();
+        for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(page == 1 ? system : Qt::Unchecked);
+      }
       press(sheet, IDOK);
     });
     EXPECT_EQ(SelectToolbox(view), 1);

@@ -141,11 +141,11 @@ TEST_F(Palette, PressAndDragCreatesTheVekOfTheButton) {
   EXPECT_FALSE(entry->isChecked());
   EXPECT_EQ(OpMode(), -1);
 
-  // In the view: the vek's face differs from the desktop beside it, and its
-  // inside is drawn in one colour.
+  // In the view: the vek's raised border differs from the desktop beside it,
+  // and its inside is drawn in one colour.
   ASSERT_TRUE(zotest::waitUntil([&] {
     const QImage shown = desk->grab().toImage();
-    return shown.pixel(140, 65) != shown.pixel(300, 200);
+    return shown.pixel(60, 65) != shown.pixel(300, 200) && shown.pixel(219, 65) != shown.pixel(300, 200);
   }));
   const QImage shown = desk->grab().toImage();
   EXPECT_EQ(shown.pixel(140, 65), shown.pixel(200, 70));
