@@ -371,7 +371,9 @@ int CZOMainFrame::SetToolBox(int kind, int width) {
   if (width < 1) width = stored ? p.right - p.left : 115;
   width = std::max(width, 115);
   box->setOrientation(Qt::Horizontal);
-  box->resize(std::max(width, box->sizeHint().width()), box->sizeHint().height());
+  // The buttons wrap into rows of the width.
+  box->LayoutForWidth(width);
+  box->adjustSize();
   FloatToolBox(box, stored ? QPoint(p.left, p.top) : box->pos());
   box->show();
   return 1;

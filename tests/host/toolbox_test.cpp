@@ -19,11 +19,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -56,6 +59,20 @@ struct Palette : ::testing::Test, zotest::OwnRegistry {
   }
 
   ZoToolBox *palette() const { return frame->GetToolBox(-1); }
+  // The rows the palette's buttons lie in, and whether every one lies
+  // inside the palette.
+  int rows(bool *inside = nullptr) const {
+    std::set<int> tops;
+    if (inside) *inside = true;
+    for (QAction *a : palette()->actions()) {
+      QWidget *b = palette()->widgetForAction(a);
+      if (!b) continue;
+      const QRect r = palette()->actionGeometry(a);
+      tops.insert(r.top());
+      if (inside && (!b->isVisible() || !palette()->rect().contains(r))) *inside = false;
+    }
+    return int(tops.size());
+  }
   QToolButton *button(int position) const {
     return qobject_cast<QToolButton *>(palette()->widgetForAction(palette()->ButtonAt(position)));
   }
@@ -102,7 +119,13 @@ TEST_F(Palette, PagesAndButtonsFollowTheShippedNameTable) {
     EXPECT_EQ(button(int(i))->size(), QSize(16 + 7, 16 + 7));
   }
   EXPECT_TRUE(box->ButtonAt(int(classes.size()))->isSeparator());
-  EXPECT_EQ(box->height(), 16 + 16);
+  // The default width of 115 holds four buttons to a row: every button shows
+  // in the rows that need, each row a button higher than one.
+  bool inside = false;
+  EXPECT_EQ(rows(&inside), 3);
+  EXPECT_TRUE(inside);
+  EXPECT_LE(box->width(), 115);
+  EXPECT_EQ(box->height(), 16 + 16 + 2 * (16 + 7));
 
   // The text-entry button shows the text-entry icon: its black frame and
   // white field, on light grey where the icon is transparent.
@@ -184,6 +207,55 @@ TEST_F(Palette, TheArmedButtonOutlivesThePaletteTakingTheFocus) {
   EXPECT_FALSE(entry->isChecked());
 }
 
+// The palette takes the width stored for it (at least 115) and lays its
+// buttons out in rows of that width, all of them on the screen.
+TEST_F(Palette, TheStoredWidthSetsTheRows) {
+  const char *key = "Software\\Korvalt\\Vekmosaicworks\\4.1\\WindowPos\\";
+  const struct {
+    int width, rows;
+  } cases[] = {{60, 3}, {300, 1}, {200, 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.width);
+    stop();
+    ASSERT_TRUE(pf::registryCreateKey(pf::RegistryRoot::CurrentUser, key));
+    const std::string record = "0,1,0,0,0,0,300,200," + std::to_string(300 + c.width) + ",260";
+    ASSERT_TRUE(pf::registryWriteString(pf::RegistryRoot::CurrentUser, key, "ToolBox", record));
+    start();
+    ZoToolBox *box = palette();
+    ASSERT_NE(box, nullptr);
+    bool inside = false;
+    EXPECT_EQ(rows(&inside), c.rows);
+    EXPECT_TRUE(inside);
+    EXPECT_LE(box->width(), std::max(c.width, 115));
+    EXPECT_TRUE(box->screen()->geometry().contains(box->frameGeometry()));
+  }
+}
+
+// A floating palette is moved by a drag on it away from its buttons, through
+// its own window; a press there arms nothing.
+TEST_F(Palette, AFloatingPaletteIsMovedByADragOnIt) {
+  ZoToolBox *box = palette();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->isWindow());
+  const QPoint before = box->pos();
+  // The corner below the last row's last button is the palette's own.
+  const QPoint grip(box->width() - 2, box->height() - 2);
+  ASSERT_EQ(box->childAt(grip), nullptr);
+  QWindow *w = box->windowHandle();
+  ASSERT_NE(w, nullptr);
+  // The pointer goes its way on the screen while the window moves under it.
+  const QPoint from = box->mapToGlobal(grip);
+  QTest::mousePress(w, Qt::LeftButton, {}, grip);
+  for (int i = 1; i <= 4; ++i) {
+    QTest::mouseMove(w, box->mapFromGlobal(from + QPoint(10 * i, 8 * i)));
+    QApplication::processEvents();
+  }
+  QTest::mouseRelease(w, Qt::LeftButton, {}, box->mapFromGlobal(from + QPoint(40, 32)));
+  pf::processPendingMessages();
+  EXPECT_EQ(box->pos(), before + QPoint(40, 32));
+  EXPECT_EQ(OpMode(), -1);
+}
+
 // Pressing a pressed button again releases it and arms nothing; hiding the
 // palette with a button down releases it too.
 TEST_F(Palette, SecondPressAndHidingRelease) {
@@ -223,7 +295,7 @@ TEST_F(Palette, ToolBoxSizeSetsPicturesButtonsAndBar) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->ImageSize(), c.size);
     EXPECT_EQ(button(0)->size(), QSize(c.size + 7, c.size + 7));
-    EXPECT_EQ(box->height(), c.size + 16);
+    EXPECT_EQ(box->height(), c.size + 16 + (rows() - 1) * (c.size + 7));
     // 32 and more take the icon's 32-pixel picture: its frame is two pixels wide.
     const QImage picture = pf::bitmapImage(box->GetCurrentPage()->strip);
     ASSERT_EQ(picture.height(), c.size);
