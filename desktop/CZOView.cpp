@@ -524,6 +524,9 @@ int CZOView::GetUnusedClassNameArray(std::vector<std::string> &out) const {
     ZoClass *cls = m->GetClass(i);
     const char *own = cls ? cls->GetClassNameA() : nullptr;
     if (!own) continue;
+    // The kernel's own classes come from no library of their own: there is
+    // nothing to unload.
+    if (auto *vekClass = dynamic_cast<ZoVekClass *>(cls); vekClass && vekClass->GetBuiltinType() != 0) continue;
     const std::string name = own;
     if (pf::equalNoCase(name, "ZoAnchorVek") || pf::equalNoCase(name, "ZoSimpleVek") ||
         pf::equalNoCase(name, "ZoSysAnchorVek"))

@@ -5,11 +5,13 @@
 
 #include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoSimpleVek.h"
+#include "kernel/model/ZoVekView.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "platform/qt/windowwidget.h"
 #include "tests/support/test_util.h"
 #include "tests/support/window_input.h"
 #include "wrapper/NxRectangle.h"
+#include "wrapper/NxView.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -142,6 +144,62 @@ TEST_F(DeskSurface, ADynamicLoadVekCanBeSaved) {
   loader->select(1);
   EXPECT_TRUE(menuItemEnabled(0, 35330));
   EXPECT_TRUE(menuItemEnabled(0, 35331));
+}
+
+// The view's operations for outside callers, on the selected vek: its file
+// name, colours and transparency, whether it shares
+// its model.
+TEST_F(DeskSurface, ViewOperationsOnTheSelectedVek) {
+  EXPECT_EQ(view->SetFileName("C:\\veks\\a.vek"), 0);  // nothing selected
+  EXPECT_EQ(view->GetBackground(), 0u);
+  ZoSimpleVek *entry = fromPalette("ZoInkeyVek", QPoint(60, 60), QPoint(260, 90));
+  ASSERT_NE(entry, nullptr);
+  entry->select(1);
+  EXPECT_EQ(view->SetFileName("C:\\veks\\a.vek"), 1);
+  EXPECT_EQ(view->GetFileName(), "C:\\veks\\a.vek");
+  EXPECT_EQ(view->SetBackground(0x00336699u, 1), 1);
+  EXPECT_EQ(view->GetBackground(), 0x00336699u);
+  EXPECT_EQ(view->Transparent(), 1);
+  EXPECT_EQ(view->SetForeground(0x000000FFu), 1);
+  EXPECT_EQ(view->GetForeground(), 0x000000FFu);
+  EXPECT_EQ(view->IsSharedCopy(), 0);
+  ZoSimpleVek *shared = entry->shared_copy();
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(view->IsSharedCopy(), 1);
+  shared->destroy();
+  EXPECT_EQ(view->IsSharedCopy(), 0);
+}
+
+// Which plug-in classes no vek uses any more, and their unloading; the
+// kernel's own classes are never listed.
+TEST_F(DeskSurface, ClassesNoVekUsesAreListedAndUnloaded) {
+  auto unused = [&] {
+    std::vector<std::string> out;
+    const int count = view->GetUnusedClassNameArray(out);
+    EXPECT_EQ(count, int(out.size()));
+    return out;
+  };
+  const std::vector<std::string> none;
+  ZoSimpleVek *chart = fromPalette("ZoMChartVek", QPoint(60, 60), QPoint(360, 260));
+  ASSERT_NE(chart, nullptr);
+  ASSERT_STREQ(chart->get_class_name(), "ZoMChartVek");
+  EXPECT_EQ(unused(), none);
+  // Hidden, it is still in use.
+  chart->get_view()->Hide();
+  EXPECT_EQ(view->GetVekCount(), 0);
+  EXPECT_EQ(view->IsClassUsed("ZoMChartVek"), 1);
+  EXPECT_EQ(unused(), none);
+  chart->destroy();
+  pf::processPendingMessages();
+  EXPECT_EQ(view->IsClassUsed("ZoMChartVek"), 0);
+  const std::vector<std::string> listed = unused();
+  EXPECT_EQ(listed, std::vector<std::string>{"ZoMChartVek"});
+  view->UnloadClass(listed);
+  EXPECT_EQ(unused(), none);
+  // Asked for again, the class is loaded again.
+  ZoSimpleVek *again = fromPalette("ZoMChartVek", QPoint(60, 60), QPoint(360, 260));
+  ASSERT_NE(again, nullptr);
+  EXPECT_STREQ(again->get_class_name(), "ZoMChartVek");
 }
 
 }  // namespace
