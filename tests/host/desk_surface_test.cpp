@@ -14,6 +14,7 @@
 #include "wrapper/NxView.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -200,6 +201,39 @@ TEST_F(DeskSurface, ClassesNoVekUsesAreListedAndUnloaded) {
   ZoSimpleVek *again = fromPalette("ZoMChartVek", QPoint(60, 60), QPoint(360, 260));
   ASSERT_NE(again, nullptr);
   EXPECT_STREQ(again->get_class_name(), "ZoMChartVek");
+}
+
+// A vek whose class name merely begins like the icon's: typed an icon, it is
+// none and stands for no other vek.
+struct IconLikeVek : ZoSimpleVek {
+  const char *get_class_name() override { return "ZoIconVekLike"; }
+};
+
+// Its anchor, from the icon menu it gets, is the anchor of the vek itself:
+// never saved, it is to be saved first, and cancelling the save makes
+// nothing.
+TEST_F(DeskSurface, TheAnchorOfAVekNamedLikeAnIconIsOfThatVek) {
+  auto *vek = new IconLikeVek;
+  NxRectangle area(40, 40, 120, 80);
+  ASSERT_TRUE(vek->create(nullptr, &area, 1, NXBORDER_SOLID));
+  vek->show();
+  vek->select(1);
+  ASSERT_EQ(view->GetType(vek), 3);
+  QString asked;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    asked = dialog->windowTitle();
+    dialog->reject();
+  });
+  poll.start();
+  EXPECT_TRUE(contextMenuPath(QPoint(100, 80), {"Anch&or..."}));
+  EXPECT_TRUE(zotest::waitUntil([&] { return !asked.isEmpty(); }));
+  poll.stop();
+  EXPECT_EQ(asked, "Save Vek As");
+  EXPECT_EQ(vek->get_load_path(), nullptr);
 }
 
 }  // namespace
