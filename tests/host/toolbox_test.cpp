@@ -100,8 +100,9 @@ TEST_F(Palette, PagesAndButtonsFollowTheShippedNameTable) {
   ZoToolBox *box = palette();
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible());
-  // Without a stored place it floats at the desktop's top-left corner.
-  EXPECT_TRUE(zotest::waitUntil([&] { return box->pos() == frame->GetView()->mapToGlobal(QPoint(0, 0)); }));
+  // Without a stored place it floats at the desktop's top, on the screen.
+  EXPECT_TRUE(zotest::waitUntil([&] { return box->pos().y() == frame->GetView()->mapToGlobal(QPoint(0, 0)).y(); }));
+  EXPECT_TRUE(box->screen()->geometry().contains(box->frameGeometry()));
   ASSERT_EQ(box->GetAllPageNum(), 1);
   EXPECT_EQ(box->PageButtonCount(), 0);  // one page: no page-turning buttons
   tagToolPage *page = box->GetCurrentPage();
@@ -231,6 +232,21 @@ TEST_F(Palette, TheStoredWidthSetsTheRows) {
   }
 }
 
+// Without a stored place the palette floats at the desktop's top right: the
+// top left, where the desk top puts the anchors and loaders it makes, stays
+// in view.
+TEST_F(Palette, WithoutAStoredPlaceThePaletteLeavesTheTopLeftFree) {
+  ZoToolBox *box = palette();
+  ASSERT_NE(box, nullptr);
+  pf::processPendingMessages();
+  const QRect made(desk->mapToGlobal(QPoint(10, 10)), QSize(100, 100));
+  EXPECT_FALSE(box->frameGeometry().intersects(made));
+  // At the view's right edge, or the screen's when the view reaches beyond.
+  const QPoint topRight = desk->mapToGlobal(QPoint(desk->width(), 0));
+  EXPECT_EQ(box->frameGeometry().right() + 1, std::min(topRight.x(), box->screen()->geometry().right() + 1));
+  EXPECT_EQ(box->frameGeometry().top(), topRight.y());
+}
+
 // A floating palette is moved by a drag on it away from its buttons, through
 // its own window; a press there arms nothing.
 TEST_F(Palette, AFloatingPaletteIsMovedByADragOnIt) {
@@ -238,9 +254,9 @@ TEST_F(Palette, AFloatingPaletteIsMovedByADragOnIt) {
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(box->isWindow());
   const QPoint before = box->pos();
-  // The corner below the last row's last button is the palette's own.
-  const QPoint grip(box->width() - 2, box->height() - 2);
-  ASSERT_EQ(box->childAt(grip), nullptr);
+  // Beside the last row's last button: the palette's own, no button.
+  const QPoint grip(box->width() - 12, box->height() - 10);
+  ASSERT_EQ(qobject_cast<QToolButton *>(box->childAt(grip)), nullptr);
   QWindow *w = box->windowHandle();
   ASSERT_NE(w, nullptr);
   // The pointer goes its way on the screen while the window moves under it.
