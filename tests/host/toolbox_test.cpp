@@ -5,6 +5,7 @@
 
 #include "desktop/BitmapUtilities.h"
 #include "desktop/VekDictionary.h"
+#include "desktop/ZoToolBar.h"
 #include "desktop/Zobench.h"
 #include "kernel/model/ZoOperation.h"
 #include "kernel/model/ZoSimpleVek.h"
@@ -270,6 +271,32 @@ TEST_F(Palette, AFloatingPaletteIsMovedByADragOnIt) {
   pf::processPendingMessages();
   EXPECT_EQ(box->pos(), before + QPoint(40, 32));
   EXPECT_EQ(OpMode(), -1);
+}
+
+// A floating toolbar, stored so by an earlier run, moves the same way.
+TEST_F(Palette, AFloatingToolbarIsMovedByADragOnIt) {
+  stop();
+  const char *key = "Software\\Korvalt\\Vekmosaicworks\\4.1\\WindowPos\\";
+  ASSERT_TRUE(pf::registryCreateKey(pf::RegistryRoot::CurrentUser, key));
+  ASSERT_TRUE(pf::registryWriteString(pf::RegistryRoot::CurrentUser, key, "ToolBar", "0,0,0,0,0,0,200,300,700,330"));
+  start();
+  ZoToolBar *bar = frame->GetToolBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->isWindow());
+  const QPoint before = bar->pos();
+  const QPoint grip(2, bar->height() / 2);
+  ASSERT_EQ(qobject_cast<QToolButton *>(bar->childAt(grip)), nullptr);
+  QWindow *w = bar->windowHandle();
+  ASSERT_NE(w, nullptr);
+  const QPoint from = bar->mapToGlobal(grip);
+  QTest::mousePress(w, Qt::LeftButton, {}, grip);
+  for (int i = 1; i <= 4; ++i) {
+    QTest::mouseMove(w, bar->mapFromGlobal(from + QPoint(-5 * i, 6 * i)));
+    QApplication::processEvents();
+  }
+  QTest::mouseRelease(w, Qt::LeftButton, {}, bar->mapFromGlobal(from + QPoint(-20, 24)));
+  pf::processPendingMessages();
+  EXPECT_EQ(bar->pos(), before + QPoint(-20, 24));
 }
 
 // Pressing a pressed button again releases it and arms nothing; hiding the
