@@ -50,8 +50,6 @@ const std::vector<UINT> &buttons(UINT resource) {
   return it == table.end() ? none : it->second;
 }
 
-}  // namespace
-
 // A floating bar is a window without a caption: a press on it away from its
 // buttons takes it, and the pointer moves it until the release. Presses on
 // buttons stay the buttons'. True when the event was taken.
@@ -77,6 +75,8 @@ bool moveFloatingBar(QToolBar *bar, QEvent *e, QPoint *grab) {
     default: return false;
   }
 }
+
+}  // namespace
 
 ZoToolBar::ZoToolBar(QWidget *parent) : QToolBar(parent) {
   setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -272,7 +272,6 @@ void ZoToolBox::LayoutForWidth(int width) {
   setFixedHeight(imageSize_ + 16 + (rows - 1) * cell);
   setFixedWidth(panel_->width() + barMargin());
 }
-
 
 int ZoToolBox::SetToolBox(CZOMainFrame *frame, int kind) {
   UINT titleId = 35111;
