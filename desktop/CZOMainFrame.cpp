@@ -344,19 +344,34 @@ int CZOMainFrame::CreateToolBox(int kind) {
   Placement p;
   bool shown = true;
   QPoint at;
-  if (ReadPlacement(kind == 8 ? "CompToolBox" : "ToolBox", &p)) {
+  const bool stored = ReadPlacement(kind == 8 ? "CompToolBox" : "ToolBox", &p);
+  if (stored) {
     shown = p.showCmd != 0;
     at = QPoint(p.left, p.top);
   } else if (view_) {
     at = view_->mapToGlobal(QPoint(0, 0));
-    if (!isVisible()) placeToolBoxes_ = true;
+    if (!isVisible()) (kind == 8 ? placeCompToolBox_ : placeToolBox_) = true;
   }
   FloatToolBox(box, at);
   // Once floated the toolbox stays floating.
   box->setMovable(false);
   SetToolBox(kind, p.right - p.left);
+  if (!stored && view_) box->move(toolBoxCorner(box));
   if (!shown) box->hide();
   return 1;
+}
+
+QPoint CZOMainFrame::toolBoxCorner(const QWidget *box) const {
+  // The view's top right: its top left is where the desk top puts the veks
+  // it makes itself (anchors, vek loaders).
+  QRect r(view_->mapToGlobal(QPoint(std::max(0, view_->width() - box->width()), 0)), box->frameGeometry().size());
+  // A view reaching beyond the screen: the screen's right edge.
+  if (const QScreen *screen = view_->screen()) {
+    const QRect area = screen->geometry();
+    if (r.right() > area.right()) r.moveRight(area.right());
+    if (r.left() < area.left()) r.moveLeft(area.left());
+  }
+  return r.topLeft();
 }
 
 int CZOMainFrame::SetToolBox(int kind, int width) {
@@ -371,7 +386,9 @@ int CZOMainFrame::SetToolBox(int kind, int width) {
   if (width < 1) width = stored ? p.right - p.left : 115;
   width = std::max(width, 115);
   box->setOrientation(Qt::Horizontal);
-  box->resize(std::max(width, box->sizeHint().width()), box->sizeHint().height());
+  // The buttons wrap into rows of the width.
+  box->LayoutForWidth(width);
+  box->adjustSize();
   FloatToolBox(box, stored ? QPoint(p.left, p.top) : box->pos());
   box->show();
   return 1;
@@ -380,10 +397,12 @@ int CZOMainFrame::SetToolBox(int kind, int width) {
 int CZOMainFrame::ReplaceToolBox(int kind) {
   ZoToolBox *&box = kind == 8 ? compToolBox_ : toolBox_;
   if (!box) return 0;
-  const bool visible = box->isVisible();
+  // A palette hidden for want of pages was not hidden by the user: it shows
+  // again once a selection gives it pages.
+  const bool visible = box->isVisible() || box->PageCount() == 0;
   int width = -1;
   QPoint at = box->pos();
-  if (visible) {
+  if (box->isVisible()) {
     QRect r = box->frameGeometry();
     ResetWindowRect(r);
     at = r.topLeft();
@@ -617,7 +636,8 @@ void CZOMainFrame::RememberWindowPosition() {
     }
   }
   for (ZoToolBox *box : {toolBox_, compToolBox_}) {
-    if (!box || !box->isWindow()) continue;
+    // A palette without pages does not exist for the user: its record stays.
+    if (!box || !box->isWindow() || box->PageCount() == 0) continue;
     WritePlacement(box == toolBox_ ? "ToolBox" : "CompToolBox",
                    placementOf(box->frameGeometry(), 0, box->isVisible() ? 1 : 0));
   }
@@ -682,16 +702,15 @@ bool CZOMainFrame::event(QEvent *e) {
                          (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35);
     if (command) UpdateMenuBarEnabling();
   }
-  if (e->type() == QEvent::Show && placeToolBoxes_) {
+  if (e->type() == QEvent::Show && (placeToolBox_ || placeCompToolBox_)) {
     // A toolbox made before the frame first showed was floated at a view
     // that had no place on the screen yet: it goes to the view's corner
     // once the frame is laid out.
-    placeToolBoxes_ = false;
-    QTimer::singleShot(0, this, [this] {
+    const bool normal = std::exchange(placeToolBox_, false), composite = std::exchange(placeCompToolBox_, false);
+    QTimer::singleShot(0, this, [this, normal, composite] {
       if (!view_) return;
-      const QPoint corner = view_->mapToGlobal(QPoint(0, 0));
-      for (ZoToolBox *box : {toolBox_, compToolBox_})
-        if (box && box->isWindow()) box->move(corner);
+      for (ZoToolBox *box : {normal ? toolBox_ : nullptr, composite ? compToolBox_ : nullptr})
+        if (box && box->isWindow()) box->move(toolBoxCorner(box));
     });
   }
   return QMainWindow::event(e);

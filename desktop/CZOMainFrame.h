@@ -110,6 +110,8 @@ class CZOMainFrame : public QMainWindow {
   bool event(QEvent *e) override;
 
  private:
+  // Where a toolbox without a stored place floats.
+  QPoint toolBoxCorner(const QWidget *box) const;
   void routeCommand(QAction *action);
   // Routes the commands of the menu and its sub menus, those the kernel
   // added after the frame was made included.
@@ -133,7 +135,7 @@ class CZOMainFrame : public QMainWindow {
   bool minimized_ = false;
   bool closed_ = false;
   // Toolboxes without a stored place wait for the frame's first showing.
-  bool placeToolBoxes_ = false;
+  bool placeToolBox_ = false, placeCompToolBox_ = false;
   // Progress: nesting, range, step, position and count of step calls.
   QProgressBar *progress_ = nullptr;
   int progressNesting_ = 0;

@@ -13,7 +13,9 @@
 #include "kernel/model/ZoVekList.h"
 #include "kernel/model/ZoVekManager.h"
 #include "kernel/model/ZoVekView.h"
+#include "kernel/services/ZoClassManager.h"
 #include "kernel/services/ZoDeskTop.h"
+#include "kernel/model/ZoSimpleModel.h"
 #include "platform/base/text.h"
 #include "platform/qt/qtstring.h"
 #include "wrapper/NxColor.h"
@@ -80,6 +82,15 @@ pf::Menu *CZOView::ContextMenu(UINT resource) const {
   return m;
 }
 
+namespace {
+// The desk top takes the new desktop's grey as its background.
+void paintNewDesktop(ZoDeskTop *d) {
+  if (!d) return;
+  NxColor grey(192, 192, 192);
+  d->SetBackground(&grey);
+}
+}  // namespace
+
 // ---- creation and the message map ----------------------------------------------
 
 int CZOView::OnCreate() {
@@ -87,7 +98,12 @@ int CZOView::OnCreate() {
   return 0;
 }
 
-void CZOView::OnInitialUpdate() {}
+void CZOView::OnInitialUpdate() {
+  // The first desktop is a new desktop, in the grey of every later one; a
+  // colour on the command line or a snapshot's own comes after.
+  desktopColour_ = 0xC0C0C0;
+  paintNewDesktop(desk());
+}
 
 bool CZOView::event(QEvent *e) {
   // The desk top's title is the frame's.
@@ -408,6 +424,127 @@ std::string CZOView::GetFileName() const {
   return path ? path : "";
 }
 
+namespace {
+ZoSimpleVek *firstSelectedVek(const CZOView *view) {
+  ZoVekList *list = view->GetSelectedVekList();
+  return list && list->length() ? list->at(0) : nullptr;
+}
+
+std::uint32_t colourValue(NxColor *c) {
+  unsigned short r = 0, g = 0, b = 0;
+  if (!c || !c->GetRGB(&r, &g, &b)) return 0;
+  return pf::rgb(r & 0xFFu, g & 0xFFu, b & 0xFFu);
+}
+
+NxColor colourOf(std::uint32_t c) {
+  return NxColor(static_cast<unsigned short>(c & 0xFF), static_cast<unsigned short>((c >> 8) & 0xFF),
+                 static_cast<unsigned short>((c >> 16) & 0xFF));
+}
+
+bool classInSubViews(NxView *view, const std::string &name) {
+  NxViewList *views = view ? view->GetSubViews() : nullptr;
+  for (unsigned i = 0; views && i < views->Length(); ++i) {
+    NxView *v = views->ViewAt(i);
+    auto *vv = dynamic_cast<ZoVekView *>(v);
+    if (vv && vv->GetVek() && name == vv->GetVek()->get_class_name()) return true;
+    if (classInSubViews(v, name)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+int CZOView::SetFileName(const std::string &name) {
+  ZoSimpleVek *vek = firstSelectedVek(this);
+  if (!vek) return 0;
+  std::string copy = name;
+  vek->set_load_path(copy.data());
+  return 1;
+}
+
+int CZOView::IsSharedCopy() const {
+  ZoSimpleVek *vek = firstSelectedVek(this);
+  ZoSimpleModel *model = vek ? vek->get_model() : nullptr;
+  ZoVekList *users = model ? model->get_dependents() : nullptr;
+  for (unsigned i = 0; users && i < users->length(); ++i) {
+    ZoSimpleVek *other = users->at(static_cast<int>(i));
+    if (other != vek && other->get_horizon_vek() != vek) return 1;
+  }
+  return 0;
+}
+
+std::uint32_t CZOView::GetForeground() const {
+  ZoSimpleVek *vek = firstSelectedVek(this);
+  return vek ? colourValue(vek->get_foreground()) : 0;
+}
+
+std::uint32_t CZOView::GetBackground() const {
+  ZoSimpleVek *vek = firstSelectedVek(this);
+  return vek ? colourValue(vek->get_background()) : 0;
+}
+
+int CZOView::Transparent() const {
+  ZoSimpleVek *vek = firstSelectedVek(this);
+  return vek && vek->get_view() ? vek->get_view()->GetTransparentMode() : 0;
+}
+
+int CZOView::SetForeground(const std::uint32_t &colour) {
+  ZoSimpleVek *vek = firstSelectedVek(this);
+  if (!vek) return 0;
+  NxColor c = colourOf(colour);
+  vek->set_foreground(&c);
+  return 1;
+}
+
+int CZOView::SetBackground(const std::uint32_t &colour, int transparent) {
+  ZoSimpleVek *vek = firstSelectedVek(this);
+  if (!vek) return 0;
+  if (vek->get_view()) vek->get_view()->SetTransparentMode(static_cast<char>(transparent));
+  NxColor c = colourOf(colour);
+  vek->set_background(&c);
+  return 1;
+}
+
+int CZOView::IsClassUsed(const std::string &className) const {
+  ZoDeskTop *d = desk();
+  NxViewList *views = d ? d->GetSubViews() : nullptr;
+  for (unsigned i = 0; views && i < views->Length(); ++i) {
+    NxView *v = views->ViewAt(i);
+    auto *vv = dynamic_cast<ZoVekView *>(v);
+    if (vv && vv->GetVek() && className == vv->GetVek()->get_class_name()) return 1;
+    if (classInSubViews(v, className)) return 1;
+  }
+  return 0;
+}
+
+int CZOView::GetUnusedClassNameArray(std::vector<std::string> &out) const {
+  ZoDeskTop *d = desk();
+  ZoClassManager *m = d ? d->get_classmanager() : nullptr;
+  if (!m) return -1;
+  for (int i = 0; i < m->GetClassCount(); ++i) {
+    ZoClass *cls = m->GetClass(i);
+    const char *own = cls ? cls->GetClassNameA() : nullptr;
+    if (!own) continue;
+    // The kernel's own classes come from no library of their own: there is
+    // nothing to unload.
+    if (auto *vekClass = dynamic_cast<ZoVekClass *>(cls); vekClass && vekClass->GetBuiltinType() != 0) continue;
+    const std::string name = own;
+    if (pf::equalNoCase(name, "ZoAnchorVek") || pf::equalNoCase(name, "ZoSimpleVek") ||
+        pf::equalNoCase(name, "ZoSysAnchorVek"))
+      continue;
+    const char *library = m->GetLibraryName(own);
+    if (!library || !*library || IsClassUsed(name)) continue;
+    out.push_back(name);
+  }
+  return static_cast<int>(out.size());
+}
+
+void CZOView::UnloadClass(const std::vector<std::string> &names) {
+  ZoDeskTop *d = desk();
+  ZoClassManager *m = d ? d->get_classmanager() : nullptr;
+  if (!m) return;
+  for (const std::string &name : names) m->DeleteClass(name.c_str());
+}
+
 // ---- bars and toolboxes ---------------------------------------------------------------
 
 int CZOView::IsToolBar() const {
@@ -602,7 +739,8 @@ int CZOView::VekOutClient(int client) const {
   ZoDeskTop *d = desk();
   NxViewList *views = d ? d->GetSubViews() : nullptr;
   if (!views) return 0;
-  const QRect area = client ? rect() : QRect(QPoint(0, 0), frameSize());
+  // The client area is what the scroll bars leave of the window.
+  const pf::Rect area = client ? pf::clientRect(Window()) : pf::Rect{0, 0, width(), height()};
   const int w = area.width(), h = area.height();
   int answer = 0;
   for (unsigned i = 0; i < views->Length(); ++i) {
@@ -689,10 +827,7 @@ int CZOView::DesktopInitialize() {
   backToOrigin_ = 0;
   snapshotFile_.clear();
   desktopColour_ = 0xC0C0C0;
-  if (ZoDeskTop *d = desk()) {
-    NxColor grey(192, 192, 192);
-    d->SetBackground(&grey);
-  }
+  paintNewDesktop(desk());
   SetRuntimeTitle(nullptr);
   const int number = AssignSnpNumber();
   MakeDesktopTitle(std::string(DefaultDocumentName() ? DefaultDocumentName() : "") + std::to_string(number));

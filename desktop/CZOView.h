@@ -105,6 +105,24 @@ class CZOView : public pf::WindowWidget {
   int CanRedo() const;
   ZoSimpleVek *GetVekFromPoint(int x, int y) const;
   std::string GetFileName() const;
+  // The first selected vek's load path; 0 without a selection.
+  int SetFileName(const std::string &name);
+  // Whether another vek than the first selected one, and not its horizon
+  // copy, uses its model.
+  int IsSharedCopy() const;
+  // The first selected vek's colours as 0x00BBGGRR (0 without a selection
+  // or a colour) and its view's transparent mode.
+  std::uint32_t GetForeground() const;
+  std::uint32_t GetBackground() const;
+  int Transparent() const;
+  int SetForeground(const std::uint32_t &colour);
+  int SetBackground(const std::uint32_t &colour, int transparent);
+  // Classes in use: whether a vek of the class lies anywhere under the desk
+  // top, hidden or not; the plug-in classes of the class manager that none
+  // uses (-1 without a manager); and their unloading.
+  int IsClassUsed(const std::string &className) const;
+  int GetUnusedClassNameArray(std::vector<std::string> &out) const;
+  void UnloadClass(const std::vector<std::string> &names);
   int GetPastedVeksCount(ZoSimpleVek *vek) const;
   ZoSimpleVek *GetPastedVek(int n, ZoSimpleVek *vek) const;
   void UserHooksToPasted(ZoSimpleVek *vek, int hooks);

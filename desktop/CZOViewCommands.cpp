@@ -170,7 +170,10 @@ void CZOView::OnCommand(UINT id) {
     case 35313: d->pulldown_menu_action(62); ChangeVekProperty(); SetScroll(); return;
     case 35305: {
       ZoSimpleVek *first = firstSelected(this);
-      if (first && GetType() == kIcon) first = static_cast<ZoIconVek *>(first)->get_vek();
+      // The type goes by the class name's beginning: only a real icon stands
+      // for another vek.
+      if (first && GetType() == kIcon)
+        if (auto *icon = dynamic_cast<ZoIconVek *>(first)) first = icon->get_vek();
       if (!first) return;
       // An anchor stands for a file: a vek never saved is saved first.
       if (!first->get_load_path() && !FileSaveVekAs(first)) {

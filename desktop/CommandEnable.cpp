@@ -33,13 +33,11 @@ char deskTopCall = 0;
 constexpr UINT kFile = 0x01, kEdit = 0x02, kView = 0x04, kRelation = 0x08, kTools = 0x10, kHelp = 0x20,
                kVekMenu = 0x40;
 
-// The vek an icon or dynamic-load vek stands for.
-ZoSimpleVek *representedVek(ZoSimpleVek *vek, int type) {
-  if (type == CZOView::kIcon) {
-    auto *icon = dynamic_cast<ZoIconVek *>(vek);
-    return icon ? icon->get_vek() : nullptr;
-  }
-  return nullptr;
+// The vek an icon or dynamic-load vek stands for (a dynamic-load vek is an
+// icon whose vek may not be loaded yet).
+ZoSimpleVek *representedVek(ZoSimpleVek *vek) {
+  auto *icon = dynamic_cast<ZoIconVek *>(vek);
+  return icon ? icon->get_vek() : nullptr;
 }
 
 bool ancestorHasOutput(ZoSimpleVek *vek) {
@@ -69,7 +67,7 @@ int *CZOView::DefaultVekEnable(UINT mask) {
   ZoSimpleVek *F = list && list->length() ? list->at(0) : nullptr;
   const int T = F ? GetType(F) : 0;
   const std::uint32_t P = F ? F->get_protection2() : 0;
-  ZoSimpleVek *G = (T == kDynamicLoad || T == kIcon) && F ? representedVek(F, T) : nullptr;
+  ZoSimpleVek *G = (T == kDynamicLoad || T == kIcon) && F ? representedVek(F) : nullptr;
   auto prot = [this](long bits) { return IsSelectedVekProtected(bits) != 0; };
   auto typeIn = [this](std::initializer_list<VekType> types) {
     for (VekType t : types)

@@ -4,11 +4,14 @@
 #include "desktop/CZOView.h"
 #include "desktop/DesktopGlobals.h"
 #include "kernel/services/NxFileSelect.h"
+#include "platform/base/text.h"
 #include "platform/file/pathmap.h"
 #include "platform/qt/qtstring.h"
 #include "wrapper/NxTimer.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstring>
@@ -39,17 +42,27 @@ class FileSelectDialog : public QFileDialog {
     const QStringList chosen = selectedFiles();
     if (chosen.isEmpty()) return;
     const std::string name = pf::toSystemPath(chosen.front().toUtf8().toStdString());
-    std::string base = name;
-    const std::size_t slash = base.find_last_of('\\');
-    if (slash != std::string::npos) base = base.substr(slash + 1);
+    // The name as the user gave it: plain within the record's directory; a
+    // file elsewhere keeps its directory, which a fixed directory refuses.
+    std::string given = name;
+    const std::size_t slash = pf::lastByteOf(name, '\\');
+    if (slash != std::string::npos && (!info_->dirFixed || inRecordDirectory(chosen.front())))
+      given = name.substr(slash + 1);
     if (name.size() >= sizeof info_->file ||
-        !CheckInput(base.data(), const_cast<char *>(info_->filterName), 0, info_->nameFixed, info_->extFixed))
+        !CheckInput(given.data(), const_cast<char *>(info_->filterName), info_->dirFixed, info_->nameFixed,
+                    info_->extFixed))
       return;
     std::memcpy(info_->file, name.c_str(), name.size() + 1);
     QFileDialog::accept();
   }
 
  private:
+  bool inRecordDirectory(const QString &file) const {
+    if (!info_->directory || !*info_->directory) return true;
+    const QString fixed = QDir(QString::fromStdString(pf::browseDirectory(info_->directory))).canonicalPath();
+    return QFileInfo(file).absoluteDir().canonicalPath() == fixed;
+  }
+
   tagOPENFILENAME_INFO *info_;
 };
 }  // namespace

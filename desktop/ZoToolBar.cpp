@@ -22,8 +22,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QIcon>
 #include <QPixmap>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -46,6 +48,32 @@ const std::vector<UINT> &buttons(UINT resource) {
   static const std::vector<UINT> none;
   auto it = table.find(resource);
   return it == table.end() ? none : it->second;
+}
+
+// A floating bar is a window without a caption: a press on it away from its
+// buttons takes it, and the pointer moves it until the release. Presses on
+// buttons stay the buttons'. True when the event was taken.
+bool moveFloatingBar(QToolBar *bar, QEvent *e, QPoint *grab) {
+  if (!bar->isWindow()) return false;
+  switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+      auto *m = static_cast<QMouseEvent *>(e);
+      if (m->button() != Qt::LeftButton) return false;
+      *grab = m->globalPosition().toPoint() - bar->pos();
+      return true;
+    }
+    case QEvent::MouseMove: {
+      auto *m = static_cast<QMouseEvent *>(e);
+      if (!(m->buttons() & Qt::LeftButton) || grab->x() < 0) return false;
+      bar->move(m->globalPosition().toPoint() - *grab);
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      if (grab->x() < 0) return false;
+      *grab = QPoint(-1, -1);
+      return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -125,6 +153,11 @@ void ZoToolBar::OnUpdateCmdUI() {
   }
 }
 
+bool ZoToolBar::event(QEvent *e) {
+  if (moveFloatingBar(this, e, &grab_)) return true;
+  return QToolBar::event(e);
+}
+
 void ZoToolBar::PressButton(UINT id, bool pressed) {
   if (QAction *a = Button(id)) {
     a->setCheckable(true);
@@ -171,10 +204,14 @@ QIcon cellIcon(const QImage &all, int cell, int size) {
 
 }  // namespace
 
-ZoToolBox::ZoToolBox(QWidget *parent) : QToolBar(parent) {
+ZoToolBox::ZoToolBox(QWidget *parent) : QToolBar(parent), panel_(new QWidget(this)) {
   setObjectName(QStringLiteral("toolbox"));
   setToolButtonStyle(Qt::ToolButtonIconOnly);
   setFloatable(true);
+  // The buttons lie in rows on one panel, as many to a row as the palette's
+  // width holds.
+  panel_->setObjectName(QStringLiteral("toolbox-buttons"));
+  addWidget(panel_);
 }
 
 ZoToolBox::~ZoToolBox() {
@@ -183,7 +220,57 @@ ZoToolBox::~ZoToolBox() {
     delete page;
   }
   pages_.clear();
+  clearButtons();
   if (GetCreateVekName()) SetCreateVekName(nullptr);
+}
+
+void ZoToolBox::clearButtons() {
+  for (QAction *a : buttons_) {
+    if (QWidget *w = widgetForAction(a)) delete w;
+    delete a;
+  }
+  buttons_.clear();
+}
+
+QList<QAction *> ZoToolBox::actions() const { return QList<QAction *>(buttons_.begin(), buttons_.end()); }
+
+QWidget *ZoToolBox::widgetForAction(QAction *action) const {
+  for (QObject *o : action ? action->associatedObjects() : QObjectList())
+    if (auto *b = qobject_cast<QToolButton *>(o); b && b->parent() == panel_) return b;
+  return nullptr;
+}
+
+QRect ZoToolBox::actionGeometry(QAction *action) const {
+  QWidget *b = widgetForAction(action);
+  return b && !b->isHidden() ? b->geometry().translated(panel_->pos()) : QRect();
+}
+
+int ZoToolBox::barMargin() const {
+  return 2 * (style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, this) +
+              style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, this));
+}
+
+void ZoToolBox::LayoutForWidth(int width) {
+  layoutWidth_ = width;
+  const int cell = imageSize_ + 7;
+  int shown = 0;
+  for (QAction *a : buttons_)
+    if (!a->isSeparator()) ++shown;
+  // A width below one button still shows one to a row; none given, one row.
+  const int columns = std::max(1, width > 0 ? (width - barMargin()) / cell : shown);
+  int n = 0;
+  for (QAction *a : buttons_) {
+    QWidget *b = widgetForAction(a);
+    if (!b) continue;
+    b->move((n % columns) * cell, (n / columns) * cell);
+    b->show();
+    ++n;
+  }
+  const int rows = std::max(1, (n + columns - 1) / columns);
+  panel_->setFixedSize(std::max(1, std::min(n, columns)) * cell, rows * cell);
+  // One row is the bar's height of the option; each further row adds a button.
+  setFixedHeight(imageSize_ + 16 + (rows - 1) * cell);
+  setFixedWidth(panel_->width() + barMargin());
 }
 
 int ZoToolBox::SetToolBox(CZOMainFrame *frame, int kind) {
@@ -281,7 +368,7 @@ int ZoToolBox::RemovePage(int n) {
   } else if (n == current_ && n <= GetAllPageNum()) {
     SetCurrentPage(n);
   } else if (n == current_ && pages_.empty()) {
-    clear();
+    clearButtons();
     current_ = 0;
     pageButtons_ = 0;
     armed_ = -1;
@@ -291,7 +378,7 @@ int ZoToolBox::RemovePage(int n) {
 
 int ZoToolBox::RemoveToolBox() {
   while (!pages_.empty()) RemovePage(GetAllPageNum());
-  clear();
+  clearButtons();
   current_ = 0;
   pageButtons_ = 0;
   armed_ = -1;
@@ -336,38 +423,45 @@ tagToolPage *ZoToolBox::SetCurrentPage(int n) {
   // One image of the strip for all the buttons' cells.
   const QImage shown = pf::bitmapImage(stretched);
   pf::deleteBitmap(stretched);
-  clear();
+  clearButtons();
   armed_ = -1;
   const QSize cell(imageSize_ + 7, imageSize_ + 7);
+  auto separator = [&] {
+    auto *a = new QAction(this);
+    a->setSeparator(true);
+    buttons_.push_back(a);
+  };
   auto add = [&](UINT id, int picture, const std::string &tip, const std::string &prompt) {
-    QAction *a = addAction(cellIcon(shown, picture, imageSize_), QString());
+    auto *a = new QAction(cellIcon(shown, picture, imageSize_), QString(), this);
     a->setData(id);
     a->setToolTip(pf::toQString(cutText(tip, kTipLimit)));
     a->setStatusTip(pf::toQString(prompt));
-    // The bar's own lookup of an action's button walks all its buttons; the
-    // action knows the button made for it.
-    for (QObject *o : a->associatedObjects())
-      if (auto *b = qobject_cast<QToolButton *>(o); b && b->parent() == this) {
-        b->setFixedSize(cell);
-        connect(b, &QToolButton::pressed, this, [this] { buttonDown(); });
-        break;
-      }
+    auto *b = new QToolButton(panel_);
+    b->setDefaultAction(a);
+    b->setAutoRaise(true);
+    // As a bar's own buttons: a click takes no focus.
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setIconSize(QSize(imageSize_, imageSize_));
+    b->setFixedSize(cell);
+    connect(b, &QToolButton::pressed, this, [this] { buttonDown(); });
     connect(a, &QAction::triggered, this, [this, a] { buttonUp(a); });
+    buttons_.push_back(a);
     return a;
   };
   if (pageButtons) {
     add(kBeforeButton, 0, GetResourceString(35153), formatPrompt(GetPage(n - 1)->name));
     add(kNextButton, 1, GetResourceString(35159), formatPrompt(GetPage(n + 1)->name));
-    addSeparator();
+    separator();
   }
   for (int i = 0; i < page->count; ++i) {
     QAction *a = add(kVekButton, i + (pageButtons ? 2 : 0), page->tips[std::size_t(i)],
                      formatPrompt(page->tips[std::size_t(i)]));
     if (checkMode_) a->setCheckable(true);
   }
-  addSeparator();
+  separator();
   current_ = n;
   page->states.assign(std::size_t(page->count), 4);
+  LayoutForWidth(layoutWidth_);
   if (isWindow()) adjustSize();
   return page;
 }
@@ -524,6 +618,12 @@ bool ZoToolBox::event(QEvent *e) {
     auto *help = static_cast<QHelpEvent *>(e);
     ToolHitTest(help->pos());
   }
+  if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+    // A press on the palette itself ends what an armed button began.
+    OtherTBXCancel();
+    OpMode() = -1;
+  }
+  if (moveFloatingBar(this, e, &grab_)) return true;
   return QToolBar::event(e);
 }
 

@@ -24,6 +24,12 @@ class ZoToolBar : public QToolBar {
   void OnUpdateCmdUI();
   // Shows a button pressed or released.
   void PressButton(UINT id, bool pressed);
+
+ protected:
+  bool event(QEvent *e) override;
+
+ private:
+  QPoint grab_{-1, -1};  // the pointer's place on the bar while it is moved
 };
 
 // One page of the vek palette.
@@ -94,6 +100,14 @@ class ZoToolBox : public QToolBar {
   const std::string &Title() const { return title_; }
   // The toolbar button at a position (separators included), null beyond.
   QAction *ButtonAt(int position) const;
+  // The buttons' actions in their positions, the button of one and its
+  // rectangle in the palette: the buttons lie on a panel of their own, in
+  // rows, not on the bar.
+  QList<QAction *> actions() const;
+  QWidget *widgetForAction(QAction *action) const;
+  QRect actionGeometry(QAction *action) const;
+  // Lays the buttons out in rows for the palette's width (0: one row).
+  void LayoutForWidth(int width);
   // Number of pages; the frame keeps a palette without pages hidden.
   int PageCount() const { return GetAllPageNum(); }
   int AddButton(int page, int position, HBITMAP picture, const std::string &className, const std::string &tip);
@@ -106,6 +120,8 @@ class ZoToolBox : public QToolBar {
 
  private:
   void buttonDown();
+  void clearButtons();
+  int barMargin() const;
   void buttonUp(QAction *action);
   bool isVekPosition(int position) const;
 
@@ -119,4 +135,8 @@ class ZoToolBox : public QToolBar {
   CZOMainFrame *frame_ = nullptr;
   int info_ = 0;
   int buttonOpMode_ = 0;
+  QWidget *panel_;
+  QPoint grab_{-1, -1};
+  std::vector<QAction *> buttons_;
+  int layoutWidth_ = 0;
 };

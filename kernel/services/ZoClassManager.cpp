@@ -207,6 +207,12 @@ ZoClass *ZoClassManager::find(const char *name) const {
   return nullptr;
 }
 
+ZoClass *ZoClassManager::GetClass(int index) const {
+  Node *n = head_;
+  for (; n && index > 0; --index) n = n->next;
+  return index == 0 && n ? n->cls : nullptr;
+}
+
 const char *ZoClassManager::GetLibraryName(const char *className) { return ZoExternalName(className); }
 
 ZoClass *ZoClassManager::ClassAt(const char *name, ZOCLASSTYPE type) {

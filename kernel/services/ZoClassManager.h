@@ -74,6 +74,9 @@ class ZoClassManager {
   ZoClass *ClassAt(const char *name, ZOCLASSTYPE type);
   ZoClass *AddNewClass(const char *name, ZOCLASSTYPE type);
   char DeleteClass(const char *name);
+  // The classes in the list's order, counted from 0; null beyond.
+  int GetClassCount() const { return count_; }
+  ZoClass *GetClass(int index) const;
 
  private:
   struct Node {

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cwchar>
 #include <functional>
@@ -93,6 +94,18 @@ const uchar *&sharedBits() {
   static const uchar *bits = nullptr;
   return bits;
 }
+// Window contexts between getDC and releaseDC. One held across messages (a
+// rubber band kept for a whole drag) shows its drawing as it is made, as a
+// window's drawing does.
+std::vector<DC::Impl *> &heldWindowDCs() {
+  static std::vector<DC::Impl *> held;
+  return held;
+}
+
+void forgetHeld(DC::Impl *d) {
+  std::vector<DC::Impl *> &held = heldWindowDCs();
+  if (const auto at = std::find(held.begin(), held.end(), d); at != held.end()) held.erase(at);
+}
 }  // namespace
 
 DC::Impl *&sharedOwner() {
@@ -155,6 +168,7 @@ DC::DC(Impl *impl) : d_(impl) {
   if (!d_->brush) d_->brush = stock::whiteBrush();
 }
 DC::~DC() {
+  forgetHeld(d_);
   if (sharedOwner() == d_) endSharedPainter();
   if (d_->printer) destroyPrinterState(d_->printer);
   delete d_->owned;
@@ -719,6 +733,7 @@ DC *&spareWindowDC() {
   static DC *spare = nullptr;
   return spare;
 }
+
 }  // namespace
 
 DC *getDC(Window *w) {
@@ -728,16 +743,29 @@ DC *getDC(Window *w) {
     DC::Impl &d = *dc->impl();
     d.target = img;
     d.window = w;
+    heldWindowDCs().push_back(&d);
     return dc;
   }
   auto *d = new DC::Impl;
   d->target = img;
   d->window = w;
+  heldWindowDCs().push_back(d);
   return new DC(d);
+}
+
+void showHeldDrawing() {
+  for (DC::Impl *d : heldWindowDCs()) {
+    if (d->touched.isEmpty() || !d->window) continue;
+    WindowWidget *ww = widgetOf(d->window);
+    if (!ww || ww->painting) continue;
+    ww->update(d->touched);
+    d->touched = QRect();
+  }
 }
 
 void releaseDC(Window *w, DC *dc) {
   if (!dc) return;
+  forgetHeld(dc->impl());
   WindowWidget *ww = widgetOf(w);
   if (ww) {
     const QRect t = dc->impl()->touched;

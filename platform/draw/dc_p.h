@@ -60,4 +60,9 @@ void endSharedPainterOn(const QImage *target);
 // A device context on an image the caller keeps (off-screen canvases, tests).
 DC *createImageDC(QImage *target);
 
+// Shows what the window contexts still held since getDC have drawn: drawing
+// on a window shows once the message that drew is served, also when its
+// context is kept longer (a rubber band kept for a whole drag).
+void showHeldDrawing();
+
 }  // namespace pf

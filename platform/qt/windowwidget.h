@@ -57,6 +57,9 @@ QImage *backingImage(Window *w);
 Window *adoptWidget(WindowWidget *widget, WindowProc proc);
 Window *newHandle();
 
+// The scroll bars lie along the right and bottom edges; a shown bar takes
+// its width off the window's client area.
+constexpr int kScrollBarExtent = 16;
 void placeScrollBars(WindowWidget *widget);
 
 // Virtual-key code of a Qt key.

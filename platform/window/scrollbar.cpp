@@ -13,7 +13,7 @@ const char *barName(int bar) { return bar == sb::Horz ? "pf-hscroll" : "pf-vscro
 void placeScrollBars(WindowWidget *ww) {
   auto *h = ww->findChild<QScrollBar *>(barName(sb::Horz), Qt::FindDirectChildrenOnly);
   auto *v = ww->findChild<QScrollBar *>(barName(sb::Vert), Qt::FindDirectChildrenOnly);
-  const int extent = 16;
+  const int extent = kScrollBarExtent;
   const bool hs = h && h->isVisible(), vs = v && v->isVisible();
   if (h) h->setGeometry(0, ww->height() - extent, ww->width() - (vs ? extent : 0), extent);
   if (v) v->setGeometry(ww->width() - extent, 0, extent, ww->height() - (hs ? extent : 0));

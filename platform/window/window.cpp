@@ -78,6 +78,7 @@ LRESULT dispatch(Message &m, bool filtered) {
   current = m;
   LRESULT r = m.window->proc(m.window, m.message, m.wParam, m.lParam);
   current = saved;
+  showHeldDrawing();
   return r;
 }
 
@@ -596,7 +597,9 @@ void waitForMessages() {
 Rect clientRect(Window *w) {
   WindowWidget *ww = widgetOf(w);
   if (!ww) return {};
-  return Rect{0, 0, ww->width(), ww->height()};
+  // The scroll bars are the window's own edges, outside its client area.
+  return Rect{0, 0, ww->width() - (isScrollBarShown(w, sb::Vert) ? kScrollBarExtent : 0),
+              ww->height() - (isScrollBarShown(w, sb::Horz) ? kScrollBarExtent : 0)};
 }
 
 Rect windowRect(Window *w) {

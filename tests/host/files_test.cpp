@@ -792,6 +792,34 @@ TEST_F(Files, KernelFileSelectionAnswersTheChosenNameInTheSystemsForm) {
   EXPECT_EQ(std::string(select.GetFilename()->GetNamestring()), pf::toSystemPath(dir.path()) + "\\caf\xe9.vek");
 }
 
+// With its directory fixed the selection takes no file from another
+// directory: OK there keeps the dialog open; a file of the directory is taken.
+TEST_F(Files, KernelFileSelectionWithItsDirectoryFixedStaysThere) {
+  start();
+  zotest::TempDir other;
+  std::ofstream(dir.file("mine.vek")) << "x";
+  std::ofstream(other.file("elsewhere.vek")) << "x";
+  NxFileSelect select;
+  select.SetName(N("*.vek"));
+  NxPath fixed(pf::toSystemPath(dir.path()).data());
+  select.SetPath(&fixed);
+  select.SetDirFix(1);
+  Answers answers;
+  bool keptOpen = false;
+  answers.then([&](QWidget *w) {
+    typeName(w, QString::fromStdString(other.file("elsewhere.vek")));
+    QPointer<QWidget> dialog(w);
+    QTimer::singleShot(300, [&, dialog] {
+      keptOpen = dialog && dialog->isVisible();
+      if (dialog) typeName(dialog, QStringLiteral("mine.vek"));
+    });
+  });
+  ASSERT_TRUE(select.Popup(nullptr));
+  EXPECT_TRUE(keptOpen);
+  ASSERT_NE(select.GetFilename(), nullptr);
+  EXPECT_EQ(std::string(select.GetFilename()->GetNamestring()), pf::toSystemPath(dir.path()) + "\\mine.vek");
+}
+
 // The vek loader's dialog asks for a vek library first; cancelled, it makes
 // nothing.
 TEST_F(Files, VekLoaderDialogOffersVekLibrariesFirst) {

@@ -152,6 +152,35 @@ TEST_F(Launchers, ToolboxSelectionWrittenAndThePaletteRebuilt) {
   EXPECT_EQ(paletteTips(), std::vector<std::string>{"Mine"});
 }
 
+// The palette emptied by a selection is hidden; checked again, the system
+// toolbox brings it back shown, and the exit remembers it shown.
+TEST_F(Launchers, ThePaletteEmptiedAndRefilledIsShownAgain) {
+  // Every toolbox unchecked, or only the system one checked.
+  auto pick = [&](Qt::CheckState system) {
+    whenOpen<ZOSelectToolboxes>([&, system](ZOSelectToolboxes *sheet) {
+      for (int page = 0; page < sheet->GetPageCount(); ++page) {
+        openTab(sheet, page);
+        QListWidget *list = sheet->GetPage(page)->List();
+        for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(page == 1 ? system : Qt::Unchecked);
+      }
+      press(sheet, IDOK);
+    });
+    EXPECT_EQ(SelectToolbox(view), 1);
+    pf::processPendingMessages();
+  };
+  pick(Qt::Unchecked);
+  EXPECT_EQ(view->IsToolBox(-1), 0);
+  pick(Qt::Checked);
+  EXPECT_EQ(view->IsToolBox(-1), 1);
+  EXPECT_EQ(paletteTips().front(), "Text Entry");
+  host.Frame()->RememberWindowPosition();
+  pf::RegistryValue stored;
+  ASSERT_TRUE(pf::registryReadValue(pf::RegistryRoot::CurrentUser, "Software\\Korvalt\\Vekmosaicworks\\4.1\\WindowPos\\",
+                                    "ToolBox", &stored));
+  // Flags, then the show command.
+  EXPECT_EQ(stored.bytes.substr(0, 4), "0,1,");
+}
+
 // The sheet lists each page's toolboxes sorted, shows only "CHECKED" as
 // checked, and OK leaves the sections of pages never opened as they were.
 TEST_F(Launchers, ToolboxSelectionSortedAndUnopenedPagesKept) {

@@ -77,8 +77,8 @@ TEST(FirstStart, OpensTheDesktopWithNoBoxAndTheCatalogueReadInEitherLanguage) {
     std::vector<std::string> more;  // words after the script's
     QRgb background;
   };
-  // The desktop is white unless a colour is asked for.
-  const Case cases[] = {{"enu", "The file demo.vek cannot be found.", {}, qRgb(255, 255, 255)},
+  // The desktop is the grey of every new desktop unless a colour is asked for.
+  const Case cases[] = {{"enu", "The file demo.vek cannot be found.", {}, qRgb(192, 192, 192)},
                         {"jpn", "ファイル demo.vek が見つかりません。", {"-dtcolor", "0.128.128"}, qRgb(0, 128, 128)}};
   for (const Case &c : cases) {
     FreshStore store;

@@ -5,6 +5,7 @@
 
 #include "desktop/BitmapUtilities.h"
 #include "desktop/VekDictionary.h"
+#include "desktop/ZoToolBar.h"
 #include "desktop/Zobench.h"
 #include "kernel/model/ZoOperation.h"
 #include "kernel/model/ZoSimpleVek.h"
@@ -19,11 +20,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -56,6 +60,20 @@ struct Palette : ::testing::Test, zotest::OwnRegistry {
   }
 
   ZoToolBox *palette() const { return frame->GetToolBox(-1); }
+  // The rows the palette's buttons lie in, and whether every one lies
+  // inside the palette.
+  int rows(bool *inside = nullptr) const {
+    std::set<int> tops;
+    if (inside) *inside = true;
+    for (QAction *a : palette()->actions()) {
+      QWidget *b = palette()->widgetForAction(a);
+      if (!b) continue;
+      const QRect r = palette()->actionGeometry(a);
+      tops.insert(r.top());
+      if (inside && (!b->isVisible() || !palette()->rect().contains(r))) *inside = false;
+    }
+    return int(tops.size());
+  }
   QToolButton *button(int position) const {
     return qobject_cast<QToolButton *>(palette()->widgetForAction(palette()->ButtonAt(position)));
   }
@@ -83,8 +101,9 @@ TEST_F(Palette, PagesAndButtonsFollowTheShippedNameTable) {
   ZoToolBox *box = palette();
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible());
-  // Without a stored place it floats at the desktop's top-left corner.
-  EXPECT_TRUE(zotest::waitUntil([&] { return box->pos() == frame->GetView()->mapToGlobal(QPoint(0, 0)); }));
+  // Without a stored place it floats at the desktop's top, on the screen.
+  EXPECT_TRUE(zotest::waitUntil([&] { return box->pos().y() == frame->GetView()->mapToGlobal(QPoint(0, 0)).y(); }));
+  EXPECT_TRUE(box->screen()->geometry().contains(box->frameGeometry()));
   ASSERT_EQ(box->GetAllPageNum(), 1);
   EXPECT_EQ(box->PageButtonCount(), 0);  // one page: no page-turning buttons
   tagToolPage *page = box->GetCurrentPage();
@@ -102,7 +121,13 @@ TEST_F(Palette, PagesAndButtonsFollowTheShippedNameTable) {
     EXPECT_EQ(button(int(i))->size(), QSize(16 + 7, 16 + 7));
   }
   EXPECT_TRUE(box->ButtonAt(int(classes.size()))->isSeparator());
-  EXPECT_EQ(box->height(), 16 + 16);
+  // The default width of 115 holds four buttons to a row: every button shows
+  // in the rows that need, each row a button higher than one.
+  bool inside = false;
+  EXPECT_EQ(rows(&inside), 3);
+  EXPECT_TRUE(inside);
+  EXPECT_LE(box->width(), 115);
+  EXPECT_EQ(box->height(), 16 + 16 + 2 * (16 + 7));
 
   // The text-entry button shows the text-entry icon: its black frame and
   // white field, on light grey where the icon is transparent.
@@ -141,11 +166,11 @@ TEST_F(Palette, PressAndDragCreatesTheVekOfTheButton) {
   EXPECT_FALSE(entry->isChecked());
   EXPECT_EQ(OpMode(), -1);
 
-  // In the view: the vek's face differs from the desktop beside it, and its
-  // inside is drawn in one colour.
+  // In the view: the vek's raised border differs from the desktop beside it,
+  // and its inside is drawn in one colour.
   ASSERT_TRUE(zotest::waitUntil([&] {
     const QImage shown = desk->grab().toImage();
-    return shown.pixel(140, 65) != shown.pixel(300, 200);
+    return shown.pixel(60, 65) != shown.pixel(300, 200) && shown.pixel(219, 65) != shown.pixel(300, 200);
   }));
   const QImage shown = desk->grab().toImage();
   EXPECT_EQ(shown.pixel(140, 65), shown.pixel(200, 70));
@@ -182,6 +207,96 @@ TEST_F(Palette, TheArmedButtonOutlivesThePaletteTakingTheFocus) {
   ASSERT_EQ(QApplication::activeWindow(), &other);
   EXPECT_EQ(OpMode(), -1);
   EXPECT_FALSE(entry->isChecked());
+}
+
+// The palette takes the width stored for it (at least 115) and lays its
+// buttons out in rows of that width, all of them on the screen.
+TEST_F(Palette, TheStoredWidthSetsTheRows) {
+  const char *key = "Software\\Korvalt\\Vekmosaicworks\\4.1\\WindowPos\\";
+  const struct {
+    int width, rows;
+  } cases[] = {{60, 3}, {300, 1}, {200, 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.width);
+    stop();
+    ASSERT_TRUE(pf::registryCreateKey(pf::RegistryRoot::CurrentUser, key));
+    const std::string record = "0,1,0,0,0,0,300,200," + std::to_string(300 + c.width) + ",260";
+    ASSERT_TRUE(pf::registryWriteString(pf::RegistryRoot::CurrentUser, key, "ToolBox", record));
+    start();
+    ZoToolBox *box = palette();
+    ASSERT_NE(box, nullptr);
+    bool inside = false;
+    EXPECT_EQ(rows(&inside), c.rows);
+    EXPECT_TRUE(inside);
+    EXPECT_LE(box->width(), std::max(c.width, 115));
+    EXPECT_TRUE(box->screen()->geometry().contains(box->frameGeometry()));
+  }
+}
+
+// Without a stored place the palette floats at the desktop's top right: the
+// top left, where the desk top puts the anchors and loaders it makes, stays
+// in view.
+TEST_F(Palette, WithoutAStoredPlaceThePaletteLeavesTheTopLeftFree) {
+  ZoToolBox *box = palette();
+  ASSERT_NE(box, nullptr);
+  pf::processPendingMessages();
+  const QRect made(desk->mapToGlobal(QPoint(10, 10)), QSize(100, 100));
+  EXPECT_FALSE(box->frameGeometry().intersects(made));
+  // At the view's right edge, or the screen's when the view reaches beyond.
+  const QPoint topRight = desk->mapToGlobal(QPoint(desk->width(), 0));
+  EXPECT_EQ(box->frameGeometry().right() + 1, std::min(topRight.x(), box->screen()->geometry().right() + 1));
+  EXPECT_EQ(box->frameGeometry().top(), topRight.y());
+}
+
+// A floating palette is moved by a drag on it away from its buttons, through
+// its own window; a press there arms nothing.
+TEST_F(Palette, AFloatingPaletteIsMovedByADragOnIt) {
+  ZoToolBox *box = palette();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->isWindow());
+  const QPoint before = box->pos();
+  // Beside the last row's last button: the palette's own, no button.
+  const QPoint grip(box->width() - 12, box->height() - 10);
+  ASSERT_EQ(qobject_cast<QToolButton *>(box->childAt(grip)), nullptr);
+  QWindow *w = box->windowHandle();
+  ASSERT_NE(w, nullptr);
+  // The pointer goes its way on the screen while the window moves under it.
+  const QPoint from = box->mapToGlobal(grip);
+  QTest::mousePress(w, Qt::LeftButton, {}, grip);
+  for (int i = 1; i <= 4; ++i) {
+    QTest::mouseMove(w, box->mapFromGlobal(from + QPoint(10 * i, 8 * i)));
+    QApplication::processEvents();
+  }
+  QTest::mouseRelease(w, Qt::LeftButton, {}, box->mapFromGlobal(from + QPoint(40, 32)));
+  pf::processPendingMessages();
+  EXPECT_EQ(box->pos(), before + QPoint(40, 32));
+  EXPECT_EQ(OpMode(), -1);
+}
+
+// A floating toolbar, stored so by an earlier run, moves the same way.
+TEST_F(Palette, AFloatingToolbarIsMovedByADragOnIt) {
+  stop();
+  const char *key = "Software\\Korvalt\\Vekmosaicworks\\4.1\\WindowPos\\";
+  ASSERT_TRUE(pf::registryCreateKey(pf::RegistryRoot::CurrentUser, key));
+  ASSERT_TRUE(pf::registryWriteString(pf::RegistryRoot::CurrentUser, key, "ToolBar", "0,0,0,0,0,0,200,300,700,330"));
+  start();
+  ZoToolBar *bar = frame->GetToolBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->isWindow());
+  const QPoint before = bar->pos();
+  const QPoint grip(2, bar->height() / 2);
+  ASSERT_EQ(qobject_cast<QToolButton *>(bar->childAt(grip)), nullptr);
+  QWindow *w = bar->windowHandle();
+  ASSERT_NE(w, nullptr);
+  const QPoint from = bar->mapToGlobal(grip);
+  QTest::mousePress(w, Qt::LeftButton, {}, grip);
+  for (int i = 1; i <= 4; ++i) {
+    QTest::mouseMove(w, bar->mapFromGlobal(from + QPoint(-5 * i, 6 * i)));
+    QApplication::processEvents();
+  }
+  QTest::mouseRelease(w, Qt::LeftButton, {}, bar->mapFromGlobal(from + QPoint(-20, 24)));
+  pf::processPendingMessages();
+  EXPECT_EQ(bar->pos(), before + QPoint(-20, 24));
 }
 
 // Pressing a pressed button again releases it and arms nothing; hiding the
@@ -223,7 +338,7 @@ TEST_F(Palette, ToolBoxSizeSetsPicturesButtonsAndBar) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->ImageSize(), c.size);
     EXPECT_EQ(button(0)->size(), QSize(c.size + 7, c.size + 7));
-    EXPECT_EQ(box->height(), c.size + 16);
+    EXPECT_EQ(box->height(), c.size + 16 + (rows() - 1) * (c.size + 7));
     // 32 and more take the icon's 32-pixel picture: its frame is two pixels wide.
     const QImage picture = pf::bitmapImage(box->GetCurrentPage()->strip);
     ASSERT_EQ(picture.height(), c.size);
