@@ -138,6 +138,8 @@ class Road:
         self.shot_no = 0
         self.step = ''
         self.env = None
+        # Words the program is started with after its installation folder.
+        self.options = []
         self.desk = None
         self.last = None
         self.clicked = 0.0
@@ -218,7 +220,8 @@ class Road:
         if language:
             env['ZO_LANGUAGE'] = language
         log = open(os.path.join(self.out, 'zo-%d.log' % len(self.procs)), 'w')
-        self.zo = subprocess.Popen([self.program, '-ZODIR', self.home], env=env, stdout=log, stderr=subprocess.STDOUT)
+        self.zo = subprocess.Popen([self.program, '-ZODIR', self.home] + self.options, env=env, stdout=log,
+                                   stderr=subprocess.STDOUT)
         self.procs.append(self.zo)
         self.desk = poll('the desktop window', lambda: self.alive() and self.find(r' - ') , timeout=60)
         time.sleep(0.5)
@@ -878,6 +881,10 @@ def main():
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     road = Road(os.path.abspath(a.build), out)
+    # This road's veks are the grey of a new desktop; on a white desk (the
+    # product's own -dtcolor option) a person sees where each one lies. The
+    # road of what ships keeps the grey a fresh start shows.
+    road.options = ['-dtcolor', '255.255.255']
     passed = failed = 0
     signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
     try:

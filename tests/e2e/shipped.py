@@ -30,6 +30,7 @@ import road  # noqa: E402  the X server, the input and the screenshots
 from road import Failed, Image, check, check_glyphs, poll, run, shipped_button  # noqa: E402
 
 BLUE = (0, 0, 255)
+GREY = (192, 192, 192)
 # The palette's ten buttons, in the order of the shipped name table.
 BUTTONS = 10
 # The table vek's sample: a procedure vek with a caption, a table and a
@@ -107,6 +108,7 @@ class Shipped(road.Road):
         check(self.zo.returncode == 0, 'the program ended with %s' % self.zo.returncode)
 
 
+
 def crop(img, r):
     return img.crop(r[0], r[1], r[2] - r[0], r[3] - r[1])
 
@@ -134,7 +136,10 @@ def steps(r):
         check(img.dark(0, 20, 500, 34) > 50, 'the toolbar shows no buttons')
         n = len(r.palette())
         check(n == BUTTONS, 'the palette shows %d buttons, not %d' % (n, BUTTONS))
-        check(img.not_white(260, 100, 700, 500) == 0, 'the desk is not empty')
+        # The desk is the grey of every new desktop, and bare.
+        desk = img.at(700, 400)
+        check(desk == GREY, 'the desk is %s, not the grey of a new desktop' % (desk,))
+        check(img.count(260, 100, 700, 500, lambda p: p != desk) == 0, 'the desk is not empty')
         s['english_bar'] = img.crop(0, 0, 300, 18)
         # Help Topics (F1): the product's help on its contents.
         r.keys('F1')
