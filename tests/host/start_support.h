@@ -45,6 +45,8 @@ class BoxWatch {
     timer_.start();
   }
   std::vector<QString> texts;
+  // A test that answers the boxes itself stops the watch.
+  void stop() { timer_.stop(); }
 
  private:
   QTimer timer_;

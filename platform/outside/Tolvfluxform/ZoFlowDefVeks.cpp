@@ -21,6 +21,7 @@
 #include "wrapper/NxDraw.h"
 #include "wrapper/NxEvent.h"
 #include "wrapper/NxGraphicContext.h"
+#include "wrapper/NxRectangle.h"
 #include "wrapper/NxTimer.h"
 
 #include <algorithm>
@@ -576,6 +577,17 @@ void ZoScreenDefVek::served(unsigned event, void *data) {
     SetNewString(&m->file, file);
     m->update_slot(N("file"));
     if (!hasText(m->label)) SetNewString(&m->label, baseName(file).c_str());
+    // The screen's geometry is the composition's own, read from the file.
+    char resolved[300];
+    if (ZoSimpleVek *v = LoadVek(file, resolved, sizeof resolved)) {
+      if (ZoVekView *vv = v->get_view()) {
+        NxRectangle *r = vv->GetRegion();
+        m->vek_rect = {r->X(), r->Y(), std::int32_t(r->Width()), std::int32_t(r->Height()), 0};
+        m->display_rect = m->vek_rect;
+        m->icon_rect = {r->X(), r->Y(), 32, 32, 0};
+      }
+      v->destroy();
+    }
     if (ZoDictionary *d = values()) {
       d->atPut(N("name"), N(m->label ? m->label : ""));
       d->atPut(N("path"), N(m->file));

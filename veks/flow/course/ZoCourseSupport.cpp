@@ -174,10 +174,40 @@ QSpinBox *MakeSpin(QWidget *parent, int id) {
   return s;
 }
 
+namespace {
+// Takes the context menu and the what's-this click of every control of a
+// window before the control's own menu, for the window's help.
+class HelpFilter : public QObject {
+ public:
+  HelpFilter(QWidget *window, unsigned dialogId, const std::vector<int> *controls)
+      : QObject(window), window_(window), dialogId_(dialogId), controls_(controls) {}
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() != QEvent::ContextMenu && e->type() != QEvent::WhatsThis) return false;
+    return HandleHelpEvent(window_, e, dialogId_, *controls_);
+  }
+
+ private:
+  QWidget *window_;
+  unsigned dialogId_;
+  const std::vector<int> *controls_;
+};
+}  // namespace
+
+void InstallHelpFilter(QWidget *window, unsigned dialogId, const std::vector<int> *controls) {
+  auto *filter = new HelpFilter(window, dialogId, controls);
+  for (QWidget *w : window->findChildren<QWidget *>()) w->installEventFilter(filter);
+}
+
 CourseDialog::CourseDialog(int dialogId, QWidget *parent) : QDialog(parent), dialogId_(dialogId) {
   SetId(this, dialogId);
   setWindowTitle(Text("dlg" + std::to_string(dialogId)));
   setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+}
+
+void CourseDialog::showEvent(QShowEvent *e) {
+  if (!filtered_) InstallHelpFilter(this, unsigned(dialogId_), &helpControls);
+  filtered_ = true;
+  QDialog::showEvent(e);
 }
 
 bool CourseDialog::event(QEvent *e) {

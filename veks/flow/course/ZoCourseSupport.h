@@ -44,6 +44,10 @@ std::string HelpFilePath();
 // control of the list; true when the event was one of them.
 bool HandleHelpEvent(QWidget *window, QEvent *event, unsigned dialogId, const std::vector<int> &controls);
 
+// Every control of the window (as it is now) answers the context menu and
+// the what's-this click with the window's help before its own menu.
+void InstallHelpFilter(QWidget *window, unsigned dialogId, const std::vector<int> *controls);
+
 // A message box with the information icon and OK (or the given buttons),
 // over the owner; the button pressed (QMessageBox::StandardButton). The
 // condition dialogs pass tools = true: the authoring tools are inactive
@@ -88,9 +92,11 @@ class CourseDialog : public QDialog {
 
  protected:
   bool event(QEvent *e) override;
+  void showEvent(QShowEvent *e) override;
 
  private:
   int dialogId_;
+  bool filtered_ = false;
 };
 
 // Text of an edit in the system's code page, and back.

@@ -154,6 +154,7 @@ CScreenPropertySheet::CScreenPropertySheet(ScreenInformation *info, QWidget *par
   SetScreenInformation(caller_, &working_);
   auto *layout = new QVBoxLayout(this);
   tabs_ = new QTabWidget(this);
+  tabs_->setUsesScrollButtons(false);
   label_ = new CScreenLabelPropertyPage(this);
   pos_ = new CScreenPosPropertyPage(this);
   ctrl_ = new CScreenCtrlPropertyPage(this);
@@ -180,6 +181,9 @@ CScreenPropertySheet::CScreenPropertySheet(ScreenInformation *info, QWidget *par
   label_->Show();
   pos_->Show();
   ctrl_->Show();
+  InstallHelpFilter(label_, kPageLabel, &label_->helpControls);
+  InstallHelpFilter(pos_, kPagePos, &pos_->helpControls);
+  InstallHelpFilter(ctrl_, kPageCtrl, &ctrl_->helpControls);
 }
 
 CScreenPropertySheet::~CScreenPropertySheet() { FreeScreenInformation(&working_); }

@@ -121,9 +121,9 @@ class CScreenPropertySheet : public QDialog {
   ScreenInformation working_;
   int flags_ = 0;
   int changeBits_ = 0;
-  QTabWidget *tabs_;
+  QTabWidget *tabs_ = nullptr;
   QPushButton *ok_, *cancel_;
-  CScreenLabelPropertyPage *label_;
+  CScreenLabelPropertyPage *label_ = nullptr;
   CScreenPosPropertyPage *pos_;
   CScreenCtrlPropertyPage *ctrl_;
 };
