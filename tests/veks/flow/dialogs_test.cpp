@@ -76,7 +76,11 @@ struct FlowDialogs : FlowDesk {
     QTest::mouseDClick(w, Qt::LeftButton, {}, at);
     pf::processPendingMessages();
   }
+  // Back on the desktop after a dialog, the window manager makes the
+  // clicked window the active one.
   void startAt(ZoSimpleVek *screen) {
+    widget->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget->window()));
     QTest::qWait(QApplication::doubleClickInterval() + 20);
     QTest::mouseClick(widget, Qt::LeftButton, Qt::ShiftModifier, middle(screen));
     pf::processPendingMessages();
@@ -143,14 +147,14 @@ TEST_F(FlowDialogs, TheScreenSheetDefinesWhereTheScreenShowsAndWhatBecomesOfIt) 
     retype(d, 4218, "0");  // refused
     EXPECT_EQ(textOf(d, 4218), "160");
   };
-  m << box(kSizeRange);
+  m.box(box(kSizeRange));
   m << [&](QWidget *d) {
     EXPECT_EQ(textOf(d, 4218), "160");
     keys(d, "120");
     retype(d, 4219, "40");
     retype(d, 4216, "16384");  // refused at its last digit
   };
-  m << box(kPositionRange);
+  m.box(box(kPositionRange));
   m << [&](QWidget *d) {
     EXPECT_EQ(textOf(d, 4216), "1638");
     retype(d, 4216, "300");
@@ -218,6 +222,10 @@ TEST_F(FlowDialogs, BrowsingLoadsAVekFileOnlyAsAComposition) {
       clickInWindow(name);
       key(f, Qt::Key_A, Qt::ControlModifier);
       keys(f, QString::fromStdString(file));
+      // The name as typed: a click closes the completer's list first.
+      if (QApplication::activePopupWidget()) clickInWindow(name);
+      EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+      EXPECT_EQ(name->text(), QString::fromStdString(file));
       key(f, Qt::Key_Return);
     };
   };
@@ -226,8 +234,8 @@ TEST_F(FlowDialogs, BrowsingLoadsAVekFileOnlyAsAComposition) {
     EXPECT_EQ(textOf(d, 4210), "");
     click(d, 4212);
   };
-  m << browse(fileB);
-  m << answer("Do you wish to overwrite existing screen definition?", QMessageBox::Yes);
+  m.file(browse(fileB));
+  m.box(answer("Do you wish to overwrite existing screen definition?", QMessageBox::Yes));
   m << [&](QWidget *d) {
     EXPECT_EQ(textOf(d, 4210), "second");
     EXPECT_EQ(textOf(d, 4211), QString::fromStdString(pf::toSystemPath(fileB)));
@@ -237,10 +245,10 @@ TEST_F(FlowDialogs, BrowsingLoadsAVekFileOnlyAsAComposition) {
     clickTab(d, "Vek Associated With The Screen");
     click(d, 4212);
   };
-  m << browse(fileC);
-  m << answer("You are adding a  vek, but the vek already exists on the Screen Transition Vek. Do you wish to "
+  m.file(browse(fileC));
+  m.box(answer("You are adding a  vek, but the vek already exists on the Screen Transition Vek. Do you wish to "
               "overwrite the existing screen definition?",
-              QMessageBox::No);
+              QMessageBox::No));
   m << [&](QWidget *d) {
     // No: the new file, the old label and geometry.
     EXPECT_EQ(textOf(d, 4210), "second");
@@ -250,14 +258,14 @@ TEST_F(FlowDialogs, BrowsingLoadsAVekFileOnlyAsAComposition) {
     clickTab(d, "Vek Associated With The Screen");
     click(d, 4212);
   };
-  m << browse(script);
+  m.file(browse(script));
   std::vector<QString> refused;
-  m << [&](QWidget *w) {
+  m.box([&](QWidget *w) {
     auto *b = qobject_cast<QMessageBox *>(w);
     ASSERT_NE(b, nullptr);
     refused.push_back(b->text());
     clickInWindow(b->escapeButton());
-  };
+  });
   m << [&](QWidget *d) {
     EXPECT_EQ(textOf(d, 4211), QString::fromStdString(pf::toSystemPath(fileC)));
     click(d, 1);
@@ -310,6 +318,353 @@ TEST_F(FlowDialogs, CancelWritesNothingBackAndTheRecordCopyReportsWhatChanged) {
     FreeScreenInformation(&from);
     FreeScreenInformation(&to);
   }
+}
+
+}  // namespace
+}  // namespace zotest
+
+namespace zotest {
+namespace {
+
+// The tree's item of the label, selected with a click on it; its vek's
+// item is opened first when it is folded.
+void pick(QWidget *d, const QString &label) {
+  auto *tree = ctl<QTreeWidget>(d, 4278);
+  ASSERT_NE(tree, nullptr);
+  const QList<QTreeWidgetItem *> found = tree->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(found.size(), 1) << label.toStdString();
+  QTreeWidgetItem *item = found.front();
+  if (QTreeWidgetItem *parent = item->parent(); parent && !parent->isExpanded()) {
+    clickInWindow(tree->viewport(), tree->visualItemRect(parent).center());
+    key(d, Qt::Key_Right);
+  }
+  clickInWindow(tree->viewport(), tree->visualItemRect(item).center());
+  EXPECT_EQ(tree->currentItem(), item);
+}
+QString current(QWidget *d) {
+  auto *tree = ctl<QTreeWidget>(d, 4278);
+  return tree && tree->currentItem() ? tree->currentItem()->text(0) : QString();
+}
+
+const QString kSelectFromList = "Please select a slot from the list.";
+const QString kIncompatible = "You selected a slot of incompatible type.";
+const QString kInvalid = "Invalid transition condition.";
+
+TEST_F(FlowDialogs, TheConditionDialogsDefineATestOnASlotAndTheFlowMovesOnByIt) {
+  FlowHelp help;
+  build();
+  Modals m;
+  m << [&](QWidget *d) {
+    EXPECT_EQ(d->windowTitle(), "Transition Condition");
+    EXPECT_EQ(textOf(d, 4240), "first");
+    EXPECT_EQ(textOf(d, 4241), "second");
+    EXPECT_TRUE(ctl<QRadioButton>(d, 4243)->isChecked());
+    EXPECT_FALSE(enabled(d, 4258));
+    help.expectTopics(d, 4203, {1,    2,    4312, 4240, 4313, 4241, 4295, 4243, 4245, 4246, 4249, 4315, 4293, 4316,
+                                4294, 4257, 4317, 4258, 4259, 4260, 4247, 4255, 4322, 4248, 4256, 4323, 4296, 4311,
+                                4318, 4242, 4319, 4250, 4253, 4320, 4251, 4321, 4252, 4254, 4297, 4298});
+    click(d, 1);
+  };
+  m.box(box(kSelectFromList));
+  m << [&](QWidget *d) {
+    click(d, 4246);
+    EXPECT_TRUE(enabled(d, 4247));
+    retype(d, 4247, "0");
+    retype(d, 4248, "0");
+    click(d, 1);
+  };
+  m.box(box("Please set 1 second or longer."));
+  m << [&](QWidget *d) {
+    click(d, 4245);
+    EXPECT_TRUE(enabled(d, 4258));
+    EXPECT_FALSE(enabled(d, 4247));
+    click(d, 1);
+  };
+  m.box(box(kSelectFromList));
+  m << [&](QWidget *d) { click(d, 4257); };
+  m << [&](QWidget *d) {
+    EXPECT_EQ(d->windowTitle(), "Slot Selection");
+    EXPECT_EQ(textOf(d, 4279), QString::fromStdString(pf::toSystemPath(fileA)));
+    help.expectTopics(d, 4205, {4278, 1, 2, 4280, 4314, 4279});
+    pick(d, "entry");
+    click(d, 1);
+  };
+  m.box(box("Please select a slot."));
+  m << [&](QWidget *d) { click(d, 4280); };
+  m << [&](QWidget *d) {
+    EXPECT_EQ(d->windowTitle(), "Find");
+    help.expectTopics(d, 4206, {4289, 4290, 4288, 4285, 4286, 4287});
+    EXPECT_FALSE(enabled(d, 4287));
+    EXPECT_TRUE(ctl<QRadioButton>(d, 4286)->isChecked());
+    retype(d, 4289, "zz");
+    EXPECT_TRUE(enabled(d, 4287));
+    click(d, 4287);
+  };
+  m.box(box("\"zz\" was not found."));
+  m << [&](QWidget *d) { key(d, Qt::Key_F3); };  // the same search again
+  m.box(box("\"zz\" was not found."));
+  m << [&](QWidget *d) { click(d, 4280); };
+  m << [&](QWidget *d) {
+    EXPECT_EQ(textOf(d, 4289), "zz");
+    retype(d, 4289, "VAL");
+    click(d, 4287);
+  };
+  m << [&](QWidget *d) {
+    // Partial and without regard to case.
+    EXPECT_EQ(current(d), "value[NUMBER]");
+    click(d, 1);
+  };
+  m << [&](QWidget *d) {
+    EXPECT_EQ(textOf(d, 4293), "entry");
+    EXPECT_EQ(textOf(d, 4294), "value");
+    EXPECT_EQ(textOf(d, 4258), "value");
+    retype(d, 4258, "");
+    click(d, 1);
+  };
+  m.box(box("Please specify an alias slot for testing in the program."));
+  m << [&](QWidget *d) {
+    retype(d, 4258, "go");
+    click(d, 4254);
+  };
+  m << [&](QWidget *d) {
+    EXPECT_EQ(textOf(d, 4279), QString::fromStdString(pf::toSystemPath(fileB)));
+    pick(d, "value[NUMBER]");
+    click(d, 1);
+  };
+  m << [&](QWidget *d) {
+    EXPECT_EQ(textOf(d, 4251), "count");
+    EXPECT_EQ(textOf(d, 4252), "value");
+    click(d, 4253);  // must fit the NUMBER slot on the other side
+  };
+  m << [&](QWidget *d) {
+    pick(d, "label[STRING]");
+    click(d, 1);
+  };
+  m.box(box(kIncompatible));
+  m << [&](QWidget *d) {
+    pick(d, "value[NUMBER]");
+    click(d, 1);
+  };
+  m << [&](QWidget *d) {
+    EXPECT_EQ(textOf(d, 4242), "entry");
+    EXPECT_EQ(textOf(d, 4250), "value");
+    click(d, 4243);
+    EXPECT_TRUE(enabled(d, 4249));
+    click(d, 4249);
+  };
+  m << [&](QWidget *d) {
+    EXPECT_EQ(d->windowTitle(), "Transition Condition Detail");
+    EXPECT_FALSE(enabled(d, 4267));
+    help.expectTopics(d, 4204, {4299, 4324, 4261, 4325, 4262, 4326, 4263, 4266, 4300, 4264, 4265, 4301,
+                                4303, 4327, 4267, 4328, 4271, 4272, 4329, 4268, 4330, 4273, 4274, 4302,
+                                4304, 4331, 4269, 4332, 4275, 4276, 4333, 4270, 4334, 4277, 1,    2});
+    click(d, 1);
+  };
+  m.box(box(kSelectFromList));
+  m << [&](QWidget *d) { click(d, 4266); };
+  m << [&](QWidget *d) {
+    // Only slots a condition can test.
+    pick(d, "data[DICTIONARY]");
+    click(d, 1);
+  };
+  m.box(box(kIncompatible));
+  m << [&](QWidget *d) {
+    pick(d, "value[NUMBER]");
+    click(d, 1);
+  };
+  m << [&](QWidget *d) {
+    EXPECT_EQ(textOf(d, 4261), "entry");
+    EXPECT_EQ(textOf(d, 4262), "value");
+    EXPECT_EQ(textOf(d, 4263), "NUMBER");
+    EXPECT_EQ(ctl<QComboBox>(d, 4267)->count(), 6);
+    EXPECT_TRUE(enabled(d, 4271));
+    EXPECT_FALSE(enabled(d, 4273));
+    // Numbers only: -1.5 goes in; a minus after a digit, a second point and
+    // a point at the start do not.
+    click(d, 4271);
+    keys(d, "-1.5");
+    EXPECT_EQ(textOf(d, 4271), "-1.5");
+    keys(d, "-.x");
+    EXPECT_EQ(textOf(d, 4271), "-1.5");
+    for (int i = 0; i < 4; ++i) key(d, Qt::Key_Backspace);
+    keys(d, ".");
+    EXPECT_EQ(textOf(d, 4271), "");
+    keys(d, "7");
+    click(d, 4272);
+    EXPECT_TRUE(enabled(d, 4273));
+    EXPECT_FALSE(enabled(d, 4276));
+    click(d, 1);  // the second row is empty
+  };
+  m.box(box(kInvalid));
+  m << [&](QWidget *d) {
+    click(d, 4272);
+    EXPECT_FALSE(enabled(d, 4273));
+    choose(d, 4267, 4);  // >=
+    click(d, 1);
+  };
+  m << [&](QWidget *d) {
+    EXPECT_EQ(d->windowTitle(), "Transition Condition");
+    click(d, 1);
+  };
+  doubleClick(AB);
+  ASSERT_TRUE(m.steps.empty());
+  const ConditionControl &r = conModel(AB)->rec;
+  EXPECT_EQ(r.kind, 0);
+  EXPECT_STREQ(r.test_vek, "entry");
+  EXPECT_STREQ(r.test_slot, "value");
+  EXPECT_EQ(r.test_type, 3);
+  EXPECT_EQ(r.test_number, 0);
+  EXPECT_EQ(r.terms[0].op, 8);
+  EXPECT_STREQ(r.terms[0].item, "7");
+  EXPECT_EQ(r.terms[1].and_prev, 0);
+  EXPECT_STREQ(r.alias, "go");
+  EXPECT_STREQ(r.prog_slot, "value");
+  EXPECT_STREQ(r.prev_vek, "entry");
+  EXPECT_STREQ(r.next_vek, "count");
+  EXPECT_EQ(r.next_type, 3);
+  EXPECT_EQ(r.prev_label, nullptr);  // the screens' texts stay the flow's
+
+  // The second condition waits one second.
+  m << [&](QWidget *d) {
+    click(d, 4246);
+    retype(d, 4247, "0");
+    retype(d, 4248, "1");
+    click(d, 1);
+  };
+  doubleClick(BC);
+  ASSERT_TRUE(m.steps.empty());
+  EXPECT_EQ(conModel(BC)->rec.kind, 2);
+  EXPECT_EQ(conModel(BC)->rec.seconds, 1);
+
+  // Run: 5 keeps A, 9 moves on to B, and a second later C follows.
+  startAt(A);
+  command("restart");
+  ASSERT_TRUE(waitFor([&] { return shown(A) != nullptr; }));
+  type(shown(A), "5");
+  EXPECT_FALSE(waitFor([&] { return shown(B) != nullptr; }, 400));
+  type(shown(A), "9");
+  ASSERT_TRUE(waitFor([&] { return shown(B) != nullptr; }));
+  EXPECT_GT(colour(kGreen, QRect(525, 145, 150, 40)), 2000);
+  EXPECT_FALSE(waitFor([&] { return shown(C) != nullptr; }, 500));
+  ASSERT_TRUE(waitFor([&] { return shown(C) != nullptr; }, 4000));
+  EXPECT_GT(colour(kBlue, QRect(525, 245, 150, 40)), 2000);
+}
+
+TEST_F(FlowDialogs, AProgramConditionMovesOnWhenItsSlotIsSet) {
+  build();
+  Modals m;
+  m << [&](QWidget *d) {
+    click(d, 4245);
+    click(d, 4260);  // C
+    click(d, 4257);
+  };
+  m << [&](QWidget *d) {
+    pick(d, "value[NUMBER]");
+    click(d, 1);
+  };
+  m << [&](QWidget *d) {
+    EXPECT_TRUE(ctl<QRadioButton>(d, 4245)->isChecked());
+    click(d, 1);
+  };
+  doubleClick(AB);
+  ASSERT_TRUE(m.steps.empty());
+  const ConditionControl &r = conModel(AB)->rec;
+  EXPECT_EQ(r.kind, 1);
+  EXPECT_EQ(r.language, 1);
+  EXPECT_STREQ(r.alias, "value");
+  startAt(A);
+  command("restart");
+  ASSERT_TRUE(waitFor([&] { return shown(A) != nullptr; }));
+  EXPECT_FALSE(waitFor([&] { return shown(B) != nullptr; }, 400));
+  type(shown(A), "1");
+  ASSERT_TRUE(waitFor([&] { return shown(B) != nullptr; }));
+}
+
+// Cancel in either dialog gives the record back as it was, strings and all.
+TEST_F(FlowDialogs, CancelGivesTheConditionBackAsItWas) {
+  build();
+  ZoScreenConModel *ab = conModel(AB);
+  ConditionControl before;
+  before.kind = 0;
+  before.test_vek = NewString("entry");
+  before.test_slot = NewString("value");
+  before.test_type = 3;
+  before.test_class = NewString("kept");
+  before.terms[0].op = 5;
+  before.terms[0].item = NewString("3");
+  before.alias = NewString("a");
+  ab->take(before);
+  FreeConditionControl(&before);
+  Modals m;
+  m << [&](QWidget *d) {
+    click(d, 4246);
+    retype(d, 4248, "30");
+    click(d, 4243);
+    click(d, 4249);
+  };
+  m << [&](QWidget *d) {
+    EXPECT_EQ(ctl<QComboBox>(d, 4267)->currentIndex(), 1);  // <
+    EXPECT_EQ(textOf(d, 4271), "3");
+    click(d, 4266);
+  };
+  m << [&](QWidget *d) {
+    pick(d, "label[STRING]");
+    click(d, 1);
+  };
+  m << [&](QWidget *d) {
+    EXPECT_EQ(textOf(d, 4263), "STRING");
+    EXPECT_EQ(textOf(d, 4271), "");
+    click(d, 2);
+  };
+  m << [&](QWidget *d) { click(d, 2); };
+  doubleClick(AB);
+  ASSERT_TRUE(m.steps.empty());
+  const ConditionControl &r = ab->rec;
+  EXPECT_EQ(r.kind, 0);
+  EXPECT_STREQ(r.test_slot, "value");
+  EXPECT_STREQ(r.test_class, "kept");
+  EXPECT_EQ(r.test_type, 3);
+  EXPECT_EQ(r.terms[0].op, 5);
+  EXPECT_STREQ(r.terms[0].item, "3");
+  EXPECT_STREQ(r.alias, "a");
+  EXPECT_EQ(r.seconds, 1);
+}
+
+// A vek file named in a slot or by the user is read as a composition only;
+// the resolved path is copied only into room enough for it.
+TEST_F(FlowDialogs, LoadVekRefusesWhatItCannotLoadAndBoundsThePathItGives) {
+  build();
+  std::vector<QString> seen;
+  Modals m;
+  m.box([&](QWidget *w) {
+    seen.push_back(qobject_cast<QMessageBox *>(w)->text());
+    Modals::close(w);
+  });
+  m.box([&](QWidget *w) {
+    seen.push_back(qobject_cast<QMessageBox *>(w)->text());
+    Modals::close(w);
+  });
+  m.box([&](QWidget *w) {
+    seen.push_back(qobject_cast<QMessageBox *>(w)->text());
+    Modals::close(w);
+  });
+  char path[300];
+  EXPECT_EQ(LoadVek("", path), nullptr);
+  const std::string missing = pf::toSystemPath(files.file("missing.vek"));
+  EXPECT_EQ(LoadVek(missing.c_str(), path), nullptr);
+  const std::string a = pf::toSystemPath(fileA);
+  char small[8] = "unused";
+  EXPECT_EQ(LoadVek(a.c_str(), small, sizeof small), nullptr);
+  EXPECT_STREQ(small, "unused");
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_TRUE(seen[1].contains("missing.vek"));
+  EXPECT_TRUE(seen[2].contains("first.vek"));
+  ZoSimpleVek *root = LoadVek(a.c_str(), path);
+  ASSERT_NE(root, nullptr);
+  EXPECT_STREQ(path, a.c_str());
+  EXPECT_STREQ(root->get_own_name(), "entry");
+  root->destroy();
+  pf::processPendingMessages();
 }
 
 }  // namespace

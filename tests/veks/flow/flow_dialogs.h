@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -33,19 +34,26 @@ namespace zotest {
 // modal window does so last. A window left waiting is a failure and closed.
 struct Modals {
   using Step = std::function<void(QWidget *)>;
+  using Want = std::function<bool(QWidget *)>;
+  struct Entry {
+    Want want;
+    Step step;
+  };
   QTimer poll;
-  std::deque<Step> steps;
+  std::deque<Entry> steps;
   QPointer<QWidget> last;
   int idle = 0;
-  std::vector<QString> titles;
   Modals() {
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [this] {
       QWidget *d = QApplication::activeModalWidget();
       if (!d || !d->isVisible() || QApplication::activePopupWidget()) return;
-      if (d == last) {
+      // A window the next step is not for may show for a moment between two
+      // others; it waits.
+      if (d == last || steps.empty() || !steps.front().want(d)) {
         if (++idle > 600) {
-          ADD_FAILURE() << "left waiting: " << d->windowTitle().toStdString();
+          ADD_FAILURE() << "left waiting: " << d->windowTitle().toStdString() << " "
+                        << (qobject_cast<QMessageBox *>(d) ? qobject_cast<QMessageBox *>(d)->text().toStdString() : "");
           idle = 0;
           close(d);
         }
@@ -53,14 +61,7 @@ struct Modals {
       }
       idle = 0;
       last = d;
-      titles.push_back(d->windowTitle());
-      if (steps.empty()) {
-        ADD_FAILURE() << "unexpected: " << d->windowTitle().toStdString() << " "
-                      << (qobject_cast<QMessageBox *>(d) ? qobject_cast<QMessageBox *>(d)->text().toStdString() : "");
-        close(d);
-        return;
-      }
-      Step step = steps.front();
+      Step step = steps.front().step;
       steps.pop_front();
       QPointer<QWidget> w(d);
       // The window manager makes the modal window the active one.
@@ -74,8 +75,19 @@ struct Modals {
     poll.start();
   }
   ~Modals() { EXPECT_TRUE(steps.empty()) << steps.size() << " steps left"; }
+  static bool isBox(QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; }
+  static bool isFileDialog(QWidget *w) { return qobject_cast<QFileDialog *>(w) != nullptr; }
+  // A step for one of the flow's dialogs.
   Modals &operator<<(Step s) {
-    steps.push_back(std::move(s));
+    steps.push_back({[](QWidget *w) { return !isBox(w) && !isFileDialog(w); }, std::move(s)});
+    return *this;
+  }
+  Modals &box(Step s) {
+    steps.push_back({isBox, std::move(s)});
+    return *this;
+  }
+  Modals &file(Step s) {
+    steps.push_back({isFileDialog, std::move(s)});
     return *this;
   }
   static void close(QWidget *d) {

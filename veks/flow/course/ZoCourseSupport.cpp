@@ -2,7 +2,6 @@
 
 #include "dialogs/authoring/ZoAskerSupport.h"
 #include "kernel/model/ZoString.h"
-#include "platform/base/text.h"
 #include "platform/help/help.h"
 #include "platform/qt/qtstring.h"
 #include "veks/flow/course/ZoFlowServices.h"
@@ -113,22 +112,6 @@ int MessageBox(QWidget *owner, const QString &text, const QString &caption, bool
   NxSetTimerStop(timers);
   if (tools) KToolsChanged(FLOW_TOOLS_ACTIVATE, nullptr);
   return answer;
-}
-
-void CopyBounded(char *to, std::size_t size, const char *from) {
-  if (!to || !size) return;
-  std::size_t n = from ? strnlen(from, size) : 0;
-  if (n >= size) {
-    // Cut before a lead byte whose second byte does not fit.
-    n = 0;
-    while (n < size - 1) {
-      const std::size_t step = pf::isLeadByte(static_cast<unsigned char>(from[n])) ? 2 : 1;
-      if (n + step > size - 1) break;
-      n += step;
-    }
-  }
-  if (n) std::memcpy(to, from, n);
-  to[n] = 0;
 }
 
 void Replace(char **place, const char *text) {

@@ -55,9 +55,6 @@ void InstallHelpFilter(QWidget *window, unsigned dialogId, const std::vector<int
 int MessageBox(QWidget *owner, const QString &text, const QString &caption, bool tools, int buttons = 0,
                bool question = false);
 
-// Copies the text into a buffer of the size, cut at a character boundary
-// of the system's code page and always ended; nothing for a zero size.
-void CopyBounded(char *to, std::size_t size, const char *from);
 // The kernel string of the text (empty for null), the old one freed.
 void Replace(char **place, const char *text);
 void Replace(char **place, const std::string &text);
