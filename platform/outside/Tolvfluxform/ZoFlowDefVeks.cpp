@@ -456,6 +456,11 @@ char ZoFlowDefController::button_press(NxEvent *e) {
 
 // A press on one screen released over another asks the flow to join them.
 char ZoFlowDefController::button_release(NxEvent *e) {
+  if (define_) {
+    define_ = 0;
+    if (auto *self = dynamic_cast<ZoFlowDefVek *>(vek)) self->define();
+    return 1;
+  }
   if (!pressed_) return ZoSimpleController::button_release(e);
   pressed_ = 0;
   auto *self = dynamic_cast<ZoScreenDefVek *>(vek);
@@ -472,12 +477,14 @@ char ZoFlowDefController::button_release(NxEvent *e) {
   return 1;
 }
 
-// A double click opens the definition's dialog, except in run-time mode.
+// A double click opens the definition's dialog, except in run-time mode,
+// on the release that ends it: the dialog then takes no press of the
+// desktop's with it.
 char ZoFlowDefController::dbl_click(NxEvent *e) {
   pressed_ = 0;
   auto *self = dynamic_cast<ZoFlowDefVek *>(vek);
   if (!self || self->is_runtime() || e->IsModifier(kShiftModifier) || e->IsModifier(kCtrlModifier)) return 1;
-  self->define();
+  define_ = 1;
   return 1;
 }
 

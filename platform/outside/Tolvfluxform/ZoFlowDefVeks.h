@@ -81,6 +81,7 @@ class ZoFlowDefController : public ZoSimpleController {
   char dbl_click(NxEvent *e) override;
   char event_handler(NxEvent *e) override;
   char pressed_ = 0;
+  char define_ = 0;
 };
 
 class ZoFlowDefVek : public ZoSimpleVek {

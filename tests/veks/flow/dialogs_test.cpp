@@ -335,9 +335,14 @@ void pick(QWidget *d, const QString &label) {
   ASSERT_EQ(found.size(), 1) << label.toStdString();
   QTreeWidgetItem *item = found.front();
   if (QTreeWidgetItem *parent = item->parent(); parent && !parent->isExpanded()) {
+    tree->scrollToItem(parent);
+    QApplication::processEvents();
     clickInWindow(tree->viewport(), tree->visualItemRect(parent).center());
     key(d, Qt::Key_Right);
   }
+  tree->scrollToItem(item);
+  QApplication::processEvents();
+  ASSERT_FALSE(tree->visualItemRect(item).isEmpty());
   clickInWindow(tree->viewport(), tree->visualItemRect(item).center());
   EXPECT_EQ(tree->currentItem(), item);
 }
@@ -353,6 +358,7 @@ const QString kInvalid = "Invalid transition condition.";
 TEST_F(FlowDialogs, TheConditionDialogsDefineATestOnASlotAndTheFlowMovesOnByIt) {
   FlowHelp help;
   build();
+  startAt(A);
   Modals m;
   m << [&](QWidget *d) {
     EXPECT_EQ(d->windowTitle(), "Transition Condition");
@@ -537,7 +543,6 @@ TEST_F(FlowDialogs, TheConditionDialogsDefineATestOnASlotAndTheFlowMovesOnByIt) 
   EXPECT_EQ(conModel(BC)->rec.seconds, 1);
 
   // Run: 5 keeps A, 9 moves on to B, and a second later C follows.
-  startAt(A);
   command("restart");
   ASSERT_TRUE(waitFor([&] { return shown(A) != nullptr; }));
   type(shown(A), "5");
@@ -552,6 +557,7 @@ TEST_F(FlowDialogs, TheConditionDialogsDefineATestOnASlotAndTheFlowMovesOnByIt) 
 
 TEST_F(FlowDialogs, AProgramConditionMovesOnWhenItsSlotIsSet) {
   build();
+  startAt(A);
   Modals m;
   m << [&](QWidget *d) {
     click(d, 4245);
@@ -572,7 +578,6 @@ TEST_F(FlowDialogs, AProgramConditionMovesOnWhenItsSlotIsSet) {
   EXPECT_EQ(r.kind, 1);
   EXPECT_EQ(r.language, 1);
   EXPECT_STREQ(r.alias, "value");
-  startAt(A);
   command("restart");
   ASSERT_TRUE(waitFor([&] { return shown(A) != nullptr; }));
   EXPECT_FALSE(waitFor([&] { return shown(B) != nullptr; }, 400));
@@ -593,6 +598,7 @@ TEST_F(FlowDialogs, CancelGivesTheConditionBackAsItWas) {
   before.terms[0].op = 5;
   before.terms[0].item = NewString("3");
   before.alias = NewString("a");
+  before.seconds = 5;
   ab->take(before);
   FreeConditionControl(&before);
   Modals m;
@@ -627,7 +633,7 @@ TEST_F(FlowDialogs, CancelGivesTheConditionBackAsItWas) {
   EXPECT_EQ(r.terms[0].op, 5);
   EXPECT_STREQ(r.terms[0].item, "3");
   EXPECT_STREQ(r.alias, "a");
-  EXPECT_EQ(r.seconds, 1);
+  EXPECT_EQ(r.seconds, 5);
 }
 
 // A vek file named in a slot or by the user is read as a composition only;

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <deque>
 #include <ostream>
 
@@ -32,6 +33,22 @@ namespace zotest {
 // One step for each time a modal window becomes the active one (a new one,
 // or the one below again after a box closed). A step that opens another
 // modal window does so last. A window left waiting is a failure and closed.
+// The window made the active one, as the window manager makes a window
+// the user clicks on, and kept so until the window system is settled.
+inline void settle(QWidget *w) {
+  int steady = 0;
+  for (int i = 0; i < 200 && steady < 3; ++i) {
+    if (QApplication::activeWindow() != w) {
+      steady = 0;
+      w->activateWindow();
+    } else {
+      ++steady;
+    }
+    QTest::qWait(10);
+  }
+  EXPECT_EQ(QApplication::activeWindow(), w) << w->windowTitle().toStdString();
+}
+
 struct Modals {
   using Step = std::function<void(QWidget *)>;
   using Want = std::function<bool(QWidget *)>;
@@ -43,11 +60,15 @@ struct Modals {
   std::deque<Entry> steps;
   QPointer<QWidget> last;
   int idle = 0;
+  // The windows of the steps under way: a step blocked in a box it opened
+  // goes on only after the box is gone, so the next step waits for it.
+  std::vector<QWidget *> running;
   Modals() {
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [this] {
       QWidget *d = QApplication::activeModalWidget();
       if (!d || !d->isVisible() || QApplication::activePopupWidget()) return;
+      if (std::find(running.begin(), running.end(), d) != running.end()) return;
       // A window the next step is not for may show for a moment between two
       // others; it waits.
       if (d == last || steps.empty() || !steps.front().want(d)) {
@@ -65,11 +86,14 @@ struct Modals {
       steps.pop_front();
       QPointer<QWidget> w(d);
       // The window manager makes the modal window the active one.
-      QTimer::singleShot(0, [step, w] {
-        if (!w) return;
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+      running.push_back(d);
+      QTimer::singleShot(0, [this, step, w, d] {
+        if (w) {
+          EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+          settle(w);
+        }
         if (w) step(w);
+        running.erase(std::find(running.begin(), running.end(), d));
       });
     });
     poll.start();
@@ -211,10 +235,10 @@ struct FlowHelp {
       if (!c) continue;
       EXPECT_EQ(whatsThis(c), topic(dialog, unsigned(id))) << dialog << "." << id;
     }
-    // The help window closed, the user goes back to the dialog.
+    // The help window closed, the user goes back to the dialog once the
+    // window system has settled who is active.
     pf::helpClose();
-    root->window()->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(root->window()));
+    settle(root->window());
   }
 };
 
