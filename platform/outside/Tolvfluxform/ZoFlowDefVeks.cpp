@@ -765,6 +765,7 @@ char ZoScreenConVek::release() {
 
 void ZoScreenConVek::data_changed() {
   ZoDictionary *d = values();
+  if (carriedType_ && hasText(textAt(d, "n_pointer"))) deliver();
   const double direction = numberAt(d, "direction");
   const bool watch = hasText(textAt(d, "p_pointer")) && direction != 4 && direction != 8;
   if (watch && !judging_) start_judging();
@@ -802,6 +803,7 @@ void ZoScreenConVek::served(unsigned event, void *) {
   posted_ = 0;
   if (!judging_ || !holds()) return;
   stop_judging();
+  capture();
   if (ZoDictionary *d = values()) {
     d->atPut(N("effect"), 5.0);
     report();
@@ -867,9 +869,56 @@ bool truthy(ZoSlot *slot) {
 }
 }  // namespace
 
-// The screen vek the flow names as the previous one, while it shows.
-ZoSimpleVek *ZoScreenConVek::previous_shown() {
-  const char *pointer = textAt(values(), "p_pointer");
+ZoSimpleVek *ZoScreenConVek::previous_shown() { return shown_by("p_pointer"); }
+ZoSimpleVek *ZoScreenConVek::next_shown() { return shown_by("n_pointer"); }
+
+namespace {
+ZoSlot *slotOf(ZoSimpleVek *shown, const char *vekName, const char *slotName) {
+  if (!shown || !hasText(slotName)) return nullptr;
+  ZoSimpleVek *v = hasText(vekName) ? findNamed(shown, vekName, 0) : shown;
+  ZoSimpleModel *m = v ? v->get_model() : nullptr;
+  return m ? m->get_slot(const_cast<char *>(slotName)) : nullptr;
+}
+}  // namespace
+
+void ZoScreenConVek::capture() {
+  carriedType_ = 0;
+  ZoScreenConModel *m = con_model();
+  ZoSlot *slot = m ? slotOf(previous_shown(), m->rec.prev_vek, m->rec.prev_slot) : nullptr;
+  if (!slot || !slot->get_value()) return;
+  switch (slot->get_type()) {
+    case ZO_NUMBER: carriedNumber_ = *static_cast<double *>(slot->get_value()); break;
+    case ZO_BOOLEAN: carriedFlag_ = *static_cast<char *>(slot->get_value()); break;
+    case ZO_STRING: {
+      const char *t = *static_cast<char **>(slot->get_value());
+      carriedText_ = t ? t : "";
+      break;
+    }
+    default: return;
+  }
+  carriedType_ = slot->get_type();
+}
+
+void ZoScreenConVek::deliver() {
+  ZoScreenConModel *m = con_model();
+  ZoSimpleVek *next = next_shown();
+  if (!carriedType_ || !m || !next) return;
+  const int type = carriedType_;
+  carriedType_ = 0;
+  ZoSimpleVek *v = hasText(m->rec.next_vek) ? findNamed(next, m->rec.next_vek, 0) : next;
+  ZoSimpleModel *model = v ? v->get_model() : nullptr;
+  ZoSlot *slot = model ? model->get_slot(m->rec.next_slot) : nullptr;
+  if (!slot || slot->get_type() != type) return;
+  char *text = carriedText_.data();
+  void *value = type == ZO_NUMBER ? static_cast<void *>(&carriedNumber_)
+                : type == ZO_BOOLEAN ? static_cast<void *>(&carriedFlag_)
+                                     : static_cast<void *>(&text);
+  model->set_value(m->rec.next_slot, value);
+}
+
+// The screen vek whose pointer the flow put under the key, while it shows.
+ZoSimpleVek *ZoScreenConVek::shown_by(const char *key) {
+  const char *pointer = textAt(values(), key);
   ZoSimpleVek *flow = get_parent();
   for (ZoVekNode *n = flow ? ZoVekListWalk::first(flow->get_children()) : nullptr; n; n = n->next) {
     auto *screen = dynamic_cast<ZoScreenDefVek *>(n->vek);

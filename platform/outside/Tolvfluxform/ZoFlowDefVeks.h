@@ -10,6 +10,8 @@
 #include "kernel/model/ZoSimpleController.h"
 #include "kernel/model/ZoSimpleModel.h"
 #include "kernel/model/ZoSimpleVek.h"
+
+#include <string>
 #include "veks/flow/course/ZoFlowRecords.h"
 
 class NxTimer;
@@ -149,6 +151,7 @@ class ZoScreenConVek : public ZoFlowDefVek {
   bool holds();
   void tick();
   ZoSimpleVek *previous_shown();
+  ZoSimpleVek *next_shown();
 
  protected:
   ZoSimpleVek *basic_copy() override;
@@ -160,6 +163,15 @@ class ZoScreenConVek : public ZoFlowDefVek {
  private:
   void start_judging();
   void stop_judging();
+  // The data transfer: the previous screen's value taken when the condition
+  // holds, given to the next screen's slot once that screen shows.
+  void capture();
+  void deliver();
+  ZoSimpleVek *shown_by(const char *key);
+  int carriedType_ = 0;
+  double carriedNumber_ = 0;
+  char carriedFlag_ = 0;
+  std::string carriedText_;
   NxTimer *timer_ = nullptr;
   NxAction *action_ = nullptr;
   char judging_ = 0;

@@ -128,6 +128,12 @@ TEST_F(FlowDialogs, TheScreenSheetDefinesWhereTheScreenShowsAndWhatBecomesOfIt) 
     EXPECT_EQ(textOf(d, 4210), "first");
     EXPECT_EQ(textOf(d, 4211), QString::fromStdString(pf::toSystemPath(fileA)));
     help.expectTopics(d, 4200, {4335, 4210, 4336, 4211, 4212});
+    // F1 asks for the control that has the focus.
+    click(d, 4210);
+    key(d, Qt::Key_F1);
+    EXPECT_EQ(pf::helpShowing(), help.topic(4200, 4210));
+    pf::helpClose();
+    settle(d);
     clickTab(d, "Display Properties");
     // The vek's own geometry, shown and not editable.
     EXPECT_TRUE(ctl<QRadioButton>(d, 4213)->isChecked());
@@ -550,6 +556,8 @@ TEST_F(FlowDialogs, TheConditionDialogsDefineATestOnASlotAndTheFlowMovesOnByIt) 
   type(shown(A), "9");
   ASSERT_TRUE(waitFor([&] { return shown(B) != nullptr; }));
   EXPECT_GT(colour(kGreen, QRect(525, 145, 150, 40)), 2000);
+  // The value typed on A is carried to B's entry.
+  EXPECT_TRUE(waitFor([&] { return shown(B) && number(shown(B), "value") == 9; }));
   EXPECT_FALSE(waitFor([&] { return shown(C) != nullptr; }, 500));
   ASSERT_TRUE(waitFor([&] { return shown(C) != nullptr; }, 4000));
   EXPECT_GT(colour(kBlue, QRect(525, 245, 150, 40)), 2000);
@@ -558,7 +566,16 @@ TEST_F(FlowDialogs, TheConditionDialogsDefineATestOnASlotAndTheFlowMovesOnByIt) 
 TEST_F(FlowDialogs, AProgramConditionMovesOnWhenItsSlotIsSet) {
   build();
   startAt(A);
+  // A slot test on a number without its first item is no condition.
+  ConditionControl half;
+  half.test_vek = NewString("entry");
+  half.test_slot = NewString("value");
+  half.test_type = 3;
+  conModel(AB)->take(half);
+  FreeConditionControl(&half);
   Modals m;
+  m << [&](QWidget *d) { click(d, 1); };
+  m.box(box(kInvalid));
   m << [&](QWidget *d) {
     click(d, 4245);
     click(d, 4260);  // C
@@ -634,6 +651,27 @@ TEST_F(FlowDialogs, CancelGivesTheConditionBackAsItWas) {
   EXPECT_STREQ(r.terms[0].item, "3");
   EXPECT_STREQ(r.alias, "a");
   EXPECT_EQ(r.seconds, 5);
+}
+
+// The library asks the flow-definition library, which it found along the
+// vek library path, whether a screen is gone; the screen-flow library has
+// no answer about the flow's situation.
+TEST_F(FlowDialogs, TheLibraryAsksTheSiblingLibrariesAboutAScreen) {
+  build();
+  startAt(A);
+  command("restart");
+  ASSERT_TRUE(waitFor([&] { return shown(A) != nullptr; }));
+  EXPECT_EQ(IsDestroyScreen(A), 0);
+  EXPECT_EQ(IsDestroyScreen(nullptr), 0);
+  EXPECT_EQ(GetFlowSituation(A), 0);
+  SetModifiedDefinition(A);
+  const ZoCourseBindings &b = CourseBindings();
+  EXPECT_NE(b.desktop, nullptr);
+  EXPECT_NE(b.course, nullptr);
+  EXPECT_NE(b.flux, nullptr);
+  shown(A)->destroy();
+  pf::processPendingMessages();
+  EXPECT_EQ(IsDestroyScreen(A), 1);
 }
 
 // A vek file named in a slot or by the user is read as a composition only;
