@@ -3,11 +3,14 @@
 // was defined. Refusals, help topics and the records' strings along the way.
 #include "tests/veks/flow/flow_dialogs.h"
 
+#include "desktop/ToolsFacade.h"
 #include "kernel/model/ZoString.h"
 #include "platform/file/pathmap.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QRadioButton>
 
 namespace zotest {
@@ -672,6 +675,40 @@ TEST_F(FlowDialogs, TheLibraryAsksTheSiblingLibrariesAboutAScreen) {
   shown(A)->destroy();
   pf::processPendingMessages();
   EXPECT_EQ(IsDestroyScreen(A), 1);
+}
+
+// An open inspector rests while a box of the condition dialogs is open and
+// while the whole screen sheet is.
+TEST_F(FlowDialogs, TheToolsRestWhileABoxOfTheConditionDialogsOrTheSheetIsOpen) {
+  build();
+  ASSERT_TRUE(TOOLSOpenInspector(host.View(), flow));
+  auto *inspector = qobject_cast<QMainWindow *>(TOOLSGetTool(0));
+  ASSERT_NE(inspector, nullptr);
+  auto active = [inspector] { return inspector->menuBar()->isEnabled(); };
+  EXPECT_TRUE(active());
+  bool inBox = true, inSheet = true;
+  Modals m;
+  m << [&](QWidget *d) {
+    EXPECT_TRUE(active());
+    click(d, 1);
+  };
+  m.box([&](QWidget *w) {
+    inBox = active();
+    Modals::close(w);
+  });
+  m << [&](QWidget *d) {
+    EXPECT_TRUE(active());
+    click(d, 2);
+  };
+  doubleClick(AB);
+  EXPECT_FALSE(inBox);
+  m << [&](QWidget *d) {
+    inSheet = active();
+    click(d, 2);
+  };
+  doubleClick(A);
+  EXPECT_FALSE(inSheet);
+  EXPECT_TRUE(active());
 }
 
 // A vek file named in a slot or by the user is read as a composition only;

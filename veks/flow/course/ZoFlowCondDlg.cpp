@@ -1,6 +1,5 @@
 #include "veks/flow/course/ZoFlowCondDlg.h"
 
-#include "desktop/DesktopGlobals.h"
 #include "kernel/model/ZoBasicObject.h"
 #include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoSimpleModel.h"
@@ -1071,12 +1070,9 @@ void ZoFlowCondDlg::reject() {
 char DoModalFlowCondDlg(ConditionControl *control) {
   if (!control) return 0;
   ZoFlowCondDlg dialog(control, QApplication::activeWindow());
-  // Modal for the desktop as every dialog is; the tools go inactive only
-  // while a box of the dialogs is open.
+  // The tools go inactive only while a box of the dialogs is open.
   const char timers = NxSetTimerStop(1);
-  SetModalOpen(1);
   const int result = dialog.exec();
-  SetModalOpen(0);
   NxSetTimerStop(timers);
   return result == QDialog::Accepted;
 }
