@@ -82,8 +82,6 @@ void setRect(ZoFlowRect &r, NxRectangle *from) {
   r.height = std::int32_t(from->Height());
 }
 
-QWidget *grid(QGroupBox *group) { return group; }
-
 bool positionTextPasses(const QString &t) {
   QString digits = t.startsWith('-') ? t.mid(1) : t;
   if (digits.size() > 5) return false;
@@ -445,7 +443,6 @@ CScreenPosPropertyPage::CScreenPosPropertyPage(CScreenPropertySheet *sheet) : CS
     sheet_->Working().display_rect.relative = (sheet_->Working().display_rect.relative & ~0xff) | (on ? 1 : 0);
   });
   helpControls = {4305, 4213, 4214, 4215, 4306, 4216, 4221, 4217, 4222, 4220, 4307, 4218, 4223, 4219, 4224};
-  (void)grid;
 }
 
 ZoFlowRect &CScreenPosPropertyPage::target() { return sheet_->Working().display_rect; }
