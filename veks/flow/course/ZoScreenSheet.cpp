@@ -49,7 +49,6 @@ enum : int {
   kAlreadyThere = 40208,
 };
 
-bool same(const char *a, const char *b) { return a && b && std::strcmp(a, b) == 0; }
 bool empty(const char *s) { return !s || !*s; }
 bool operator!=(const ZoFlowRect &a, const ZoFlowRect &b) {
   return a.x != b.x || a.y != b.y || a.width != b.width || a.height != b.height || a.relative != b.relative;
