@@ -47,6 +47,7 @@ class BoxWatch {
   std::vector<QString> texts;
   // A test that answers the dialogs it opens itself holds the watch meanwhile.
   void hold(bool on) { on ? timer_.stop() : timer_.start(); }
+  void stop() { hold(true); }
 
  private:
   QTimer timer_;

@@ -11,6 +11,9 @@
 #include "kernel/model/ZoSimpleModel.h"
 #include "kernel/model/ZoSimpleVek.h"
 
+#include <string>
+#include "veks/flow/course/ZoFlowRecords.h"
+
 class NxTimer;
 class ZoDictionary;
 
@@ -31,8 +34,13 @@ class ZoScreenDefModel : public ZoFlowDefModel {
   ZoSimpleModel *copy() override;
   void set_file(void *value);
   void set_label(void *value);
+  // The definition as the Screen Definition sheet edits it.
+  void fill(ScreenInformation &info) const;
+  void take(const ScreenInformation &info);
   char *file = nullptr;
   char *label = nullptr;
+  std::int32_t display_mode = 0, operation = 0;
+  ZoFlowRect vek_rect, display_rect, icon_rect;
 };
 
 class ZoScreenConModel : public ZoFlowDefModel {
@@ -49,15 +57,20 @@ class ZoScreenConModel : public ZoFlowDefModel {
   void set_item(void *value);
   void set_minutes(void *value);
   void set_seconds(void *value);
-  // 0 a slot value, 2 a timer.
+  // The condition as the Transition Condition dialogs edit it; its strings
+  // are the model's. The number slots mirror its kind, first operator and
+  // timer.
+  ConditionControl rec;
+  // 0 a slot value, 1 a program, 2 a timer.
   double kind = 0;
-  char *testVek = nullptr;
-  char *testSlot = nullptr;
   // 1 complete, 2 partial, 3 no match; 4 =, 5 <, 6 >, 7 <=, 8 >=, 9 !=.
   double op = 1;
-  char *item = nullptr;
   double minutes = 0;
   double seconds = 1;
+  ZoScreenConModel();
+  // The record replaced by a copy of the given one (its screens' texts
+  // left out); the number slots follow.
+  void take(const ConditionControl &from);
 };
 
 class ZoFlowDefController : public ZoSimpleController {
@@ -67,8 +80,10 @@ class ZoFlowDefController : public ZoSimpleController {
  protected:
   char button_press(NxEvent *e) override;
   char button_release(NxEvent *e) override;
+  char dbl_click(NxEvent *e) override;
   char event_handler(NxEvent *e) override;
   char pressed_ = 0;
+  char define_ = 0;
 };
 
 class ZoFlowDefVek : public ZoSimpleVek {
@@ -82,6 +97,8 @@ class ZoFlowDefVek : public ZoSimpleVek {
   void report();
   virtual void served(unsigned event, void *data) = 0;
   virtual void data_changed() {}
+  // The definition's dialog, opened by a double click.
+  virtual void define() = 0;
 
  protected:
   char initialize() override;
@@ -98,6 +115,7 @@ class ZoScreenDefVek : public ZoFlowDefVek {
   const char *get_vek_name() override;
   void served(unsigned event, void *data) override;
   void data_changed() override;
+  void define() override;
   ZoSimpleVek *shown() const { return live_shown(); }
   ZoSimpleVek *live_shown() const;
   const char *pointer() const;
@@ -128,9 +146,12 @@ class ZoScreenConVek : public ZoFlowDefVek {
   const char *get_vek_name() override;
   void served(unsigned event, void *data) override;
   void data_changed() override;
+  void define() override;
   ZoScreenConModel *con_model() const { return static_cast<ZoScreenConModel *>(get_model()); }
   bool holds();
   void tick();
+  ZoSimpleVek *previous_shown();
+  ZoSimpleVek *next_shown();
 
  protected:
   ZoSimpleVek *basic_copy() override;
@@ -142,6 +163,15 @@ class ZoScreenConVek : public ZoFlowDefVek {
  private:
   void start_judging();
   void stop_judging();
+  // The data transfer: the previous screen's value taken when the condition
+  // holds, given to the next screen's slot once that screen shows.
+  void capture();
+  void deliver();
+  ZoSimpleVek *shown_by(const char *key);
+  int carriedType_ = 0;
+  double carriedNumber_ = 0;
+  char carriedFlag_ = 0;
+  std::string carriedText_;
   NxTimer *timer_ = nullptr;
   NxAction *action_ = nullptr;
   char judging_ = 0;
@@ -157,4 +187,5 @@ class ZoFlowControlVek : public ZoScreenConVek {
   ZoSimpleVek *basic_copy() override;
 };
 
-extern "C" char InvalidateScreen(ZoSimpleVek *vek);
+// Looked up by the flow dialog library under its mangled name.
+char InvalidateScreen(ZoSimpleVek *vek);

@@ -37,6 +37,15 @@ struct FlowDesk : ScriptDesktop {
   ZoScreenFlowModel *model() const { return flow->flow_model(); }
   ZoScrStatList *states() const { return flow->states(); }
 
+  // The desktop library lies in the installation directory, where the flow
+  // dialogs bind it; the copy of the installation links to it, so that the
+  // process keeps one desktop library.
+  static void SetUpTestSuite() {
+    ScriptDesktop::SetUpTestSuite();
+    const QString bench = QString::fromStdString(home + "/libZobench.so");
+    if (!QFile::exists(bench)) QFile::link(QString::fromStdString(installation() + "/libZobench.so"), bench);
+  }
+
   // A vek file holding one vek of the class in the colour, made and saved
   // on the desktop as a user would and taken away again.
   std::string vekFile(const char *name, const char *cls, QPoint from, QPoint to, QRgb colour,
