@@ -1212,6 +1212,16 @@ TEST_F(JapaneseBuiltIn, TheJapaneseTemplatesAreOfferedAndWrite) {
   };
   for (const char *text : {"ヴェク一覧", "高さ", "日本語の名前"})
     EXPECT_NE(raw.find(escaped(text)), std::string::npos) << text;
+
+  // The other three, each written without an error line.
+  write(2, "jp_detail.htm");
+  EXPECT_TRUE(browserDom(out.file("jp_detail.htm")).contains(QString::fromUtf8("<h2>4. 日本語の名前</h2>")));
+  write(3, "jp_programs.txt");
+  const std::string programs = zotest::readText(out.file("jp_programs.txt"));
+  EXPECT_EQ(programs.rfind(pf::fromQString(QString::fromUtf8("ヴェクのプログラム\r\n")), 0), 0u) << programs;
+  EXPECT_NE(programs.find("calc (ZoProcedureVek)\r\nslot Number a;\r\n"), std::string::npos) << programs;
+  write(5, "jp_detail.rtf");
+  EXPECT_NE(zotest::readText(out.file("jp_detail.rtf")).find(escaped("ヴェク詳細")), std::string::npos);
 }
 
 }  // namespace
