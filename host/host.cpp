@@ -146,13 +146,24 @@ std::string messageDirectories(ZoEnvironment *env) {
   return names;
 }
 
-// The installation's help pages lie in its "help" folder unless the setting
-// names another.
-void seedHelpDirectory() {
+// The installation's own settings, each kept once the store holds a value.
+// The help pages lie in its "help" folder. The document generator's
+// templates lie in "usr\\docformat", one folder per language, since the
+// built-in ones are known by names in the language's own words: the folder
+// follows the language this run uses, unless the user named another.
+void seedInstallationSettings() {
   const std::string key = std::string(kProductKey) + "INI\\Vekmosaicworks";
   pf::RegistryValue value;
-  if (pf::registryReadValue(pf::RegistryRoot::LocalMachine, key, "SysHelpPath", &value)) return;
-  pf::registryWriteString(pf::RegistryRoot::LocalMachine, key, "SysHelpPath", "$(ZODIR)\\help");
+  if (!pf::registryReadValue(pf::RegistryRoot::LocalMachine, key, "SysHelpPath", &value))
+    pf::registryWriteString(pf::RegistryRoot::LocalMachine, key, "SysHelpPath", "$(ZODIR)\\help");
+  const char *const english = "$(ZODIR)\\usr\\docformat\\english";
+  const char *const japanese = "$(ZODIR)\\usr\\docformat\\japanese";
+  const char *own = pf::isJapanese() ? japanese : english;
+  const char *other = pf::isJapanese() ? english : japanese;
+  if (pf::registryReadValue(pf::RegistryRoot::LocalMachine, key, "DocFormatPath", &value) &&
+      std::strcmp(value.bytes.c_str(), other) != 0)
+    return;
+  pf::registryWriteString(pf::RegistryRoot::LocalMachine, key, "DocFormatPath", own);
 }
 
 // The host program's dialog in which the kernel's tool-box choice runs: a
@@ -183,7 +194,7 @@ bool Host::Start(int argc, char **argv) {
   // What the user changes is kept in the user's data directory, read in front
   // of the installation, which the program never writes.
   pf::setInstallationDirectory(startingInstallation(argc, argv));
-  seedHelpDirectory();
+  seedInstallationSettings();
   pf::installToolkitTranslations();
   pf::registerDialogResource("TOOLBOX_DLG", toolBoxDialog);
   NxGWrap::SetApplicationHandle(applicationInstance());

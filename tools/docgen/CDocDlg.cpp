@@ -30,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWhatsThis>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -689,9 +690,12 @@ bool CDocDlg::event(QEvent *e) {
   }
   if (e->type() == QEvent::WhatsThis) {
     const int id = controlAt(static_cast<QHelpEvent *>(e)->globalPos());
+    e->accept();
+    // One click answers the help mode: the pointer leaves it, and the next
+    // click acts again.
+    QWhatsThis::leaveWhatsThisMode();
     // The tab strip takes the request without a topic.
     if (id > 0 && id != 1000) PopupHelp(id);
-    e->accept();
     return true;
   }
   return QDialog::event(e);

@@ -39,6 +39,8 @@
 #include <QWhatsThis>
 #include <QAbstractItemView>
 #include <QDate>
+#include <QDir>
+#include <QRegularExpression>
 
 #include <sys/resource.h>
 #include <csignal>
@@ -432,6 +434,28 @@ void pressButton(QWidget *box, QMessageBox::StandardButton which) {
   if (auto *m = qobject_cast<QMessageBox *>(box)) zotest::clickInWindow(m->button(which));
 }
 
+// The page as a browser builds it: headless Chromium's document tree.
+QString browserDom(const std::string &file) {
+  zotest::TempDir profile;
+  QStringList args{"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                   "--disable-component-update", "--disable-sync",
+                   "--user-data-dir=" + QString::fromStdString(profile.path()), "--dump-dom",
+                   QUrl::fromLocalFile(QString::fromStdString(file)).toString()};
+  if (geteuid() == 0) args.prepend("--no-sandbox");
+  QProcess chromium;
+  chromium.start("chromium", args);
+  EXPECT_TRUE(chromium.waitForFinished(60000));
+  return QString::fromUtf8(chromium.readAllStandardOutput());
+}
+
+// The text an RTF reader finds in the file.
+QString rtfText(const std::string &file) {
+  QProcess unrtf;
+  unrtf.start("unrtf", {"--text", QString::fromStdString(file)});
+  EXPECT_TRUE(unrtf.waitForFinished(20000));
+  return QString::fromUtf8(unrtf.readAllStandardOutput());
+}
+
 TEST_F(Generator, ListAndDetailInTheCurrentLayout) {
   composition();
   CDocDlg *d = open();
@@ -453,10 +477,7 @@ TEST_F(Generator, ListAndDetailInTheCurrentLayout) {
   generate(d, true, true, systemPath("current.rtf"));
   ASSERT_TRUE(zotest::waitUntil(gone));
   EXPECT_EQ(zotest::readText(out.file("current.rtf")), expected("current.rtf"));
-  QProcess unrtf;
-  unrtf.start("unrtf", {"--text", QString::fromStdString(out.file("current.rtf"))});
-  ASSERT_TRUE(unrtf.waitForFinished(20000));
-  const QString text = QString::fromUtf8(unrtf.readAllStandardOutput());
+  const QString text = rtfText(out.file("current.rtf"));
   EXPECT_TRUE(text.contains("Label :dial {1}\\")) << text.toStdString();
   EXPECT_TRUE(text.contains("[Vek Information]"));
 }
@@ -510,16 +531,7 @@ TEST_F(Generator, JapaneseHtmlShowsInABrowser) {
   ASSERT_TRUE(zotest::waitUntil(gone));
   const std::string html = zotest::readText(out.file("jp.htm"));
   EXPECT_EQ(html.rfind("<html>", 0), 0u);
-  zotest::TempDir profile;
-  QStringList args{"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                   "--disable-component-update", "--disable-sync",
-                   "--user-data-dir=" + QString::fromStdString(profile.path()), "--dump-dom",
-                   QUrl::fromLocalFile(QString::fromStdString(out.file("jp.htm"))).toString()};
-  if (geteuid() == 0) args.prepend("--no-sandbox");
-  QProcess chromium;
-  chromium.start("chromium", args);
-  ASSERT_TRUE(chromium.waitForFinished(60000));
-  const QString dom = QString::fromUtf8(chromium.readAllStandardOutput());
+  const QString dom = browserDom(out.file("jp.htm"));
   EXPECT_TRUE(dom.contains(QString::fromUtf8("日本語の名前"))) << dom.toStdString();
   EXPECT_TRUE(dom.contains(QString::fromUtf8("ラベル名")));
 }
@@ -1021,9 +1033,195 @@ TEST_F(Pages, EveryControlAnswersHelpWithItsTopic) {
   QWhatsThis::enterWhatsThisMode();
   zotest::clickInWindow(control(d, 1084));
   EXPECT_EQ(pf::helpShowing(), topic + "1084");
+  EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
   menu.stop();
   pf::helpClose();
   click(control(d, 2));
+}
+
+// ---- the built-in templates of the installation --------------------------------
+
+struct BuiltIn : Pages {
+  ZoSimpleVek *procedure = nullptr;
+  const char *program = "slot Number a;\nslot Number b;\naction a() { b = a * 2; }\n";
+
+  // The composition, "meter" connected to the slot "number" of "board", and
+  // a procedure vek "calc" with its program.
+  void compositionWithProgram() {
+    composition();
+    ASSERT_TRUE(veks[1]->connect(veks[0], N("number")));
+    procedure = CreateVek(N("ZoProcedureVek"));
+    ASSERT_NE(procedure, nullptr);
+    procedure->set_own_name(N("calc"));
+    char *text = N(program);
+    ASSERT_TRUE(procedure->get_model()->set_value(N("program"), &text));
+    pf::processPendingMessages();
+  }
+  static QStringList entries(QComboBox *list) {
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
+    return names;
+  }
+  // "Other Format" on, the list and detail styles off, the entry at the
+  // position picked from the drop-down list with the keys.
+  void chooseTemplate(CDocDlg *d, int position) {
+    if (d->Page1()->list->isChecked()) tick(d->Page1()->list);
+    if (d->Page1()->detail->isChecked()) tick(d->Page1()->detail);
+    if (!d->Page1()->other->isChecked()) tick(d->Page1()->other);
+    QComboBox *styles = d->Page1()->otherFormat;
+    click(styles);
+    ASSERT_TRUE(zotest::waitUntil([styles] { return styles->view()->isVisible(); }));
+    QWindow *popup = styles->view()->window()->windowHandle();
+    QTest::keyClick(popup, Qt::Key_Home);
+    for (int i = 0; i < position; ++i) QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    pf::processPendingMessages();
+    ASSERT_EQ(styles->currentIndex(), position);
+  }
+  // The template at the position written to the file, with OK.
+  void write(int position, const std::string &file, std::function<void(CDocDlg *)> more = {}) {
+    CDocDlg *d = open();
+    ASSERT_NE(d, nullptr);
+    chooseTemplate(d, position);
+    if (more) more(d);
+    type(qobject_cast<QComboBox *>(control(d, 1145))->lineEdit(), systemPath(file));
+    click(control(d, 1));
+    ASSERT_TRUE(zotest::waitUntil(gone)) << file;
+    const std::string text = zotest::readText(out.file(file));
+    EXPECT_EQ(text.find(":Err:"), std::string::npos) << text;
+  }
+};
+
+TEST_F(BuiltIn, AFreshInstallationOffersAndWritesTheFiveTemplates) {
+  compositionWithProgram();
+  // A template of the user's own, kept in the user's data beside the
+  // installation's folder, comes after the built-in ones.
+  const std::string own = std::string(std::getenv("ZO_USER_DATA")) + "/usr/docformat/english";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(own)));
+  zotest::writeText(own + "/names.fdf", "%sVekLabelTitle% { \"%s\\n\" } ;\r\n");
+  CDocDlg *d = open();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(entries(d->Page1()->otherFormat),
+            (QStringList{"Statistics", "HTML LIST", "HTML DETAIL", "PROGRAM", "RTF LIST", "RTF DETAIL", "names"}));
+  click(control(d, 2));
+
+  // HTML LIST, with the geometry chosen on Select Data: a table row per vek.
+  write(1, "list.htm", [](CDocDlg *dlg) {
+    EXPECT_EQ(tabs(dlg), (QStringList{"Main", "Select Data", "Options"}));
+    zotest::clickInWindow(dlg->Tabs(), dlg->Tabs()->tabRect(1).center());
+    ASSERT_EQ(dlg->CurrentPage(), dlg->Page2());
+    tick(box(dlg->Page2(), 1149));
+  });
+  const QString list = browserDom(out.file("list.htm"));
+  EXPECT_TRUE(list.contains("<h1>Veks</h1>")) << list.toStdString();
+  EXPECT_TRUE(list.contains("<th>No.</th><th>Name</th><th>Class</th><th>X</th><th>Y</th><th>Width</th><th>Height</th>"));
+  EXPECT_EQ(list.count("<tr>"), 6);
+  const QString cls = QString::fromLatin1(veks[3]->get_class_name());
+  EXPECT_TRUE(QRegularExpression("<tr><td>\\d</td><td>note</td><td>" + QRegularExpression::escape(cls) +
+                                 "</td><td>400</td><td>40</td><td>120</td><td>60</td></tr>")
+                  .match(list)
+                  .hasMatch())
+      << list.toStdString();
+  for (const char *name : {"board", "meter", "dial {1}\\", "calc"})
+    EXPECT_TRUE(list.contains(QString("<td>") + name + "</td>")) << name;
+
+  // HTML DETAIL: a section per vek, with its slots and their values.
+  write(2, "detail.htm", [](CDocDlg *dlg) {
+    zotest::clickInWindow(dlg->Tabs(), dlg->Tabs()->tabRect(1).center());
+    for (int id : {1029, 1031, 1033, 1038, 1040}) tick(box(dlg->Page2(), id));
+  });
+  const QString detail = browserDom(out.file("detail.htm"));
+  EXPECT_EQ(detail.count("<h2>"), 5) << detail.toStdString();
+  EXPECT_TRUE(detail.contains(QRegularExpression("<h2>\\d\\. dial \\{1\\}\\\\</h2>"))) << detail.toStdString();
+  EXPECT_TRUE(detail.contains("<td>text</td><td>STRING</td><td>\"on \"air\"\"</td>")) << detail.toStdString();
+  EXPECT_TRUE(detail.contains("<tr><th>Direction</th><th>Vek</th><th>Kind</th></tr>")) << detail.toStdString();
+  EXPECT_TRUE(detail.contains("<tr><td>to</td><td>board</td><td>pasting</td></tr>")) << detail.toStdString();
+
+  // PROGRAM: the procedure vek's program, line by line.
+  write(3, "programs.txt");
+  const std::string programs = zotest::readText(out.file("programs.txt"));
+  EXPECT_EQ(programs.rfind("Programs of the veks\r\n\r\n", 0), 0u) << programs;
+  const std::string heading = " calc (" + std::string(procedure->get_class_name()) + ")\r\n";
+  EXPECT_NE(programs.find(heading + "slot Number a;\r\nslot Number b;\r\naction a() { b = a * 2; }\r\n"),
+            std::string::npos)
+      << programs;
+  EXPECT_EQ(programs.find("board"), std::string::npos) << programs;
+
+  // RTF LIST and RTF DETAIL, read by an RTF reader.
+  write(4, "list.rtf");
+  const QString rtfList = rtfText(out.file("list.rtf"));
+  EXPECT_TRUE(rtfList.contains("Veks")) << rtfList.toStdString();
+  EXPECT_TRUE(rtfList.contains(QRegularExpression("\\tnote\\t" + QRegularExpression::escape(cls) +
+                                                  "\\t400\\t40\\t120\\t60")))
+      << rtfList.toStdString();
+  for (const char *name : {"board", "meter", "dial {1}\\", "calc"})
+    EXPECT_TRUE(rtfList.contains(QString("\t") + name + "\t")) << name;
+  write(5, "detail.rtf");
+  const QString rtfDetail = rtfText(out.file("detail.rtf"));
+  EXPECT_TRUE(rtfDetail.contains("Veks in detail")) << rtfDetail.toStdString();
+  for (const char *name : {"board", "meter", "dial {1}\\", "note", "calc"})
+    EXPECT_TRUE(rtfDetail.contains(QRegularExpression(QString("\\d\\. ") + QRegularExpression::escape(name) + "\\n")))
+        << name;
+
+  // The user's own template, read from the user's data.
+  write(6, "names.txt");
+  const std::string names = zotest::readText(out.file("names.txt"));
+  for (const char *name : {"board\r\n", "meter\r\n", "note\r\n", "calc\r\n"})
+    EXPECT_NE(names.find(name), std::string::npos) << names;
+}
+
+// In Japanese the built-in templates are the ones named in Japanese; the
+// template folder follows the language even when an English run seeded it.
+struct JapaneseBuiltIn : BuiltIn {
+  zotest::Language japanese{"jpn"};
+  void SetUp() override {
+    pf::registryWriteString(pf::RegistryRoot::LocalMachine,
+                            "Software\\Korvalt\\Vekmosaicworks\\4.1\\INI\\Vekmosaicworks", "DocFormatPath",
+                            "$(ZODIR)\\usr\\docformat\\english");
+    BuiltIn::SetUp();
+  }
+};
+
+TEST_F(JapaneseBuiltIn, TheJapaneseTemplatesAreOfferedAndWrite) {
+  compositionWithProgram();
+  veks[3]->set_own_name(N(pf::fromQString(QString::fromUtf8("日本語の名前")).c_str()));
+  CDocDlg *d = open();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(entries(d->Page1()->otherFormat),
+            (QStringList{QString::fromUtf8("集計情報"), QString::fromUtf8("HTML一覧"), QString::fromUtf8("HTML詳細"),
+                         QString::fromUtf8("Program抽出"), QString::fromUtf8("RTF一覧"),
+                         QString::fromUtf8("RTF詳細")}));
+  click(control(d, 2));
+  write(1, "jp.htm");
+  const QString dom = browserDom(out.file("jp.htm"));
+  EXPECT_TRUE(dom.contains(QString::fromUtf8("<h1>ヴェク一覧</h1>"))) << dom.toStdString();
+  EXPECT_TRUE(dom.contains(QString::fromUtf8("<th>番号</th><th>名前</th><th>クラス</th></tr>")));
+  EXPECT_TRUE(dom.contains(QString::fromUtf8("<td>日本語の名前</td>")));
+  // The RTF reader at hand reads no Japanese: the rows are read with it, the
+  // Japanese texts are found as the code page's bytes RTF writes them in.
+  write(4, "jp.rtf");
+  const QString rtf = rtfText(out.file("jp.rtf"));
+  EXPECT_TRUE(rtf.contains(QRegularExpression("\\tboard\\tZoSimpleVek\\t20\\t30\\t300\\t200"))) << rtf.toStdString();
+  EXPECT_TRUE(rtf.contains("\tcalc\tZoProcedureVek\t"));
+  const std::string raw = zotest::readText(out.file("jp.rtf"));
+  auto escaped = [](const char *utf8) {
+    std::string bytes = pf::fromQString(QString::fromUtf8(utf8)), text;
+    static const char hex[] = "0123456789abcdef";
+    for (unsigned char c : bytes) text += std::string("\\'") + hex[c >> 4] + hex[c & 15];
+    return text;
+  };
+  for (const char *text : {"ヴェク一覧", "高さ", "日本語の名前"})
+    EXPECT_NE(raw.find(escaped(text)), std::string::npos) << text;
+
+  // The other three, each written without an error line.
+  write(2, "jp_detail.htm");
+  EXPECT_TRUE(browserDom(out.file("jp_detail.htm")).contains(QString::fromUtf8("<h2>4. 日本語の名前</h2>")));
+  write(3, "jp_programs.txt");
+  const std::string programs = zotest::readText(out.file("jp_programs.txt"));
+  EXPECT_EQ(programs.rfind(pf::fromQString(QString::fromUtf8("ヴェクのプログラム\r\n")), 0), 0u) << programs;
+  EXPECT_NE(programs.find("calc (ZoProcedureVek)\r\nslot Number a;\r\n"), std::string::npos) << programs;
+  write(5, "jp_detail.rtf");
+  EXPECT_NE(zotest::readText(out.file("jp_detail.rtf")).find(escaped("ヴェク詳細")), std::string::npos);
 }
 
 }  // namespace
