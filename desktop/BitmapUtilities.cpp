@@ -6,6 +6,7 @@
 #include "platform/draw/image.h"
 #include "platform/file/file.h"
 #include "platform/file/pathmap.h"
+#include "platform/library/library.h"
 #include "wrapper/NxPath.h"
 #include "wrapper/NxSystem.h"
 
@@ -136,6 +137,15 @@ HBITMAP CreateBitmapFromBMPData(const std::uint8_t *data, std::size_t size, cons
     return nullptr;
   }
   return result;
+}
+
+HBITMAP CreateBitmapFromResource(const std::string &libraryFile, int number) {
+  void *library = pf::loadLibrary(libraryFile);
+  if (!library) return nullptr;
+  std::vector<std::uint8_t> data;
+  const bool found = pf::libraryResource(libraryFile, "bitmap", number, &data);
+  pf::freeLibrary(library);
+  return found ? CreateBitmapFromBMPData(data.data(), data.size()) : nullptr;
 }
 
 HBITMAP CreateBitmapFromBMPFile(const std::string &file) {

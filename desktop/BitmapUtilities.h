@@ -13,6 +13,9 @@
 
 class NxPath;
 
+// The bitmap resource of the number in the library (loaded for the call and
+// freed again); null when the library or the bitmap is missing.
+HBITMAP CreateBitmapFromResource(const std::string &libraryFile, int number);
 // BMP data (file header, info header, a table of 2^bits entries, the rows),
 // the picture drawn over the mask by exclusive or when a mask is given.
 // The sizes bound what is read.

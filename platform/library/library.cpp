@@ -3,6 +3,7 @@
 #include "platform/base/text.h"
 #include "platform/file/pathmap.h"
 
+#include <QFile>
 #include <QString>
 
 #include <cctype>
@@ -122,6 +123,19 @@ void *loadLibrary(std::string_view systemPath, std::string *error) {
     *error = e ? e : "the library did not load";
   }
   return h;
+}
+
+bool libraryResource(std::string_view systemPath, std::string_view kind, int number, std::vector<std::uint8_t> *out) {
+  std::string file = libraryFile(systemPath);
+  if (file.empty() || !out) return false;
+  std::string name = file.substr(file.find_last_of('/') + 1);
+  if (name.size() > 6 && name.compare(0, 3, "lib") == 0) name = name.substr(3);
+  if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0) name.resize(name.size() - 3);
+  QFile resource(QString::fromStdString(":/" + name + "/" + std::string(kind) + "/" + std::to_string(number)));
+  if (!resource.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = resource.readAll();
+  out->assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 std::string exportSymbol(std::string_view name) {

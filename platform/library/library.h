@@ -8,8 +8,10 @@
 // Exports keep the system's decorated names: one leading underscore and a
 // trailing "@<digits>" are dropped before the C symbol is looked up
 // ("_Clock_CREATE_VEK@0" is the symbol "Clock_CREATE_VEK").
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pf {
 
@@ -22,6 +24,11 @@ void *libraryExport(void *library, std::string_view decoratedName);
 // The C symbol a decorated export name stands for.
 std::string exportSymbol(std::string_view decoratedName);
 bool freeLibrary(void *library);
+// A library's resources are the Qt resources it registers as it loads, each
+// under ":/<name>/<kind>/<number>", <name> being the library's own name (the
+// system's "<name>.dll", the file "lib<name>.so"). The bytes of one of the
+// loaded library the name stands for; false when it has none such.
+bool libraryResource(std::string_view systemPath, std::string_view kind, int number, std::vector<std::uint8_t> *out);
 // A library a user picked as its installed file, "<dir>\lib<name>.so", by the
 // name the system gives it, "<dir>\<name>.dll"; any other path unchanged.
 std::string systemLibraryName(std::string_view systemPath);

@@ -200,6 +200,21 @@ TEST(BmpFile, PageButtonPictures) {
   EXPECT_EQ(CreateBitmapFromBMPData(bytes.data(), bytes.size()), nullptr);
 }
 
+// A library's bitmap resource by its number: the library loaded for the call;
+// none for a number it does not have or a library that is not there.
+TEST(BmpFile, FromALibrarysResources) {
+  const std::string library = pf::toSystemPath(std::string(ZO_TEST_PLUGIN_DIR) + "/TestEntry.dll");
+  HBITMAP b = CreateBitmapFromResource(library, 101);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(pf::bitmapWidth(b), 4);
+  EXPECT_EQ(pf::bitmapHeight(b), 4);
+  EXPECT_EQ(pf::bitmapPixel(b, 0, 0), kRed);
+  EXPECT_EQ(pf::bitmapPixel(b, 3, 3), kBlue);
+  pf::deleteBitmap(b);
+  EXPECT_EQ(CreateBitmapFromResource(library, 102), nullptr);
+  EXPECT_EQ(CreateBitmapFromResource(pf::toSystemPath(std::string(ZO_TEST_PLUGIN_DIR) + "/Missing.dll"), 101), nullptr);
+}
+
 TEST(EnvironmentNames, OnlyTheKnownNamesExactly) {
   EXPECT_EQ(GetEnvString("zodir"), "");
   EXPECT_EQ(GetEnvString("ZOICONPATH"), "");
