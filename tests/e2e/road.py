@@ -359,23 +359,41 @@ class Road:
     # ---- the desktop -------------------------------------------------------------------
 
     def palette(self):
-        """The centres of the toolbox palette's buttons, in order."""
+        """The centres of the toolbox palette's buttons, in order: row by row,
+        each row from the left (the palette keeps its buttons in rows of its
+        width)."""
         box = self.wait_window(r'^Toolbox$')
         img = self.shot('palette')
         _, _, bx, by, bw, bh = box
-        bg = img.at(bx + bw - 3, by + bh // 2)
-        cols = []
-        for x in range(bx + 2, bx + bw - 2):
-            cols.append(any(abs(sum(img.at(x, y)) - sum(bg)) > 60 for y in range(by + 6, by + bh - 6)))
-        centres, start = [], None
-        for i, on in enumerate(cols + [False]):
-            if on and start is None:
-                start = i
-            elif not on and start is not None:
-                if i - start >= 8:
-                    centres.append((bx + 2 + (start + i) // 2, by + bh // 2))
-                start = None
+        bg = img.at(bx + bw - 3, by + bh - 3)
+
+        def on(x, y):
+            return abs(sum(img.at(x, y)) - sum(bg)) > 60
+
+        def runs(flags, least):
+            out, start = [], None
+            for i, f in enumerate(flags + [False]):
+                if f and start is None:
+                    start = i
+                elif not f and start is not None:
+                    if i - start >= least:
+                        out.append((start, i))
+                    start = None
+            return out
+
+        xs = range(bx + 2, bx + bw - 2)
+        rows = runs([any(on(x, y) for x in xs) for y in range(by + 2, by + bh - 2)], 8)
+        centres = []
+        for top, bottom in rows:
+            y0, y1 = by + 2 + top, by + 2 + bottom
+            for left, right in runs([any(on(x, y) for y in range(y0, y1)) for x in xs], 8):
+                centres.append((bx + 2 + (left + right) // 2, (y0 + y1) // 2))
         return centres
+
+    def toolbox_rect(self):
+        """The palette window's rectangle (x0, y0, x1, y1)."""
+        _, _, bx, by, bw, bh = self.wait_window(r'^Toolbox$')
+        return (bx, by, bx + bw, by + bh)
 
     def arm(self, index):
         buttons = self.palette()
@@ -397,10 +415,11 @@ class Road:
         raise Failed('the vek at %d,%d does not show as selected' % (x, y))
 
     def stale(self, img, veks):
-        """The first pixel of the desk, below the palette, that is not white
-        and lies in none of the veks' rectangles (x0, y0, x1, y1), or None."""
+        """The first pixel of the desk that is not white and lies in none of
+        the veks' rectangles (x0, y0, x1, y1) nor the palette's, or None."""
         _, _, dx, dy, dw, dh = self.desk
         x_end, white = min(img.w, dx + dw - 4), b'\xff'
+        veks = tuple(veks) + (self.toolbox_rect(),)
         for y in range(100, min(img.h, dy + dh - 40)):
             xs = sorted((max(0, x0 - 2), x1 + 2) for x0, y0, x1, y1 in veks if y0 - 2 <= y <= y1 + 2)
             row = img.px[y * img.w * 3:(y + 1) * img.w * 3]
@@ -481,9 +500,9 @@ ACTIVEX = shipped_button('ActiveX Control')
 # manager; its client area starts below the toolbar).
 A = (200, 200, 600, 400)          # the first text vek
 A_CHILD = (260, 300, 460, 332)    # the entry inside it
-P = (620, 120, 1000, 420)         # the procedure vek
-IN = (650, 150, 850, 182)
-OUT = (650, 250, 850, 282)
+P = (620, 160, 1000, 460)         # the procedure vek, below the palette
+IN = (650, 190, 850, 222)
+OUT = (650, 290, 850, 322)
 
 
 def text_area(r):
@@ -505,8 +524,8 @@ def steps(road):
         check(img.dark(0, 0, 300, 18) > 50, 'the menu bar shows no text')
         check(img.dark(0, 20, 500, 34) > 50, 'the toolbar shows no buttons')
         check(len(road.palette()) >= 4, 'the palette shows fewer than four buttons')
-        # The desk below the palette is bare.
-        check(img.not_white(150, 120, 800, 500) == 0, 'the desk is not empty')
+        # The desk beside and below the palette is bare.
+        check(img.not_white(150, 140, 760, 480) == 0, 'the desk is not empty')
         # File menu opens with its items.
         road.keys('alt+f')
         menu = poll('the File menu', lambda: road.popups())
@@ -621,7 +640,7 @@ def steps(road):
         # it, and drops at a click.
         road.select(nx, ny)
         road.menu('e', 'c')
-        cx, cy = 520, 440
+        cx, cy = 520, 480
         road.click(cx + w // 2, cy + h // 2)
         road.deselect()
         img = road.shot('copied')

@@ -43,8 +43,8 @@ CHART = (36, 262, 616, 482)
 # A cell of the sample's table: North in January.
 CELL = (295, 205)
 # A procedure vek drawn beside the sample, and a chart drawn inside it.
-P = (660, 120, 1010, 470)
-P_CHART = (680, 200, 990, 450)
+P = (660, 160, 1010, 510)
+P_CHART = (680, 240, 990, 490)
 PROGRAM = 'slot Dictionary data;'
 
 
@@ -139,7 +139,7 @@ def steps(r):
         # The desk is the grey of every new desktop, and bare.
         desk = img.at(700, 400)
         check(desk == GREY, 'the desk is %s, not the grey of a new desktop' % (desk,))
-        check(img.count(260, 100, 700, 500, lambda p: p != desk) == 0, 'the desk is not empty')
+        check(img.count(260, 140, 640, 460, lambda p: p != desk) == 0, 'the desk is not empty')
         s['english_bar'] = img.crop(0, 0, 300, 18)
         # Help Topics (F1): the product's help on its contents.
         r.keys('F1')
