@@ -933,7 +933,9 @@ ZoFlowCondDlg::ZoFlowCondDlg(ConditionControl *control, QWidget *parent) : Cours
   seconds->setText(QString::number(record_->seconds));
   showKind(record_->kind);
   // The spins step their edits.
-  for (auto [spin, e] : {std::pair{minuteSpin, minutes}, std::pair{secondSpin, seconds}}) {
+  for (const auto &pair : {std::pair{minuteSpin, minutes}, std::pair{secondSpin, seconds}}) {
+    QSpinBox *spin = pair.first;
+    auto *e = pair.second;
     spin->setRange(0, 59);
     spin->setValue(e->text().toInt());
     connect(spin, &QSpinBox::valueChanged, e, [e](int v) { e->setText(QString::number(v)); });
