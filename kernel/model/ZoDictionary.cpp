@@ -440,6 +440,7 @@ char ZoDictionary::set_dict(ZoDictionary *other) {
       e->type_ = o->type_;
       SetValue(&e->value_, o->value_, o->type_, 1);
       e->isShare_ = 0;
+      e->recount();
       continue;
     }
     SetNewString(&e->key_, o->key_);
@@ -455,6 +456,7 @@ char ZoDictionary::set_dict(ZoDictionary *other) {
     } else {
       SetValue(&e->value_, o->value_, o->type_, 0);
     }
+    e->recount();
   }
   if (mine) {
     // Cut the chain after the last position used and drop the surplus.
@@ -519,7 +521,9 @@ char ZoDictionaryValue::load(NxStorage *storage) {
   if (!save->Read10Int(&type, 0) || !load_string(&key_, save)) return 0;
   type_ = type;
   isShare_ = 0;
-  return LoadValue(&value_, type_, save);
+  const char loaded = LoadValue(&value_, type_, save);
+  recount();
+  return loaded;
 }
 
 int ZoDictionaryValue::saveLength() {
@@ -606,6 +610,7 @@ char ZoDictionary::loadCommon(ZoSave *save) {
       delete entry;
       return 0;
     }
+    entry->recount();
     append(entry);
     do {
       if (!read_common_char(save, &c)) return 0;
