@@ -17,6 +17,7 @@ the program's log.
     shipped.py --build <build tree> [--out <folder>] [--only <steps>]
 """
 import argparse
+import importlib
 import os
 import re
 import shutil
@@ -46,6 +47,11 @@ CELL = (295, 205)
 P = (660, 160, 1010, 510)
 P_CHART = (680, 240, 990, 490)
 PROGRAM = 'slot Dictionary data;'
+# Roads of their own, run between the prints and the Japanese desktop: each
+# module gives steps(r, s), a list of (name, function); its first step starts
+# on a desk of its own with r.restart(), and its last leaves the product
+# running.
+MORE = []
 
 
 class Shipped(road.Road):
@@ -99,6 +105,13 @@ class Shipped(road.Road):
         self.x('xdotool', 'key', 'Return')
         self.wait_gone('^' + re.escape(title) + '$')
         self.settle()
+
+    def restart(self):
+        """A fresh desk on the same user store: the running product is left with
+        File > Exit, answering the question, and started again."""
+        if self.zo is not None and self.zo.poll() is None:
+            self.exit()
+        self.start_zo()
 
     def exit(self):
         self.menu('f', 'x')
@@ -348,7 +361,11 @@ def steps(r):
         check_glyphs(img, bx + 40, by + 5, bw - 50, bh - 50, 'the exit question')
         r.quit(box)
 
-    return [('start', start), ('build', build), ('save-exit-open', save_exit_open), ('print', print_pages), ('japanese', japanese)]
+    more = []
+    for name in MORE:
+        more += importlib.import_module(name).steps(r, s)
+    return ([('start', start), ('build', build), ('save-exit-open', save_exit_open), ('print', print_pages)]
+            + more + [('japanese', japanese)])
 
 
 def main():
