@@ -14,7 +14,7 @@ gets (the files written, the rendered pages). Every step leaves screenshots
 in the output folder; a failing step is named and keeps its screenshot and
 the program's log.
 
-    shipped.py --build <build tree> [--out <folder>] [--only <steps>]
+    shipped.py --build <build tree> [--out <folder>] [--only <count>] [--steps <names>]
 """
 import argparse
 import importlib
@@ -373,6 +373,7 @@ def main():
     ap.add_argument('--build', required=True)
     ap.add_argument('--out')
     ap.add_argument('--only', type=int, default=0, help='stop after this many steps')
+    ap.add_argument('--steps', help='run only these steps, named and comma-separated, in road order')
     a = ap.parse_args()
     out = os.path.abspath(a.out or os.path.join(a.build, 'tests', 'shipped'))
     shutil.rmtree(out, ignore_errors=True)
@@ -386,6 +387,9 @@ def main():
         todo = steps(r)
         if a.only:
             todo = todo[:a.only]
+        if a.steps:
+            wanted = a.steps.split(',')
+            todo = [t for t in todo if t[0] in wanted]
         for n, (name, fn) in enumerate(todo, 1):
             r.step = 'step%d-%s' % (n, name)
             started = time.monotonic()
