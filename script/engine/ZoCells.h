@@ -237,6 +237,8 @@ inline ZoBasicObject *objectOf(const Datum *d) {
 }
 
 inline char *copyChars(const char *s, std::uint32_t n) {
+  if (n >= kCountedText) [[unlikely]]
+    countText(n);
   char *c = new char[static_cast<std::size_t>(n) + 1];
   if (n) std::memcpy(c, s, n);
   c[n] = 0;

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 
 // BASIC's control instructions go on from where a nested run stopped; the
 // procedure language's returns set the continuation themselves.
@@ -451,6 +452,45 @@ void checkRunData(std::size_t adding) {
   if (grown + adding > kMaxRunData) raiseRunError(ZO_MSG_OUT_OF_MEMORY);
 }
 
+namespace {
+// What the last count of the texts alive found, with what was made since.
+std::size_t textsHeld = 0;
+
+std::size_t textsAlive() {
+  std::unordered_set<const char *> seen;
+  std::size_t total = 0;
+  if (engine.program)
+    for (const Symtab *s : engine.program->refs) {
+      const bool variable = s->token == TK_VAR_STRING || s->token == TK_SLOT_STRING;
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+      const bool temporary = s->token == 335;  // an automation temporary holding a text
+#else
+      const bool temporary = false;
+#endif
+      if (s->type != IT_STRING || !(variable || temporary) || !s->value) continue;
+      const char *t = *static_cast<char *const *>(s->value);
+      // A host's slot may have changed its text without the length.
+      if (t && seen.insert(t).second) total += s->token == TK_SLOT_STRING ? std::strlen(t) : s->length;
+    }
+  if (engine.run)
+    for (const Datum *d = engine.run->stack; d < engine.sp; ++d)
+      if (d->type == IT_STRING && ownsStore(d) && seen.insert(storeOf(d)->str).second) total += storeOf(d)->len;
+  return total;
+}
+}  // namespace
+
+void countText(std::size_t length) {
+  if (!engine.run) return;  // a compile's literals
+  textsHeld += length;
+  if (textsHeld <= kMaxRunTexts) return;
+  const std::size_t alive = textsAlive();
+  if (alive + length > kMaxRunTexts) raiseRunError(ZO_MSG_OUT_OF_MEMORY);
+  // Close to the bound, the next count waits for an eighth of it to be
+  // made, so that a run holding nearly the bound is not counted at every
+  // text it makes.
+  textsHeld = std::max(alive + length, kMaxRunTexts - kMaxRunTexts / 8);
+}
+
 std::uint32_t stopCountdown = kStopRounds;
 
 void pollUserStop() {
@@ -466,6 +506,7 @@ void startRun() {
   if (!engine.run) {
     runBegan = lastLook = std::chrono::steady_clock::now();
     dataAtRunStart = ZoDictionaryBytesAlive();
+    textsHeld = 0;
   }
   engine.run = new RunStacks;
   engine.sp = engine.run->stack;
@@ -705,6 +746,8 @@ void execute(std::uint32_t start) {
           t = &c;
         }
         if (static_cast<std::uint64_t>(m) + n > kMaxTextLength) raiseRunError(ZO_MSG_TEXT_TOO_LONG);
+        if (m + n >= kCountedText) [[unlikely]]
+          countText(static_cast<std::size_t>(m) + n);
         char *r = new char[static_cast<std::size_t>(m) + n + 1];
         std::memcpy(r, s, m);
         std::memcpy(r + m, t, n);

@@ -248,6 +248,16 @@ inline constexpr std::uint64_t kMaxTextLength = std::uint64_t(1) << 26;
 inline constexpr std::size_t kMaxRunData = std::size_t(1) << 26;
 void checkRunData(std::size_t adding);
 
+// The most a run's texts may hold together (256 MiB): many texts doubled
+// each stop with the out-of-memory error. A text of kCountedText bytes or
+// more is counted as it is made; only when what was made since the last
+// count passes the bound are the texts alive counted (the variables the
+// program names and the run stack), so that a small text costs one test and
+// a big one an addition.
+inline constexpr std::size_t kMaxRunTexts = std::size_t(1) << 28;
+inline constexpr std::uint32_t kCountedText = 4096;
+void countText(std::size_t length);
+
 // A run that goes on is checked for the user's stop key between
 // instructions: every loop round and call counts down, and only when the
 // count runs out is the clock read, and the window system asked when the run

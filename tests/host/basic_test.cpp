@@ -53,6 +53,18 @@ TEST_F(BasicDesktop, ARunawayActionIsStoppedFromTheKeyboard) {
                                          "slot Number x\nslot Number y\naction x()\nDo While 1\nLoop\nEnd action\n", kProgram);
 }
 
+// Nine texts of 32 MiB, each a copy of the first with one more letter.
+TEST_F(BasicDesktop, ARunHoldingTooMuchTextStopsOutOfMemory) {
+  aRunHoldingTooMuchTextStopsOutOfMemory("ZoBasicLanguageVek",
+                                         "slot Number x\nslot Number y\nDim a As String\nDim b As String\n"
+                                         "Dim c As String\nDim d As String\nDim e As String\nDim f As String\n"
+                                         "Dim g As String\nDim h As String\nDim i As String\naction x()\n"
+                                         "Dim k As Number\na = \"0123456789abcdef\"\nFor k = 1 To 21\na = a & a\nNext\n"
+                                         "b = a & \"b\"\nc = a & \"c\"\nd = a & \"d\"\ne = a & \"e\"\nf = a & \"f\"\n"
+                                         "g = a & \"g\"\nh = a & \"h\"\ni = a & \"i\"\ny = 1\nEnd action\n",
+                                         kProgram);
+}
+
 TEST_F(BasicDesktop, InstanceNumbersAreNeverShared) {
   std::set<std::uint32_t> seen;
   auto make = [&](int row) {

@@ -44,6 +44,19 @@ TEST_F(ProcedureDesktop, ARunawayActionIsStoppedFromTheKeyboard) {
                                          kScript);
 }
 
+// Nine texts of 32 MiB, each a copy of the first with one more letter, in
+// the action's own variables (the BASIC test's are the program's).
+TEST_F(ProcedureDesktop, ARunHoldingTooMuchTextStopsOutOfMemory) {
+  aRunHoldingTooMuchTextStopsOutOfMemory(
+      "ZoProcedureVek",
+      "slot Number x; slot Number y;\n"
+      "action x() { String a; String b; String c; String d; String e; String f; String g; String h; String i;\n"
+      "Number k; a = \"0123456789abcdef\"; for (k = 0; k < 21; k = k + 1) a = a + a;\n"
+      "b = a + \"b\"; c = a + \"c\"; d = a + \"d\"; e = a + \"e\"; f = a + \"f\"; g = a + \"g\"; h = a + \"h\";\n"
+      "i = a + \"i\"; y = 1; }\n",
+      kScript);
+}
+
 // The script's hooks run when the vek is shown; a slot whose type the script
 // changes is replaced, its connection cut with the notice; a copy runs the
 // last good script while it shows the current text.

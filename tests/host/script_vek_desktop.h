@@ -61,6 +61,27 @@ struct ScriptVekDesktop : ScriptDesktop {
     EXPECT_EQ(number(vek, "y"), 8);
   }
 
+  // An action that makes many long texts stops with the out-of-memory error
+  // once they hold more than a run may, though each is shorter than the
+  // longest text; afterwards typing runs the vek's actions again.
+  void aRunHoldingTooMuchTextStopsOutOfMemory(const char *vekClass, const char *hoarding, const char *doubling) {
+    ZoSimpleVek *vek = create(vekClass, QPoint(40, 40), QPoint(440, 300));
+    ASSERT_NE(vek, nullptr);
+    char *text = N(hoarding);
+    ASSERT_TRUE(vek->get_model()->set_value(N("program"), &text));
+    ASSERT_EQ(number(vek, "errno"), 0);
+    ZoSimpleVek *in = create("ZoTestNumberEntry", QPoint(60, 60), QPoint(260, 92));
+    ASSERT_TRUE(in && in->connect(vek, N("x")));
+    boxes.texts.clear();
+    type(in, "1");
+    EXPECT_EQ(boxes.texts, std::vector<QString>{"Out of memory."});
+    EXPECT_EQ(number(vek, "y"), 0);
+    text = N(doubling);
+    ASSERT_TRUE(vek->get_model()->set_value(N("program"), &text));
+    type(in, "4");
+    EXPECT_EQ(number(vek, "y"), 8);
+  }
+
   static const char *program(ZoSimpleVek *vek) { return *static_cast<char **>(vek->get_model()->get_value(N("program"))); }
 
   // Typing into one connected entry runs the action and the other shows the
