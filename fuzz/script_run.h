@@ -4,8 +4,8 @@
 // confined with Landlock before the first input: it may read the system's
 // directories and the build tree, and write only in its scratch directory
 // (the working directory of every run, emptied before each input), the
-// corpus directories it was given and the directory of its artifacts. A
-// kernel without Landlock stops the target before it runs anything.
+// corpus directories it was given and the directory of its artifacts. On a
+// kernel without Landlock the programs are only compiled, and the target says so.
 //
 // A run is bounded in time by the engine's own stop check: past the
 // deadline, a timer posts the stop key the check looks for (Escape), so the
@@ -83,9 +83,19 @@ inline void addRule(int ruleset, const std::string &path, __u64 rights) {
 // Confines the process as described above; argv is libFuzzer's, given
 // -artifact_prefix (a directory beside the program) when it names none, so
 // that its working directory is never opened to the runs.
+// Whether the programs may run: only once the process is confined.
+inline bool &confined() {
+  static bool yes = false;
+  return yes;
+}
+
 inline void confine(int *argcp, char ***argvp) {
   const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
-  if (abi < 1) refuse("the kernel has no Landlock");
+  if (abi < 1) {
+    // Compiling needs no confinement; running does, so it is left out and said.
+    std::fprintf(stderr, "script fuzz target: the kernel has no Landlock; programs are compiled and not run\n");
+    return;
+  }
   const __u64 read = LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
   __u64 all = read | LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
               LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
@@ -142,6 +152,7 @@ inline void confine(int *argcp, char ***argvp) {
   addRule(ruleset, artifacts.empty() ? "." : artifacts, all);
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) refuse("no_new_privs could not be set");
   if (syscall(SYS_landlock_restrict_self, ruleset, 0) != 0) refuse("Landlock could not confine the process");
+  confined() = true;
   ::close(ruleset);
   // A run starts in the scratch directory, so relative names land there.
   if (chdir(scratch().c_str()) != 0) refuse("the scratch directory cannot be entered");
@@ -222,6 +233,7 @@ struct Arguments {
 template <class Run>
 void runAll(Watch &watch, ZO_SCRIPT_NS::Symtab *symbols, Run run) {
   using namespace ZO_SCRIPT_NS;
+  if (!confined()) return;
   emptyScratch();
   std::vector<Symtab *> functions;
   for (Symtab *f = firstFunction(symbols); f; f = firstFunction(f->next))
