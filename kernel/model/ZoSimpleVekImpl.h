@@ -11,20 +11,15 @@ class ZoObserver;
 struct ZoWatchNode;
 struct ZoVirtualNode;
 
+// Aligned to a cache line, so that the fields a passing value reads, which
+// come first, are one line.
 struct ZoSimpleVekImpl {
   explicit ZoSimpleVekImpl(ZoSimpleVek *vek);
   ZoSimpleVekImpl(const ZoSimpleVekImpl &) = delete;
   ZoSimpleVekImpl &operator=(const ZoSimpleVekImpl &) = delete;
 
-  // What every vek has from birth to its freeing lives in the record itself
-  // rather than in allocations of its own, since a load makes thousands of
-  // veks at once; the pointers below point here.
-  ZoIdentify identify_storage;
-  NxRectangle feedback_storage{-1000, 0, 0, 0};
-  ZoVekList owned_storage;
-  ZoVekList children_storage;
-
-  // What every step of a propagation reads comes first, side by side.
+  // What every step of a propagation reads comes first, side by side, in
+  // the record's first cache line.
   unsigned char propagation_flags = 0x3f;
   char propagating = 0;
   // Set while the vek's update stores a value: an update that comes back to
@@ -38,6 +33,14 @@ struct ZoSimpleVekImpl {
   ZoSimpleVek *horizon_vek = nullptr;
   ZoIconVek *icon = nullptr;
   char *slot_name = nullptr;
+
+  // What every vek has from birth to its freeing lives in the record itself
+  // rather than in allocations of its own, since a load makes thousands of
+  // veks at once; the pointers below point here.
+  ZoIdentify identify_storage;
+  NxRectangle feedback_storage{-1000, 0, 0, 0};
+  ZoVekList owned_storage;
+  ZoVekList children_storage;
 
   ZoSimpleVek *owner;
   char sensitive = 1;
