@@ -11,15 +11,13 @@ class ZoObserver;
 struct ZoWatchNode;
 struct ZoVirtualNode;
 
-// Aligned to a cache line, so that the fields a passing value reads, which
-// come first, are one line.
 struct ZoSimpleVekImpl {
   explicit ZoSimpleVekImpl(ZoSimpleVek *vek);
   ZoSimpleVekImpl(const ZoSimpleVekImpl &) = delete;
   ZoSimpleVekImpl &operator=(const ZoSimpleVekImpl &) = delete;
 
-  // What every step of a propagation reads comes first, side by side, in
-  // the record's first cache line.
+  // What every step of a propagation reads comes first, side by side, at the
+  // start of the record rather than behind the storage below.
   unsigned char propagation_flags = 0x3f;
   char propagating = 0;
   // Set while the vek's update stores a value: an update that comes back to

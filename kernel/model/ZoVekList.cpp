@@ -7,12 +7,7 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-#else
-#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#endif
 
 ZoVekList::ZoVekList()
     : head_(nullptr), count_(0), backward_(false), own_{nullptr, nullptr, nullptr}, tail_(nullptr), cursor_(nullptr) {}
