@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -106,10 +107,12 @@ void BM_BaseWindowRepaint(benchmark::State &state) {
   benchmark::DoNotOptimize(pf::backingImage(scene.window)->pixel(100, 100));
 }
 
-void BM_QPainterBaseline(benchmark::State &state) {
-  const std::vector<Box> boxes = layout(int(state.range(0)));
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  for (auto _ : state) {
+// The same rectangles painted straight onto an image.
+struct Painter {
+  std::vector<Box> boxes;
+  QImage image{kWidth, kHeight, QImage::Format_RGB32};
+  explicit Painter(int n) : boxes(layout(n)) {}
+  void repaint() {
     QPainter p(&image);
     p.fillRect(image.rect(), Qt::white);
     for (const Box &b : boxes) {
@@ -117,7 +120,36 @@ void BM_QPainterBaseline(benchmark::State &state) {
       p.fillRect(QRect(b.x + 1, b.y + 1, b.w - 2, b.h - 2), b.color);
     }
   }
-  benchmark::DoNotOptimize(image.pixel(100, 100));
+};
+
+void BM_QPainterBaseline(benchmark::State &state) {
+  Painter painter(int(state.range(0)));
+  for (auto _ : state) painter.repaint();
+  benchmark::DoNotOptimize(painter.image.pixel(100, 100));
+}
+
+// Other work on the machine comes and goes within a run: the repaint and
+// the painter also take turns, a few repaints each after one untimed one,
+// and the medians of their times are compared.
+constexpr int kTurns = 51;
+template <class Flow>
+double timed(Flow &flow, int passes) {
+  flow.repaint();
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < passes; ++k) flow.repaint();
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / passes;
+}
+void turns(int n) {
+  Scene scene(n);
+  Painter painter(n);
+  const int passes = n < 10000 ? 5 : 1;
+  std::vector<double> s, p;
+  for (int t = 0; t < kTurns; ++t) {
+    s.push_back(timed(scene, passes));
+    p.push_back(timed(painter, passes));
+  }
+  benchmark::DoNotOptimize(painter.image.pixel(100, 100));
+  RatioReporter::print("full repaint of " + std::to_string(n) + " views / QPainter, turns", median(s), median(p));
 }
 
 BENCHMARK(BM_BaseWindowRepaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -137,5 +169,9 @@ int main(int argc, char **argv) {
     for (const auto &[n, perView] : allocationsPerView)
       std::printf("%-48s %10.2f (%.0f per repaint)\n", ("heap allocations per view, " + std::to_string(n) + " views").c_str(),
                   perView, perView * n);
+    // In turns, the sizes whose repaints were asked for.
+    std::printf("\nmedians of %d turns of the repaint and the painter\n", kTurns);
+    for (int n : {1000, 10000})
+      if (r.ns("BM_BaseWindowRepaint/" + std::to_string(n)) > 0) turns(n);
   });
 }

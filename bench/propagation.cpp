@@ -297,12 +297,14 @@ void turns(const char *shape, int n) {
   RatioReporter::print(label + "Qt, turns", mk, mq);
 }
 
-BENCHMARK(BM_Chain_Kernel)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_Chain_Direct)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_Chain_Qt)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_Tree_Kernel)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_Tree_Direct)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_Tree_Qt)->Arg(1000)->Arg(10000);
+// Both shapes at the size of the goals and ten times that.
+constexpr int kSmall = 10000, kLarge = 100000;
+BENCHMARK(BM_Chain_Kernel)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(BM_Chain_Direct)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(BM_Chain_Qt)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(BM_Tree_Kernel)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(BM_Tree_Direct)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(BM_Tree_Qt)->Arg(kSmall)->Arg(kLarge);
 
 struct Args {
   int argc;
@@ -313,24 +315,25 @@ struct Args {
 void *run(void *p) {
   auto *a = static_cast<Args *>(p);
   a->result = runWithRatios(&a->argc, a->argv, [](const RatioReporter &r) {
+    const std::string small = std::to_string(kSmall), large = std::to_string(kLarge);
     for (const char *shape : {"Chain", "Tree"})
-      for (const char *n : {"1000", "10000"}) {
-        const std::string base = std::string("BM_") + shape + "_", at = std::string("/") + n;
+      for (const std::string &n : {small, large}) {
+        const std::string base = std::string("BM_") + shape + "_", at = "/" + n;
         r.ratio(std::string(shape) + " of " + n + " veks, kernel / direct", base + "Kernel" + at, base + "Direct" + at);
         r.ratio(std::string(shape) + " of " + n + " veks, kernel / Qt", base + "Kernel" + at, base + "Qt" + at);
       }
     for (const char *shape : {"Chain", "Tree"})
       for (const char *who : {"Kernel", "Direct", "Qt"}) {
         const std::string base = std::string("BM_") + shape + "_" + who;
-        r.growth(std::string(shape) + ", " + who, base + "/1000", 1000, base + "/10000", 10000, "vek");
+        r.growth(std::string(shape) + ", " + who, base + "/" + small, kSmall, base + "/" + large, kLarge, "vek");
       }
     // In turns, the shapes and sizes whose benchmarks were asked for.
     std::printf("\nmedians of %d turns of the three flows\n", kTurns);
-    for (int n : {1000, 10000}) {
+    for (int n : {kSmall, kLarge}) {
       const std::string at = "/" + std::to_string(n);
       if (r.ns("BM_Chain_Kernel" + at) > 0) turns<ChainKernel, ChainDirect, ChainQt>("Chain", n);
     }
-    for (int n : {1000, 10000}) {
+    for (int n : {kSmall, kLarge}) {
       const std::string at = "/" + std::to_string(n);
       if (r.ns("BM_Tree_Kernel" + at) > 0) turns<TreeKernel, TreeDirect, TreeQt>("Tree", n);
     }
@@ -340,8 +343,8 @@ void *run(void *p) {
 
 }  // namespace
 
-// The chain recurses once per vek: the benchmarks run on a thread with room
-// for 10,000 levels.
+// The direct and Qt chains recurse once per vek: the benchmarks run on a
+// thread with room for 100,000 levels.
 int main(int argc, char **argv) {
   Args a{argc, argv};
   pthread_attr_t attr;

@@ -34,15 +34,25 @@ struct __attribute__((visibility("hidden"))) ZoBroadcastStep {
   // ZoSimpleVek::propagation: the vek's output goes on to the parent's slot
   // it is connected to.
   static void propagate(ZoSimpleVek *vek) __attribute__((always_inline)) {
+    if (ready(vek)) send(vek);
+  }
+
+  // Its first steps: the icon's propagation, and whether the vek sends at all.
+  static bool ready(ZoSimpleVek *vek) __attribute__((always_inline)) {
     if (vek->impl->icon) vek->impl->icon->propagation();
     // The first letter spares most connected veks the whole comparison.
     const char *slot = vek->impl->slot_name;
-    if (!slot || (slot[0] == ZO_NOTCONNECT[0] && CompareStringA(slot, ZO_NOTCONNECT))) return;
+    if (!slot || (slot[0] == ZO_NOTCONNECT[0] && CompareStringA(slot, ZO_NOTCONNECT))) return false;
     if (vek->impl->propagating) {
       // The output just changed because of an update from the parent.
       vek->impl->propagating = 0;
-      return;
+      return false;
     }
+    return true;
+  }
+
+  // The rest: the set on the datalink parent.
+  static void send(ZoSimpleVek *vek) __attribute__((always_inline)) {
     // The state record stays while the value passes (veks are freed late, by
     // the desk top), so it is not looked up again after the set.
     ZoSimpleVekImpl *const state = vek->impl;

@@ -40,6 +40,23 @@ int broadcastDepth = 0;
 // A chain that went too deep stops everywhere, not only at its deepest
 // point, so that a branching loop cannot run on below the bound.
 bool chainCut = false;
+// Veks of the running chain that propagated again, let through by their
+// loop handler: a loop that never settles ends at the bound with the notice
+// even where it nests no deeper.
+int revisits = 0;
+
+// Sends up a chain run one after the other instead of one inside the other.
+// A send made by the broadcast that the set of another send began (one
+// broadcast deeper) is left to that send's frame, which makes it once the
+// set has returned: a value climbing a chain of veks then costs no frames
+// per vek, and a chain is bounded by its loops, not by the stack. The sends
+// are made in the order they were asked for; anything else (updates going
+// down, a fresh chain) runs nested as before.
+struct Upward {
+  int depth;
+  ZoSimpleVek *pending;
+};
+Upward *upward = nullptr;
 
 // The lowest address the broadcasts of the user-interface thread may reach:
 // a nested broadcast needs this much stack left for itself and the setters
@@ -66,7 +83,8 @@ inline const char *stackFloor() { return floorKnown ? knownFloor : findStackFloo
 
 inline ZoChainScope::ZoChainScope() : owner_(runningChain == nullptr) {
   const char *here = static_cast<const char *>(__builtin_frame_address(0));
-  if (++broadcastDepth > kMaxDepth || here < stackFloor()) chainCut = true;
+  if (++broadcastDepth == 1) revisits = 0;
+  if (broadcastDepth > kMaxDepth || here < stackFloor()) chainCut = true;
   cut_ = chainCut;
   if (!owner_) return;
   // A top-level chain marks the veks; the marks of a chain running outside a
@@ -111,15 +129,45 @@ inline void ZoChainScope::mark(ZoSimpleVekImpl *vek) {
   else c->seen_->insert(vek);
 }
 
-ZoFreshChain::ZoFreshChain() : saved_(runningChain) {
+ZoFreshChain::ZoFreshChain() : saved_(runningChain), savedUpward_(upward) {
   runningChain = nullptr;
+  upward = nullptr;
   ++freshDepth;
 }
 
 ZoFreshChain::~ZoFreshChain() {
   --freshDepth;
   runningChain = saved_;
+  upward = static_cast<Upward *>(savedUpward_);
 }
+
+namespace {
+
+// Makes the send, then those its set left here, in turn.
+__attribute__((noinline)) void runSends(ZoSimpleVek *first) {
+  Upward here{broadcastDepth, nullptr};
+  Upward *const outer = upward;
+  upward = &here;
+  for (ZoSimpleVek *vek = first; vek && !chainCut;) {
+    ZoBroadcastStep::send(vek);
+    vek = here.pending;
+    here.pending = nullptr;
+  }
+  upward = outer;
+}
+
+inline void sendUp(ZoSimpleVek *vek) {
+  Upward *const u = upward;
+  if (!u || broadcastDepth != u->depth + 1) return runSends(vek);
+  // One left before goes first.
+  if (ZoSimpleVek *before = u->pending) {
+    u->pending = nullptr;
+    runSends(before);
+  }
+  u->pending = vek;
+}
+
+}  // namespace
 
 // The broadcast.
 
@@ -167,15 +215,35 @@ void ZoSimpleModel::update_slot(unsigned i) {
     [](const ZoVekList *list) __attribute__((noinline)) {
       ZoVekWalk all(list);
       const std::size_t n = all.size();
-      // The veks further on are fetched from memory while this one updates:
-      // the vek two ahead, then the state and model of the next one.
-      if (n > 1) __builtin_prefetch(all[1]);
+      // The veks further on are fetched from memory while this one updates,
+      // each record a step ahead of the one it is reached through: the vek
+      // four ahead, the state and model of the one three ahead, that model's
+      // state and the vek's slot name two ahead and the output slot of the
+      // next. The fetches of siblings overlap, so that a tree waits for
+      // memory about once per level rather than once per record of every vek.
+      auto vek = [&](std::size_t k) { __builtin_prefetch(all[k]); };
+      auto parts = [&](std::size_t k) {
+        __builtin_prefetch(all[k]->impl);
+        __builtin_prefetch(all[k]->model);
+      };
+      auto state = [&](std::size_t k) {
+        if (ZoSimpleModel *m = all[k]->model) __builtin_prefetch(m->impl);
+        __builtin_prefetch(all[k]->impl->slot_name);
+      };
+      auto output = [&](std::size_t k) {
+        const std::int32_t index = all[k]->impl->output_index;
+        if (ZoSimpleModel *m = all[k]->model; m && index >= 0)
+          if (ZoSlot *slot = m->impl->slots->at(static_cast<unsigned>(index))) __builtin_prefetch(slot);
+      };
+      for (std::size_t k = 0; k < n && k < 4; ++k) vek(k);
+      for (std::size_t k = 0; k < n && k < 3; ++k) parts(k);
+      for (std::size_t k = 0; k < n && k < 2; ++k) state(k);
+      output(0);
       for (std::size_t k = 0; k < n; ++k) {
-        if (k + 2 < n) __builtin_prefetch(all[k + 2]);
-        if (k + 1 < n) {
-          __builtin_prefetch(all[k + 1]->impl);
-          __builtin_prefetch(all[k + 1]->model);
-        }
+        if (k + 4 < n) vek(k + 4);
+        if (k + 3 < n) parts(k + 3);
+        if (k + 2 < n) state(k + 2);
+        if (k + 1 < n) output(k + 1);
         all[k]->update();
       }
     }(connected);
@@ -186,9 +254,15 @@ void ZoSimpleModel::update_slot(unsigned i) {
                   __attribute__((always_inline)) {
     if (stop && vek->get_real_view()) show_slot_break(vek, model, changed);
     if (vek->impl->output_index != static_cast<std::int32_t>(index) || ZoBroadcastStep::deleteHidden(vek)) return;
-    if (ZoChainScope::visited(vek->impl) && !vek->loop_handler()) return;
+    if (ZoChainScope::visited(vek->impl)) {
+      if (!vek->loop_handler()) return;
+      if (++revisits > ZoChainScope::kMaxDepth) {
+        chainCut = true;
+        return;
+      }
+    }
     ZoChainScope::mark(vek->impl);
-    ZoBroadcastStep::propagate(vek);
+    if (ZoBroadcastStep::ready(vek)) sendUp(vek);
   };
   if (up && up->model) __builtin_prefetch(up->model->impl);
   const ZoVekList *dependents = impl->dependents;

@@ -32,10 +32,11 @@ class __attribute__((visibility("hidden"))) ZoChainScope {
   static void mark(ZoSimpleVekImpl *vek);
   // Whether a chain is running.
   static bool running();
-  // Values that keep changing round a loop the loop setting lets through, or
-  // chains of links longer than any composition makes, end at this depth of
-  // nested broadcasts, or where the stack runs short before it, with the
-  // loop notice instead of exhausting the stack.
+  // Values that keep changing round a loop the loop setting lets through end
+  // after this many repeated visits; broadcasts nested this deep, or where
+  // the stack runs short before, end too: each with the loop notice instead
+  // of running on or exhausting the stack. Sends up a chain do not nest, so
+  // a long chain of links is bounded by neither.
   static constexpr int kMaxDepth = 20000;
   // True once the chain has gone beyond the bound: the broadcast does nothing.
   bool cut() const { return cut_; }
@@ -61,6 +62,7 @@ class __attribute__((visibility("hidden"))) ZoFreshChain {
 
  private:
   ZoChainScope *saved_;
+  void *savedUpward_;
 };
 
 // Shown at a change of a slot whose break flag is set, for each vek with a

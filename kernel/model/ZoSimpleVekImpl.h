@@ -16,15 +16,8 @@ struct ZoSimpleVekImpl {
   ZoSimpleVekImpl(const ZoSimpleVekImpl &) = delete;
   ZoSimpleVekImpl &operator=(const ZoSimpleVekImpl &) = delete;
 
-  // What every vek has from birth to its freeing lives in the record itself
-  // rather than in allocations of its own, since a load makes thousands of
-  // veks at once; the pointers below point here.
-  ZoIdentify identify_storage;
-  NxRectangle feedback_storage{-1000, 0, 0, 0};
-  ZoVekList owned_storage;
-  ZoVekList children_storage;
-
-  // What every step of a propagation reads comes first, side by side.
+  // What every step of a propagation reads comes first, side by side, at the
+  // start of the record rather than behind the storage below.
   unsigned char propagation_flags = 0x3f;
   char propagating = 0;
   // Set while the vek's update stores a value: an update that comes back to
@@ -38,6 +31,14 @@ struct ZoSimpleVekImpl {
   ZoSimpleVek *horizon_vek = nullptr;
   ZoIconVek *icon = nullptr;
   char *slot_name = nullptr;
+
+  // What every vek has from birth to its freeing lives in the record itself
+  // rather than in allocations of its own, since a load makes thousands of
+  // veks at once; the pointers below point here.
+  ZoIdentify identify_storage;
+  NxRectangle feedback_storage{-1000, 0, 0, 0};
+  ZoVekList owned_storage;
+  ZoVekList children_storage;
 
   ZoSimpleVek *owner;
   char sensitive = 1;

@@ -93,7 +93,7 @@ class ZoSlotList {
     // The list has not changed since, so that slot is still the first of its
     // name; the text is compared here, the veks connected to a slot asking
     // for it time after time while a value passes.
-    if (name && lastIndex_ >= 0 && *name == *lastName_ && std::strcmp(name, lastName_) == 0) return lastIndex_;
+    if (name && lastIndex_ >= 0 && same(name, lastName_)) return lastIndex_;
     return find(name);
   }
   ZoSlot *at(unsigned i) const { return i < slots_.size() ? slots_[i] : nullptr; }
@@ -108,6 +108,12 @@ class ZoSlotList {
   char isEmpty() const { return slots_.empty(); }
 
  private:
+  // Slot names are short: compared here rather than by a call.
+  static bool same(const char *a, const char *b) {
+    for (; *a == *b; ++a, ++b)
+      if (!*a) return true;
+    return false;
+  }
   void shift(unsigned from, unsigned to, int by);
   int find(const char *name) const;
 

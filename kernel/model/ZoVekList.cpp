@@ -2,24 +2,83 @@
 
 #include "kernel/model/ZoVekListWalk.h"
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <vector>
+
+#include <sanitizer/asan_interface.h>
 
 ZoVekList::ZoVekList()
     : head_(nullptr), count_(0), backward_(false), own_{nullptr, nullptr, nullptr}, tail_(nullptr), cursor_(nullptr) {}
 
 ZoVekList::~ZoVekList() { clear(); }
 
+namespace {
+
+// The nodes beyond a list's own come from blocks of nodes, so that the nodes
+// of a list filled one after another lie side by side however much else was
+// allocated meanwhile: a walk of a slot's connected veks then reads a few
+// cache lines instead of one scattered line per vek. Each thread has its
+// pool; the pools and their blocks stay for the life of the process, listed
+// from one place.
+struct NodePool {
+  static constexpr std::size_t kBlock = 256;
+  ZoVekNode *free = nullptr;
+  ZoVekNode *next = nullptr, *end = nullptr;
+  std::vector<std::unique_ptr<ZoVekNode[]>> blocks;
+  NodePool *older;
+
+  ZoVekNode *take() {
+    ZoVekNode *n = free;
+    if (n) {
+      ASAN_UNPOISON_MEMORY_REGION(n, sizeof *n);
+      free = n->next;
+      return n;
+    }
+    if (next == end) {
+      blocks.push_back(std::make_unique<ZoVekNode[]>(kBlock));
+      next = blocks.back().get();
+      end = next + kBlock;
+    }
+    return next++;
+  }
+  void give(ZoVekNode *n) {
+    n->next = free;
+    free = n;
+    // A freed node is caught when touched, as a freed allocation would be.
+    ASAN_POISON_MEMORY_REGION(n, sizeof *n);
+  }
+};
+
+std::atomic<NodePool *> pools{nullptr};
+thread_local NodePool *threadPool = nullptr;
+
+NodePool &pool() {
+  if (NodePool *p = threadPool) return *p;
+  auto *p = new NodePool;
+  p->older = pools.load();
+  while (!pools.compare_exchange_weak(p->older, p)) {
+  }
+  return *(threadPool = p);
+}
+
+}  // namespace
+
 ZoVekNode *ZoVekList::make(ZoSimpleVek *vek, ZoVekNode *next, ZoVekNode *previous) {
-  if (ownInUse_) return new ZoVekNode{vek, next, previous};
-  ownInUse_ = true;
-  own_ = ZoVekNode{vek, next, previous};
-  return &own_;
+  if (!ownInUse_) {
+    ownInUse_ = true;
+    own_ = ZoVekNode{vek, next, previous};
+    return &own_;
+  }
+  ZoVekNode *node = pool().take();
+  *node = ZoVekNode{vek, next, previous};
+  return node;
 }
 
 void ZoVekList::drop(ZoVekNode *node) {
   if (node == &own_) ownInUse_ = false;
-  else delete node;
+  else pool().give(node);
 }
 
 char ZoVekList::append(ZoSimpleVek *vek) {

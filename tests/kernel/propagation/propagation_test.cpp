@@ -303,6 +303,39 @@ TEST(Propagation, LongChainsAndCirclesOfSharedModels) {
   }
 }
 
+TEST(Propagation, AValueClimbsAChainLongerThanBroadcastsMayNest) {
+  // Sends up a chain follow one another instead of nesting, so the climb
+  // needs no stack per link, in the instrumented build too.
+  SharedModelChain chain(25000);
+  Notices notices;
+  double v = 9;
+  chain.tops.front()->m()->set_value(N("number"), &v);
+  int reached = 0;
+  while (reached < 25001 && chain.tops[reached]->m()->number == v) ++reached;
+  EXPECT_EQ(reached, 25001);
+  EXPECT_EQ(notices.count, 0);
+}
+
+TEST(Propagation, ATransformingLoopOfSendsAloneEndsAtTheBound) {
+  // Children take no updates: the value only climbs, round the loop of
+  // shared copies, growing each time, which nests nothing. The loop setting
+  // lets it round again and again; it ends at the bound, told once.
+  Loop loop(false);
+  for (Vek *v : {loop.a, loop.b}) v->m()->bump = 1;
+  Notices notices;
+  const char saved = ZoNoLoopCheck();
+  ZoNoLoopCheck() = 1;
+  loop.start();
+  ZoNoLoopCheck() = saved;
+  EXPECT_EQ(notices.count, 1);
+  EXPECT_GT(loop.a->m()->count, 100);
+  // A later chain with the loop check stops as any does.
+  loop.a->m()->count = loop.b->m()->count = 0;
+  loop.start();
+  EXPECT_EQ(notices.count, 1);
+  EXPECT_LT(loop.a->m()->count, 5);
+}
+
 TEST(Propagation, DeletedVeksNeitherTakeNorSend) {
   Pair p;
   p.child->state()->delete_mark = ZO_DELETED;
