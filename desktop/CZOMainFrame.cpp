@@ -530,6 +530,7 @@ int CZOMainFrame::ShowProgress(int show, int steps) {
     progress_->setValue(0);
     progressPos_ = 0;
     progressCalls_ = 0;
+    progressPainted_.invalidate();
     progress_->show();
     return 1;
   }
@@ -551,7 +552,15 @@ int CZOMainFrame::SetProgress(int mode, int value) {
       break;
     default: break;
   }
+  // A value shown paints the bar at once; painted that way on every step, a
+  // load of a few thousand veks spent most of its time drawing the bar.
+  constexpr qint64 kProgressPaintMs = 50;
+  const bool paint = !progressPainted_.isValid() || progressPainted_.elapsed() >= kProgressPaintMs ||
+                     progressPos_ >= progressRange_;
+  if (!paint) progress_->setUpdatesEnabled(false);
   progress_->setValue(std::clamp(progressPos_, 0, progressRange_));
+  if (paint) progressPainted_.start();
+  else progress_->setUpdatesEnabled(true);
   return progressPos_;
 }
 
