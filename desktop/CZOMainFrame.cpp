@@ -555,10 +555,12 @@ int CZOMainFrame::SetProgress(int mode, int value) {
   // A value shown paints the bar at once; painted that way on every step, a
   // load of a few thousand veks spent most of its time drawing the bar.
   constexpr qint64 kProgressPaintMs = 50;
+  const int shown = std::clamp(progressPos_, 0, progressRange_);
+  if (shown == progress_->value()) return progressPos_;
   const bool paint = !progressPainted_.isValid() || progressPainted_.elapsed() >= kProgressPaintMs ||
                      progressPos_ >= progressRange_;
   if (!paint) progress_->setUpdatesEnabled(false);
-  progress_->setValue(std::clamp(progressPos_, 0, progressRange_));
+  progress_->setValue(shown);
   if (paint) progressPainted_.start();
   else progress_->setUpdatesEnabled(true);
   return progressPos_;
