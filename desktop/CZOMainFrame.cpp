@@ -530,8 +530,9 @@ int CZOMainFrame::ShowProgress(int show, int steps) {
     progress_->setValue(0);
     progressPos_ = 0;
     progressCalls_ = 0;
-    progressPainted_.invalidate();
     progress_->show();
+    // The status bar paints with the bar in it as the work starts.
+    progressPainted_.start();
     return 1;
   }
   if (progressNesting_ > 0) --progressNesting_;
@@ -557,8 +558,7 @@ int CZOMainFrame::SetProgress(int mode, int value) {
   constexpr qint64 kProgressPaintMs = 50;
   const int shown = std::clamp(progressPos_, 0, progressRange_);
   if (shown == progress_->value()) return progressPos_;
-  const bool paint = !progressPainted_.isValid() || progressPainted_.elapsed() >= kProgressPaintMs ||
-                     progressPos_ >= progressRange_;
+  const bool paint = progressPainted_.elapsed() >= kProgressPaintMs;
   if (!paint) progress_->setUpdatesEnabled(false);
   progress_->setValue(shown);
   if (paint) progressPainted_.start();
