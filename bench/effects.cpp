@@ -9,7 +9,7 @@
 // and their timed runs start with a request to close a window, after which,
 // as for a user who closes the window during an effect, no pause waits.
 #include "bench/ratios.h"
-#include "bench/saveload_fixture.h"
+#include "fuzz/fuzz_desk.h"
 #include "platform/qt/windowwidget.h"
 #include "veks/media/effects/Tolvvista.h"
 
@@ -138,7 +138,7 @@ int main(int argc, char **argv) {
                  pf::screenSize().y, kWidth, kHeight);
     return 1;
   }
-  saveload::openDesk();
+  fuzzdesk::openDesk();
   HWND window = NxGWrap::GetBaseWindowHandle();
   pf::moveWindow(window, 0, 0, kWidth + 40, kHeight + 40);
   pf::showWindow(window, pf::sw::Show);

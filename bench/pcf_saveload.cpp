@@ -158,10 +158,13 @@ int main(int argc, char **argv) {
   // The plain read has its file whether or not the plain write runs first.
   saveload::writeBytes(plainName, bytes);
   std::printf("common-format composition: %d veks, %zu bytes\n", kVeks, bytes.size());
-  return runWithRatios(&argc, argv, [](const RatioReporter &r) {
+  const int result = runWithRatios(&argc, argv, [](const RatioReporter &r) {
     const std::string median = "/repeats:" + std::to_string(kRepetitions) + "_median";
     r.ratio("common-format save / fwrite", "CommonFormatSave" + median, "PlainFwrite" + median);
     r.ratio("common-format load / fread", "CommonFormatLoad", "PlainFread");
     r.ratio("common-format load / plain parse", "CommonFormatLoad", "PlainParse");
   });
+  root->destroy();
+  saveload::closeDesk();
+  return result;
 }

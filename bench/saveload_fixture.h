@@ -1,29 +1,65 @@
 #pragma once
-// What the save and load benchmarks share: a desk top without the frame, a
-// composition of veks pasted as a user pastes them (a root, children of up to
-// 100 grandchildren each), and the files' bytes for the plain baselines.
-#include "fuzz/fuzz_desk.h"
+// What the save and load benchmarks share: the desktop started in-process as
+// the host starts it, so that a save or a load calls the frame's progress bar
+// and the tools' notifications a user's does; a composition of veks pasted as
+// a user pastes them (a root, children of up to 100 grandchildren each), and
+// the files' bytes for the plain baselines.
+#include "desktop/Zobench.h"
+#include "host/host.h"
 #include "kernel/Zokheart.h"
-#include "kernel/model/ZoObserver.h"
 #include "kernel/model/ZoVekView.h"
-#include "kernel/services/ZOMessage.h"
 #include "kernel/services/ZoDeskTop.h"
-#include "kernel/services/ZoMain.h"
 #include "platform/file/pathmap.h"
+#include "platform/registry/registry.h"
 #include "platform/window/window.h"
 #include "wrapper/NxPath.h"
 #include "wrapper/NxRectangle.h"
 #include "wrapper/NxViewList.h"
 
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace saveload {
 
-// The kernel's globals and a desk top on a base window; after QApplication.
-using fuzzdesk::desk;
-using fuzzdesk::openDesk;
+inline zohost::Host *&host() {
+  static zohost::Host *h = nullptr;
+  return h;
+}
+
+inline ZoDeskTop *desk() { return host() ? host()->Desk() : nullptr; }
+
+// The desktop as the host starts it, with registry stores of its own; after
+// QApplication. Ends the process when it does not start.
+inline void openDesk() {
+  std::setlocale(LC_NUMERIC, "C");
+  static QTemporaryDir store;
+  setenv("ZO_MACHINE_REGISTRY", (store.path() + "/machine.reg").toUtf8().constData(), 1);
+  setenv("ZO_USER_REGISTRY", (store.path() + "/user.reg").toUtf8().constData(), 1);
+  pf::registryReload();
+  static zohost::Host h;
+  static char program[] = "zo";
+  static char *args[] = {program, nullptr};
+  if (!h.Start(1, args)) std::exit(1);
+  host() = &h;
+}
+
+// The desktop's message loop run to its end and the host released, as when
+// the user leaves it; a benchmark's main does this before it returns.
+inline void closeDesk() {
+  if (!host()) return;
+  const char notice = ZOSetExitNotify(0);
+  QTimer::singleShot(0, [] { NxSendSystemEvent(NXSYSEVENT_QUIT); });
+  host()->Run();
+  ZOSetExitNotify(notice);
+  host()->Release();
+  host() = nullptr;
+}
 
 inline ZoSimpleVek *vekAt(unsigned w, unsigned h, const char *name) {
   auto *v = new ZoSimpleVek;
@@ -47,8 +83,19 @@ inline ZoSimpleVek *composition(int n) {
   return root;
 }
 
-// Destroys the veks on the desk top but those given.
-inline void freeDesk(const std::vector<ZoSimpleVek *> &keep) { fuzzdesk::clearDesk(keep); }
+// Destroys the veks on the desk top but those given, and serves what that
+// posted.
+inline void freeDesk(const std::vector<ZoSimpleVek *> &keep) {
+  if (NxViewList *views = desk()->GetSubViews())
+    for (unsigned i = views->Length(); i-- > 0;)
+      if (auto *v = dynamic_cast<ZoVekView *>(views->ViewAt(i))) {
+        ZoSimpleVek *vek = v->GetVek();
+        bool kept = !vek;
+        for (ZoSimpleVek *k : keep) kept = kept || vek == k;
+        if (!kept) vek->destroy();
+      }
+  for (int i = 0; i < 3; ++i) pf::processPendingMessages();
+}
 
 inline std::vector<char> fileBytes(const std::string &name) {
   std::vector<char> out;

@@ -2,7 +2,9 @@
 // by wall clock: a 10,000-entry dictionary of every value type through the
 // save stream, and compositions of 1,000, 10,000 and 100,000 veks saved as a
 // vek file through the real save (the old file kept under its temporary and
-// backup names) and loaded onto a desk top. A load is timed twice at every
+// backup names) and loaded onto the desk top of the desktop running in this
+// process, its progress bar and tool notifications included, as the file
+// command loads. A load is timed twice at every
 // size: the first load of a process (what a user sees on opening a file),
 // each in a process of its own started for it, and the warm load, repeated
 // in this process after one untimed load of the same file.
@@ -425,7 +427,7 @@ void BM_VekFileLoad(benchmark::State &state) {
 }
 
 // The first load of a process: this program started again with
-// "--first-load <file>", which opens the desk top, loads the file once and
+// "--first-load <file>", which starts the desktop, loads the file once and
 // prints the load's wall-clock seconds. Start-up is not in the figure.
 std::string &self() {
   static std::string path;
@@ -532,7 +534,7 @@ int main(int argc, char **argv) {
   // The plain read has its file whether or not the plain write runs first.
   saveload::writeBytes(plainName, dictBytes);
   std::printf("dictionary: %d entries, %zu bytes\n", kEntries, dictBytes.size());
-  return runWithRatios(&argc, argv, [](const RatioReporter &r) {
+  const int result = runWithRatios(&argc, argv, [](const RatioReporter &r) {
     r.ratio("dictionary save / fwrite", "BM_DictionarySave", "BM_DictionaryFwrite");
     r.ratio("dictionary load / fread", "BM_DictionaryLoad", "BM_DictionaryFread");
     for (int n : {1000, 10000}) {
@@ -570,4 +572,8 @@ int main(int argc, char **argv) {
              "BM_VekFileFirstLoad/100000/iterations:5/manual_time", 100000, "vek");
     r.growth("plain parse", "BM_VekFilePlainLoad/1000", 1000, "BM_VekFilePlainLoad/100000", 100000, "vek");
   });
+  for (auto &[n, c] : made())
+    if (c.root) c.root->destroy();
+  saveload::closeDesk();
+  return result;
 }

@@ -531,6 +531,8 @@ int CZOMainFrame::ShowProgress(int show, int steps) {
     progressPos_ = 0;
     progressCalls_ = 0;
     progress_->show();
+    // The status bar paints with the bar in it as the work starts.
+    progressPainted_.start();
     return 1;
   }
   if (progressNesting_ > 0) --progressNesting_;
@@ -551,7 +553,16 @@ int CZOMainFrame::SetProgress(int mode, int value) {
       break;
     default: break;
   }
-  progress_->setValue(std::clamp(progressPos_, 0, progressRange_));
+  // A value shown paints the bar at once; painted that way on every step, a
+  // load of a few thousand veks spent most of its time drawing the bar.
+  constexpr qint64 kProgressPaintMs = 50;
+  const int shown = std::clamp(progressPos_, 0, progressRange_);
+  if (shown == progress_->value()) return progressPos_;
+  const bool paint = progressPainted_.elapsed() >= kProgressPaintMs;
+  if (!paint) progress_->setUpdatesEnabled(false);
+  progress_->setValue(shown);
+  if (paint) progressPainted_.start();
+  else progress_->setUpdatesEnabled(true);
   return progressPos_;
 }
 

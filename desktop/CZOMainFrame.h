@@ -5,6 +5,7 @@
 #include "platform/base/types.h"
 #include "platform/menu/menu.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPoint>
 #include <QRect>
@@ -143,4 +144,7 @@ class CZOMainFrame : public QMainWindow {
   int progressStep_ = 1;
   int progressPos_ = 0;
   int progressCalls_ = 0;
+  // When the bar last painted at once: during a long operation it paints at
+  // most every kProgressPaintMs, and between those only when the loop runs.
+  QElapsedTimer progressPainted_;
 };

@@ -4,7 +4,22 @@
 #include "kernel/services/ZoDeskTop.h"
 
 namespace zodesk {
-ZoDeskTop *get() { return dynamic_cast<ZoDeskTop *>(NxGWrap::GetBaseWindow()); }
+namespace {
+// The desk top made last and still alive: the kernel asks for the desk top
+// several times a vek, and a dynamic_cast each time shows in a load.
+ZoDeskTop *lastMade = nullptr;
+}  // namespace
+
+void made(ZoDeskTop *desk) { lastMade = desk; }
+void gone(ZoDeskTop *desk) {
+  if (lastMade == desk) lastMade = nullptr;
+}
+
+ZoDeskTop *get() {
+  NxBaseWindow *base = NxGWrap::GetBaseWindow();
+  if (base && lastMade && base == static_cast<NxBaseWindow *>(lastMade)) return lastMade;
+  return dynamic_cast<ZoDeskTop *>(base);
+}
 
 ZoVekManager *vekManager() {
   ZoDeskTop *d = get();

@@ -12,6 +12,9 @@ class ZoSimpleVek;
 
 namespace zodesk {
 ZoDeskTop *get();
+// A desk top tells of its making and its end, so that get() need not cast.
+void made(ZoDeskTop *desk);
+void gone(ZoDeskTop *desk);
 ZoVekManager *vekManager();
 UndoBuffer *undoBuffer();
 int pasteMode();

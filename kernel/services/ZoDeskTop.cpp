@@ -4,6 +4,7 @@
 #include "kernel/services/ZoOptions.h"
 #include "desktop/ToolsFacade.h"
 #include "kernel/model/UndoBuffer.h"
+#include "kernel/model/ZoDeskAccess.h"
 #include "kernel/model/ZoUtility.h"
 #include "kernel/model/ZoOperation.h"
 #include "kernel/model/ZoSimpleVek.h"
@@ -109,11 +110,13 @@ ZoDeskTop::ZoDeskTop(void *parentWindow, char *title, char runtime)
       deleteBuffer_(new ZoVekList),
       structureBuffer_(new ZoVekList) {
   NxGWrap::SetBaseWindow(this);
+  zodesk::made(this);
 }
 
 // The desk top is taken apart by DestroyView; this frees what is left when
 // the view was never destroyed.
 ZoDeskTop::~ZoDeskTop() {
+  zodesk::gone(this);
   if (deleteBuffer_) purgeDeleteBuffer(false);
   FreeString(&runtimeTitle_);
   FreeString(&GetSnapFileName());

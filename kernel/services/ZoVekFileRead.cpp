@@ -31,6 +31,7 @@
 #include "wrapper/NxSystem.h"
 #include "wrapper/NxEvent.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -408,6 +409,9 @@ ZoSimpleVek *load(NxStorage *storage, char paste) {
                                     loaded.empty() ? version : loaded.c_str());
     state.ignoreSharedModels = !std::strcmp(version, "V00 L10") || !std::strcmp(version, "V00 L20");
     if (counted) {
+      // Room for the veks promised, as far as the bytes left can hold them
+      // (a record takes more than 16): a damaged count reserves no more.
+      state.veks.reserve(std::min<std::size_t>(count, save->RemainingBytes() / 16));
       progress = ShowProgress(1, GetZOMessage("ZoSimpleVek", 21), static_cast<int>(count));
     } else if (ZoDeskTop *desk = zodesk::get()) {
       desk->SetStatusBarMessage(GetZOMessage("ZoSimpleVek", 24));

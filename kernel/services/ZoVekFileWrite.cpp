@@ -470,7 +470,9 @@ char ZoSimpleVek::save(char *text, char force, ZOSAVEMODE mode) {
                                       withType(path, "bak")})
       pf::removeStaleTemporaries(target);
     if (existed && !ZoSaveNoBackup()) {
-      const pf::FileError e = pf::linkOrCopyFile(path->GetNamestring(), old);
+      // The second name's directory is synced when it becomes the backup at
+      // the end; a failed save removes it.
+      const pf::FileError e = pf::linkOrCopyFile(path->GetNamestring(), old, pf::DirectorySync::Later);
       if (e != pf::FileError::None) {
         renameNotice(fileCode(e), path);
         ZONotice("NxFile", 10, name);

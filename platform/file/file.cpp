@@ -403,7 +403,7 @@ FileError renameFile(std::string_view from, std::string_view to) {
   return errorFor(errno, dst);
 }
 
-FileError linkOrCopyFile(std::string_view from, std::string_view to) {
+FileError linkOrCopyFile(std::string_view from, std::string_view to, DirectorySync sync) {
   const std::string src = mapPath(from);
   const std::string dst = mapPathForWrite(to);
   if (src.empty() || dst.empty()) return FileError::PathNotFound;
@@ -426,7 +426,7 @@ FileError linkOrCopyFile(std::string_view from, std::string_view to) {
     ::unlink(temp.c_str());
     return errorFor(e, dst);
   }
-  syncDirectoryOf(dst);
+  if (sync == DirectorySync::Now) syncDirectoryOf(dst);
   return FileError::None;
 }
 

@@ -84,8 +84,10 @@ FileError removeFile(std::string_view systemPath);
 FileError renameFile(std::string_view from, std::string_view to);
 // Gives `to` the content `from` has now, replacing `to`: a second name of the
 // same file where the file system allows one, else a copy (made under a
-// temporary name, so `to` is never half written).
-FileError linkOrCopyFile(std::string_view from, std::string_view to);
+// temporary name, so `to` is never half written). The new name is made
+// durable in its directory unless the caller syncs that directory later.
+enum class DirectorySync { Now, Later };
+FileError linkOrCopyFile(std::string_view from, std::string_view to, DirectorySync sync = DirectorySync::Now);
 // Renames over `to` in one step: at every moment `to` names either its old
 // file or `from`'s.
 FileError replaceFile(std::string_view from, std::string_view to);
