@@ -167,7 +167,8 @@ def steps(r, s):
         _, title, bx, by, bw, bh = box
         # Numbers print with three decimals; the daemon's first notification is number 1.
         check(title == 'Notified 1.000', 'the box is titled "%s"' % title)
-        check(img.dark(bx, by, bw, bh) > 100, 'the box shows no text')
+        # Its message on the line above the OK button.
+        check(img.dark(bx + 10, by + 5, bw - 20, 25) > 100, 'the box shows no message')
         seen = shown_notification()
         parts = seen.split('|')
         check(len(parts) == 8 and parts[0] == 'Vekmosaicworks' and parts[3] == 'Table changed' and parts[7] == '5000',
