@@ -118,15 +118,20 @@ void CDocDlg::buildControls() {
     e->setReadOnly(readOnly);
     return e;
   };
-  grid->addWidget(new QLabel(dlgText(131, 1151, "O&utput"), this), 0, 0);
+  // The labels' mnemonics take the focus to their fields.
+  auto *outputLabel = new QLabel(dlgText(131, 1151, "O&utput"), this);
+  grid->addWidget(outputLabel, 0, 0);
   output_ = made(this, 1145, new QComboBox(this));
+  outputLabel->setBuddy(output_);
   output_->setEditable(true);
   output_->setMinimumWidth(300);
   grid->addWidget(output_, 0, 1, 1, 3);
   browseOutput_ = button(1087, "&Browse...");
   grid->addWidget(browseOutput_, 0, 4);
-  grid->addWidget(new QLabel(dlgText(131, 1152, "&Environment"), this), 1, 0);
+  auto *settingsLabel = new QLabel(dlgText(131, 1152, "&Environment"), this);
+  grid->addWidget(settingsLabel, 1, 0);
   settings_ = made(this, 1146, new QComboBox(this));
+  settingsLabel->setBuddy(settings_);
   settings_->setEditable(true);
   grid->addWidget(settings_, 1, 1, 1, 3);
   browseSettings_ = button(1086, "Bro&wse...");
