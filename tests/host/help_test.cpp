@@ -14,8 +14,10 @@
 #include "platform/base/text.h"
 #include "platform/help/help.h"
 #include "tests/host/start_support.h"
+#include "tests/support/window_input.h"
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -164,6 +166,58 @@ TEST_F(Help, EveryShippedVekHasAManual) {
     ASSERT_FALSE(shipped.isNull()) << "no picture " << name.toStdString();
     EXPECT_EQ(shown.size(), shipped.size()) << "the page does not show " << name.toStdString();
   }
+}
+
+// Shift+F1 and a click: the help of what was clicked, shown in the help
+// window. A vek and a palette button open their class's manual; the empty
+// desktop and the palette beside its buttons their topics of the product's
+// help.
+TEST_F(Help, ContextHelpShowsTheHelpOfWhatIsClicked) {
+  ZoSimpleVek *table = fromPalette("ZoTableVek", QPoint(300, 200), QPoint(500, 320));
+  ASSERT_NE(table, nullptr);
+  table->deselect();
+  ZoToolBox *palette = frame->GetToolBox(-1);
+  ASSERT_NE(palette, nullptr);
+  QAction *chart = nullptr;
+  const auto tips = palette->GetCurrentPage()->tips;
+  for (std::size_t i = 0; i < tips.size(); ++i)
+    if (tips[i] == "Chart") chart = palette->ButtonAt(int(i) + palette->PageButtonCount());
+  ASSERT_NE(chart, nullptr);
+  struct Case {
+    const char *what;
+    QWidget *window;
+    QPoint at;
+    std::string page, title, text;
+  };
+  const Case cases[] = {
+      {"the empty desktop", widget, QPoint(100, 400), "/help/zohelp.html#387099", "Vekmosaicworks Help",
+       "Vekmosaicworks Help"},
+      {"a vek", widget, QPoint(400, 260), "/usr/man/Tolvgrid.html", "The Table vek", "The Table vek"},
+      {"a palette button", palette, palette->actionGeometry(chart).center(), "/usr/man/Tolvchart.html",
+       "The Chart vek", "The Chart vek"},
+      {"the palette beside its buttons", palette, QPoint(palette->width() - 2, palette->height() - 2),
+       "/help/zohelp.html#100915", "Vekmosaicworks Help", "Vekmosaicworks Help"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    pf::helpClose();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame->windowHandle(), Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+              Qt::WhatsThisCursor);
+    zotest::clickInWindow(c.window, c.at);
+    EXPECT_TRUE(zotest::waitUntil([] { return pf::helpIsOpen(); }));
+    const std::string showing = pf::helpShowing();
+    ASSERT_GE(showing.size(), c.page.size()) << showing;
+    EXPECT_EQ(showing.substr(showing.size() - c.page.size()), c.page);
+    EXPECT_EQ(helpTitle(), QString::fromStdString(c.title));
+    EXPECT_TRUE(helpText().startsWith(QString::fromStdString(c.text))) << helpText().left(60).toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  // The click of the mode reached nothing: the vek was not selected.
+  EXPECT_FALSE(table->isSelected());
+  table->destroy();
 }
 
 // Every vek the desk top holds.
