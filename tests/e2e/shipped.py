@@ -139,7 +139,7 @@ def steps(r):
     s = {}
 
     def start():
-        """A fresh user store: main window, menus, toolbar, the palette's ten buttons, no box; the help, a vek's manual and its sample."""
+        """A fresh user store: main window, menus, toolbar, the palette's ten buttons, no box; the help, a vek's manual, its sample and the context help."""
         r.start_zo()
         check(r.desk[1].endswith(' - Vekmosaicworks'), 'desktop title ' + r.desk[1])
         r.settle(1)
@@ -184,6 +184,13 @@ def steps(r):
         check(img.dark(*road.text_area(TABLE)) > 1500, 'the sample\'s table shows no cells')
         check(blue(img, CHART) > 150, 'the sample\'s chart draws no blue series')
         s['sample'] = crop(img, S)
+        # Shift+F1 and a click on the bare desk beside the sample: the help's
+        # topic on the desktop.
+        r.keys('shift+F1')
+        r.click(700, 400, apart=True)
+        r.help_window('Vekmosaicworks Help')
+        img = r.shot('context-help')
+        check(crop(img, S) == s['sample'], 'the click of the help mode changed the sample')
 
     def build():
         """Type into the sample's table in operational mode: the chart follows; a procedure vek from the palette with a script entered in its property window, and a chart drawn inside it that asks for its connection."""
