@@ -65,6 +65,7 @@ class Shipped(road.Road):
         os.makedirs(self.store)
         self.files = os.path.join(self.out, 'files')
         os.makedirs(self.files)
+        self.installed = tree(self.home)
 
     def help_window(self, title):
         """The help window with the title, moved aside off the desk as a person would."""
@@ -120,6 +121,20 @@ class Shipped(road.Road):
         self.quit(box)
         check(self.zo.returncode == 0, 'the program ended with %s' % self.zo.returncode)
 
+
+
+def tree(top):
+    """Every entry under the folder with its kind, size, inode and change time:
+    what any write to it changes."""
+    entries = {}
+    for dirpath, dirnames, filenames in os.walk(top):
+        for name in dirnames + filenames:
+            path = os.path.join(dirpath, name)
+            st = os.lstat(path)
+            entries[os.path.relpath(path, top)] = (st.st_mode, st.st_size, st.st_ino, st.st_mtime_ns)
+    st = os.lstat(top)
+    entries['.'] = (st.st_mode, st.st_size, st.st_ino, st.st_mtime_ns)
+    return entries
 
 
 def crop(img, r):
@@ -368,11 +383,17 @@ def steps(r):
         check_glyphs(img, bx + 40, by + 5, bw - 50, bh - 50, 'the exit question')
         r.quit(box)
 
+    def installation():
+        """The installation the road ran on is as it was installed: the product made, changed and removed nothing in it."""
+        now = tree(r.home)
+        changed = sorted(k for k in set(now) | set(r.installed) if now.get(k) != r.installed.get(k))
+        check(not changed, 'the product wrote into its installation: %s' % ', '.join(changed[:10]))
+
     more = []
     for name in MORE:
         more += importlib.import_module(name).steps(r, s)
     return ([('start', start), ('build', build), ('save-exit-open', save_exit_open), ('print', print_pages)]
-            + more + [('japanese', japanese)])
+            + more + [('japanese', japanese), ('installation', installation)])
 
 
 def main():
