@@ -147,6 +147,7 @@ void CZOMainFrame::ShowHelpIndex() {
   char index[1] = {0};
   NxPopupOnlineHelp(file.data(), index);
 }
+
 namespace {
 
 // A topic of the product's help, "<SysHelpPath>\zohelp.hlp"; none without
