@@ -3,7 +3,8 @@
 // palette, a vek dragged to another toolbox and found there after a restart,
 // a data type registered that a script then declares, Cancel, and OK on a
 // read-only installation. What the registries write lands in the user's data,
-// read in front of the installation, which stays as it was.
+// read in front of the installation, which stays as it was. And every dialog
+// with a field for a file, given a path as a Linux user types it.
 #include "host/host.h"
 
 #include "desktop/Zobench.h"
@@ -12,24 +13,22 @@
 #include "kernel/Zokheart.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "platform/file/pathmap.h"
+#include "platform/objects/oledialogs.h"
 #include "platform/qt/windowwidget.h"
 #include "platform/registry/registry.h"
-#include "platform/objects/oledialogs.h"
-#include "tools/docgen/CDocDlg.h"
-#include "tools/docgen/Zokscribe.h"
-#include "wrapper/NxRectangle.h"
 #include "tests/host/start_support.h"
 #include "tests/support/mouse_drag.h"
 #include "tests/support/window_input.h"
 #include "tests/support/test_util.h"
 #include "tests/support/user_data.h"
+#include "tools/docgen/CDocDlg.h"
+#include "tools/docgen/Zokscribe.h"
+#include "wrapper/NxRectangle.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QRadioButton>
-#include <QWindow>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -38,9 +37,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
