@@ -704,6 +704,28 @@ TEST_F(Registries, EveryFieldForAFileTakesAPosixPath) {
          zotest::clickInWindow(item(d, 2));
          EXPECT_TRUE(zotest::waitUntil([] { return DocumentorDialog() == nullptr; }));
        }},
+      {"Print: the PDF file written",
+       [&] {
+         shown->select(1);
+         bool answered = false;
+         QTimer poll;
+         QObject::connect(&poll, &QTimer::timeout, [&] {
+           QWidget *d = QApplication::activeModalWidget();
+           if (!d || !d->isVisible() || d->objectName() != "PrintSetWindow") return;
+           poll.stop();
+           answered = true;
+           // The PDF file printer is the first.
+           auto *printer = d->findChild<QComboBox *>(QStringLiteral("printer"));
+           ASSERT_TRUE(printer && printer->currentData().toString() == "PDF");
+           typeInto(d->findChild<QLineEdit *>(QStringLiteral("file")), "~/out/page.pdf");
+           zotest::clickInWindow(d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+         });
+         poll.start(20);
+         EXPECT_TRUE(pickFromMenuBar(frame, 35327));
+         EXPECT_TRUE(answered);
+         EXPECT_TRUE(zotest::waitUntil([&] { return readText(out + "/page.pdf").rfind("%PDF", 0) == 0; }, 10000));
+         shown->deselect();
+       }},
       {"Insert Object: the file embedded",
        [&] {
          writeText(out + "/notes.txt", "Typed by path\n");
