@@ -17,9 +17,12 @@
 #include "kernel/model/ZoVekView.h"
 #include "kernel/model/ZoOperation.h"
 #include "kernel/model/ZoVekManager.h"
+#include "kernel/services/ZOMessage.h"
+#include "kernel/services/ZoClassManager.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "kernel/services/ZoEnvironment.h"
 #include "kernel/services/ZoMain.h"
+#include "kernel/services/ZoOptions.h"
 #include "platform/dialog/dialog.h"
 #include "platform/file/pathmap.h"
 #include "platform/outside/Zokledger/CRegistryKey.h"
@@ -36,6 +39,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -142,6 +147,126 @@ void CZOMainFrame::ShowHelpIndex() {
   char index[1] = {0};
   NxPopupOnlineHelp(file.data(), index);
 }
+
+namespace {
+
+// A topic of the product's help, "<SysHelpPath>\zohelp.hlp"; none without
+// the setting.
+void showHelpTopic(unsigned topic) {
+  const char *dir = NxGetEnvironment("Vekmosaicworks", "SysHelpPath");
+  if (!dir) return;
+  std::string file = std::string(dir) + "\\zohelp.hlp";
+  std::string key = std::to_string(topic);
+  NxPopupOnlineHelp(file.data(), key.data());
+}
+
+// The help mode: the help cursor over every window of the product until a
+// press, whose release ends the mode and asks for the help of what lay under
+// the press; Escape ends it without help. The click itself reaches nothing.
+class ContextHelpMode : public QObject {
+ public:
+  explicit ContextHelpMode(CZOMainFrame *frame) : QObject(frame), frame_(frame) {
+    setObjectName(QStringLiteral("contextHelpMode"));
+    QApplication::setOverrideCursor(Qt::WhatsThisCursor);
+    qApp->installEventFilter(this);
+  }
+  ~ContextHelpMode() override {
+    qApp->removeEventFilter(this);
+    QApplication::restoreOverrideCursor();
+  }
+
+ protected:
+  bool eventFilter(QObject *target, QEvent *e) override {
+    auto *widget = qobject_cast<QWidget *>(target);
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        if (!widget) return false;
+        if (!pressed_) {
+          pressed_ = true;
+          at_ = static_cast<QMouseEvent *>(e)->globalPosition().toPoint();
+          under_ = QApplication::widgetAt(at_);
+          if (!under_) under_ = widget;
+        }
+        return true;
+      case QEvent::MouseButtonRelease:
+        if (!widget) return false;
+        if (pressed_) end(true);
+        return true;
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) end(false);
+        return widget != nullptr;
+      default: return false;
+    }
+  }
+
+ private:
+  void end(bool help) {
+    qApp->removeEventFilter(this);
+    QPointer<CZOMainFrame> frame = frame_;
+    QPointer<QWidget> under = under_;
+    const QPoint at = at_;
+    deleteLater();
+    if (help)
+      QTimer::singleShot(0, frame, [frame, under, at] {
+        if (frame) frame->ContextHelpAt(under, at);
+      });
+  }
+
+  CZOMainFrame *frame_;
+  bool pressed_ = false;
+  QPoint at_;
+  QPointer<QWidget> under_;
+};
+
+}  // namespace
+
+void CZOMainFrame::OnContextHelp() {
+  if (findChild<QObject *>(QStringLiteral("contextHelpMode"), Qt::FindDirectChildrenOnly)) return;
+  if (toolBox_) toolBox_->OnTBXCancel();
+  if (compToolBox_) compToolBox_->OnTBXCancel();
+  new ContextHelpMode(this);
+}
+
+void CZOMainFrame::ContextHelpAt(QWidget *under, QPoint global) {
+  auto within = [under](QWidget *area) { return under && area && (under == area || area->isAncestorOf(under)); };
+  if (view_ && within(view_)) {
+    ZoDeskTop *desk = TheDeskTop();
+    unsigned sx = 0, sy = 0;
+    if (desk) desk->GetScrollPosition(&sx, &sy);
+    const QPoint at = view_->mapFromGlobal(global);
+    if (ZoSimpleVek *vek = view_->GetVekFromPoint(at.x() + int(sx), at.y() + int(sy))) {
+      if (!OpenVekManual(vek)) ZONotice("manual", 1);
+    } else {
+      showHelpTopic(387099);
+    }
+    return;
+  }
+  if (toolBar_ && within(toolBar_)) {
+    if (toolBar_->isFloating()) showHelpTopic(387072);
+    return;
+  }
+  for (ZoToolBox *box : {toolBox_, compToolBox_}) {
+    if (!box || !within(box)) continue;
+    const bool composite = box == compToolBox_;
+    std::string item = box->GetItemClassName(box->mapFromGlobal(global));
+    if (item.empty()) {
+      showHelpTopic(composite ? 100916 : 100915);
+      return;
+    }
+    std::string manual;
+    if (composite) {
+      // The composite vek's file, by its base name.
+      manual = item.substr(item.find_last_of("\\/:") == std::string::npos ? 0 : item.find_last_of("\\/:") + 1);
+      manual = manual.substr(0, manual.rfind('.'));
+    } else if (const char *library = ZoExternalName(item.c_str())) {
+      manual = library;
+    }
+    if (manual.empty() || !OpenManual(manual.data())) ZONotice("manual", 1);
+    return;
+  }
+}
+
 bool &CZOMainFrame::Closing() { return closing; }
 bool &CZOMainFrame::ShutdownConsent() { return shutdownConsent; }
 
@@ -189,6 +314,13 @@ int CZOMainFrame::OnCreate() {
     if (toolBar_ && toolBar_->isVisible() && NxGetEnableInputEvent()) toolBar_->OnUpdateCmdUI();
   });
   idle->start(200);
+  auto *contextHelp = new QAction(this);
+  contextHelp->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+  contextHelp->setShortcutContext(Qt::WindowShortcut);
+  addAction(contextHelp);
+  connect(contextHelp, &QAction::triggered, this, [this] {
+    if (NxGetEnableInputEvent()) OnContextHelp();
+  });
   statusBar_ = new QStatusBar(this);
   statusBar_->setObjectName(QStringLiteral("statusbar"));
   setStatusBar(statusBar_);

@@ -94,6 +94,13 @@ class CZOMainFrame : public QMainWindow {
   void OnInitMenuPopup(QMenu *popup);
   // Help > Help Topics: the product's help on its contents and index.
   void ShowHelpIndex();
+  // Shift+F1: the context help mode. The help cursor stays until the next
+  // click, which shows the help of what lies under it; Escape ends the mode.
+  void OnContextHelp();
+  // The help of what a click in help mode hit at the screen point: the
+  // manual of a vek or of a palette button's class, else a topic of the
+  // product's help; nothing for the rest.
+  void ContextHelpAt(QWidget *under, QPoint global);
   // Ask-on-exit, closing and shutdown-consent flags.
   static int &AskOnExit();
   static bool &Closing();

@@ -48,6 +48,10 @@ QByteArray word(std::int32_t v) {
 }
 
 QString posix(const std::string &systemPath) { return QString::fromStdString(pf::mapPath(systemPath)); }
+// Where a write of the file goes: under the installation, the user's data.
+QString posixForWrite(const std::string &systemPath) {
+  return QString::fromStdString(pf::mapPathForWrite(systemPath));
+}
 
 int himetric(int pixels, double dpi) { return int(pixels * 2540.0 / (dpi > 0 ? dpi : 96.0) + 0.5); }
 
@@ -348,7 +352,7 @@ struct CZOViewOle {
     std::int32_t n = std::int32_t(info.lParam);
     const std::string name = n == -1 ? view.GetNewOLEFileName(n) : view.FormOLEFileName(n);
     if (item() && n != -1) {
-      QSaveFile out(posix(name));
+      QSaveFile out(posixForWrite(name));
       const QByteArray bytes = image(item());
       if (name.empty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         fail(-5);
@@ -523,27 +527,24 @@ std::string CZOView::GetNewOLEFileName(std::int32_t &n) const {
     return std::string();
   }
   n = -1;
+  // The counter is read where it lies (the installation ships one beside its
+  // sample's object) and written where the user's writes go.
+  std::int32_t next = 0;
   {
     QFile counter(posix(path));
-    if (counter.open(QIODevice::ReadWrite)) {
-      const QByteArray bytes = counter.read(4);
-      if (bytes.size() == 4) {
-        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-        std::int32_t v = std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                                      std::uint32_t(p[3]) << 24);
-        v = std::int32_t(std::uint32_t(v) + 1);
-        if (counter.seek(0) && counter.write(word(v)) == 4 && counter.flush()) n = v;
-      }
+    const QByteArray bytes = counter.open(QIODevice::ReadOnly) ? counter.read(4) : QByteArray();
+    if (bytes.size() == 4) {
+      const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+      const std::uint32_t v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                              std::uint32_t(p[3]) << 24;
+      next = std::int32_t(v + 1);
     }
   }
-  if (n == -1) {
-    QSaveFile counter(posix(path));
-    if (!counter.open(QIODevice::WriteOnly) || counter.write(word(0)) != 4 || !counter.commit()) {
-      n = -1;
-      return std::string();
-    }
-    n = 0;
-  }
+  // -1 stands for no number: past the last number comes 0 again.
+  if (next == -1) next = 0;
+  QSaveFile counter(posixForWrite(path));
+  if (!counter.open(QIODevice::WriteOnly) || counter.write(word(next)) != 4 || !counter.commit()) return std::string();
+  n = next;
   return FormOLEFileName(n);
 }
 

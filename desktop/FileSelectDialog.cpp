@@ -6,6 +6,7 @@
 #include "kernel/services/NxFileSelect.h"
 #include "platform/base/text.h"
 #include "platform/file/pathmap.h"
+#include "platform/library/library.h"
 #include "platform/qt/qtstring.h"
 #include "wrapper/NxTimer.h"
 
@@ -41,7 +42,10 @@ class FileSelectDialog : public QFileDialog {
   void accept() override {
     const QStringList chosen = selectedFiles();
     if (chosen.isEmpty()) return;
-    const std::string name = pf::toSystemPath(chosen.front().toUtf8().toStdString());
+    std::string name = pf::toSystemPath(chosen.front().toUtf8().toStdString());
+    // A selection of vek libraries lists their installed files and names the
+    // one picked as the system names it.
+    if (info_->filterName && pf::equalNoCase(info_->filterName, "*.dll")) name = pf::systemLibraryName(name);
     // The name as the user gave it: plain within the record's directory; a
     // file elsewhere keeps its directory, which a fixed directory refuses.
     std::string given = name;

@@ -147,7 +147,9 @@ std::string messageDirectories(ZoEnvironment *env) {
 }
 
 // The installation's own settings, each kept once the store holds a value.
-// The help pages lie in its "help" folder. The document generator's
+// The help pages lie in its "help" folder. Objects of the OLE Object vek are
+// kept beside the saved veks, where the shipped sample's object lies (what
+// the user saves there goes to the user's data). The document generator's
 // templates lie in "usr\\docformat", one folder per language, since the
 // built-in ones are known by names in the language's own words: the folder
 // follows the language this run uses, unless the user named another.
@@ -156,6 +158,8 @@ void seedInstallationSettings() {
   pf::RegistryValue value;
   if (!pf::registryReadValue(pf::RegistryRoot::LocalMachine, key, "SysHelpPath", &value))
     pf::registryWriteString(pf::RegistryRoot::LocalMachine, key, "SysHelpPath", "$(ZODIR)\\help");
+  if (!pf::registryReadValue(pf::RegistryRoot::LocalMachine, key, "ZOOLE2SAVEPATH", &value))
+    pf::registryWriteString(pf::RegistryRoot::LocalMachine, key, "ZOOLE2SAVEPATH", "$(ZODIR)\\usr\\saveveks");
   const char *const english = "$(ZODIR)\\usr\\docformat\\english";
   const char *const japanese = "$(ZODIR)\\usr\\docformat\\japanese";
   const char *own = pf::isJapanese() ? japanese : english;

@@ -78,10 +78,11 @@ constexpr Entry kEntries[] = {
      "\316\337\275\304\275\270\330\314\337\304 (*.ps)"},
     {40, "*.ps",
      "*.ps"},
-    {41, "Dynamic Link Library (*.dll)",
-     "\263\336\252\270\327\262\314\336\327\330 (*.dll)"},
-    {42, "*.dll",
-     "*.dll"},
+    // Vek libraries are installed as "lib<name>.so" files.
+    {41, "Vek library (lib*.so)",
+     "\263\336\252\270\327\262\314\336\327\330 (lib*.so)"},
+    {42, "lib*.so",
+     "lib*.so"},
 };
 
 }  // namespace

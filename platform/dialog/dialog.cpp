@@ -398,7 +398,7 @@ std::string chooseFile(QWidget *parent, const QString &title, const std::string 
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   if (!start.empty() && !startAt.isDir()) dialog.selectFile(startAt.fileName());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return toSystemPath(fromQString(dialog.selectedFiles().first()));
+  return toSystemPath(dialog.selectedFiles().first().toUtf8().toStdString());
 }
 
 }  // namespace pf

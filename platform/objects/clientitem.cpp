@@ -334,7 +334,7 @@ bool OleClientItem::CreateFromData(const QMimeData *data, PasteFormat::Source so
     }
     case PasteFormat::Source::File: {
       const QString file = firstLocalFile(data);
-      return !file.isEmpty() && CreateFromFile(toSystemPath(fromQString(file)), link);
+      return !file.isEmpty() && CreateFromFile(toSystemPath(file.toUtf8().toStdString()), link);
     }
     case PasteFormat::Source::Picture: {
       if (link) return false;

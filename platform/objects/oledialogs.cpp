@@ -95,7 +95,8 @@ void OleInsertDialog::choose() {
   icon_ = iconBox_->isChecked();
   if (fileButton_->isChecked()) {
     if (fileEdit_->text().isEmpty()) return;
-    fileName_ = fromQString(fileEdit_->text());
+    // A path typed or pasted in POSIX form enters the system in its own form.
+    fileName_ = typedPath(fromQString(fileEdit_->text().trimmed()));
     selection_ = link_->isChecked() ? Selection::LinkToFile : Selection::CreateFromFile;
   } else {
     const int row = classList_->currentRow();

@@ -119,7 +119,7 @@ std::string defaultPrinterProfile() {
   }
   QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (dir.isEmpty()) dir = QDir::homePath();
-  return "PDF,PDF," + toSystemPath(fromQString(QDir(dir).filePath(QStringLiteral("Vekmosaicworks.pdf"))));
+  return "PDF,PDF," + toSystemPath(QDir(dir).filePath(QStringLiteral("Vekmosaicworks.pdf")).toUtf8().toStdString());
 }
 
 int documentProperties(const char *device, DevMode *out, const DevMode *in) {

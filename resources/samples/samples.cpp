@@ -17,6 +17,7 @@
 #include "kernel/services/ZoSave.h"
 #include "platform/file/pathmap.h"
 #include "platform/image/dib.h"
+#include "platform/objects/oledialogs.h"
 #include "platform/outside/Zobits/ZoBinary.h"
 #include "platform/qt/windowwidget.h"
 #include "wrapper/NxColor.h"
@@ -24,11 +25,13 @@
 #include "wrapper/NxRectangle.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QPainter>
 #include <QTimer>
 #include <QUrl>
@@ -50,6 +53,9 @@ char *N(const char *s) { return const_cast<char *>(s); }
 constexpr unsigned ZOFLOW_EVENT_DROPFILE = 0x70040000u;
 constexpr unsigned ZOFLOW_EVENT_JOIN = 0x90010000u;
 
+// A file dropped on an OLE Object vek offers itself in Insert Object, which
+// the generator answers with OK, as a user does.
+bool insertAnswered = false;
 ZoDeskTop *desk = nullptr;
 HWND window = nullptr;
 // Where the compositions are made before they are shipped.
@@ -330,6 +336,33 @@ ZoSimpleVek *flowSample() {
   return root;
 }
 
+// A text document embedded in an OLE Object vek, as a user embeds one: the
+// file dropped from a file manager on the vek. The vek shows its first lines
+// and keeps its text in the Text slot; the object is saved with the
+// composition as the first numbered object file beside the saved veks.
+ZoSimpleVek *objectSample() {
+  ZoSimpleVek *root = make("ZoSimpleVek", nullptr, 20, 20, 420, 190);
+  caption(root, 16, 10, 380, "A text document embedded in the vek");
+  ZoSimpleVek *object = make("ZoOleVek", root, 16, 44, 380, 126);
+  if (!object) return root;
+  pf::processPendingMessages();
+  const std::string file = scratch + "/Notes.txt";
+  QFile notes(QString::fromStdString(file));
+  if (!notes.open(QIODevice::WriteOnly) ||
+      notes.write("Notes for the week\n"
+                  "Monday: draw the order form\n"
+                  "Tuesday: connect the table to the chart\n"
+                  "Friday: show the application\n") < 0)
+    fail("cannot write " + file);
+  notes.close();
+  insertAnswered = true;
+  drop(file, QPoint(36 + 190, 64 + 60));
+  insertAnswered = false;
+  const char *const *text = static_cast<char **>(object->get_model()->get_value(N("Text")));
+  if (!text || !*text || !std::strstr(*text, "Notes for the week")) fail("no document in the OLE Object vek");
+  return root;
+}
+
 struct Scene {
   const char *file;
   QRgb colour;
@@ -352,7 +385,12 @@ const Sample kSamples[] = {
     {"Zokheart", heartSample},     {"Tolvroutine", procedureSample}, {"Tolvbasic", basicSample},
     {"Tolvgrid", tableSample},     {"Tolvchart", chartSample},       {"Tolvimage", imageSample},
     {"Zoaxvek", controlSample},    {"Tolvvista", effectSample},      {"Tolvcourse", flowSample},
+    {"Zokembed", objectSample},
 };
+
+// The object files of the OLE Object vek's sample: the sample's object and
+// the counter that gives the user's own objects numbers past it.
+const char *const kObjectFiles[] = {"0.ole", "olemng.dat"};
 
 bool ship(const std::string &made, const std::string &shipped) {
   QFile::remove(QString::fromStdString(shipped));
@@ -434,10 +472,16 @@ void makeAll(const std::string &home) {
   // The flow shows one screen at a time, each in the same place, below it.
   for (const Scene &c : kScenes)
     if (!saveAndShip(scene(20, 290, c.colour, c.text), c.file, home + "/usr/saveveks/" + c.file)) return;
+  // The object files are written where the user's writes under the
+  // installation go, and shipped from there.
+  for (const char *f : kObjectFiles) QFile::remove(QString::fromStdString(home + "/usr/saveveks/" + f));
+  const std::string objects = pf::userDataPath("usr/saveveks");
   for (const Sample &s : kSamples)
     if (!saveAndShip(s.compose(), std::string(s.library) + ".pcf", home + "/usr/man/" + s.library + ".spl",
                      home + "/usr/man/pictures/" + s.library + ".png"))
       return;
+  for (const char *f : kObjectFiles)
+    if (!ship(objects + "/" + f, home + "/usr/saveveks/" + f)) return;
 }
 
 }  // namespace
@@ -456,6 +500,7 @@ int main(int argc, char **argv) {
   setenv("ZO_MACHINE_REGISTRY", (scratch + "/machine.reg").c_str(), 1);
   setenv("ZO_USER_REGISTRY", (scratch + "/user.reg").c_str(), 1);
   setenv("ZO_USER_DATA", (scratch + "/userdata").c_str(), 1);
+  QDir(QString::fromStdString(scratch + "/userdata")).removeRecursively();
   QFile::remove(QString::fromStdString(scratch + "/machine.reg"));
   QFile::remove(QString::fromStdString(scratch + "/user.reg"));
   int qargc = 1;
@@ -477,6 +522,11 @@ int main(int argc, char **argv) {
   QTimer boxes;
   QObject::connect(&boxes, &QTimer::timeout, [] {
     if (QWidget *modal = QApplication::activeModalWidget()) {
+      auto *insert = dynamic_cast<pf::OleInsertDialog *>(modal);
+      if (insert && insertAnswered && insert->isVisible()) {
+        if (auto *buttons = insert->findChild<QDialogButtonBox *>()) buttons->button(QDialogButtonBox::Ok)->click();
+        return;
+      }
       auto *box = qobject_cast<QMessageBox *>(modal);
       fail("unexpected dialog: " + (box ? box->text() : modal->windowTitle()).toStdString());
       modal->close();

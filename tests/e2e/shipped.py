@@ -65,6 +65,7 @@ class Shipped(road.Road):
         os.makedirs(self.store)
         self.files = os.path.join(self.out, 'files')
         os.makedirs(self.files)
+        self.installed = tree(self.home)
 
     def help_window(self, title):
         """The help window with the title, moved aside off the desk as a person would."""
@@ -122,6 +123,20 @@ class Shipped(road.Road):
 
 
 
+def tree(top):
+    """Every entry under the folder with its kind, size, inode and change time:
+    what any write to it changes."""
+    entries = {}
+    for dirpath, dirnames, filenames in os.walk(top):
+        for name in dirnames + filenames:
+            path = os.path.join(dirpath, name)
+            st = os.lstat(path)
+            entries[os.path.relpath(path, top)] = (st.st_mode, st.st_size, st.st_ino, st.st_mtime_ns)
+    st = os.lstat(top)
+    entries['.'] = (st.st_mode, st.st_size, st.st_ino, st.st_mtime_ns)
+    return entries
+
+
 def crop(img, r):
     return img.crop(r[0], r[1], r[2] - r[0], r[3] - r[1])
 
@@ -139,7 +154,7 @@ def steps(r):
     s = {}
 
     def start():
-        """A fresh user store: main window, menus, toolbar, the palette's ten buttons, no box; the help, a vek's manual and its sample."""
+        """A fresh user store: main window, menus, toolbar, the palette's ten buttons, no box; the help, a vek's manual, its sample and the context help."""
         r.start_zo()
         check(r.desk[1].endswith(' - Vekmosaicworks'), 'desktop title ' + r.desk[1])
         r.settle(1)
@@ -184,6 +199,13 @@ def steps(r):
         check(img.dark(*road.text_area(TABLE)) > 1500, 'the sample\'s table shows no cells')
         check(blue(img, CHART) > 150, 'the sample\'s chart draws no blue series')
         s['sample'] = crop(img, S)
+        # Shift+F1 and a click on the bare desk beside the sample: the help's
+        # topic on the desktop.
+        r.keys('shift+F1')
+        r.click(700, 400, apart=True)
+        r.help_window('Vekmosaicworks Help')
+        img = r.shot('context-help')
+        check(crop(img, S) == s['sample'], 'the click of the help mode changed the sample')
 
     def build():
         """Type into the sample's table in operational mode: the chart follows; a procedure vek from the palette with a script entered in its property window, and a chart drawn inside it that asks for its connection."""
@@ -361,11 +383,17 @@ def steps(r):
         check_glyphs(img, bx + 40, by + 5, bw - 50, bh - 50, 'the exit question')
         r.quit(box)
 
+    def installation():
+        """The installation the road ran on is as it was installed: the product made, changed and removed nothing in it."""
+        now = tree(r.home)
+        changed = sorted(k for k in set(now) | set(r.installed) if now.get(k) != r.installed.get(k))
+        check(not changed, 'the product wrote into its installation: %s' % ', '.join(changed[:10]))
+
     more = []
     for name in MORE:
         more += importlib.import_module(name).steps(r, s)
     return ([('start', start), ('build', build), ('save-exit-open', save_exit_open), ('print', print_pages)]
-            + more + [('japanese', japanese)])
+            + more + [('japanese', japanese), ('installation', installation)])
 
 
 def main():

@@ -792,6 +792,29 @@ TEST_F(Files, KernelFileSelectionAnswersTheChosenNameInTheSystemsForm) {
   EXPECT_EQ(std::string(select.GetFilename()->GetNamestring()), pf::toSystemPath(dir.path()) + "\\caf\xe9.vek");
 }
 
+// The kernel's selection of vek libraries offers the installed "lib*.so"
+// files and answers the one picked by the name the system gives it, which
+// its fixed extension accepts.
+TEST_F(Files, KernelLibrarySelectionOffersTheInstalledLibraries) {
+  start();
+  std::ofstream(dir.file("libTolvgrid.so")) << "";
+  NxFileSelect select;
+  select.SetName(N("*.dll"));
+  select.SetExtFix(1);
+  NxPath folder(pf::toSystemPath(dir.path()).data());
+  select.SetPath(&folder);
+  Answers answers;
+  QString filter;
+  answers.then([&](QWidget *w) {
+    if (auto *d = qobject_cast<QFileDialog *>(w)) filter = d->selectedNameFilter();
+    typeName(w, QString::fromStdString(dir.file("libTolvgrid.so")));
+  });
+  ASSERT_TRUE(select.Popup(nullptr));
+  EXPECT_TRUE(filter.startsWith("Vek library (lib*.so)")) << filter.toStdString();
+  ASSERT_NE(select.GetFilename(), nullptr);
+  EXPECT_EQ(std::string(select.GetFilename()->GetNamestring()), pf::toSystemPath(dir.path()) + "\\Tolvgrid.dll");
+}
+
 // With its directory fixed the selection takes no file from another
 // directory: OK there keeps the dialog open; a file of the directory is taken.
 TEST_F(Files, KernelFileSelectionWithItsDirectoryFixedStaysThere) {

@@ -10,11 +10,14 @@
 #include "kernel/model/ZoSlot.h"
 #include "kernel/model/ZoValue.h"
 #include "kernel/model/ZoVekList.h"
+#include "kernel/model/ZoVekView.h"
 #include "platform/base/text.h"
 #include "platform/help/help.h"
 #include "tests/host/start_support.h"
+#include "tests/support/window_input.h"
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -157,13 +160,64 @@ TEST_F(Help, EveryShippedVekHasAManual) {
     EXPECT_NE(showing.find(std::string("/usr/man/") + m.library + ".html"), std::string::npos) << showing;
     EXPECT_TRUE(helpText().startsWith(QString::fromUtf8(m.title))) << helpText().left(60).toStdString();
     EXPECT_EQ(helpTitle(), QString::fromUtf8(m.title));
-    if (std::strcmp(m.library, "Zokembed") == 0) continue;  // ships no sample
     const QString name = QStringLiteral("pictures/%1.png").arg(m.library);
     const QImage shown = helpPicture(name);
     const QImage shipped(QString::fromStdString(std::string(std::getenv("ZO_HOME_DIR")) + "/usr/man/") + name);
     ASSERT_FALSE(shipped.isNull()) << "no picture " << name.toStdString();
     EXPECT_EQ(shown.size(), shipped.size()) << "the page does not show " << name.toStdString();
   }
+}
+
+// Shift+F1 and a click: the help of what was clicked, shown in the help
+// window. A vek and a palette button open their class's manual; the empty
+// desktop and the palette beside its buttons their topics of the product's
+// help.
+TEST_F(Help, ContextHelpShowsTheHelpOfWhatIsClicked) {
+  ZoSimpleVek *table = fromPalette("ZoTableVek", QPoint(300, 200), QPoint(500, 320));
+  ASSERT_NE(table, nullptr);
+  table->deselect();
+  ZoToolBox *palette = frame->GetToolBox(-1);
+  ASSERT_NE(palette, nullptr);
+  QAction *chart = nullptr;
+  const auto tips = palette->GetCurrentPage()->tips;
+  for (std::size_t i = 0; i < tips.size(); ++i)
+    if (tips[i] == "Chart") chart = palette->ButtonAt(int(i) + palette->PageButtonCount());
+  ASSERT_NE(chart, nullptr);
+  struct Case {
+    const char *what;
+    QWidget *window;
+    QPoint at;
+    std::string page, title, text;
+  };
+  const Case cases[] = {
+      {"the empty desktop", widget, QPoint(100, 400), "/help/zohelp.html#387099", "Vekmosaicworks Help",
+       "Vekmosaicworks Help"},
+      {"a vek", widget, QPoint(400, 260), "/usr/man/Tolvgrid.html", "The Table vek", "The Table vek"},
+      {"a palette button", palette, palette->actionGeometry(chart).center(), "/usr/man/Tolvchart.html",
+       "The Chart vek", "The Chart vek"},
+      {"the palette beside its buttons", palette, QPoint(palette->width() - 2, palette->height() - 2),
+       "/help/zohelp.html#100915", "Vekmosaicworks Help", "Vekmosaicworks Help"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    pf::helpClose();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame->windowHandle(), Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+              Qt::WhatsThisCursor);
+    zotest::clickInWindow(c.window, c.at);
+    EXPECT_TRUE(zotest::waitUntil([] { return pf::helpIsOpen(); }));
+    const std::string showing = pf::helpShowing();
+    ASSERT_GE(showing.size(), c.page.size()) << showing;
+    EXPECT_EQ(showing.substr(showing.size() - c.page.size()), c.page);
+    EXPECT_EQ(helpTitle(), QString::fromStdString(c.title));
+    EXPECT_TRUE(helpText().startsWith(QString::fromStdString(c.text))) << helpText().left(60).toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  // The click of the mode reached nothing: the vek was not selected.
+  EXPECT_FALSE(table->isSelected());
+  table->destroy();
 }
 
 // Every vek the desk top holds.
@@ -204,6 +258,8 @@ double cell(ZoSimpleVek *vek, const char *slot, const char *row, const char *col
 struct Shown {
   const char *cls, *slot, *row, *column;
   double value;
+  // Without a slot: the dark pixels the vek draws inside its frame, at least.
+  int ink = 0;
 };
 struct Sample {
   const char *cls, *nick;
@@ -218,6 +274,9 @@ struct Sample {
   // It works in operational mode: the desktop is switched to it before the
   // sample is looked at, the colour waited for, and switched back after.
   bool operational = false;
+  // The vek has no context menu: its sample is opened by File > New Vek...
+  // with the Sample choice.
+  bool fromNewVek = false;
 };
 const Sample kSamples[] = {
     {"ZoInkeyVek", "Text Entry", {{"ZoSimpleVek", 1}, {"ZoInkeyVek", 5}}, "Ada Lovelace", {}},
@@ -245,6 +304,10 @@ const Sample kSamples[] = {
     {"ZoScreenFlowVek", "Screen Flow",
      {{"ZoSimpleVek", 2}, {"ZoInkeyVek", 2}, {"ZoScreenFlowVek", 1}, {"ZoScreenDefVek", 3}, {"ZoScreenConVek", 2}},
      "Last screen of the flow", {}, qRgb(90, 60, 180), true},
+    // The embedded text document comes back from its object file and shows
+    // its first lines.
+    {"ZoOleVek", "OLE Object", {{"ZoSimpleVek", 1}, {"ZoInkeyVek", 1}, {"ZoOleVek", 1}},
+     "A text document embedded in the vek", {"ZoOleVek", nullptr, nullptr, nullptr, 0, 300}, 0, false, true},
 };
 
 struct Samples : Help {
@@ -307,7 +370,12 @@ struct Samples : Help {
     std::vector<std::string> texts;
     for (ZoSimpleVek *v : fresh()) {
       ++classes[v->get_class_name()];
-      if (s.shown.cls && !std::strcmp(v->get_class_name(), s.shown.cls)) {
+      if (s.shown.cls && !std::strcmp(v->get_class_name(), s.shown.cls) && !s.shown.slot) {
+        NxRectangle *inset = v->get_view()->GetInsetRegion();
+        const QRect inside(inset->X() + 2, inset->Y() + 2, int(inset->Width()) - 4, int(inset->Height()) - 4);
+        pf::processPendingMessages();
+        EXPECT_GT(darkPixels(pf::widgetOf(host.View())->backing(), inside), s.shown.ink);
+      } else if (s.shown.cls && !std::strcmp(v->get_class_name(), s.shown.cls)) {
         EXPECT_EQ(cell(v, s.shown.slot, s.shown.row, s.shown.column), s.shown.value);
       }
       if (auto *entry = dynamic_cast<ZoInkeyVek *>(v); entry && entry->get_string()) texts.push_back(entry->get_string());
@@ -348,7 +416,8 @@ struct Samples : Help {
 
 // Help > Sample of the vek menu, on a vek drawn from the palette, opens its
 // library's sample composition from the installation: its veks are on the
-// desk top, their connections carry the values and they draw.
+// desk top, their connections carry the values and they draw. The OLE Object
+// vek has no context menu: its sample is the one File > New Vek... opens.
 TEST_F(Samples, EveryShippedVekOpensItsSampleFromTheVekMenu) {
   for (const Sample &s : kSamples) {
     SCOPED_TRACE(s.cls);
@@ -358,7 +427,16 @@ TEST_F(Samples, EveryShippedVekOpensItsSampleFromTheVekMenu) {
     vek->deselect();
     const std::vector<ZoSimpleVek *> before = allVeks(host.Desk());
     const int empty = blank();
-    ASSERT_TRUE(contextMenuPath(QPoint(790, 540), {"&Help", "&Sample"}));
+    if (s.fromNewVek) {
+      QTimer poll;
+      bool picked = false;
+      zotest::whenModal<ZOLoadManual>(&poll, [&](ZOLoadManual *d) { picked = choose(d, s.nick, true); });
+      ASSERT_TRUE(pickFromMenuBar(frame, 35312));
+      EXPECT_TRUE(picked);
+      pf::processPendingMessages();
+    } else {
+      ASSERT_TRUE(contextMenuPath(QPoint(790, 540), {"&Help", "&Sample"}));
+    }
     pf::processPendingMessages();
     ZoSimpleVek *root = expectSample(s, before, empty);
     ASSERT_NE(root, nullptr);

@@ -3,7 +3,8 @@
 // palette, a vek dragged to another toolbox and found there after a restart,
 // a data type registered that a script then declares, Cancel, and OK on a
 // read-only installation. What the registries write lands in the user's data,
-// read in front of the installation, which stays as it was.
+// read in front of the installation, which stays as it was. And every dialog
+// with a field for a file, given a path as a Linux user types it.
 #include "host/host.h"
 
 #include "desktop/Zobench.h"
@@ -12,6 +13,7 @@
 #include "kernel/Zokheart.h"
 #include "kernel/services/ZoDeskTop.h"
 #include "platform/file/pathmap.h"
+#include "platform/objects/oledialogs.h"
 #include "platform/qt/windowwidget.h"
 #include "platform/registry/registry.h"
 #include "tests/host/start_support.h"
@@ -19,8 +21,14 @@
 #include "tests/support/window_input.h"
 #include "tests/support/test_util.h"
 #include "tests/support/user_data.h"
+#include "tools/docgen/CDocDlg.h"
+#include "tools/docgen/Zokscribe.h"
+#include "wrapper/NxRectangle.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -29,9 +37,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -514,6 +524,250 @@ TEST_F(Registries, CompositeVekRegistered) {
       << storedText("system/toolbox/compvek.lst");
   EXPECT_NE(storedText("system/toolbox/compvek.dat").find("Samples=CHECKED"), std::string::npos)
       << storedText("system/toolbox/compvek.dat");
+}
+
+}  // namespace
+
+namespace {
+
+// Picks the item with the command from the frame's menu bar with the mouse.
+bool pickFromMenuBar(CZOMainFrame *frame, unsigned id) {
+  QMenuBar *bar = frame->menuBar();
+  for (QAction *top : bar->actions()) {
+    QMenu *menu = top->menu();
+    if (!menu) continue;
+    for (QAction *a : menu->actions()) {
+      if (a->data().toUInt() != id) continue;
+      zotest::clickInWindow(bar, bar->actionGeometry(top).center());
+      if (!zotest::waitUntil([&] { return menu->isVisible(); })) return false;
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+      pf::processPendingMessages();
+      return true;
+    }
+  }
+  return false;
+}
+
+// Types the text into the field as a user does: a click on it in its
+// window, everything in it selected and deleted, then the keys.
+void typeInto(QWidget *field, const std::string &text) {
+  ASSERT_NE(field, nullptr);
+  zotest::clickInWindow(field, QPoint(std::min(12, field->width() / 2), field->height() / 2));
+  QWindow *w = field->window()->windowHandle();
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(w, Qt::Key_Delete);
+  for (char c : text) QTest::keyClick(w, c);
+  pf::processPendingMessages();
+}
+
+// Opens the modal dialog of the class with the menu command and answers it.
+template <class Dialog>
+void fromMenu(CZOMainFrame *frame, unsigned command, std::function<void(Dialog *)> answer) {
+  bool answered = false;
+  QTimer poll;
+  zotest::whenModal<Dialog>(&poll, [&](Dialog *d) {
+    answered = true;
+    answer(d);
+  });
+  EXPECT_TRUE(pickFromMenuBar(frame, command)) << command;
+  EXPECT_TRUE(answered) << command;
+}
+
+QWidget *item(QWidget *dialog, int id) { return dialog->findChild<QWidget *>(QString::number(id)); }
+QLineEdit *comboEdit(QWidget *dialog, int id) {
+  auto *combo = qobject_cast<QComboBox *>(item(dialog, id));
+  return combo ? combo->lineEdit() : nullptr;
+}
+
+// Every dialog with a field for a file or folder takes the path as a Linux
+// user types it, "/tmp/out/doubler.vek" or "~/out/doc.txt": what it
+// registers names that file, what it writes lands there and what it reads
+// comes from there.
+TEST_F(Registries, EveryFieldForAFileTakesAPosixPath) {
+  QTimer boxes;
+  answerBoxes(boxes);
+  const std::string out = place->file("out");
+  QDir().mkpath(QString::fromStdString(out));
+  // The user's home, for the paths typed from it.
+  zotest::EnvScope homeDirectory("HOME", place->path().c_str());
+  CZOMainFrame *frame = host.Frame();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  // A vek on the desk, for the document generator to describe.
+  auto *shown = new ZoSimpleVek;
+  NxRectangle area(400, 300, 80, 60);
+  ASSERT_TRUE(shown->create(nullptr, &area, 1, NXBORDER_SOLID));
+  shown->show();
+
+  auto generator = [&] {
+    EXPECT_TRUE(pickFromMenuBar(frame, 35364));
+    CDocDlg *d = DocumentorDialog();
+    EXPECT_NE(d, nullptr);
+    if (d) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+    }
+    return d;
+  };
+
+  struct Row {
+    const char *dialog;
+    std::function<void()> run;
+    // The questions it asks (the copy of a library into the installation's).
+    int questions = 0;
+  };
+  const Row rows[] = {
+      {"New Vek Details: the library of a vek class",
+       [&] {
+         const std::string library = ZO_TEST_PLUGIN_DIR "/libTestMeter.so";
+         QFile::remove(QString::fromStdString(home + "/system/veklib/libTestMeter.so"));
+         fromMenu<ZOVekRegistry>(frame, 35367, [&](ZOVekRegistry *d) {
+           pick(d->Tree(), "System");
+           next<ZONewEditVek>([&](ZONewEditVek *v) {
+             typeInto(item(v, 36095), "Meter");
+             typeInto(item(v, 36096), "ZoTestMeter");
+             typeInto(item(v, 36061), library);
+             click(v, IDOK);
+           });
+           click(d, 36093);
+           click(d, IDOK);
+         });
+         EXPECT_NE(storedText("nametab.lst").find("ZoTestMeter         \"TestMeter\" \"Meter\"\r\n"),
+                   std::string::npos);
+         EXPECT_EQ(readText(stored("system/veklib/libTestMeter.so")), readText(library));
+       },
+       1},
+      {"Add New DataType: the library of a data type",
+       [&] {
+         fromMenu<CDataTypeRegistry>(frame, 35362, [&](CDataTypeRegistry *d) {
+           next<CNewDataType>([&](CNewDataType *n) {
+             typeInto(item(n, 36077), "TestPoint");
+             typeInto(item(n, 36079), home + "/system/veklib/libTestMeter.so");
+             click(n, IDOK);
+           });
+           click(d, 36001);
+           click(d, IDOK);
+         });
+         EXPECT_NE(storedText("nametab.lst").find("TestPoint           \"TestMeter\"\r\n"), std::string::npos);
+         EXPECT_TRUE(QFile::exists(QString::fromStdString(stored("usr/datalib/libTestMeter.so"))));
+       },
+       1},
+      {"Composite Vek New: the vek file and its picture",
+       [&] {
+         const std::string vek = out + "/doubler.vek", image = out + "/doubler.ico";
+         writeText(vek, "");
+         writeText(image, "");
+         fromMenu<ZOCompVekRegistry>(frame, 35359, [&](ZOCompVekRegistry *d) {
+           pick(d->Tree(), "Composite Vek Toolbox");
+           next<ZOEditToolbox>([&](ZOEditToolbox *t) {
+             typeInto(item(t, 36134), "Mine");
+             click(t, IDOK);
+           });
+           click(d, 36094);
+           pick(d->Tree(), "Mine");
+           next<ZOCompDialog>([&](ZOCompDialog *c) {
+             typeInto(item(c, 36058), "Doubler");
+             typeInto(item(c, 36057), image);
+             typeInto(item(c, 36059), vek);
+             click(c, IDOK);
+           });
+           click(d, 36093);
+           click(d, IDOK);
+         });
+         const std::string list = storedText("system/toolbox/compvek.lst");
+         const std::string entry =
+             "Doubler;            \"" + pf::toSystemPath(image) + "\" \"" + pf::toSystemPath(vek) + "\"";
+         EXPECT_NE(list.find(entry), std::string::npos) << list;
+         EXPECT_EQ(pf::mapPath(pf::toSystemPath(vek)), vek);
+       }},
+      {"Document Generator: the document written",
+       [&] {
+         CDocDlg *d = generator();
+         ASSERT_NE(d, nullptr);
+         QCheckBox *list = d->Page1()->list;
+         if (!list->isChecked()) zotest::clickInWindow(list, QPoint(6, list->height() / 2));
+         typeInto(comboEdit(d, 1145), "~/out/doc.txt");
+         zotest::clickInWindow(item(d, 1));
+         EXPECT_TRUE(zotest::waitUntil([] { return DocumentorDialog() == nullptr; }, 20000));
+         EXPECT_FALSE(readText(out + "/doc.txt").empty());
+       }},
+      {"Document Generator: the settings saved and read",
+       [&] {
+         CDocDlg *d = generator();
+         ASSERT_NE(d, nullptr);
+         typeInto(comboEdit(d, 1146), "~/out/mine.zodenv");
+         zotest::clickInWindow(item(d, 1084));
+         const std::string saved = readText(out + "/mine.zodenv");
+         EXPECT_FALSE(saved.empty());
+         typeInto(comboEdit(d, 1146), out + "/mine.zodenv");
+         zotest::clickInWindow(item(d, 1085));
+         EXPECT_EQ(readText(out + "/mine.zodenv"), saved);
+         zotest::clickInWindow(item(d, 2));
+         EXPECT_TRUE(zotest::waitUntil([] { return DocumentorDialog() == nullptr; }));
+       }},
+      {"Print: the PDF file written",
+       [&] {
+         shown->select(1);
+         bool answered = false;
+         QTimer poll;
+         QObject::connect(&poll, &QTimer::timeout, [&] {
+           QWidget *d = QApplication::activeModalWidget();
+           if (!d || !d->isVisible() || d->objectName() != "PrintSetWindow") return;
+           poll.stop();
+           answered = true;
+           // The PDF file printer is the first.
+           auto *printer = d->findChild<QComboBox *>(QStringLiteral("printer"));
+           ASSERT_TRUE(printer && printer->currentData().toString() == "PDF");
+           typeInto(d->findChild<QLineEdit *>(QStringLiteral("file")), "~/out/page.pdf");
+           zotest::clickInWindow(d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+         });
+         poll.start(20);
+         EXPECT_TRUE(pickFromMenuBar(frame, 35327));
+         EXPECT_TRUE(answered);
+         EXPECT_TRUE(zotest::waitUntil([&] { return readText(out + "/page.pdf").rfind("%PDF", 0) == 0; }, 10000));
+         shown->deselect();
+       }},
+      {"Insert Object: the file embedded",
+       [&] {
+         writeText(out + "/notes.txt", "Typed by path\n");
+         SetCreateVekName(N("ZoOleVek"));
+         OpMode() = 0;
+         QWidget *view = pf::widgetOf(host.View());
+         zotest::mouseDrag(view, QPoint(40, 40), QPoint(240, 160));
+         ZoSimpleVek *vek = host.Desk()->FindVekByPoint(host.Desk(), 140, 100);
+         ASSERT_NE(vek, nullptr);
+         ASSERT_STREQ(vek->get_class_name(), "ZoOleVek");
+         QTimer poll;
+         bool answered = false;
+         zotest::whenModal<pf::OleInsertDialog>(&poll, [&](pf::OleInsertDialog *d) {
+           answered = true;
+           for (auto *b : d->findChildren<QRadioButton *>())
+             if (b->text().remove('&') == "Create from File") zotest::clickInWindow(b, QPoint(6, b->height() / 2));
+           typeInto(d->findChild<QLineEdit *>("File"), "~/out/notes.txt");
+           zotest::clickInWindow(d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+         });
+         QPoint at;
+         QWindow *w = zotest::topWindowAt(view, QPoint(100, 100), &at);
+         QTest::qWait(QApplication::doubleClickInterval() + 20);
+         QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+         EXPECT_TRUE(zotest::waitUntil([&] { return answered; }));
+         EXPECT_TRUE(zotest::waitUntil([&] {
+           pf::processPendingMessages();
+           auto *text = static_cast<char **>(vek->get_model()->get_value(N("Text")));
+           return text && *text && std::string(*text) == "Typed by path\n";
+         }));
+         vek->destroy();
+         pf::processPendingMessages();
+       }},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.dialog);
+    messages.clear();
+    r.run();
+    EXPECT_EQ(messages.size(), r.questions) << messages.join(" | ").toStdString();
+    for (const QString &m : messages) EXPECT_TRUE(m.startsWith("Are you sure you want to copy")) << m.toStdString();
+  }
+  shown->destroy();
+  pf::processPendingMessages();
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 // The user's data in front of a read-only installation: writes under the
 // installation land in the user's data directory, reads and listings see the
 // user's file first, and no file of the installation ever changes.
+#include "platform/dialog/dialog.h"
 #include "platform/file/file.h"
 #include "platform/file/pathmap.h"
 #include "platform/library/library.h"
 #include "tests/support/test_util.h"
 #include "tests/support/user_data.h"
+#include "tests/support/window_input.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTimer>
 
 #include <map>
 #include <string>
@@ -185,6 +192,28 @@ TEST(TypedPath, PosixPathsBecomeSystemPaths) {
       {"~name", "~name"},
   };
   for (const auto &c : cases) EXPECT_EQ(pf::typedPath(c.typed), c.system) << c.typed;
+}
+
+// A file picked in the file chooser comes back as a system path, a letter
+// beyond ASCII in the system's code page.
+TEST(ChosenFile, ANameBeyondAsciiComesBackInTheSystemsForm) {
+  zotest::TempDir dir;
+  const std::string file = dir.file("caf\u00e9.txt");
+  writeText(file, "x");
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    auto *buttons = d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    QPushButton *open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    if (!open || !open->isEnabled()) return;
+    answer.stop();
+    zotest::clickInWindow(open);
+  });
+  answer.start(20);
+  const std::string chosen = pf::chooseFile(nullptr, QStringLiteral("Pick"), pf::toSystemPath(file), {},
+                                            pf::ChooseFor::Open);
+  EXPECT_EQ(chosen, pf::toSystemPath(dir.path()) + "\\caf\xe9.txt");
 }
 
 }  // namespace

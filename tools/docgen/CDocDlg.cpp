@@ -375,8 +375,9 @@ void CDocDlg::putOnTop(QComboBox *combo, QLineEdit *mirror, const QString &name)
   mirror->setText(name);
 }
 
-std::string CDocDlg::outputText() const { return pf::fromQString(output_->currentText()); }
-std::string CDocDlg::settingsText() const { return pf::fromQString(settings_->currentText()); }
+// A path typed or pasted in POSIX form enters the system in its own form.
+std::string CDocDlg::outputText() const { return pf::typedPath(pf::fromQString(output_->currentText())); }
+std::string CDocDlg::settingsText() const { return pf::typedPath(pf::fromQString(settings_->currentText())); }
 
 int CDocDlg::DialogToSettings() {
   env_->SetSettingsFile(settingsText().c_str());

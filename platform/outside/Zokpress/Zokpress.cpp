@@ -458,7 +458,8 @@ char NxPrintSetWindow::Open() {
     list_->set_range(from->value(), std::max(from->value(), to->value()));
   else
     list_->set_range(0, 0);
-  const std::string path = pf::fromQString(file->text());
+  // A path typed or pasted in POSIX form enters the system in its own form.
+  const std::string path = pf::typedPath(pf::fromQString(file->text().trimmed()));
   info_->set_type(1);
   if (t == 1) {
     const std::string device = pf::fromQString(printer->currentData().toString());

@@ -607,6 +607,40 @@ TEST_F(ObjectsDesktop, ObjectFilesAndTheirCounter) {
   EXPECT_EQ(other.pItem, nullptr);
 }
 
+// Objects kept beside the installation's saved veks, as a fresh store has
+// it: the numbers go on after the shipped sample's object, and the object
+// file and the counter are written in the user's data, the installation's
+// own files left as they are.
+TEST_F(ObjectsDesktop, ObjectsBesideTheInstallationGoToTheUsersData) {
+  setSetting("ZOOLE2SAVEPATH", "$(ZODIR)\\usr\\saveveks");
+  const std::string installed = zotest::installation() + "/usr/saveveks";
+  const std::string mine = std::string(std::getenv("ZO_USER_DATA")) + "/usr/saveveks";
+  QFile::remove(QString::fromStdString(mine + "/olemng.dat"));
+  const std::string sample = zotest::readText(installed + "/0.ole");
+  ASSERT_FALSE(sample.empty());
+  ASSERT_EQ(counterValue(installed + "/olemng.dat"), 0u);
+  ZoOleVek *v = pictureVek(QPoint(20, 20), Qt::red);
+  ASSERT_NE(v, nullptr);
+  EXPECT_TRUE(v->ole(ZOOLE_SAVE, -1));
+  EXPECT_EQ(v->record().lParam, 1);
+  EXPECT_EQ(counterValue(mine + "/olemng.dat"), 1u);
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(mine + "/1.ole")));
+  EXPECT_EQ(counterValue(installed + "/olemng.dat"), 0u);
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(installed + "/1.ole")));
+  EXPECT_EQ(zotest::readText(installed + "/0.ole"), sample);
+  // Read back from where it was written.
+  ZOOLE_INFORMATION again;
+  again.pVekView = nullptr;
+  again.rcPosition = v->record().rcPosition;
+  again.lParam = 1;
+  ASSERT_TRUE(CallOLEController(ZOOLE_READ, again));
+  EXPECT_EQ(again.pItem->Data(), v->record().pItem->Data());
+  again.lParam = 0;
+  EXPECT_TRUE(CallOLEController(ZOOLE_DESTROY, again));
+  QFile::remove(QString::fromStdString(mine + "/olemng.dat"));
+  QFile::remove(QString::fromStdString(mine + "/1.ole"));
+}
+
 // Every error of the controller, each reached as a vek or a user reaches it.
 TEST_F(ObjectsDesktop, EveryErrorCode) {
   ZoOleVek *v = create(QPoint(20, 20), QPoint(140, 110));
