@@ -25,8 +25,11 @@ EDIT = (600, 300, 860, 332)
 SLIDER = (600, 380, 860, 420)
 # A free spot of the desk, right of the procedure vek and below the palette.
 FREE = (960, 400)
-# The property window is put below the veks, clear of the desk.
+# The property window is put below the veks, clear of the desk; the
+# inspector and the connection editor beside and below them.
 PROPS = (847, 723)
+INSPECTOR = (900, 510)
+EDITOR = (800, 725)
 # Cells of the table's first data row (x0, y0, x1, y1): the grid starts 8
 # pixels inside the vek; a key column and a title column of 100 pixels come
 # before the data, two title rows of 30 pixels above it.
@@ -61,9 +64,17 @@ def cell(img, name):
 
 
 def ink(img, name):
-    """The dark pixels of a cell, from its top left."""
+    """The pixels of a cell's glyphs, from its top left: dark ones, or light ones
+    on the dark of the table's current cell."""
     x0, y0, x1, y1 = CELLS[name]
-    return {(x - x0, y - y0) for y in range(y0 + 3, y1 - 3) for x in range(x0 + 3, x1 - 3) if sum(img.at(x, y)) < 300}
+    current = sum(img.at(x0 + 2, y0 + 2)) < 150
+    return {(x - x0, y - y0) for y in range(y0 + 3, y1 - 3) for x in range(x0 + 3, x1 - 3)
+            if (sum(img.at(x, y)) > 450 if current else sum(img.at(x, y)) < 300)}
+
+
+def other(a, b, name):
+    """Whether the cell shows other glyphs in the two screenshots."""
+    return len(ink(a, name) ^ ink(b, name)) > 20
 
 
 def blue(img, r):
@@ -194,7 +205,7 @@ def steps(r, s):
         r.type('5')
         r.keys('Return', wid=False)
         img = poll('the typed cell to reach the script',
-                   lambda: (lambda i: cell(i, 'Total') != cell(typed, 'Total') and i)(r.shot('cell-typed')))
+                   lambda: (lambda i: other(i, typed, 'Total') and i)(r.shot('cell-typed')))
         check(cell(img, 'Edit') == cell(typed, 'Edit'), 'the cell Edit changed with the typing')
         check(img.crop(*area(CHART)) != typed.crop(*area(CHART)), 'the chart does not follow the typed cell')
         typed = img
@@ -205,9 +216,8 @@ def steps(r, s):
                    lambda: (lambda i: cell(i, 'Slider') != cell(typed, 'Slider') and i)(r.shot('slider-dragged')))
         check(img.crop(*area(SLIDER)) != typed.crop(*area(SLIDER)), 'the slider does not show the drag')
         check(cell(img, 'Edit') == cell(typed, 'Edit'), 'the cell Edit changed with the slider')
-        check(cell(img, 'Total') != cell(typed, 'Total'), 'the script\'s total does not follow the slider')
+        check(other(img, typed, 'Total'), 'the script\'s total does not follow the slider')
         check(img.crop(*area(CHART)) != typed.crop(*area(CHART)), 'the chart does not follow the slider')
-        s['app_total'] = cell(img, 'Total')
         r.keys('ctrl+m')
         r.settle(0.5)
         # Saved as .vek, the product left and started again, the file opened.
@@ -236,7 +246,7 @@ def steps(r, s):
         r.type('30')
         r.keys('Return', wid=False)
         img = poll('the script of the opened composition to run',
-                   lambda: (lambda i: cell(i, 'Total') != cell(saved, 'Total') and i)(r.shot('app-runs')))
+                   lambda: (lambda i: other(i, saved, 'Total') and i)(r.shot('app-runs')))
         check(cell(img, 'Edit') == cell(saved, 'Edit'), 'the cell Edit changed with the typing')
         again = img
         r.click(EDIT[0] + 100, (EDIT[1] + EDIT[3]) // 2)
@@ -244,11 +254,114 @@ def steps(r, s):
         r.type('4')
         img = poll('the opened line edit to reach the table',
                    lambda: (lambda i: cell(i, 'Edit') != cell(again, 'Edit') and i)(r.shot('app-edit-runs')))
-        check(cell(img, 'Total') != cell(again, 'Total'), 'the total does not follow the opened line edit')
+        check(other(img, again, 'Total'), 'the total does not follow the opened line edit')
         r.keys('ctrl+m')
         r.settle(0.5)
 
-    return [('application', application)]
+    def tools():
+        """The inspector on the desktop: the chart made lower through its Geometry dialog and found by its name; the connection editor on the table disconnects it from the script, and the table no longer follows the line edit."""
+        free_click()
+        before = r.shot('tools')
+        r.menu('t', 'i')
+        insp = r.wait_window(r'^Desktop - Inspector$')
+        r.x('xdotool', 'windowmove', insp[0], str(INSPECTOR[0]), str(INSPECTOR[1]))
+        poll('the inspector to move', lambda: r.find(r'^Desktop - Inspector$')[2:4] == INSPECTOR)
+        ix, iy = INSPECTOR
+        img = r.shot('inspector')
+        # The rows: the desktop, the procedure vek and its four veks.
+        rows = [y for y in range(iy + 66, iy + 200, 18) if img.dark(ix + 30, y, 200, 14) > 20]
+        check(len(rows) == 6, 'the inspector lists %d rows, not the desktop and five veks' % len(rows))
+        # The chart, the procedure vek's first vek, lower by 90 pixels.
+        r.click(ix + 60, iy + 111)
+        r.keys('alt+e', wid=insp[0])
+        poll('the inspector\'s Edit menu', lambda: r.popups())
+        r.x('xdotool', 'key', 'g')
+        d = r.wait_window(r'^Geometry$')
+        r.shot('geometry')
+        r.focus_dialog(d[0])
+        r.x('xdotool', 'key', 'alt+h', 'ctrl+a')
+        r.type(str(CHART[3] - CHART[1] - 90))
+        r.x('xdotool', 'key', 'Return')
+        r.wait_gone(r'^Geometry$')
+        x0, y0, x1, y1 = CHART
+        img = poll('the chart to be drawn lower', lambda: (lambda i: i.dark(x0 + 5, y1 - 91, x1 - x0 - 10, 2) > 300 and i)(
+            r.shot('geometry-changed')))
+        check(img.dark(x0 + 5, y1 - 1, x1 - x0 - 10, 1) == 0, 'the chart\'s old lower edge is still drawn')
+        check(img.count(x0 + 5, y1 - 80, x1 - x0 - 10, 75, lambda p: p != before.at(x1 - 20, y1 - 20)) == 0,
+              'stale pixels where the chart was')
+        check(blue(img, (x0, y0, x1, y1 - 90)) > 100, 'the lower chart draws no series')
+        check(img.crop(*area(TABLE)) == before.crop(*area(TABLE)), 'the table changed with the chart\'s geometry')
+        # Search by the vek name: the result window lists the chart alone;
+        # its Select selects it on the desk.
+        r.keys('alt+e', wid=insp[0])
+        poll('the inspector\'s Edit menu', lambda: r.popups())
+        r.x('xdotool', 'key', 's')
+        d = r.wait_window(r'^Search$')
+        _, _, dx, dy, _, _ = d
+        r.shot('search')
+        r.click(dx + 30, dy + 119)    # Vek Name
+        r.click(dx + 235, dy + 119)
+        r.type('Chart')
+        r.click(dx + 298, dy + 474)   # Search
+        r.wait_gone(r'^Search$')
+        found = r.wait_window(r'^Desktop - Inspector \[Search\]$')
+        _, _, fx, fy, fw, _ = found
+        img = r.shot('found')
+        check(img.dark(fx + 30, fy + 67, fw - 60, 14) > 20, 'the search lists no vek')
+        check(img.dark(fx + 30, fy + 85, fw - 60, 40) == 0, 'the search lists more than the chart')
+        r.click(fx + 60, fy + 75)
+        r.click(fx + 30, fy + 33)     # Select
+        img = poll('the chart to show as selected', lambda: (lambda i: i.dark(x0, y1 - 98, 8, 8) >= 20 and i)(
+            r.shot('found-selected')))
+        check(img.dark(TABLE[0], TABLE[3] - 8, 8, 8) < 20, 'the table shows as selected too')
+        # Window > All Close takes the inspectors away.
+        r.keys('alt+w', wid=insp[0])
+        poll('the inspector\'s Window menu', lambda: r.popups())
+        r.x('xdotool', 'key', 'a')
+        r.wait_gone(r'Inspector')
+        # The connection editor on the table: its connection to the script's
+        # slot data, chosen and disconnected.
+        free_click()
+        r.select(TABLE[0], TABLE[1])
+        r.menu('t', 'c')
+        editor = r.wait_window(r'^Table - Connection Editor$')
+        r.x('xdotool', 'windowmove', editor[0], str(EDITOR[0]), str(EDITOR[1]))
+        poll('the connection editor to move', lambda: r.find(r'Connection Editor$')[2:4] == EDITOR)
+        ex, ey = EDITOR
+        img = r.shot('connection-editor')
+        check(img.dark(ex + 10, ey + 70, 145, 40) > 100, 'the connection editor shows no connection of the table')
+        r.click(ex + 90, ey + 98)
+        r.keys('alt+e', wid=editor[0])
+        poll('the connection editor\'s Edit menu', lambda: r.popups())
+        r.x('xdotool', 'key', 'd')
+        d = r.wait_window(r'^Disconnect$')
+        r.shot('disconnect')
+        r.focus_dialog(d[0])
+        r.x('xdotool', 'key', 'Return')
+        r.wait_gone(r'^Disconnect$')
+        img = poll('the connection to go', lambda: (lambda i: i.dark(ex + 10, ey + 70, 145, 40) == 0 and i)(
+            r.shot('disconnected')))
+        r.keys('alt+w', wid=editor[0])
+        poll('the connection editor\'s Window menu', lambda: r.popups())
+        r.x('xdotool', 'key', 'a')
+        r.wait_gone(r'Connection Editor')
+        # The line edit still feeds the script, whose chart follows; the
+        # table does not.
+        free_click()
+        r.keys('ctrl+m')
+        r.settle(0.5)
+        shown = r.shot('disconnected-run')
+        r.click(EDIT[0] + 100, (EDIT[1] + EDIT[3]) // 2)
+        r.x('xdotool', 'key', 'End')
+        r.type('9')
+        lower = (x0, y0, x1, y1 - 90)
+        img = poll('the chart to follow the line edit', lambda: (lambda i: i.crop(*area(lower)) != shown.crop(
+            *area(lower)) and i)(r.shot('disconnected-typed')))
+        check(img.crop(*area(TABLE)) == shown.crop(*area(TABLE)), 'the disconnected table still follows the script')
+        r.keys('ctrl+m')
+        r.settle(0.5)
+
+    return [('application', application), ('tools', tools)]
 
 
 def centre(rect):
