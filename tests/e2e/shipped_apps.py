@@ -11,10 +11,9 @@ changes a vek's geometry and searches a vek by its name, and the connection
 editor disconnects the table.
 """
 import os
-import re
 
 import road
-from road import Failed, check, poll, shipped_button
+from road import check, poll, shipped_button
 
 BLUE = (0, 0, 255)
 # The procedure vek and the veks drawn inside it (x0, y0, x1, y1).
@@ -95,6 +94,10 @@ def steps(r, s):
         r.click(px + 271, py + 20)   # the Slot tab
         return w
 
+    def shows(vek):
+        """The property window, open, follows the selection: its title names the vek."""
+        poll('the property window to show the %s vek' % vek, lambda: vek in (r.find(r'Properties') or ('', ''))[1])
+
     def slot_row(name):
         """Chooses the slot's row of the list by typing its name."""
         px, py = PROPS
@@ -108,7 +111,9 @@ def steps(r, s):
         d = r.wait_window(r'^Change String$')
         r.focus_dialog(d[0])
         r.x('xdotool', 'key', 'ctrl+a')
-        r.type(text)
+        # The script is long: typed with a shorter pause between the keys.
+        r.x('xdotool', 'type', '--delay', '3', text, timeout=60)
+        r.settle(0.2)
         r.x('xdotool', 'key', 'Return')
         r.wait_gone(r'^Change String$')
 
@@ -128,7 +133,7 @@ def steps(r, s):
         r.wait_gone(r'^Connect$')
         free_click()
         r.select(rect[0], rect[1])
-        check('ActiveX Control' in r.wait_window(r'Properties')[1], 'the property window does not show the control')
+        shows('ActiveX Control')
         empty = r.shot('control-empty')
         listed = empty.crop(*area(rect))
         change_string('InsertOCX', caption)
@@ -167,7 +172,7 @@ def steps(r, s):
         # The table takes typing: its TableEdit switch.
         free_click()
         r.select(TABLE[0], TABLE[1])
-        check('Table' in r.wait_window(r'Properties')[1], 'the property window does not show the table')
+        shows('Table')
         slot_row('TableEdit')
         r.click(px + 82, py + 277)
         d = r.wait_window(r'^Change Boolean$')
@@ -265,7 +270,7 @@ def steps(r, s):
         r.menu('t', 'i')
         insp = r.wait_window(r'^Desktop - Inspector$')
         r.x('xdotool', 'windowmove', insp[0], str(INSPECTOR[0]), str(INSPECTOR[1]))
-        poll('the inspector to move', lambda: r.find(r'^Desktop - Inspector$')[2:4] == INSPECTOR)
+        poll('the inspector to move', lambda: (r.find(r'^Desktop - Inspector$') or insp)[2:4] == INSPECTOR)
         ix, iy = INSPECTOR
         img = r.shot('inspector')
         # The rows: the desktop, the procedure vek and its four veks.
@@ -326,7 +331,7 @@ def steps(r, s):
         r.menu('t', 'c')
         editor = r.wait_window(r'^Table - Connection Editor$')
         r.x('xdotool', 'windowmove', editor[0], str(EDITOR[0]), str(EDITOR[1]))
-        poll('the connection editor to move', lambda: r.find(r'Connection Editor$')[2:4] == EDITOR)
+        poll('the connection editor to move', lambda: (r.find(r'Connection Editor$') or editor)[2:4] == EDITOR)
         ex, ey = EDITOR
         img = r.shot('connection-editor')
         check(img.dark(ex + 10, ey + 70, 145, 40) > 100, 'the connection editor shows no connection of the table')
