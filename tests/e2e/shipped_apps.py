@@ -81,6 +81,23 @@ def blue(img, r):
 
 
 def steps(r, s):
+    palette = []
+
+    def make(index, rect):
+        """A vek of the palette's button drawn as a rectangle; the palette stays
+        where it was found at the step's start."""
+        if not palette:
+            palette.extend(r.palette())
+        r.click(*palette[index])
+        r.drag(*rect)
+
+    def operational_mode():
+        """Ctrl+M switches the mode; the menu bar shows it (View, Relation and
+        Help are greyed in operational mode)."""
+        bar = r.shot('mode').crop(0, 0, 300, 18)
+        r.keys('ctrl+m')
+        poll('the mode to switch', lambda: r.shot('mode').crop(0, 0, 300, 18) != bar, timeout=5)
+
     def free_click():
         r.click(*FREE, apart=True)
 
@@ -126,7 +143,7 @@ def steps(r, s):
         """A control vek drawn inside the procedure vek: not connected while it is
         empty, the class inserted through its InsertOCX slot, the property made its
         output slot, then joined to the script's slot by Relation > Connect."""
-        r.make(shipped_button('ActiveX Control'), rect)
+        make(shipped_button('ActiveX Control'), rect)
         d = r.wait_window(r'^Connect$')
         r.shot('connect-empty-control')
         r.keys('alt+n', wid=d[0])
@@ -153,7 +170,7 @@ def steps(r, s):
         """A procedure vek with a table, a chart, a line edit and a slider joined to its script through the Connect dialog; typing, dragging and a typed cell change the cells, the chart and the script's total."""
         r.restart()
         r.settle(0.5)
-        r.make(road.PROCEDURE, P)
+        make(road.PROCEDURE, P)
         free_click()
         r.select(P[0], P[1])
         props = properties()
@@ -165,9 +182,9 @@ def steps(r, s):
         # Four rows more than a new procedure vek lists: the script's slots.
         check(img.dark(px + 12, py + 100, 150, 60) > 100, 'the script has no slots: it does not compile')
         # The table and the chart show the script's slot data.
-        r.make(shipped_button('Table'), TABLE)
+        make(shipped_button('Table'), TABLE)
         r.answer_connect('d')
-        r.make(shipped_button('Chart'), CHART)
+        make(shipped_button('Chart'), CHART)
         r.answer_connect('d')
         # The table takes typing: its TableEdit switch.
         free_click()
@@ -190,8 +207,7 @@ def steps(r, s):
         design = r.shot('built')
         check(blue(design, CHART) == 0, 'the chart draws a series before any value')
         # Operational mode: the controls are live.
-        r.keys('ctrl+m')
-        r.settle(0.5)
+        operational_mode()
         r.click(EDIT[0] + 100, (EDIT[1] + EDIT[3]) // 2)
         r.type('12')
         img = poll('the typed text to reach the table',
@@ -223,8 +239,7 @@ def steps(r, s):
         check(cell(img, 'Edit') == cell(typed, 'Edit'), 'the cell Edit changed with the slider')
         check(other(img, typed, 'Total'), 'the script\'s total does not follow the slider')
         check(img.crop(*area(CHART)) != typed.crop(*area(CHART)), 'the chart does not follow the slider')
-        r.keys('ctrl+m')
-        r.settle(0.5)
+        operational_mode()
         # Saved as .vek, the product left and started again, the file opened.
         vek = os.path.join(r.files, 'app.vek')
         r.select_root(P)
@@ -245,8 +260,7 @@ def steps(r, s):
         check(img.crop(*area(P)) == saved.crop(*area(P)), 'the opened composition does not look as saved')
         # The connections and the script: a typed cell and the line edit
         # change the total again.
-        r.keys('ctrl+m')
-        r.settle(0.5)
+        operational_mode()
         r.click(*centre(CELLS['Typed']))
         r.type('30')
         r.keys('Return', wid=False)
@@ -260,8 +274,7 @@ def steps(r, s):
         img = poll('the opened line edit to reach the table',
                    lambda: (lambda i: cell(i, 'Edit') != cell(again, 'Edit') and i)(r.shot('app-edit-runs')))
         check(other(img, again, 'Total'), 'the total does not follow the opened line edit')
-        r.keys('ctrl+m')
-        r.settle(0.5)
+        operational_mode()
 
     def tools():
         """The inspector on the desktop: the chart made lower through its Geometry dialog and found by its name; the connection editor on the table disconnects it from the script, and the table no longer follows the line edit."""
@@ -353,8 +366,7 @@ def steps(r, s):
         # The line edit still feeds the script, whose chart follows; the
         # table does not.
         free_click()
-        r.keys('ctrl+m')
-        r.settle(0.5)
+        operational_mode()
         shown = r.shot('disconnected-run')
         r.click(EDIT[0] + 100, (EDIT[1] + EDIT[3]) // 2)
         r.x('xdotool', 'key', 'End')
@@ -363,8 +375,7 @@ def steps(r, s):
         img = poll('the chart to follow the line edit', lambda: (lambda i: i.crop(*area(lower)) != shown.crop(
             *area(lower)) and i)(r.shot('disconnected-typed')))
         check(img.crop(*area(TABLE)) == shown.crop(*area(TABLE)), 'the disconnected table still follows the script')
-        r.keys('ctrl+m')
-        r.settle(0.5)
+        operational_mode()
 
     return [('application', application), ('tools', tools)]
 
