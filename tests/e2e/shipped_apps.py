@@ -217,11 +217,10 @@ def steps(r, s):
         check(cell(img, 'Slider') != cell(design, 'Slider'), 'the cell Slider shows no value')
         # The table's current cell, drawn dark, moves to the cell Typed at a
         # click; slider and typed cell hold 0, so the total shows the 12 of
-        # the cell Edit (the same glyphs, the edges of their strokes aside).
+        # the cell Edit, to the pixel.
         r.click(*centre(CELLS['Typed']))
         img = r.shot('total')
-        edit, total = ink(img, 'Edit'), ink(img, 'Total')
-        check(len(edit) > 40 and len(edit ^ total) < len(edit) // 4, 'the script\'s total does not show 12')
+        check(cell(img, 'Total') == cell(img, 'Edit'), 'the script\'s total does not show 12')
         typed = img
         r.type('5')
         r.keys('Return', wid=False)
