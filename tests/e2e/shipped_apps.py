@@ -63,17 +63,19 @@ def cell(img, name):
 
 
 def ink(img, name):
-    """The pixels of a cell's glyphs, from its top left: dark ones, or light ones
-    on the dark of the table's current cell."""
+    """The pixels of a cell's glyphs, from its top left: darker than mid-grey, or
+    lighter on the dark of the table's current cell (the same glyphs give the
+    same pixels either way)."""
     x0, y0, x1, y1 = CELLS[name]
     current = sum(img.at(x0 + 2, y0 + 2)) < 150
     return {(x - x0, y - y0) for y in range(y0 + 3, y1 - 3) for x in range(x0 + 3, x1 - 3)
-            if (sum(img.at(x, y)) > 450 if current else sum(img.at(x, y)) < 300)}
+            if (sum(img.at(x, y)) > 384) == current}
 
 
 def other(a, b, name):
-    """Whether the cell shows other glyphs in the two screenshots."""
-    return len(ink(a, name) ^ ink(b, name)) > 20
+    """Whether the cell shows other glyphs in the two screenshots (one digit
+    for another changes some 30 pixels)."""
+    return len(ink(a, name) ^ ink(b, name)) > 10
 
 
 def blue(img, r):
@@ -179,7 +181,7 @@ def steps(r, s):
         apply()
         img = r.shot('program')
         px, py = PROPS
-        # Four rows more than a new procedure vek lists: the script's slots.
+        # The script's three slots listed below the procedure vek's own three rows.
         check(img.dark(px + 12, py + 100, 150, 60) > 100, 'the script has no slots: it does not compile')
         # The table and the chart show the script's slot data.
         make(shipped_button('Table'), TABLE)
@@ -226,6 +228,7 @@ def steps(r, s):
         r.keys('Return', wid=False)
         img = poll('the typed cell to reach the script',
                    lambda: (lambda i: other(i, typed, 'Total') and i)(r.shot('cell-typed')))
+        check(other(img, typed, 'Typed'), 'the typed cell does not show the 5')
         check(cell(img, 'Edit') == cell(typed, 'Edit'), 'the cell Edit changed with the typing')
         check(img.crop(*area(CHART)) != typed.crop(*area(CHART)), 'the chart does not follow the typed cell')
         typed = img
