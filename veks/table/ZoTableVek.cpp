@@ -293,9 +293,19 @@ void ZoTableVek::fill_cell(ZoTableCellBox *box, int gridRow, int gridCol) {
   }
 }
 
+// The focus mark is drawn over the contents as they stand: the repaint that
+// shows it paints no cell again, since anti-aliased text drawn over itself
+// comes out bolder.
+void ZoTableVek::show_focus_mark() {
+  const int kept = paint_flags;
+  paint_flags = 0;
+  view->DisplayFocus(static_cast<NXFOCUSMODE>(0));
+  paint_flags = kept;
+}
+
 void ZoTableVek::focus_in() {
   ZoTableModel *m = table();
-  if (m && m->TableEdit && NxGetFocusMode() == 1 && view) view->DisplayFocus(static_cast<NXFOCUSMODE>(0));
+  if (m && m->TableEdit && NxGetFocusMode() == 1 && view) show_focus_mark();
   reset_edit();
 }
 
@@ -358,7 +368,7 @@ void ZoTableVek::update_view(int code) {
       }
       break;
     case ZOTV_EDIT_ON:
-      if (NxGetFocusView() == view && NxGetFocusMode() == 1) view->DisplayFocus(static_cast<NXFOCUSMODE>(0));
+      if (NxGetFocusView() == view && NxGetFocusMode() == 1) show_focus_mark();
       break;
     case ZOTV_EDIT_OFF:
       if (NxGetFocusView() == view) view->CancelDisplayFocus();

@@ -87,6 +87,7 @@ class ZoTableVek : public ZoSimpleVek {
   void snap_size_edit_pointer(int *x, int *y);
   bool table_key(NxEvent *e);
   void focus_in();
+  void show_focus_mark();
   void focus_out();
 
   int drag_mode = 7;

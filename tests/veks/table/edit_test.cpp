@@ -166,6 +166,24 @@ TEST_F(EditDesk, TypingRepaintsOnlyItsCellInInverse) {
   EXPECT_GT(tones(1, 2, &light), area * 9 / 10);
 }
 
+// The focus mark is drawn over the table as it stands: a click that gives
+// the table the focus paints no cell's text again over itself (anti-aliased
+// glyphs drawn twice come out bolder).
+TEST_F(EditDesk, TheFocusMarkLeavesTheCellsAsTheyWere) {
+  ZoTableVek *v = table();
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(set(v, "TableEdit", true));
+  pf::processPendingMessages();
+  const QImage &image = pf::widgetOf(host.View())->backing();
+  // The key "1" of the first column, in the index row above the titles.
+  const QRect key = inside(-2, 0).translated(root(v) + QPoint(1, 1));
+  const QImage before = image.copy(key);
+  ASSERT_GT(inked(v, inside(-2, 0).translated(QPoint(1, 1))), 5);
+  click(v, cell(1, 1));
+  EXPECT_EQ(NxGetFocusView(), v->get_view());
+  EXPECT_EQ(image.copy(key), before);
+}
+
 // The direction command turns a cell's text vertical: its characters are
 // stacked from the top and, when more than one column holds, go on in a
 // second column to the right.
