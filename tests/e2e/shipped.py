@@ -51,7 +51,7 @@ PROGRAM = 'slot Dictionary data;'
 # module gives steps(r, s), a list of (name, function); its first step starts
 # on a desk of its own with r.restart(), and its last leaves the product
 # running.
-MORE = []
+MORE = ['shipped_media']
 
 
 class Shipped(road.Road):
