@@ -17,6 +17,8 @@ PAGES = ((255, 0, 0), (0, 255, 0), (0, 0, 255))
 IMG = (400, 300, 640, 480)
 # The drag source's window, in a corner no window of the product covers.
 SOURCE = (1180, 940)
+# The OLE Object vek.
+OBJ = (300, 250, 600, 450)
 # Where the property window is moved to, clear of the veks.
 PROPS = (760, 600)
 # The transition-effect vek, of the picture's size, and the effect: wipes in a
@@ -208,4 +210,63 @@ def steps(r, s):
         check(seen.index('mixed') > first and seen.index('new') > seen.index('mixed'),
               'the frames are not in the order old, mixed, new: %s' % seen)
 
-    return [('tiff', tiff), ('effect', effect)]
+    def embedded():
+        """A text document inserted as an object in an OLE Object vek from the palette (Create from File), then opened with a double click: the stand-in application set as the user's association for text documents is given the document."""
+        text = 'Minutes of the shipped road\nThe object keeps its own copy.\n'
+        doc = os.path.join(r.files, 'minutes.txt')
+        with open(doc, 'w') as f:
+            f.write(text)
+        # The user's application for text documents: a script that writes
+        # the file it was given and what the file holds to a marker.
+        home = os.path.join(r.work, 'xdg')
+        apps = os.path.join(home, 'data', 'applications')
+        os.makedirs(apps, exist_ok=True)
+        os.makedirs(os.path.join(home, 'config'), exist_ok=True)
+        marker = os.path.join(r.files, 'opened.txt')
+        script = os.path.join(home, 'stand-in.sh')
+        with open(script, 'w') as f:
+            f.write('#!/bin/sh\n{ echo "$1"; cat "$1"; } > "%s.new" && mv "%s.new" "%s"\n' % (marker, marker, marker))
+        os.chmod(script, 0o755)
+        with open(os.path.join(apps, 'zo-stand-in.desktop'), 'w') as f:
+            f.write('[Desktop Entry]\nType=Application\nName=Stand-in editor\nExec=%s %%f\nMimeType=text/plain;\n'
+                    % script)
+        with open(os.path.join(home, 'config', 'mimeapps.list'), 'w') as f:
+            f.write('[Default Applications]\ntext/plain=zo-stand-in.desktop\n')
+        r.env['XDG_CONFIG_HOME'] = os.path.join(home, 'config')
+        r.env['XDG_DATA_HOME'] = os.path.join(home, 'data')
+        r.env['XDG_DATA_DIRS'] = os.path.join(home, 'data') + ':/usr/local/share:/usr/share'
+        r.restart()
+        r.make(shipped_button('OLE Object'), OBJ)
+        deselect()
+        img = r.shot('object-vek')
+        empty = img.crop(*inside(OBJ))
+        # A double click on the empty vek: the Insert Object dialog.
+        cx, cy = (OBJ[0] + OBJ[2]) // 2, (OBJ[1] + OBJ[3]) // 2
+        r.x('xdotool', 'mousemove', str(cx), str(cy), 'click', '--repeat', '2', '--delay', '60', '1')
+        d = r.wait_window('^Insert Object$')
+        r.focus_dialog(d[0])
+        r.shot('insert-object')
+        r.x('xdotool', 'key', 'alt+f')       # Create from File
+        r.settle(0.3)
+        r.x('xdotool', 'key', 'Tab')         # on to the file name field
+        r.x('xdotool', 'key', 'ctrl+a')
+        r.type(doc.replace('/', '\\'))
+        img = r.shot('insert-from-file')
+        r.x('xdotool', 'key', 'Return')
+        r.wait_gone('^Insert Object$')
+        img = poll('the object to show', lambda: (lambda i: i.crop(*inside(OBJ)) != empty and i)(r.shot('inserted')))
+        check(not r.dialogs(), 'a box is open after the insertion: %s' % r.dialogs())
+        check(img.dark(*inside(OBJ)) > 100, 'the object vek does not show the document\'s text')
+        check(not os.path.exists(marker), 'the document was opened before it was asked for')
+        # A double click on the object opens it with the user's application.
+        time.sleep(0.5)
+        r.x('xdotool', 'mousemove', str(cx), str(cy), 'click', '--repeat', '2', '--delay', '60', '1')
+        poll('the stand-in application to be given the document', lambda: os.path.exists(marker), timeout=20)
+        given, _, shown = open(marker).read().partition('\n')
+        check(given.endswith('.txt') and given != doc, 'the application was given %s, not the object\'s own copy' % given)
+        check(shown == text, 'the application was given a document holding %r' % shown)
+        r.settle()
+        r.shot('opened')
+        check(not r.dialogs(), 'a box is open after opening the object: %s' % r.dialogs())
+
+    return [('tiff', tiff), ('effect', effect), ('object', embedded)]
