@@ -1,6 +1,8 @@
-"""The shipped road's media: a multi-page TIFF dropped from outside on a
-binary image vek and paged through, and the saved picture revealed by a
-transition-effect vek, seen at the effect's start, middle and end.
+"""The shipped road's media and objects: a multi-page TIFF dropped from
+outside on a binary image vek and paged through; the saved picture revealed
+by a transition-effect vek, seen at the effect's start, middle and end; the
+screen flow's sample with a timer changed in its condition dialog, run; a
+text document inserted as an object and opened with the user's association.
 
 A module of shipped.py: steps(r, s) gives its steps."""
 import os
@@ -13,17 +15,24 @@ from road import Failed, Image, check, poll, run_bytes, shipped_button
 
 # The pages of the TIFF, one colour each.
 PAGES = ((255, 0, 0), (0, 255, 0), (0, 0, 255))
-# The binary image vek, clear of the palette.
-IMG = (400, 300, 640, 480)
+# The binary image vek, below where the file dialog opens.
+IMG = (300, 600, 540, 740)
 # The drag source's window, in a corner no window of the product covers.
 SOURCE = (1180, 940)
 # The OLE Object vek.
 OBJ = (300, 250, 600, 450)
+# The sample's first condition, between its first and second screen.
+COND = (201, 210)
+# The colours of the sample's three screens, and where each shows.
+SCREENS = ((200, 60, 40), (60, 160, 70), (90, 60, 180))
+SHOWN = (40, 440, 300, 20)
 # Where the property window is moved to, clear of the veks.
 PROPS = (760, 600)
-# The transition-effect vek, of the picture's size, and the effect: wipes in a
-# hundred bands from the left, the slowest speed.
-FX = (300, 250, 540, 430)
+# The transition-effect vek, where the picture lies, and the effect: wipes in
+# a hundred bands from the left, the slowest speed.
+FX = IMG
+# The picture revealed and the one it replaces: the first and second page.
+NEW, OLD = PAGES[0], PAGES[1]
 WIPE = 65
 SLOWEST = 10
 
@@ -127,17 +136,22 @@ def steps(r, s):
             change(p, 2, 'Change Number', str(page))
             img = r.shot('page-%d' % page)
             check(share(img, inside(IMG), PAGES[page - 1]) > 0.9, 'the image vek does not show page %d' % page)
-        # Saved, it is the picture the effect reveals.
-        r.select(IMG[0], IMG[1])
-        r.menu('f', 'e')
-        r.file_dialog('Save Vek As', os.path.join(r.files, 'picture.vek'), 0)
-        check(os.path.getsize(os.path.join(r.files, 'picture.vek')) > 1000, 'no picture.vek written')
+        # Saved at the first page, it is the picture the effect reveals; at
+        # the second, the one it replaces.
+        for page, name in ((1, 'picture.vek'), (2, 'before.vek')):
+            if page != 1:
+                change(p, 2, 'Change Number', str(page))
+            r.select(IMG[0], IMG[1])
+            r.menu('f', 'e')
+            r.file_dialog('Save Vek As', os.path.join(r.files, name), 0)
+            check(os.path.getsize(os.path.join(r.files, name)) > 1000, 'no %s written' % name)
         deselect()
 
     def effect():
-        """A transition-effect vek set to reveal the saved picture, saved and opened again: screenshots at the effect's start, middle and end show the old picture, both, and the new."""
-        picture = os.path.join(r.files, 'picture.vek')
-        check(os.path.exists(picture), 'no saved picture to reveal')
+        """A transition-effect vek from the palette set to reveal the saved first page, saved and opened over the second page: screenshots at the effect's start, middle and end show the old picture, both, and the new."""
+        picture, before = (os.path.join(r.files, n) for n in ('picture.vek', 'before.vek'))
+        check(os.path.exists(picture) and os.path.exists(before), 'no saved pictures to reveal')
+        saved = os.path.join(r.files, 'effect.vek')
         r.restart()
         r.make(shipped_button('Transition Effect'), FX)
         deselect()
@@ -147,18 +161,18 @@ def steps(r, s):
         # The name in the system's form, as the product's dialogs give names.
         change(p, 1, 'Change String', picture.replace('/', '\\'))
         change(p, 3, 'Change Number', str(SLOWEST))
-        deselect()
-        # The empty vek as it is drawn: the old picture.
-        empty = r.shot('effect-vek')
-        old = empty.crop(*inside(FX))
         r.select(FX[0], FX[1])
-        saved = os.path.join(r.files, 'effect.vek')
         r.menu('f', 'e')
         r.file_dialog('Save Vek As', saved, 0)
-        # A fresh desk: the vek opened plays its effect once it shows. The
-        # screen is taken over and over from the moment the name is given.
+        # A fresh desk with the second page where the vek lies: the old
+        # picture. The vek opened over it plays its effect once it shows; the
+        # screen is taken over and over, by three takers at once, from the
+        # moment the name is given until the revealed picture shows.
         r.exit()
         r.start_zo()
+        r.menu('f', 'k')
+        r.file_dialog('Open Vek', before)
+        poll('the old picture', lambda: share(r.shot('old-picture'), inside(FX), OLD) == 1.0)
         r.menu('f', 'k')
         d = r.wait_window('^Open Vek$')
         r.settle(0.5)
@@ -166,49 +180,60 @@ def steps(r, s):
         r.click(x + w // 2, y + h - 51)   # the file name field
         r.x('xdotool', 'key', 'ctrl+a')
         r.type(saved)
-        frames = []
+        grabbed = []
         stop = threading.Event()
 
         def grab():
             while not stop.is_set():
-                frames.append(run_bytes('import', '-window', 'root', '-depth', '8', 'ppm:-', timeout=30, env=r.env))
+                at = time.monotonic()
+                grabbed.append((at, run_bytes('import', '-window', 'root', '-depth', '8', 'ppm:-', timeout=30,
+                                              env=r.env)))
 
-        watcher = threading.Thread(target=grab)
-        watcher.start()
+        takers = [threading.Thread(target=grab) for _ in range(3)]
+        for taker in takers:
+            taker.start()
         try:
             r.x('xdotool', 'key', 'Return')
             r.wait_gone('^Open Vek$')
-            poll('the picture revealed', lambda: len(frames) > 2 and share(Image(ppm=frames[-2]), inside(FX), PAGES[0])
-                 > 0.9, timeout=30)
+            poll('the picture revealed', lambda: len(grabbed) > 3 and share(Image(ppm=max(grabbed)[1]), inside(FX),
+                                                                             NEW) == 1.0, timeout=30)
         finally:
             stop.set()
-            watcher.join()
-        # Each frame: the old picture, the new one, or the new one from the
-        # left and the old on the right of the band last wiped.
+            for taker in takers:
+                taker.join()
+        frames = [Image(ppm=ppm) for _, ppm in sorted(grabbed)]
+        # Each frame's share of the old and the new picture in the vek; in a
+        # frame of the wipe the new lies left of the band last wiped and the
+        # old right of it.
         x0, y0, fw, fh = inside(FX)
         seen = []
-        for n, ppm in enumerate(frames):
-            img = Image(ppm=ppm)
-            img.save(os.path.join(r.out, 'effect-frame-%02d.png' % n))
-            if img.crop(x0, y0, fw, fh) == old:
-                seen.append('old')
-                continue
-            red = [img.at(xx, y0 + fh // 2) == PAGES[0] for xx in range(x0, x0 + fw)]
-            left = red.index(False) if False in red else fw
-            if left == fw and share(img, (x0, y0, fw, fh), PAGES[0]) == 1.0:
-                seen.append('new')
-            elif 0 < left < fw and all(red[:left]) and share(img, (x0, y0, left, fh), PAGES[0]) == 1.0 and \
-                    img.crop(x0 + left + 4, y0, fw - left - 4, fh) == empty.crop(x0 + left + 4, y0, fw - left - 4, fh):
-                seen.append('mixed')
-            else:
-                seen.append('other')
-        open(os.path.join(r.out, 'effect-frames.txt'), 'w').write(' '.join(seen) + '\n')
-        check('old' in seen, 'no frame shows the old picture at the start: %s' % seen)
-        check('mixed' in seen, 'no frame shows the old and the new picture together: %s' % seen)
-        check(seen[-1] == 'new', 'the end of the effect does not show the new picture: %s' % seen)
-        first = seen.index('old')
-        check(seen.index('mixed') > first and seen.index('new') > seen.index('mixed'),
-              'the frames are not in the order old, mixed, new: %s' % seen)
+        for n, img in enumerate(frames):
+            new, old = share(img, (x0, y0, fw, fh), NEW), share(img, (x0, y0, fw, fh), OLD)
+            if new + old < 1.0 and not seen:
+                continue    # the file dialog, closing, still over the vek
+            if new + old < 1.0:
+                img.save(os.path.join(r.out, 'effect-frame-%02d.png' % n))
+            check(new + old == 1.0, 'frame %d of the effect shows neither picture in the vek' % n)
+            row = [img.at(xx, y0 + fh // 2) == NEW for xx in range(x0, x0 + fw)]
+            left = row.index(False) if False in row else fw
+            wiped = share(img, (x0, y0, left, fh), NEW) == 1.0 if left else True
+            check(wiped and (left == fw or share(img, (x0 + left, y0, fw - left, fh), OLD) == 1.0),
+                  'frame %d of the effect shows the pictures mixed other than by the wipe' % n)
+            seen.append(new)
+        open(os.path.join(r.out, 'effect-frames.txt'), 'w').write(' '.join('%.2f' % v for v in seen) + '\n')
+        shown = seen
+        # The start, the middle and the end kept with the screenshots.
+        middle = min(range(len(seen)), key=lambda n: abs(seen[n] - 0.5))
+        skipped = len(frames) - len(seen)
+        for label, n in (('start', 0), ('middle', middle), ('end', len(seen) - 1)):
+            frames[skipped + n].save(os.path.join(r.out, 'effect-%s.png' % label))
+        check(shown and shown[0] <= 0.25, 'the effect does not start from the old picture: %s' % seen)
+        check(any(0.25 < v < 0.75 for v in shown), 'no frame shows the old and the new picture halfway: %s' % seen)
+        check(shown[-1] == 1.0, 'the end of the effect does not show the new picture: %s' % seen)
+        # The takers' frames are ordered by when each began, a little apart
+        # from when the screen was read.
+        check(all(v >= max(shown[:n + 1]) - 0.1 for n, v in enumerate(shown)),
+              'the new picture does not grow from frame to frame: %s' % seen)
 
     def embedded():
         """A text document inserted as an object in an OLE Object vek from the palette (Create from File), then opened with a double click: the stand-in application set as the user's association for text documents is given the document."""
@@ -269,4 +294,57 @@ def steps(r, s):
         r.shot('opened')
         check(not r.dialogs(), 'a box is open after opening the object: %s' % r.dialogs())
 
-    return [('tiff', tiff), ('effect', effect), ('object', embedded)]
+    def flow():
+        """The screen flow's sample, three screens joined by timer conditions of two seconds, the first condition set to one second in its dialog; operational mode runs the flow: the first screen, after the timer the second in its place, then the last."""
+        r.restart()
+        r.menu('f', 'w')
+        d = r.wait_window('^New vek$')
+        r.focus_dialog(d[0])
+        # Screen Flow is the seventh in the alphabetical list.
+        r.x('xdotool', 'key', *(['Down'] * 6))
+        _, _, dx, dy, dw, dh = d
+        r.click(dx + 29, dy + 293)   # Target: Sample
+        r.shot('new-flow-sample')
+        r.x('xdotool', 'key', 'Return')
+        r.wait_gone('^New vek$')
+        r.settle(1)
+        img = r.shot('flow-sample')
+        r.x('xdotool', 'mousemove', str(COND[0]), str(COND[1]), 'click', '--repeat', '2', '--delay', '60', '1')
+        d = r.wait_window('^Transition Condition$')
+        r.focus_dialog(d[0])
+        img = r.shot('condition')
+        _, _, cx, cy, cw, ch = d
+        # The timer's seconds, 2 in the sample, made 1.
+        r.click(cx + 370, cy + 275)
+        r.x('xdotool', 'key', 'ctrl+a')
+        r.type('1')
+        r.shot('condition-changed')
+        r.x('xdotool', 'key', 'Return')
+        r.wait_gone('^Transition Condition$')
+        check(not r.dialogs(), 'a box is open after the condition: %s' % r.dialogs())
+        # Operational mode runs the flow: each screen's composition shows in
+        # turn where the sample placed it; when each was first seen is noted.
+        seen = {}
+        r.keys('ctrl+m')
+        started = time.monotonic()
+        while len(seen) < len(SCREENS) and time.monotonic() < started + 20:
+            img = r.shot('flow-run')
+            now = time.monotonic()
+            shown = [n for n, c in enumerate(SCREENS) if share(img, SHOWN, c) > 0.5]
+            check(len(shown) <= 1, 'two screens of the flow show at once')
+            for n in shown:
+                if n not in seen:
+                    check(n == len(seen), 'screen %d of the flow shows before screen %d' % (n + 1, len(seen) + 1))
+                    seen[n] = now
+        check(0 in seen, 'the flow does not show its first screen')
+        check(1 in seen, 'the second screen does not show after the timer')
+        check(2 in seen, 'the last screen does not show after its timer')
+        first, second = seen[1] - seen[0], seen[2] - seen[1]
+        # The changed timer of one second, then the sample's two seconds.
+        check(0.5 < first < second, 'the screens lasted %.1f s and %.1f s, not one and then two' % (first, second))
+        open(os.path.join(r.out, 'flow-times.txt'), 'w').write('%.2f %.2f\n' % (first, second))
+        # Back in design mode, the flow shows its screens and conditions again.
+        r.keys('ctrl+m')
+        r.settle(0.5)
+
+    return [('tiff', tiff), ('effect', effect), ('flow', flow), ('object', embedded)]
