@@ -10,8 +10,7 @@ import subprocess
 import threading
 import time
 
-import road
-from road import Failed, Image, check, poll, run_bytes, shipped_button
+from road import Image, check, poll, run_bytes, shipped_button
 
 # The pages of the TIFF, one colour each.
 PAGES = ((255, 0, 0), (0, 255, 0), (0, 0, 255))
