@@ -174,7 +174,7 @@ def steps(r, s):
         poll('the old picture', lambda: share(r.shot('old-picture'), inside(FX), OLD) == 1.0)
         r.menu('f', 'k')
         d = r.wait_window('^Open Vek$')
-        r.settle(0.5)
+        r.focus_dialog(d[0])
         _, _, x, y, w, h = d
         r.click(x + w // 2, y + h - 51)   # the file name field
         r.x('xdotool', 'key', 'ctrl+a')
