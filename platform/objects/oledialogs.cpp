@@ -45,7 +45,11 @@ void OleInsertDialog::build() {
     classList_->addItem(c.name);
   }
   if (classList_->count()) classList_->setCurrentRow(0);
-  right->addWidget(new QLabel(QStringLiteral("Object &Type:"), this));
+  // The labels' mnemonics lead to their fields; without a buddy the
+  // ampersand would show.
+  auto *typeLabel = new QLabel(QStringLiteral("Object &Type:"), this);
+  typeLabel->setBuddy(classList_);
+  right->addWidget(typeLabel);
   right->addWidget(classList_);
   auto *fileRow = new QHBoxLayout;
   fileEdit_ = new QLineEdit(toQString(fileName_), this);
@@ -53,7 +57,9 @@ void OleInsertDialog::build() {
   browse_ = new QPushButton(QStringLiteral("&Browse..."), this);
   fileRow->addWidget(fileEdit_);
   fileRow->addWidget(browse_);
-  right->addWidget(new QLabel(QStringLiteral("Fi&le:"), this));
+  auto *fileLabel = new QLabel(QStringLiteral("Fi&le:"), this);
+  fileLabel->setBuddy(fileEdit_);
+  right->addWidget(fileLabel);
   right->addLayout(fileRow);
   link_ = new QCheckBox(QStringLiteral("&Link"), this);
   link_->setChecked(flags_ & kCheckLink);
@@ -134,9 +140,11 @@ void OlePasteSpecialDialog::build() {
   choices->addStretch();
   top->addLayout(choices);
   auto *right = new QVBoxLayout;
-  right->addWidget(new QLabel(QStringLiteral("&As:"), this));
+  auto *asLabel = new QLabel(QStringLiteral("&As:"), this);
   auto *list = new QListWidget(this);
   list->setObjectName(QStringLiteral("Formats"));
+  asLabel->setBuddy(list);
+  right->addWidget(asLabel);
   right->addWidget(list);
   top->addLayout(right);
   layout->addLayout(top);

@@ -51,7 +51,7 @@ PROGRAM = 'slot Dictionary data;'
 # module gives steps(r, s), a list of (name, function); its first step starts
 # on a desk of its own with r.restart(), and its last leaves the product
 # running.
-MORE = ['shipped_apps', 'shipped_scripts']
+MORE = ['shipped_apps', 'shipped_media', 'shipped_scripts']
 
 
 class Shipped(road.Road):
@@ -93,7 +93,8 @@ class Shipped(road.Road):
         shown at first is that of the file the composition came from); the name
         is typed into its field after a click on it, once the dialog has settled."""
         d = self.wait_window('^' + re.escape(title) + '$')
-        self.settle(0.5)
+        # Keys typed before the dialog has the focus go astray.
+        self.focus_dialog(d[0])
         _, _, x, y, w, h = d
         if type_index is not None:
             self.click(x + w // 2, y + h - 24)
