@@ -503,7 +503,8 @@ void CDocDlg::OnOK() {
   stop_ = 0;
   position_->clear(), total_->clear(), status_->clear();
   bar_->setValue(0);
-  repaint();
+  // The window shows the run at the generation's first serving of its
+  // messages: a run shorter than that is not painted.
   const int result = GenerateDocument(this, env_, veks_);
   OnAbort();
   RestorePageControls();

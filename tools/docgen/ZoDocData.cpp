@@ -26,17 +26,14 @@ bool DocIsIcon(ZoSimpleVek *vek) {
 
 static ZoSimpleVek *standsFor(ZoSimpleVek *icon) { return static_cast<ZoIconVek *>(icon)->get_vek(); }
 
-DocDataNode *ZoDocData::append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner) {
-  DocDataNode *node = cursor_;
-  node->vek = vek;
-  node->number = ++count_;
-  node->relation = relation;
-  node->owner = owner;
-  node->next = new DocDataNode;
-  cursor_ = node->next;
-  index_.push_back(node);
-  numbers_.emplace(vek, node->number);
-  return node;
+void ZoDocData::append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner) {
+  DocDataNode node;
+  node.vek = vek;
+  node.number = ++count_;
+  node.relation = relation;
+  node.owner = owner;
+  nodes_.push_back(node);
+  numbers_.emplace(vek, node.number);
 }
 
 void ZoDocData::addDescendants(ZoSimpleVek *p) {
@@ -56,8 +53,8 @@ void ZoDocData::addDescendants(ZoSimpleVek *p) {
 }
 
 ZoDocData::ZoDocData(ZoVekList *veks, int options, int *count) : options_(options) {
-  head_ = cursor_ = new DocDataNode;
   const unsigned listed = veks ? veks->length() : 0;
+  numbers_.reserve(listed);
   for (unsigned i = 0; i < listed; ++i) {
     ZoSimpleVek *v = veks->at(static_cast<int>(i));
     if (!v || numbers_.count(v)) continue;
@@ -91,22 +88,41 @@ ZoDocData::ZoDocData(ZoVekList *veks, int options, int *count) : options_(option
   if (count) *count = count_;
 }
 
-ZoDocData::~ZoDocData() {
-  while (head_) {
-    DocDataNode *next = head_->next;
-    head_->next = nullptr;
-    delete head_;
-    head_ = next;
-  }
-}
+ZoDocData::~ZoDocData() = default;
 
 ZoSimpleVek *ZoDocData::VekADD(int n) {
-  if (n == lastNumber_) return lastVek_;
-  lastNumber_ = n;
   // A number below 1 takes no step: the first vek.
-  if (n < 1) lastVek_ = index_.empty() ? nullptr : index_[0]->vek;
-  else lastVek_ = n <= count_ ? index_[static_cast<std::size_t>(n - 1)]->vek : nullptr;
-  return lastVek_;
+  if (n < 1) return nodes_.empty() ? nullptr : nodes_[0].vek;
+  return n <= count_ ? nodes_[static_cast<std::size_t>(n - 1)].vek : nullptr;
+}
+
+const ZoDocData::Facts *ZoDocData::facts(int n) {
+  if (nodes_.empty() || n > count_) return nullptr;
+  if (facts_.empty()) facts_.resize(nodes_.size());
+  const std::size_t i = n < 1 ? 0 : static_cast<std::size_t>(n - 1);
+  Facts &f = facts_[i];
+  if (f.read) return &f;
+  ZoSimpleVek *v = nodes_[i].vek;
+  f.read = true;
+  f.ownName = v->get_own_name();
+  if (const char *name = v->get_vek_name()) {
+    auto it = vekNames_.find(std::string_view(name));
+    if (it == vekNames_.end()) it = vekNames_.emplace(name).first;
+    f.vekName = it->c_str();
+  }
+  f.output = v->get_output();
+  f.id = v->GetCreateVekID();
+  // One more than the parent's when the parent is collected too.
+  ZoSimpleVek *p = v->get_parent();
+  const int pn = p ? VekID(p) : -1;
+  f.level = pn == -1 ? 1 : 1 + facts(pn)->level;
+  ZoVekView *view = viewOf(v);
+  if (NxRectangle *r = view ? view->GetRegion() : nullptr) {
+    f.regionFound = true;
+    f.x = r->X(), f.y = r->Y();
+    f.w = static_cast<int>(r->Width()), f.h = static_cast<int>(r->Height());
+  }
+  return &f;
 }
 
 int ZoDocData::VekID(ZoSimpleVek *vek) {
@@ -115,8 +131,8 @@ int ZoDocData::VekID(ZoSimpleVek *vek) {
 }
 
 unsigned long ZoDocData::VekRealID(int n) {
-  ZoSimpleVek *v = VekADD(n);
-  return v ? v->GetCreateVekID() : 0;
+  const Facts *f = facts(n);
+  return f ? f->id : 0;
 }
 
 int ZoDocData::Vek_PasteNum(ZoSimpleVek *vek) {
@@ -134,8 +150,8 @@ int ZoDocData::Vek_RerateNum(ZoSimpleVek *vek) {
   if (!vek) return 0;
   auto related = [this](ZoSimpleVek *owner) {
     int k = 0;
-    for (DocDataNode *d : index_)
-      if (d->relation != 0 && d->owner == owner) ++k;
+    for (const DocDataNode &d : nodes_)
+      if (d.relation != 0 && d.owner == owner) ++k;
     return k;
   };
   int total = Vek_PasteNum(vek) + related(vek);
@@ -158,19 +174,16 @@ const char *ZoDocData::Class_Name(int n) {
   return v ? v->get_class_name() : nullptr;
 }
 const char *ZoDocData::Instance_Name(int n) {
-  ZoSimpleVek *v = VekADD(n);
-  return v ? v->get_vek_name() : nullptr;
+  const Facts *f = facts(n);
+  return f ? f->vekName : nullptr;
 }
 const char *ZoDocData::Vek_Name(int n) {
-  ZoSimpleVek *v = VekADD(n);
-  return v ? v->get_own_name() : nullptr;
+  const Facts *f = facts(n);
+  return f ? f->ownName : nullptr;
 }
 int ZoDocData::Paste_Level(int n) {
-  ZoSimpleVek *v = VekADD(n);
-  if (!v) return -1;
-  int level = 1;
-  for (ZoSimpleVek *p = v->get_parent(); p && VekID(p) != -1; p = p->get_parent()) ++level;
-  return level;
+  const Facts *f = facts(n);
+  return f ? f->level : -1;
 }
 const char *ZoDocData::Memo(int n) {
   ZoSimpleVek *v = VekADD(n);
@@ -206,8 +219,8 @@ void *ZoDocData::Slot_ZoValue(int n, int i) {
   return s ? s->get_value() : nullptr;
 }
 ZoSlot *ZoDocData::Output_Slot(int n) {
-  ZoSimpleVek *v = VekADD(n);
-  return v ? v->get_output() : nullptr;
+  const Facts *f = facts(n);
+  return f ? f->output : nullptr;
 }
 const char *ZoDocData::Output_Slot_Name(int n) {
   ZoSlot *s = Output_Slot(n);
@@ -266,43 +279,21 @@ char ZoDocData::Iconified(int n) {
   ZoSimpleVek *v = VekADD(n);
   return v ? v->isIconified() : 0;
 }
-bool ZoDocData::region(int n, int *x, int *y, int *w, int *h) {
-  if (n != regionNumber_ || n == 0) {
-    regionNumber_ = n;
-    ZoVekView *view = viewOf(VekADD(n));
-    NxRectangle *r = view ? view->GetRegion() : nullptr;
-    regionFound_ = r != nullptr;
-    if (r) {
-      regionX_ = r->X(), regionY_ = r->Y();
-      regionW_ = static_cast<int>(r->Width()), regionH_ = static_cast<int>(r->Height());
-    }
-  }
-  if (!regionFound_) {
-    *x = *y = 0, *w = *h = -1;
-    return false;
-  }
-  *x = regionX_, *y = regionY_, *w = regionW_, *h = regionH_;
-  return true;
-}
 int ZoDocData::Position_X(int n) {
-  int x, y, w, h;
-  region(n, &x, &y, &w, &h);
-  return x;
+  const Facts *f = facts(n);
+  return f && f->regionFound ? f->x : 0;
 }
 int ZoDocData::Position_Y(int n) {
-  int x, y, w, h;
-  region(n, &x, &y, &w, &h);
-  return y;
+  const Facts *f = facts(n);
+  return f && f->regionFound ? f->y : 0;
 }
 int ZoDocData::Size_W(int n) {
-  int x, y, w, h;
-  region(n, &x, &y, &w, &h);
-  return w;
+  const Facts *f = facts(n);
+  return f && f->regionFound ? f->w : -1;
 }
 int ZoDocData::Size_H(int n) {
-  int x, y, w, h;
-  region(n, &x, &y, &w, &h);
-  return h;
+  const Facts *f = facts(n);
+  return f && f->regionFound ? f->h : -1;
 }
 char ZoDocData::Have_Icon(int n) {
   ZoSimpleVek *v = VekADD(n);

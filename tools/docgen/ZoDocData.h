@@ -3,7 +3,9 @@
 // forms read about each of them.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class ZoSimpleVek;
@@ -24,7 +26,6 @@ struct DocViewFacts {
 };
 
 struct DocDataNode {
-  DocDataNode *next = nullptr;
   ZoSimpleVek *vek = nullptr;
   int number = 0;
   int relation = 0;  // 0 list, descendant or paste; 1 line; 2 shared copy; 3 icon
@@ -133,27 +134,39 @@ class ZoDocData {
     ZoSimpleVek *kindSide;  // child side for kind and propagation
     int kind;               // which row of the list rule made it
   };
-  DocDataNode *append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner);
+  // What the list rows and the label lines read about a vek, read from
+  // the kernel's objects once for both passes of a run.
+  struct Facts {
+    bool read = false;
+    bool regionFound = false;
+    int level = 0;
+    int x = 0, y = 0, w = -1, h = -1;
+    const char *ownName = nullptr, *vekName = nullptr;
+    ZoSlot *output = nullptr;
+    unsigned long id = 0;
+  };
+  const Facts *facts(int n);
+  void append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner);
   void addDescendants(ZoSimpleVek *p);
   const std::vector<Entry> *connections(int n);
   static int Channel(ZoSimpleVek *v, bool fore, int which);
   const char *howOf(ZoSimpleVek *v, const Entry &e);
 
   int count_ = 0;
-  DocDataNode *head_ = nullptr, *cursor_ = nullptr;
-  int lastNumber_ = 0;
-  ZoSimpleVek *lastVek_ = nullptr;
   int options_ = 0;
-  // The view region of the vek last asked about, for its four accessors.
-  bool region(int n, int *x, int *y, int *w, int *h);
-  int regionNumber_ = 0;
-  bool regionFound_ = false;
-  int regionX_ = 0, regionY_ = 0, regionW_ = -1, regionH_ = -1;
   int connNumber_ = 0;
   int toCount_ = 0;
   std::vector<Entry> conn_;
-  std::vector<DocDataNode *> index_;  // nodes by number - 1
+  std::vector<DocDataNode> nodes_;  // by number - 1
+  std::vector<Facts> facts_;        // by number - 1, read on first use
   std::unordered_map<ZoSimpleVek *, int> numbers_;  // first number of each vek
+  // The class texts the facts point at: the kernel answers them in one
+  // buffer that its next message lookup replaces.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_set<std::string, TextHash, std::equal_to<>> vekNames_;
 };
 
 bool DocIsIcon(ZoSimpleVek *vek);
