@@ -35,7 +35,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <strings.h>
 
@@ -394,22 +393,35 @@ int CDocDlg::SettingsToDialog() {
 
 void CDocDlg::SetProgressTotal(int n) {
   progressTotal_ = n;
-  total_->setText(QString::number(n));
-  bar_->setRange(0, 100);
+  if (!deferProgress_) ShowProgress();
 }
 void CDocDlg::SetProgressPosition(int n) {
   progressPosition_ = n;
-  // The fields follow at the pace a person can read them, and at the end.
-  using clock = std::chrono::steady_clock;
-  static clock::time_point shown;
-  if (n != 0 && n != progressTotal_ && n % 16) return;
-  const clock::time_point now = clock::now();
-  if (n != 0 && n != progressTotal_ && now - shown < std::chrono::milliseconds(20)) return;
-  shown = now;
-  position_->setText(QString::number(n));
-  bar_->setValue(progressTotal_ ? static_cast<int>(static_cast<long long>(n) * 100 / progressTotal_) : 0);
+  if (!deferProgress_) ShowProgress();
 }
-void CDocDlg::SetProgressText(const char *text) { status_->setText(pf::toQString(text ? text : "")); }
+void CDocDlg::SetProgressText(const char *text) {
+  progressText_ = text ? text : "";
+  progressTextDue_ = true;
+  if (!deferProgress_) ShowProgress();
+}
+void CDocDlg::ShowProgress() {
+  // The bar repaints itself at once when its value changes: set only when
+  // the window is served anyway.
+  if (shownTotal_ != progressTotal_) {
+    shownTotal_ = progressTotal_;
+    total_->setText(QString::number(progressTotal_));
+    bar_->setRange(0, 100);
+  }
+  if (shownPosition_ != progressPosition_) {
+    shownPosition_ = progressPosition_;
+    position_->setText(QString::number(progressPosition_));
+    bar_->setValue(progressTotal_ ? static_cast<int>(static_cast<long long>(progressPosition_) * 100 / progressTotal_) : 0);
+  }
+  if (progressTextDue_) {
+    progressTextDue_ = false;
+    status_->setText(pf::toQString(progressText_));
+  }
+}
 
 void CDocDlg::setRunning(bool running) {
   abort_->setEnabled(running);
@@ -503,9 +515,16 @@ void CDocDlg::OnOK() {
   stop_ = 0;
   position_->clear(), total_->clear(), status_->clear();
   bar_->setValue(0);
+  shownPosition_ = shownTotal_ = -1;
+  progressPosition_ = progressTotal_ = 0;
+  progressTextDue_ = false;
   // The window shows the run at the generation's first serving of its
   // messages: a run shorter than that is not painted.
+  deferProgress_ = true;
   const int result = GenerateDocument(this, env_, veks_);
+  deferProgress_ = false;
+  // Where a run that did not end well stopped.
+  if (result != 157) ShowProgress();
   OnAbort();
   RestorePageControls();
   if (result == 157) {

@@ -133,9 +133,12 @@ class CDocDlg : public QDialog {
   bool Create();
   bool ModalHeld() const { return modalHeld_; }
 
+  // During a run the progress is kept and shown by ShowProgress, which the
+  // run calls when it serves the window's messages; outside a run at once.
   void SetProgressTotal(int n);
   void SetProgressPosition(int n);
   void SetProgressText(const char *text);
+  void ShowProgress();
   int IsStopRequested() const { return stop_; }
 
   int DialogToSettings();
@@ -213,6 +216,11 @@ class CDocDlg : public QDialog {
   // The last right-click: its screen point.
   QPoint menuPoint_;
   int progressPosition_ = 0, progressTotal_ = 0;
+  // What the progress fields show, and whether they are behind the run.
+  int shownPosition_ = -1, shownTotal_ = -1;
+  std::string progressText_;
+  bool progressTextDue_ = false;
+  bool deferProgress_ = false;
   int stop_ = 1;
   int settingsSaved_ = 0;
   bool modalHeld_ = false;

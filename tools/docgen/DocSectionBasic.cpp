@@ -110,11 +110,11 @@ int ZoDocForm::WriteBasicInfo(int n) {
 
 int ZoDocForm::WriteLabelItem(int n) {
   if (!on(kBasicLabel)) return 157;
-  const char *name = orEmpty(info_->Vek_Name(n)), *cls = orEmpty(info_->Instance_Name(n));
+  const std::string_view name = info_->Vek_Name_Text(n), cls = info_->Instance_Name_Text(n);
   std::string &line = line_;
   line = DocLabelText(DocLabel::LabelItem);
   line += name;
-  if (std::strcmp(cls, name) != 0) {
+  if (cls != name) {
     line += '(';
     line += cls;
     line += ')';

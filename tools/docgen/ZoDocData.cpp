@@ -105,10 +105,12 @@ const ZoDocData::Facts *ZoDocData::facts(int n) {
   ZoSimpleVek *v = nodes_[i].vek;
   f.read = true;
   f.ownName = v->get_own_name();
+  f.ownLength = f.ownName ? std::strlen(f.ownName) : 0;
   if (const char *name = v->get_vek_name()) {
     auto it = vekNames_.find(std::string_view(name));
     if (it == vekNames_.end()) it = vekNames_.emplace(name).first;
     f.vekName = it->c_str();
+    f.vekLength = it->size();
   }
   f.output = v->get_output();
   f.id = v->GetCreateVekID();
@@ -180,6 +182,14 @@ const char *ZoDocData::Instance_Name(int n) {
 const char *ZoDocData::Vek_Name(int n) {
   const Facts *f = facts(n);
   return f ? f->ownName : nullptr;
+}
+std::string_view ZoDocData::Vek_Name_Text(int n) {
+  const Facts *f = facts(n);
+  return f && f->ownName ? std::string_view(f->ownName, f->ownLength) : std::string_view();
+}
+std::string_view ZoDocData::Instance_Name_Text(int n) {
+  const Facts *f = facts(n);
+  return f && f->vekName ? std::string_view(f->vekName, f->vekLength) : std::string_view();
 }
 int ZoDocData::Paste_Level(int n) {
   const Facts *f = facts(n);

@@ -51,6 +51,9 @@ class ZoDocData {
   const char *Class_Name(int n);
   const char *Instance_Name(int n);
   const char *Vek_Name(int n);
+  // The same texts with their lengths, measured once (empty for none).
+  std::string_view Vek_Name_Text(int n);
+  std::string_view Instance_Name_Text(int n);
   int Paste_Level(int n);
   const char *Memo(int n);
   const char *File(int n);
@@ -142,6 +145,7 @@ class ZoDocData {
     int level = 0;
     int x = 0, y = 0, w = -1, h = -1;
     const char *ownName = nullptr, *vekName = nullptr;
+    std::size_t ownLength = 0, vekLength = 0;
     ZoSlot *output = nullptr;
     unsigned long id = 0;
   };

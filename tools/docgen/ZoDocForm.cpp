@@ -379,11 +379,12 @@ int ZoDocForm::QueueLinePiece(const char *text, std::size_t length, bool first) 
 
 std::size_t ZoDocForm::FindBreak(const char *text, unsigned columns, int stop) {
   if (!columns || !text) return 0;
+  const bool japanese = pf::isJapanese();
   std::size_t i = 0;
   unsigned column = 0;
   while (text[i] && column < columns) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (lead(c) && text[i + 1]) {
+    if (japanese && pf::isJapaneseLeadByte(c) && text[i + 1]) {
       if (column + 1 >= columns) break;
       column += 2, i += 2;
       continue;
@@ -413,12 +414,13 @@ std::string ZoDocForm::CleanText(const char *text, int mode) {
 
 void ZoDocForm::CleanTextInto(std::string &out, const char *text, std::size_t length, int mode) {
   if (!text) return;
+  const bool japanese = pf::isJapanese();
   unsigned column = 0;
   const char *end = text + length;
   for (const char *p = text; p < end && *p; ++p) {
     const auto c = static_cast<unsigned char>(*p);
     const char next = p + 1 < end ? p[1] : 0;
-    if (lead(c) && next) {
+    if (japanese && pf::isJapaneseLeadByte(c) && next) {
       out += p[0], out += p[1];
       ++p, column += 2;
       continue;
@@ -549,7 +551,7 @@ int ZoDocFormList::WriteVek(int n) {
   }
   std::string &row = line_;
   row.assign(static_cast<std::size_t>(level - 1) * 2, ' ');
-  if (const char *name = info_->Vek_Name(n)) row += name;
+  row += info_->Vek_Name_Text(n);
   row.resize(FindBreak(row.c_str(), labelWidth_, 0));
   pos_.clear(), size_.clear();
   appendPair(pos_, info_->Position_X(n), info_->Position_Y(n));

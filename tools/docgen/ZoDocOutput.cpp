@@ -292,6 +292,7 @@ int ZoDocOutput::PollCancel() {
   if (dialog_->IsStopRequested()) return 1;
   if (++polls_ % 16) return 0;
   if (std::chrono::steady_clock::now() < nextPump_) return 0;
+  dialog_->ShowProgress();
   DocPumpMessages();
   nextPump_ = std::chrono::steady_clock::now() + kPumpInterval;
   return dialog_->IsStopRequested() ? 1 : 0;
