@@ -121,7 +121,7 @@ int ZoDocForm::WriteLabelItem(int n) {
   }
   if (current()) appendId(line, info_->VekRealID(n));
   else line += format("[%04d]", n);
-  ZoSimpleVek *target = ZoDocData::Icon_Target(info_->VekADD(n));
+  ZoSimpleVek *target = info_->Is_Icon(n) ? ZoDocData::Icon_Target(info_->VekADD(n)) : nullptr;
   if (target) line += "(" + VekReference(target) + ")";
   return EmitLine(line, 0) ? status_ : 157;
 }

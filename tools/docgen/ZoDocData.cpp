@@ -33,7 +33,59 @@ void ZoDocData::append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner) {
   node.relation = relation;
   node.owner = owner;
   nodes_.push_back(node);
-  numbers_.emplace(vek, node.number);
+  int *slot = numberSlot(vek);
+  if (!*slot) {
+    *slot = node.number;
+    if (++numbered_ * 2 > numbers_.size()) growNumbers();
+  }
+}
+
+namespace {
+std::size_t slotOf(const void *p, std::size_t mask) {
+  auto h = reinterpret_cast<std::uintptr_t>(p);
+  h ^= h >> 17;
+  h *= 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h >> 20) & mask;
+}
+}  // namespace
+
+int *ZoDocData::numberSlot(ZoSimpleVek *vek) {
+  if (numbers_.empty()) numbers_.resize(64);
+  const std::size_t mask = numbers_.size() - 1;
+  for (std::size_t i = slotOf(vek, mask);; i = (i + 1) & mask) {
+    auto &e = numbers_[i];
+    if (e.first == vek || !e.first) {
+      e.first = vek;
+      return &e.second;
+    }
+  }
+}
+
+void ZoDocData::growNumbers() {
+  std::vector<std::pair<ZoSimpleVek *, int>> old(numbers_.size() * 2);
+  old.swap(numbers_);
+  const std::size_t mask = numbers_.size() - 1;
+  for (const auto &e : old)
+    if (e.first && e.second) {
+      std::size_t i = slotOf(e.first, mask);
+      while (numbers_[i].first) i = (i + 1) & mask;
+      numbers_[i] = e;
+    }
+}
+
+const char *ZoDocData::keep(const char *text, std::size_t length) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  if (length + 1 > keptRoom_) {
+    const std::size_t size = std::max(kBlock, length + 1);
+    kept_.push_back(std::make_unique<char[]>(size));
+    keptAt_ = kept_.back().get();
+    keptRoom_ = size;
+  }
+  char *at = keptAt_;
+  std::memcpy(at, text, length);
+  at[length] = 0;
+  keptAt_ += length + 1, keptRoom_ -= length + 1;
+  return at;
 }
 
 void ZoDocData::addDescendants(ZoSimpleVek *p) {
@@ -44,7 +96,7 @@ void ZoDocData::addDescendants(ZoSimpleVek *p) {
     if (!c || !c->get_real_view()) continue;
     append(c, 0, p);
     addDescendants(c);
-    if (DocIsIcon(c) && (options_ & 32))
+    if ((options_ & 32) && DocIsIcon(c))
       if (ZoSimpleVek *w = standsFor(c)) {
         append(w, 0, w);
         if (options_ & 1) addDescendants(w);
@@ -54,13 +106,12 @@ void ZoDocData::addDescendants(ZoSimpleVek *p) {
 
 ZoDocData::ZoDocData(ZoVekList *veks, int options, int *count) : options_(options) {
   const unsigned listed = veks ? veks->length() : 0;
-  numbers_.reserve(listed);
   for (unsigned i = 0; i < listed; ++i) {
     ZoSimpleVek *v = veks->at(static_cast<int>(i));
-    if (!v || numbers_.count(v)) continue;
+    if (!v || VekID(v) != -1) continue;
     append(v, 0, v);
     if (options & 1) addDescendants(v);
-    if (DocIsIcon(v) && (options & 32))
+    if ((options & 32) && DocIsIcon(v))
       if (ZoSimpleVek *w = standsFor(v)) {
         append(w, 0, w);
         if (options & 1) addDescendants(w);
@@ -104,8 +155,13 @@ const ZoDocData::Facts *ZoDocData::facts(int n) {
   if (f.read) return &f;
   ZoSimpleVek *v = nodes_[i].vek;
   f.read = true;
-  f.ownName = v->get_own_name();
-  f.ownLength = f.ownName ? std::strlen(f.ownName) : 0;
+  // The name is kept beside the other names: the second pass reads it
+  // from there rather than from wherever the vek holds it.
+  if (const char *own = v->get_own_name()) {
+    f.ownLength = std::strlen(own);
+    f.ownName = keep(own, f.ownLength);
+  }
+  f.icon = DocIsIcon(v);
   if (const char *name = v->get_vek_name()) {
     auto it = vekNames_.find(std::string_view(name));
     if (it == vekNames_.end()) it = vekNames_.emplace(name).first;
@@ -128,8 +184,13 @@ const ZoDocData::Facts *ZoDocData::facts(int n) {
 }
 
 int ZoDocData::VekID(ZoSimpleVek *vek) {
-  auto it = vek ? numbers_.find(vek) : numbers_.end();
-  return it == numbers_.end() ? -1 : it->second;
+  if (!vek || numbers_.empty()) return -1;
+  const std::size_t mask = numbers_.size() - 1;
+  for (std::size_t i = slotOf(vek, mask);; i = (i + 1) & mask) {
+    const auto &e = numbers_[i];
+    if (e.first == vek) return e.second;
+    if (!e.first) return -1;
+  }
 }
 
 unsigned long ZoDocData::VekRealID(int n) {
@@ -190,6 +251,10 @@ std::string_view ZoDocData::Vek_Name_Text(int n) {
 std::string_view ZoDocData::Instance_Name_Text(int n) {
   const Facts *f = facts(n);
   return f && f->vekName ? std::string_view(f->vekName, f->vekLength) : std::string_view();
+}
+bool ZoDocData::Is_Icon(int n) {
+  const Facts *f = facts(n);
+  return f && f->icon;
 }
 int ZoDocData::Paste_Level(int n) {
   const Facts *f = facts(n);

@@ -2,9 +2,9 @@
 // The veks a document is about, numbered from 1, and the facts the document
 // forms read about each of them.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -103,6 +103,8 @@ class ZoDocData {
   bool View_Facts(int n, int mode, DocViewFacts *f);
   // The vek an icon vek stands for; null for any other vek.
   static ZoSimpleVek *Icon_Target(ZoSimpleVek *vek);
+  // Whether vek n is an icon vek.
+  bool Is_Icon(int n);
   // One protection bit of vek n (1 move .. 1024 parent), or of its icon.
   char Protected(int n, int bit);
   char Icon_Protected(int n, int bit);
@@ -146,9 +148,16 @@ class ZoDocData {
     int x = 0, y = 0, w = -1, h = -1;
     const char *ownName = nullptr, *vekName = nullptr;
     std::size_t ownLength = 0, vekLength = 0;
+    bool icon = false;
     ZoSlot *output = nullptr;
     unsigned long id = 0;
   };
+  // A copy of a text that stays where it is while more are kept.
+  const char *keep(const char *text, std::size_t length);
+  // The first number of a vek: open addressing over a power-of-two table,
+  // a slot per vek without an allocation per vek.
+  int *numberSlot(ZoSimpleVek *vek);
+  void growNumbers();
   const Facts *facts(int n);
   void append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner);
   void addDescendants(ZoSimpleVek *p);
@@ -163,7 +172,11 @@ class ZoDocData {
   std::vector<Entry> conn_;
   std::vector<DocDataNode> nodes_;  // by number - 1
   std::vector<Facts> facts_;        // by number - 1, read on first use
-  std::unordered_map<ZoSimpleVek *, int> numbers_;  // first number of each vek
+  std::vector<std::pair<ZoSimpleVek *, int>> numbers_;  // first number of each vek
+  std::size_t numbered_ = 0;
+  std::vector<std::unique_ptr<char[]>> kept_;  // blocks of the texts kept
+  std::size_t keptRoom_ = 0;                    // free bytes of the last block
+  char *keptAt_ = nullptr;
   // The class texts the facts point at: the kernel answers them in one
   // buffer that its next message lookup replaces.
   struct TextHash {
