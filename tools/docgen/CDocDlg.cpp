@@ -404,6 +404,19 @@ void CDocDlg::SetProgressText(const char *text) {
   progressTextDue_ = true;
   if (!deferProgress_) ShowProgress();
 }
+void CDocDlg::clearProgress() {
+  position_->clear(), total_->clear(), status_->clear();
+  bar_->setValue(0);
+}
+void CDocDlg::ShowRunState() {
+  if (!runStatePending_) return;
+  runStatePending_ = false;
+  runStateShown_ = true;
+  setRunning(true);
+  DisablePageControls();
+  tabs_->setEnabled(false);
+  clearProgress();
+}
 void CDocDlg::ShowProgress() {
   // The bar repaints itself at once when its value changes: set only when
   // the window is served anyway.
@@ -509,24 +522,32 @@ void CDocDlg::OnOK() {
     if (!info.isFile()) return refuse(172, output_);
     if (!DocConfirmBox(this, 159)) return output_->setFocus();
   }
-  setRunning(true);
-  DisablePageControls();
-  tabs_->setEnabled(false);
   stop_ = 0;
-  position_->clear(), total_->clear(), status_->clear();
-  bar_->setValue(0);
   shownPosition_ = shownTotal_ = -1;
   progressPosition_ = progressTotal_ = 0;
   progressTextDue_ = false;
-  // The window shows the run at the generation's first serving of its
-  // messages: a run shorter than that is not painted.
+  // The window takes the run's state (controls disabled, Abort enabled,
+  // fields cleared) when the generation first serves its messages or shows
+  // a box: no input reaches it before, and a run shorter than that is not
+  // painted at all.
+  runStatePending_ = true;
+  runStateShown_ = false;
   deferProgress_ = true;
   const int result = GenerateDocument(this, env_, veks_);
   deferProgress_ = false;
-  // Where a run that did not end well stopped.
-  if (result != 157) ShowProgress();
-  OnAbort();
-  RestorePageControls();
+  runStatePending_ = false;
+  if (result != 157) {
+    // Where a run that did not end well stopped.
+    if (!runStateShown_) clearProgress();
+    ShowProgress();
+  }
+  if (runStateShown_) {
+    OnAbort();
+    RestorePageControls();
+  } else {
+    stop_ = 1;
+    ok_->setFocus();
+  }
   if (result == 157) {
     hide();
     const std::string written = env_->GetFilename();

@@ -139,6 +139,8 @@ class CDocDlg : public QDialog {
   void SetProgressPosition(int n);
   void SetProgressText(const char *text);
   void ShowProgress();
+  // The run's state of the controls, taken once a run serves the window.
+  void ShowRunState();
   int IsStopRequested() const { return stop_; }
 
   int DialogToSettings();
@@ -221,6 +223,8 @@ class CDocDlg : public QDialog {
   std::string progressText_;
   bool progressTextDue_ = false;
   bool deferProgress_ = false;
+  bool runStatePending_ = false, runStateShown_ = false;
+  void clearProgress();
   int stop_ = 1;
   int settingsSaved_ = 0;
   bool modalHeld_ = false;

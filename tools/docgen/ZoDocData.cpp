@@ -110,7 +110,13 @@ ZoDocData::ZoDocData(ZoVekList *veks, int options, int *count) : options_(option
     ZoSimpleVek *v = veks->at(static_cast<int>(i));
     if (!v || VekID(v) != -1) continue;
     append(v, 0, v);
-    if (options & 1) addDescendants(v);
+    const int first = count_;
+    if (options & 1) {
+      addDescendants(v);
+      // Without the veks icons stand for, what was collected below the vek
+      // is what it has pasted on it.
+      if (!(options & 32)) nodes_[static_cast<std::size_t>(first - 1)].pasteNum = count_ - first + 1;
+    }
     if ((options & 32) && DocIsIcon(v))
       if (ZoSimpleVek *w = standsFor(v)) {
         append(w, 0, w);
@@ -162,6 +168,7 @@ const ZoDocData::Facts *ZoDocData::facts(int n) {
     f.ownName = keep(own, f.ownLength);
   }
   f.icon = DocIsIcon(v);
+  f.hasIcon = v->get_icon() != nullptr;
   if (const char *name = v->get_vek_name()) {
     auto it = vekNames_.find(std::string_view(name));
     if (it == vekNames_.end()) it = vekNames_.emplace(name).first;
@@ -200,6 +207,8 @@ unsigned long ZoDocData::VekRealID(int n) {
 
 int ZoDocData::Vek_PasteNum(ZoSimpleVek *vek) {
   if (!vek) return 0;
+  if (const int k = VekID(vek); k > 0 && nodes_[static_cast<std::size_t>(k - 1)].pasteNum)
+    return nodes_[static_cast<std::size_t>(k - 1)].pasteNum;
   int total = 1;
   if (ZoVekList *children = vek->get_children())
     for (unsigned i = 0; i < children->length(); ++i) {
@@ -371,8 +380,8 @@ int ZoDocData::Size_H(int n) {
   return f && f->regionFound ? f->h : -1;
 }
 char ZoDocData::Have_Icon(int n) {
-  ZoSimpleVek *v = VekADD(n);
-  return v && v->get_icon() ? 1 : 0;
+  const Facts *f = facts(n);
+  return f && f->hasIcon ? 1 : 0;
 }
 const char *ZoDocData::Icon_Label(int n) {
   ZoSimpleVek *v = VekADD(n);

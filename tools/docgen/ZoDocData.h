@@ -30,6 +30,7 @@ struct DocDataNode {
   int number = 0;
   int relation = 0;  // 0 list, descendant or paste; 1 line; 2 shared copy; 3 icon
   ZoSimpleVek *owner = nullptr;
+  int pasteNum = 0;  // the vek and its pasted descendants, when counted while collecting
 };
 
 class ZoDocData {
@@ -148,7 +149,7 @@ class ZoDocData {
     int x = 0, y = 0, w = -1, h = -1;
     const char *ownName = nullptr, *vekName = nullptr;
     std::size_t ownLength = 0, vekLength = 0;
-    bool icon = false;
+    bool icon = false, hasIcon = false;
     ZoSlot *output = nullptr;
     unsigned long id = 0;
   };

@@ -79,6 +79,7 @@ int ZoDocOutput::Open(const char *name, int count) {
     }
   } else {
     std::string device, driver, port;
+    if (dialog_) dialog_->ShowRunState();
     if (!DocPrintDialog(owner_, &device, &driver, &port)) return kCancelled;
     pf::DevMode mode;
     if (pf::documentProperties(driver == "PDF" ? "PDF" : device.c_str(), &mode, nullptr) >= 0)
@@ -292,6 +293,7 @@ int ZoDocOutput::PollCancel() {
   if (dialog_->IsStopRequested()) return 1;
   if (++polls_ % 16) return 0;
   if (std::chrono::steady_clock::now() < nextPump_) return 0;
+  dialog_->ShowRunState();
   dialog_->ShowProgress();
   DocPumpMessages();
   nextPump_ = std::chrono::steady_clock::now() + kPumpInterval;

@@ -339,8 +339,8 @@ int RunDocumentForm(ZoDocOutput *out, ZoDocData *info, ZoDocEnv *env, ZoVekList 
     // The roots, each written with its tree.
     std::vector<ZoSimpleVek *> roots;
     for (int k = 1; k <= count; ++k) {
-      ZoSimpleVek *parent = info->Pasted_to_the_Vek_ADD(k);
-      if (parent && info->VekID(parent) != -1) continue;
+      // Level 1: no parent, or one the collection does not hold.
+      if (info->Paste_Level(k) != 1) continue;
       roots.push_back(info->VekADD(k));
     }
     (void)n;
