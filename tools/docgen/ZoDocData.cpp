@@ -106,6 +106,10 @@ void ZoDocData::addDescendants(ZoSimpleVek *p) {
 
 ZoDocData::ZoDocData(ZoVekList *veks, int options, int *count) : options_(options) {
   const unsigned listed = veks ? veks->length() : 0;
+  // Room for the listed veks and some below each, to spare most regrowing.
+  std::size_t room = 64;
+  while (room < 8u * listed) room *= 2;
+  numbers_.resize(room);
   for (unsigned i = 0; i < listed; ++i) {
     ZoSimpleVek *v = veks->at(static_cast<int>(i));
     if (!v || VekID(v) != -1) continue;

@@ -24,19 +24,23 @@ void padTo(std::string &s, std::size_t column) {
 // characters, a minus sign only for negatives. Made by hand: it is written
 // twice for every vek of a list.
 void appendPair(std::string &s, int a, int b) {
-  auto field = [&s](int v) {
+  // Each field is at most 11 characters: the pair fits in one buffer.
+  char out[32];
+  char *o = out;
+  auto field = [&o](int v) {
     char digits[16];
     char *end = std::to_chars(digits, digits + sizeof digits, v).ptr;
     const std::size_t n = static_cast<std::size_t>(end - digits) + (v >= 0 ? 1 : 0);
-    if (n < 6) s.append(6 - n, ' ');
-    if (v >= 0) s += ' ';
-    s.append(digits, end);
+    for (std::size_t k = n; k < 6; ++k) *o++ = ' ';
+    if (v >= 0) *o++ = ' ';
+    for (const char *d = digits; d < end; ++d) *o++ = *d;
   };
-  s += '(';
+  *o++ = '(';
   field(a);
-  s += ',';
+  *o++ = ',';
   field(b);
-  s += ')';
+  *o++ = ')';
+  s.append(out, static_cast<std::size_t>(o - out));
 }
 
 // Text of the current language, made once per language in the system code page.
