@@ -497,12 +497,13 @@ bool registryWriteStrings(RegistryRoot root, std::string_view key,
                           const std::vector<std::pair<std::string, std::string>> &values) {
   if (values.empty()) return true;
   ChangeLock lock(root);
+  const bool unsaved = store(root).unsaved;
   const bool existed = findKey(root, key, false) != nullptr;
   Key *k = findKey(root, key, true);
   if (!k) return false;
   // Values that are already stored as given cost no save: the store is
   // written durably, and a window writes its lists at every close.
-  bool changed = !existed || store(root).unsaved;
+  bool changed = !existed || unsaved;
   for (const auto &[name, text] : values) {
     const std::string f = fold(name);
     const Value *old = k->findValue(f);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ZoDocEnv;
@@ -42,6 +43,11 @@ class CDocPage : public QWidget {
   QString text(int id, const char *fallback) const;
   CDocDlg *owner_;
   int template_;
+
+ private:
+  // The controls found so far by id: a page reads its sixty controls at
+  // every OK, each by a search through all of them.
+  mutable std::unordered_map<int, QPointer<QWidget>> found_;
 };
 
 // Page 1, "Main": the styles and the veks.
