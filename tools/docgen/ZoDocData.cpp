@@ -33,6 +33,8 @@ void ZoDocData::append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner) {
   node.relation = relation;
   node.owner = owner;
   nodes_.push_back(node);
+  // The vek's own facts are read while it is being visited anyway.
+  readFacts(facts_.emplace_back(), vek);
   int *slot = numberSlot(vek);
   if (!*slot) {
     *slot = node.number;
@@ -157,20 +159,14 @@ ZoSimpleVek *ZoDocData::VekADD(int n) {
   return n <= count_ ? nodes_[static_cast<std::size_t>(n - 1)].vek : nullptr;
 }
 
-const ZoDocData::Facts *ZoDocData::facts(int n) {
-  if (nodes_.empty() || n > count_) return nullptr;
-  if (facts_.empty()) facts_.resize(nodes_.size());
-  const std::size_t i = n < 1 ? 0 : static_cast<std::size_t>(n - 1);
-  Facts &f = facts_[i];
-  if (f.read) return &f;
-  ZoSimpleVek *v = nodes_[i].vek;
-  f.read = true;
-  // The name is kept beside the other names: the second pass reads it
-  // from there rather than from wherever the vek holds it.
+void ZoDocData::readFacts(Facts &f, ZoSimpleVek *v) {
+  // The name is kept beside the other names: the passes read it from there
+  // rather than from wherever the vek holds it.
   if (const char *own = v->get_own_name()) {
     f.ownLength = std::strlen(own);
     f.ownName = keep(own, f.ownLength);
   }
+  f.parent = v->get_parent();
   f.icon = DocIsIcon(v);
   f.hasIcon = v->get_icon() != nullptr;
   if (const char *name = v->get_vek_name()) {
@@ -181,15 +177,23 @@ const ZoDocData::Facts *ZoDocData::facts(int n) {
   }
   f.output = v->get_output();
   f.id = v->GetCreateVekID();
-  // One more than the parent's when the parent is collected too.
-  ZoSimpleVek *p = v->get_parent();
-  const int pn = p ? VekID(p) : -1;
-  f.level = pn == -1 ? 1 : 1 + facts(pn)->level;
   ZoVekView *view = viewOf(v);
   if (NxRectangle *r = view ? view->GetRegion() : nullptr) {
     f.regionFound = true;
     f.x = r->X(), f.y = r->Y();
     f.w = static_cast<int>(r->Width()), f.h = static_cast<int>(r->Height());
+  }
+}
+
+const ZoDocData::Facts *ZoDocData::facts(int n) {
+  if (nodes_.empty() || n > count_) return nullptr;
+  const std::size_t i = n < 1 ? 0 : static_cast<std::size_t>(n - 1);
+  Facts &f = facts_[i];
+  // The level asks for the whole collection: one more than the parent's
+  // when the parent is collected too.
+  if (!f.level) {
+    const int pn = f.parent ? VekID(f.parent) : -1;
+    f.level = pn == -1 ? 1 : 1 + facts(pn)->level;
   }
   return &f;
 }

@@ -143,9 +143,9 @@ class ZoDocData {
   // What the list rows and the label lines read about a vek, read from
   // the kernel's objects once for both passes of a run.
   struct Facts {
-    bool read = false;
     bool regionFound = false;
-    int level = 0;
+    int level = 0;  // 0 until asked for
+    ZoSimpleVek *parent = nullptr;
     int x = 0, y = 0, w = -1, h = -1;
     const char *ownName = nullptr, *vekName = nullptr;
     std::size_t ownLength = 0, vekLength = 0;
@@ -160,6 +160,7 @@ class ZoDocData {
   int *numberSlot(ZoSimpleVek *vek);
   void growNumbers();
   const Facts *facts(int n);
+  void readFacts(Facts &f, ZoSimpleVek *vek);
   void append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner);
   void addDescendants(ZoSimpleVek *p);
   const std::vector<Entry> *connections(int n);
@@ -172,7 +173,7 @@ class ZoDocData {
   int toCount_ = 0;
   std::vector<Entry> conn_;
   std::vector<DocDataNode> nodes_;  // by number - 1
-  std::vector<Facts> facts_;        // by number - 1, read on first use
+  std::vector<Facts> facts_;        // by number - 1, read as each vek is collected
   std::vector<std::pair<ZoSimpleVek *, int>> numbers_;  // first number of each vek
   std::size_t numbered_ = 0;
   std::vector<std::unique_ptr<char[]>> kept_;  // blocks of the texts kept
