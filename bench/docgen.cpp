@@ -1,6 +1,7 @@
 // The document generator writing a list and detail document about 1,000 and
 // 10,000 veks through its window's OK, against writing the same bytes with
-// fwrite from a prepared buffer, in the running desktop.
+// fwrite from a prepared buffer, in the running desktop; and against the same
+// fwrite with the durability the generator gives its document.
 #include "bench/docgen_fixture.h"
 #include "bench/ratios.h"
 #include "desktop/Zobench.h"
@@ -22,9 +23,12 @@
 #include <benchmark/benchmark.h>
 
 #include <clocale>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -76,17 +80,25 @@ void BM_Generate(benchmark::State &state) {
   state.counters["veks"] = n;
 }
 
-// The same bytes from a prepared buffer.
-void BM_Fwrite(benchmark::State &state) {
-  const int n = static_cast<int>(state.range(0));
-  ofSize(n);
+// The document the generator writes, read back as the baselines' buffer.
+const std::string &documentBytes(benchmark::State &state, int n) {
+  static std::map<int, std::string> made;
+  auto it = made.find(n);
+  if (it != made.end()) return it->second;
   const std::string path = outputFile(n);
   if (!generateOnce(path)) state.SkipWithError("no document");
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
-  const std::string bytes = s.str();
-  const std::string copy = path + ".copy";
+  return made[n] = s.str();
+}
+
+// The same bytes from a prepared buffer.
+void BM_Fwrite(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  ofSize(n);
+  const std::string &bytes = documentBytes(state, n);
+  const std::string copy = outputFile(n) + ".copy";
   for (auto _ : state) {
     FILE *f = std::fopen(copy.c_str(), "wb");
     if (!f) state.SkipWithError("no file");
@@ -96,8 +108,36 @@ void BM_Fwrite(benchmark::State &state) {
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
-BENCHMARK(BM_Generate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fwrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// The same bytes made as durable as the generator makes its document: written
+// under a temporary name, synced, renamed over the file, the folder synced.
+void BM_FwriteDurable(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  ofSize(n);
+  const std::string &bytes = documentBytes(state, n);
+  const std::string copy = outputFile(n) + ".durable", temp = copy + ".tmp";
+  const std::string folder = files->path().toStdString();
+  for (auto _ : state) {
+    FILE *f = std::fopen(temp.c_str(), "wb");
+    if (!f) state.SkipWithError("no file");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fflush(f);
+    ::fdatasync(fileno(f));
+    std::fclose(f);
+    std::rename(temp.c_str(), copy.c_str());
+    const int d = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0) ::fsync(d), ::close(d);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+// Each size's runs together (a composition is made once per size), the
+// generator alternating with its baselines.
+BENCHMARK(BM_Generate)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fwrite)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FwriteDurable)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Generate)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fwrite)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FwriteDurable)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -119,6 +159,8 @@ int main(int argc, char **argv) {
   const int result = runWithRatios(&argc, argv, [](const RatioReporter &r) {
     r.ratio("document of 1,000 veks, generator / fwrite", "BM_Generate/1000", "BM_Fwrite/1000");
     r.ratio("document of 10,000 veks, generator / fwrite", "BM_Generate/10000", "BM_Fwrite/10000");
+    r.ratio("1,000 veks, generator / durable fwrite", "BM_Generate/1000", "BM_FwriteDurable/1000");
+    r.ratio("10,000 veks, generator / durable fwrite", "BM_Generate/10000", "BM_FwriteDurable/10000");
     r.growth("a document about the desk top", "BM_Generate/1000", 1000, "BM_Generate/10000", 10000, "vek");
   });
   composition.reset();

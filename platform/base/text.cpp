@@ -59,10 +59,7 @@ void installToolkitTranslations() {
 
 unsigned systemCodePage() { return isJapanese() ? 932u : 1252u; }
 
-bool isLeadByte(unsigned char c) {
-  if (!isJapanese()) return false;
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
+bool isLeadByte(unsigned char c) { return isJapanese() && isJapaneseLeadByte(c); }
 
 std::size_t lastByteOf(std::string_view s, char c) {
   std::size_t found = std::string_view::npos;

@@ -25,6 +25,9 @@ void installToolkitTranslations();
 
 // True when c starts a double-byte character in the system code page.
 bool isLeadByte(unsigned char c);
+// The lead bytes of the Japanese code page, for loops over long texts that
+// ask for the language once.
+inline bool isJapaneseLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 // The last position of the byte outside double-byte characters (a trail
 // byte may equal '\\'); npos when there is none.
 std::size_t lastByteOf(std::string_view s, char c);

@@ -99,6 +99,8 @@ struct Store {
   std::string file;
   FileStamp stamp;
   Key root;
+  // A change the last save could not write: the store differs from its file.
+  bool unsaved = false;
 };
 
 Store stores[2];
@@ -417,8 +419,12 @@ bool save(RegistryRoot root) {
   writeKey(out, s.root, path);
   const QString file = QString::fromStdString(s.file);
   QDir().mkpath(QFileInfo(file).absolutePath());
-  if (writeFileReplacing(s.file, out) != FileError::None) return false;
+  if (writeFileReplacing(s.file, out) != FileError::None) {
+    s.unsaved = true;
+    return false;
+  }
   s.stamp = stampOf(s.file);
+  s.unsaved = false;
   return true;
 }
 
@@ -491,15 +497,24 @@ bool registryWriteStrings(RegistryRoot root, std::string_view key,
                           const std::vector<std::pair<std::string, std::string>> &values) {
   if (values.empty()) return true;
   ChangeLock lock(root);
+  const bool unsaved = store(root).unsaved;
+  const bool existed = findKey(root, key, false) != nullptr;
   Key *k = findKey(root, key, true);
   if (!k) return false;
+  // Values that are already stored as given cost no save: the store is
+  // written durably, and a window writes its lists at every close.
+  bool changed = !existed || unsaved;
   for (const auto &[name, text] : values) {
+    const std::string f = fold(name);
+    const Value *old = k->findValue(f);
+    if (old && old->value.type == RegistryType::String && old->value.bytes == text) continue;
+    changed = true;
     RegistryValue v;
     v.type = RegistryType::String;
     v.bytes = text;
-    k->putValue(name, fold(name), std::move(v));
+    k->putValue(name, f, std::move(v));
   }
-  return save(root);
+  return !changed || save(root);
 }
 
 bool registryWriteNumber(RegistryRoot root, std::string_view key, std::string_view name, std::uint32_t number) {

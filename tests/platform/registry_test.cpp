@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fstream>
@@ -128,6 +129,26 @@ TEST_F(Registry, SavesLeaveOnlyTheStoreBehind) {
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(pf::registryWriteNumber(RegistryRoot::LocalMachine, "K", "n", i));
   const QStringList files = QDir(QString::fromStdString(tmp.path())).entryList(QDir::Files | QDir::Hidden);
   EXPECT_EQ(files, QStringList{"m.reg"});
+}
+
+// Values written as they are already stored leave the store's file as it
+// was (the same file, not a rewritten copy); a changed one among them is saved.
+TEST_F(Registry, UnchangedValuesLeaveTheStoreFileAlone) {
+  const std::vector<std::pair<std::string, std::string>> lists{{"DocOutfile1", "a.txt"}, {"DocEnvfile1", "b.zodenv"}};
+  ASSERT_TRUE(pf::registryWriteStrings(RegistryRoot::LocalMachine, "K", lists));
+  const std::string before = zotest::readText(tmp.file("m.reg"));
+  struct stat first {};
+  ASSERT_EQ(::stat(tmp.file("m.reg").c_str(), &first), 0);
+  ASSERT_TRUE(pf::registryWriteStrings(RegistryRoot::LocalMachine, "K", lists));
+  struct stat second {};
+  ASSERT_EQ(::stat(tmp.file("m.reg").c_str(), &second), 0);
+  EXPECT_EQ(second.st_ino, first.st_ino);
+  ASSERT_TRUE(pf::registryWriteStrings(RegistryRoot::LocalMachine, "K", {{"DocOutfile1", "a.txt"}, {"DocEnvfile1", "c.zodenv"}}));
+  pf::registryReload();
+  RegistryValue v;
+  ASSERT_TRUE(pf::registryReadValue(RegistryRoot::LocalMachine, "K", "DocEnvfile1", &v));
+  EXPECT_EQ(v.bytes, "c.zodenv");
+  EXPECT_NE(zotest::readText(tmp.file("m.reg")), before);
 }
 
 // A key nested 100,000 levels (200 KB) is no store that can be read: it is

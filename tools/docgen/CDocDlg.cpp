@@ -35,7 +35,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <strings.h>
 
@@ -400,22 +399,48 @@ int CDocDlg::SettingsToDialog() {
 
 void CDocDlg::SetProgressTotal(int n) {
   progressTotal_ = n;
-  total_->setText(QString::number(n));
-  bar_->setRange(0, 100);
+  if (!deferProgress_) ShowProgress();
 }
 void CDocDlg::SetProgressPosition(int n) {
   progressPosition_ = n;
-  // The fields follow at the pace a person can read them, and at the end.
-  using clock = std::chrono::steady_clock;
-  static clock::time_point shown;
-  if (n != 0 && n != progressTotal_ && n % 16) return;
-  const clock::time_point now = clock::now();
-  if (n != 0 && n != progressTotal_ && now - shown < std::chrono::milliseconds(20)) return;
-  shown = now;
-  position_->setText(QString::number(n));
-  bar_->setValue(progressTotal_ ? static_cast<int>(static_cast<long long>(n) * 100 / progressTotal_) : 0);
+  if (!deferProgress_) ShowProgress();
 }
-void CDocDlg::SetProgressText(const char *text) { status_->setText(pf::toQString(text ? text : "")); }
+void CDocDlg::SetProgressText(const char *text) {
+  progressText_ = text ? text : "";
+  progressTextDue_ = true;
+  if (!deferProgress_) ShowProgress();
+}
+void CDocDlg::clearProgress() {
+  position_->clear(), total_->clear(), status_->clear();
+  bar_->setValue(0);
+}
+void CDocDlg::ShowRunState() {
+  if (!runStatePending_) return;
+  runStatePending_ = false;
+  runStateShown_ = true;
+  setRunning(true);
+  DisablePageControls();
+  tabs_->setEnabled(false);
+  clearProgress();
+}
+void CDocDlg::ShowProgress() {
+  // The bar repaints itself at once when its value changes: set only when
+  // the window is served anyway.
+  if (shownTotal_ != progressTotal_) {
+    shownTotal_ = progressTotal_;
+    total_->setText(QString::number(progressTotal_));
+    bar_->setRange(0, 100);
+  }
+  if (shownPosition_ != progressPosition_) {
+    shownPosition_ = progressPosition_;
+    position_->setText(QString::number(progressPosition_));
+    bar_->setValue(progressTotal_ ? static_cast<int>(static_cast<long long>(progressPosition_) * 100 / progressTotal_) : 0);
+  }
+  if (progressTextDue_) {
+    progressTextDue_ = false;
+    status_->setText(pf::toQString(progressText_));
+  }
+}
 
 void CDocDlg::setRunning(bool running) {
   abort_->setEnabled(running);
@@ -503,16 +528,32 @@ void CDocDlg::OnOK() {
     if (!info.isFile()) return refuse(172, output_);
     if (!DocConfirmBox(this, 159)) return output_->setFocus();
   }
-  setRunning(true);
-  DisablePageControls();
-  tabs_->setEnabled(false);
   stop_ = 0;
-  position_->clear(), total_->clear(), status_->clear();
-  bar_->setValue(0);
-  repaint();
+  shownPosition_ = shownTotal_ = -1;
+  progressPosition_ = progressTotal_ = 0;
+  progressTextDue_ = false;
+  // The window takes the run's state (controls disabled, Abort enabled,
+  // fields cleared) when the generation first serves its messages or shows
+  // a box: no input reaches it before, and a run shorter than that is not
+  // painted at all.
+  runStatePending_ = true;
+  runStateShown_ = false;
+  deferProgress_ = true;
   const int result = GenerateDocument(this, env_, veks_);
-  OnAbort();
-  RestorePageControls();
+  deferProgress_ = false;
+  runStatePending_ = false;
+  if (result != 157) {
+    // Where a run that did not end well stopped.
+    if (!runStateShown_) clearProgress();
+    ShowProgress();
+  }
+  if (runStateShown_) {
+    OnAbort();
+    RestorePageControls();
+  } else {
+    stop_ = 1;
+    ok_->setFocus();
+  }
   if (result == 157) {
     hide();
     const std::string written = env_->GetFilename();

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ZoDocEnv;
@@ -42,6 +43,11 @@ class CDocPage : public QWidget {
   QString text(int id, const char *fallback) const;
   CDocDlg *owner_;
   int template_;
+
+ private:
+  // The controls found so far by id: a page reads its sixty controls at
+  // every OK, each by a search through all of them.
+  mutable std::unordered_map<int, QPointer<QWidget>> found_;
 };
 
 // Page 1, "Main": the styles and the veks.
@@ -133,9 +139,14 @@ class CDocDlg : public QDialog {
   bool Create();
   bool ModalHeld() const { return modalHeld_; }
 
+  // During a run the progress is kept and shown by ShowProgress, which the
+  // run calls when it serves the window's messages; outside a run at once.
   void SetProgressTotal(int n);
   void SetProgressPosition(int n);
   void SetProgressText(const char *text);
+  void ShowProgress();
+  // The run's state of the controls, taken once a run serves the window.
+  void ShowRunState();
   int IsStopRequested() const { return stop_; }
 
   int DialogToSettings();
@@ -213,6 +224,13 @@ class CDocDlg : public QDialog {
   // The last right-click: its screen point.
   QPoint menuPoint_;
   int progressPosition_ = 0, progressTotal_ = 0;
+  // What the progress fields show, and whether they are behind the run.
+  int shownPosition_ = -1, shownTotal_ = -1;
+  std::string progressText_;
+  bool progressTextDue_ = false;
+  bool deferProgress_ = false;
+  bool runStatePending_ = false, runStateShown_ = false;
+  void clearProgress();
   int stop_ = 1;
   int settingsSaved_ = 0;
   bool modalHeld_ = false;

@@ -98,7 +98,13 @@ constexpr const char *kPatterns[7][2] = {
 CDocPage::CDocPage(CDocDlg *owner, QWidget *parent, int templateId)
     : QWidget(parent), owner_(owner), template_(templateId) {}
 
-QWidget *CDocPage::Control(int id) const { return zoasker::FindControl(const_cast<CDocPage *>(this), id); }
+QWidget *CDocPage::Control(int id) const {
+  auto it = found_.find(id);
+  if (it != found_.end() && it->second) return it->second;
+  QWidget *w = zoasker::FindControl(const_cast<CDocPage *>(this), id);
+  if (w) found_[id] = w;
+  return w;
+}
 QCheckBox *CDocPage::Check(int id) const { return qobject_cast<QCheckBox *>(Control(id)); }
 bool CDocPage::IsChecked(int id) const {
   auto *b = qobject_cast<QAbstractButton *>(Control(id));

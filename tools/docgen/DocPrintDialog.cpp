@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <cstring>
 
 bool DocPrintDialog(QWidget *owner, std::string *device, std::string *driver, std::string *port) {
@@ -36,17 +35,7 @@ bool DocPrintDialog(QWidget *owner, std::string *device, std::string *driver, st
   return true;
 }
 
-void DocPumpMessages() {
-  using clock = std::chrono::steady_clock;
-  static clock::time_point last;
-  // The clock is read every few calls: the writer asks once a line.
-  static unsigned calls = 0;
-  if (++calls % 16) return;
-  const clock::time_point now = clock::now();
-  if (now - last < std::chrono::milliseconds(5)) return;
-  pf::processPendingMessages();
-  last = clock::now();
-}
+void DocPumpMessages() { pf::processPendingMessages(); }
 
 bool DocFileTitleValid(const char *name) {
   if (!name || !*name) return false;

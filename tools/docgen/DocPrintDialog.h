@@ -9,8 +9,8 @@ class QWidget;
 // OK, with the printer's three names; false when the user cancelled or no
 // printer is known.
 bool DocPrintDialog(QWidget *owner, std::string *device, std::string *driver, std::string *port);
-// Serves the window messages waiting now, at most once every few
-// milliseconds, so that a long run repaints and takes clicks.
+// Serves the window messages waiting now, so that a long run repaints and
+// takes clicks (the output paces the calls).
 void DocPumpMessages();
 // Whether a file title can be taken from the name (a system path).
 bool DocFileTitleValid(const char *name);

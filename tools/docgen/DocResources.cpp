@@ -3,6 +3,7 @@
 #include "desktop/DesktopGlobals.h"
 #include "dialogs/authoring/ZoAskerSupport.h"
 #include "platform/qt/qtstring.h"
+#include "tools/docgen/CDocDlg.h"
 #include "wrapper/NxTimer.h"
 
 #include <QMessageBox>
@@ -16,6 +17,8 @@ const zoasker::StringTable &table() {
 
 int showText(QWidget *owner, const QString &text, const char *caption, bool question) {
   if (!owner || text.isEmpty()) return 0;
+  // A box during a run shows the window in the run's state behind it.
+  if (auto *generator = dynamic_cast<CDocDlg *>(owner)) generator->ShowRunState();
   const QString title = caption ? pf::toQString(caption) : DocText(91);
   // The box is modal: timers stop and the desktop knows a modal state.
   const int timer = NxSetTimerStop(1);

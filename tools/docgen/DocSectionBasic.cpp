@@ -83,7 +83,8 @@ int ZoDocForm::WriteBasicInfo(int n) {
     for (int i : items) any = any || on(i);
     if (!any) return 157;
   }
-  std::string title = DocLabelText(DocLabel::BasicTitle);
+  std::string &title = line_;
+  title = DocLabelText(DocLabel::BasicTitle);
   if (mode_ >= 4100) {
     char digits[16];
     char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
@@ -109,13 +110,18 @@ int ZoDocForm::WriteBasicInfo(int n) {
 
 int ZoDocForm::WriteLabelItem(int n) {
   if (!on(kBasicLabel)) return 157;
-  const char *label = DocLabelText(DocLabel::LabelItem).c_str();
-  const std::string name = orEmpty(info_->Vek_Name(n)), cls = orEmpty(info_->Instance_Name(n));
-  std::string line = label + name;
-  if (cls != name) line += "(" + cls + ")";
+  const std::string_view name = info_->Vek_Name_Text(n), cls = info_->Instance_Name_Text(n);
+  std::string &line = line_;
+  line = DocLabelText(DocLabel::LabelItem);
+  line += name;
+  if (cls != name) {
+    line += '(';
+    line += cls;
+    line += ')';
+  }
   if (current()) appendId(line, info_->VekRealID(n));
   else line += format("[%04d]", n);
-  ZoSimpleVek *target = ZoDocData::Icon_Target(info_->VekADD(n));
+  ZoSimpleVek *target = info_->Is_Icon(n) ? ZoDocData::Icon_Target(info_->VekADD(n)) : nullptr;
   if (target) line += "(" + VekReference(target) + ")";
   return EmitLine(line, 0) ? status_ : 157;
 }

@@ -26,17 +26,68 @@ bool DocIsIcon(ZoSimpleVek *vek) {
 
 static ZoSimpleVek *standsFor(ZoSimpleVek *icon) { return static_cast<ZoIconVek *>(icon)->get_vek(); }
 
-DocDataNode *ZoDocData::append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner) {
-  DocDataNode *node = cursor_;
-  node->vek = vek;
-  node->number = ++count_;
-  node->relation = relation;
-  node->owner = owner;
-  node->next = new DocDataNode;
-  cursor_ = node->next;
-  index_.push_back(node);
-  numbers_.emplace(vek, node->number);
-  return node;
+void ZoDocData::append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner) {
+  DocDataNode node;
+  node.vek = vek;
+  node.number = ++count_;
+  node.relation = relation;
+  node.owner = owner;
+  nodes_.push_back(node);
+  // The vek's own facts are read while it is being visited anyway.
+  readFacts(facts_.emplace_back(), vek);
+  int *slot = numberSlot(vek);
+  if (!*slot) {
+    *slot = node.number;
+    if (++numbered_ * 2 > numbers_.size()) growNumbers();
+  }
+}
+
+namespace {
+std::size_t slotOf(const void *p, std::size_t mask) {
+  auto h = reinterpret_cast<std::uintptr_t>(p);
+  h ^= h >> 17;
+  h *= 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h >> 20) & mask;
+}
+}  // namespace
+
+int *ZoDocData::numberSlot(ZoSimpleVek *vek) {
+  if (numbers_.empty()) numbers_.resize(64);
+  const std::size_t mask = numbers_.size() - 1;
+  for (std::size_t i = slotOf(vek, mask);; i = (i + 1) & mask) {
+    auto &e = numbers_[i];
+    if (e.first == vek || !e.first) {
+      e.first = vek;
+      return &e.second;
+    }
+  }
+}
+
+void ZoDocData::growNumbers() {
+  std::vector<std::pair<ZoSimpleVek *, int>> old(numbers_.size() * 2);
+  old.swap(numbers_);
+  const std::size_t mask = numbers_.size() - 1;
+  for (const auto &e : old)
+    if (e.first && e.second) {
+      std::size_t i = slotOf(e.first, mask);
+      while (numbers_[i].first) i = (i + 1) & mask;
+      numbers_[i] = e;
+    }
+}
+
+const char *ZoDocData::keep(const char *text, std::size_t length) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  if (length + 1 > keptRoom_) {
+    const std::size_t size = std::max(kBlock, length + 1);
+    kept_.push_back(std::make_unique<char[]>(size));
+    keptAt_ = kept_.back().get();
+    keptRoom_ = size;
+  }
+  char *at = keptAt_;
+  std::memcpy(at, text, length);
+  at[length] = 0;
+  keptAt_ += length + 1, keptRoom_ -= length + 1;
+  return at;
 }
 
 void ZoDocData::addDescendants(ZoSimpleVek *p) {
@@ -47,7 +98,7 @@ void ZoDocData::addDescendants(ZoSimpleVek *p) {
     if (!c || !c->get_real_view()) continue;
     append(c, 0, p);
     addDescendants(c);
-    if (DocIsIcon(c) && (options_ & 32))
+    if ((options_ & 32) && DocIsIcon(c))
       if (ZoSimpleVek *w = standsFor(c)) {
         append(w, 0, w);
         if (options_ & 1) addDescendants(w);
@@ -56,14 +107,23 @@ void ZoDocData::addDescendants(ZoSimpleVek *p) {
 }
 
 ZoDocData::ZoDocData(ZoVekList *veks, int options, int *count) : options_(options) {
-  head_ = cursor_ = new DocDataNode;
   const unsigned listed = veks ? veks->length() : 0;
+  // Room for the listed veks and some below each, to spare most regrowing.
+  std::size_t room = 64;
+  while (room < 8u * listed) room *= 2;
+  numbers_.resize(room);
   for (unsigned i = 0; i < listed; ++i) {
     ZoSimpleVek *v = veks->at(static_cast<int>(i));
-    if (!v || numbers_.count(v)) continue;
+    if (!v || VekID(v) != -1) continue;
     append(v, 0, v);
-    if (options & 1) addDescendants(v);
-    if (DocIsIcon(v) && (options & 32))
+    const int first = count_;
+    if (options & 1) {
+      addDescendants(v);
+      // Without the veks icons stand for, what was collected below the vek
+      // is what it has pasted on it.
+      if (!(options & 32)) nodes_[static_cast<std::size_t>(first - 1)].pasteNum = count_ - first + 1;
+    }
+    if ((options & 32) && DocIsIcon(v))
       if (ZoSimpleVek *w = standsFor(v)) {
         append(w, 0, w);
         if (options & 1) addDescendants(w);
@@ -91,36 +151,72 @@ ZoDocData::ZoDocData(ZoVekList *veks, int options, int *count) : options_(option
   if (count) *count = count_;
 }
 
-ZoDocData::~ZoDocData() {
-  while (head_) {
-    DocDataNode *next = head_->next;
-    head_->next = nullptr;
-    delete head_;
-    head_ = next;
+ZoDocData::~ZoDocData() = default;
+
+ZoSimpleVek *ZoDocData::VekADD(int n) {
+  // A number below 1 takes no step: the first vek.
+  if (n < 1) return nodes_.empty() ? nullptr : nodes_[0].vek;
+  return n <= count_ ? nodes_[static_cast<std::size_t>(n - 1)].vek : nullptr;
+}
+
+void ZoDocData::readFacts(Facts &f, ZoSimpleVek *v) {
+  // The name is kept beside the other names: the passes read it from there
+  // rather than from wherever the vek holds it.
+  if (const char *own = v->get_own_name()) {
+    f.ownLength = std::strlen(own);
+    f.ownName = keep(own, f.ownLength);
+  }
+  f.parent = v->get_parent();
+  f.icon = DocIsIcon(v);
+  f.hasIcon = v->get_icon() != nullptr;
+  if (const char *name = v->get_vek_name()) {
+    auto it = vekNames_.find(std::string_view(name));
+    if (it == vekNames_.end()) it = vekNames_.emplace(name).first;
+    f.vekName = it->c_str();
+    f.vekLength = it->size();
+  }
+  f.output = v->get_output();
+  f.id = v->GetCreateVekID();
+  ZoVekView *view = viewOf(v);
+  if (NxRectangle *r = view ? view->GetRegion() : nullptr) {
+    f.regionFound = true;
+    f.x = r->X(), f.y = r->Y();
+    f.w = static_cast<int>(r->Width()), f.h = static_cast<int>(r->Height());
   }
 }
 
-ZoSimpleVek *ZoDocData::VekADD(int n) {
-  if (n == lastNumber_) return lastVek_;
-  lastNumber_ = n;
-  // A number below 1 takes no step: the first vek.
-  if (n < 1) lastVek_ = index_.empty() ? nullptr : index_[0]->vek;
-  else lastVek_ = n <= count_ ? index_[static_cast<std::size_t>(n - 1)]->vek : nullptr;
-  return lastVek_;
+const ZoDocData::Facts *ZoDocData::facts(int n) {
+  if (nodes_.empty() || n > count_) return nullptr;
+  const std::size_t i = n < 1 ? 0 : static_cast<std::size_t>(n - 1);
+  Facts &f = facts_[i];
+  // The level asks for the whole collection: one more than the parent's
+  // when the parent is collected too.
+  if (!f.level) {
+    const int pn = f.parent ? VekID(f.parent) : -1;
+    f.level = pn == -1 ? 1 : 1 + facts(pn)->level;
+  }
+  return &f;
 }
 
 int ZoDocData::VekID(ZoSimpleVek *vek) {
-  auto it = vek ? numbers_.find(vek) : numbers_.end();
-  return it == numbers_.end() ? -1 : it->second;
+  if (!vek || numbers_.empty()) return -1;
+  const std::size_t mask = numbers_.size() - 1;
+  for (std::size_t i = slotOf(vek, mask);; i = (i + 1) & mask) {
+    const auto &e = numbers_[i];
+    if (e.first == vek) return e.second;
+    if (!e.first) return -1;
+  }
 }
 
 unsigned long ZoDocData::VekRealID(int n) {
-  ZoSimpleVek *v = VekADD(n);
-  return v ? v->GetCreateVekID() : 0;
+  const Facts *f = facts(n);
+  return f ? f->id : 0;
 }
 
 int ZoDocData::Vek_PasteNum(ZoSimpleVek *vek) {
   if (!vek) return 0;
+  if (const int k = VekID(vek); k > 0 && nodes_[static_cast<std::size_t>(k - 1)].pasteNum)
+    return nodes_[static_cast<std::size_t>(k - 1)].pasteNum;
   int total = 1;
   if (ZoVekList *children = vek->get_children())
     for (unsigned i = 0; i < children->length(); ++i) {
@@ -134,8 +230,8 @@ int ZoDocData::Vek_RerateNum(ZoSimpleVek *vek) {
   if (!vek) return 0;
   auto related = [this](ZoSimpleVek *owner) {
     int k = 0;
-    for (DocDataNode *d : index_)
-      if (d->relation != 0 && d->owner == owner) ++k;
+    for (const DocDataNode &d : nodes_)
+      if (d.relation != 0 && d.owner == owner) ++k;
     return k;
   };
   int total = Vek_PasteNum(vek) + related(vek);
@@ -158,19 +254,28 @@ const char *ZoDocData::Class_Name(int n) {
   return v ? v->get_class_name() : nullptr;
 }
 const char *ZoDocData::Instance_Name(int n) {
-  ZoSimpleVek *v = VekADD(n);
-  return v ? v->get_vek_name() : nullptr;
+  const Facts *f = facts(n);
+  return f ? f->vekName : nullptr;
 }
 const char *ZoDocData::Vek_Name(int n) {
-  ZoSimpleVek *v = VekADD(n);
-  return v ? v->get_own_name() : nullptr;
+  const Facts *f = facts(n);
+  return f ? f->ownName : nullptr;
+}
+std::string_view ZoDocData::Vek_Name_Text(int n) {
+  const Facts *f = facts(n);
+  return f && f->ownName ? std::string_view(f->ownName, f->ownLength) : std::string_view();
+}
+std::string_view ZoDocData::Instance_Name_Text(int n) {
+  const Facts *f = facts(n);
+  return f && f->vekName ? std::string_view(f->vekName, f->vekLength) : std::string_view();
+}
+bool ZoDocData::Is_Icon(int n) {
+  const Facts *f = facts(n);
+  return f && f->icon;
 }
 int ZoDocData::Paste_Level(int n) {
-  ZoSimpleVek *v = VekADD(n);
-  if (!v) return -1;
-  int level = 1;
-  for (ZoSimpleVek *p = v->get_parent(); p && VekID(p) != -1; p = p->get_parent()) ++level;
-  return level;
+  const Facts *f = facts(n);
+  return f ? f->level : -1;
 }
 const char *ZoDocData::Memo(int n) {
   ZoSimpleVek *v = VekADD(n);
@@ -206,8 +311,8 @@ void *ZoDocData::Slot_ZoValue(int n, int i) {
   return s ? s->get_value() : nullptr;
 }
 ZoSlot *ZoDocData::Output_Slot(int n) {
-  ZoSimpleVek *v = VekADD(n);
-  return v ? v->get_output() : nullptr;
+  const Facts *f = facts(n);
+  return f ? f->output : nullptr;
 }
 const char *ZoDocData::Output_Slot_Name(int n) {
   ZoSlot *s = Output_Slot(n);
@@ -266,47 +371,25 @@ char ZoDocData::Iconified(int n) {
   ZoSimpleVek *v = VekADD(n);
   return v ? v->isIconified() : 0;
 }
-bool ZoDocData::region(int n, int *x, int *y, int *w, int *h) {
-  if (n != regionNumber_ || n == 0) {
-    regionNumber_ = n;
-    ZoVekView *view = viewOf(VekADD(n));
-    NxRectangle *r = view ? view->GetRegion() : nullptr;
-    regionFound_ = r != nullptr;
-    if (r) {
-      regionX_ = r->X(), regionY_ = r->Y();
-      regionW_ = static_cast<int>(r->Width()), regionH_ = static_cast<int>(r->Height());
-    }
-  }
-  if (!regionFound_) {
-    *x = *y = 0, *w = *h = -1;
-    return false;
-  }
-  *x = regionX_, *y = regionY_, *w = regionW_, *h = regionH_;
-  return true;
-}
 int ZoDocData::Position_X(int n) {
-  int x, y, w, h;
-  region(n, &x, &y, &w, &h);
-  return x;
+  const Facts *f = facts(n);
+  return f && f->regionFound ? f->x : 0;
 }
 int ZoDocData::Position_Y(int n) {
-  int x, y, w, h;
-  region(n, &x, &y, &w, &h);
-  return y;
+  const Facts *f = facts(n);
+  return f && f->regionFound ? f->y : 0;
 }
 int ZoDocData::Size_W(int n) {
-  int x, y, w, h;
-  region(n, &x, &y, &w, &h);
-  return w;
+  const Facts *f = facts(n);
+  return f && f->regionFound ? f->w : -1;
 }
 int ZoDocData::Size_H(int n) {
-  int x, y, w, h;
-  region(n, &x, &y, &w, &h);
-  return h;
+  const Facts *f = facts(n);
+  return f && f->regionFound ? f->h : -1;
 }
 char ZoDocData::Have_Icon(int n) {
-  ZoSimpleVek *v = VekADD(n);
-  return v && v->get_icon() ? 1 : 0;
+  const Facts *f = facts(n);
+  return f && f->hasIcon ? 1 : 0;
 }
 const char *ZoDocData::Icon_Label(int n) {
   ZoSimpleVek *v = VekADD(n);

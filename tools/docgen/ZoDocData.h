@@ -2,8 +2,10 @@
 // The veks a document is about, numbered from 1, and the facts the document
 // forms read about each of them.
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class ZoSimpleVek;
@@ -24,11 +26,11 @@ struct DocViewFacts {
 };
 
 struct DocDataNode {
-  DocDataNode *next = nullptr;
   ZoSimpleVek *vek = nullptr;
   int number = 0;
   int relation = 0;  // 0 list, descendant or paste; 1 line; 2 shared copy; 3 icon
   ZoSimpleVek *owner = nullptr;
+  int pasteNum = 0;  // the vek and its pasted descendants, when counted while collecting
 };
 
 class ZoDocData {
@@ -50,6 +52,9 @@ class ZoDocData {
   const char *Class_Name(int n);
   const char *Instance_Name(int n);
   const char *Vek_Name(int n);
+  // The same texts with their lengths, measured once (empty for none).
+  std::string_view Vek_Name_Text(int n);
+  std::string_view Instance_Name_Text(int n);
   int Paste_Level(int n);
   const char *Memo(int n);
   const char *File(int n);
@@ -99,6 +104,8 @@ class ZoDocData {
   bool View_Facts(int n, int mode, DocViewFacts *f);
   // The vek an icon vek stands for; null for any other vek.
   static ZoSimpleVek *Icon_Target(ZoSimpleVek *vek);
+  // Whether vek n is an icon vek.
+  bool Is_Icon(int n);
   // One protection bit of vek n (1 move .. 1024 parent), or of its icon.
   char Protected(int n, int bit);
   char Icon_Protected(int n, int bit);
@@ -133,27 +140,52 @@ class ZoDocData {
     ZoSimpleVek *kindSide;  // child side for kind and propagation
     int kind;               // which row of the list rule made it
   };
-  DocDataNode *append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner);
+  // What the list rows and the label lines read about a vek, read from
+  // the kernel's objects once for both passes of a run.
+  struct Facts {
+    bool regionFound = false;
+    int level = 0;  // 0 until asked for
+    ZoSimpleVek *parent = nullptr;
+    int x = 0, y = 0, w = -1, h = -1;
+    const char *ownName = nullptr, *vekName = nullptr;
+    std::size_t ownLength = 0, vekLength = 0;
+    bool icon = false, hasIcon = false;
+    ZoSlot *output = nullptr;
+    unsigned long id = 0;
+  };
+  // A copy of a text that stays where it is while more are kept.
+  const char *keep(const char *text, std::size_t length);
+  // The first number of a vek: open addressing over a power-of-two table,
+  // a slot per vek without an allocation per vek.
+  int *numberSlot(ZoSimpleVek *vek);
+  void growNumbers();
+  const Facts *facts(int n);
+  void readFacts(Facts &f, ZoSimpleVek *vek);
+  void append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner);
   void addDescendants(ZoSimpleVek *p);
   const std::vector<Entry> *connections(int n);
   static int Channel(ZoSimpleVek *v, bool fore, int which);
   const char *howOf(ZoSimpleVek *v, const Entry &e);
 
   int count_ = 0;
-  DocDataNode *head_ = nullptr, *cursor_ = nullptr;
-  int lastNumber_ = 0;
-  ZoSimpleVek *lastVek_ = nullptr;
   int options_ = 0;
-  // The view region of the vek last asked about, for its four accessors.
-  bool region(int n, int *x, int *y, int *w, int *h);
-  int regionNumber_ = 0;
-  bool regionFound_ = false;
-  int regionX_ = 0, regionY_ = 0, regionW_ = -1, regionH_ = -1;
   int connNumber_ = 0;
   int toCount_ = 0;
   std::vector<Entry> conn_;
-  std::vector<DocDataNode *> index_;  // nodes by number - 1
-  std::unordered_map<ZoSimpleVek *, int> numbers_;  // first number of each vek
+  std::vector<DocDataNode> nodes_;  // by number - 1
+  std::vector<Facts> facts_;        // by number - 1, read as each vek is collected
+  std::vector<std::pair<ZoSimpleVek *, int>> numbers_;  // first number of each vek
+  std::size_t numbered_ = 0;
+  std::vector<std::unique_ptr<char[]>> kept_;  // blocks of the texts kept
+  std::size_t keptRoom_ = 0;                    // free bytes of the last block
+  char *keptAt_ = nullptr;
+  // The class texts the facts point at: the kernel answers them in one
+  // buffer that its next message lookup replaces.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_set<std::string, TextHash, std::equal_to<>> vekNames_;
 };
 
 bool DocIsIcon(ZoSimpleVek *vek);

@@ -24,19 +24,23 @@ void padTo(std::string &s, std::size_t column) {
 // characters, a minus sign only for negatives. Made by hand: it is written
 // twice for every vek of a list.
 void appendPair(std::string &s, int a, int b) {
-  auto field = [&s](int v) {
+  // Each field is at most 11 characters: the pair fits in one buffer.
+  char out[32];
+  char *o = out;
+  auto field = [&o](int v) {
     char digits[16];
     char *end = std::to_chars(digits, digits + sizeof digits, v).ptr;
     const std::size_t n = static_cast<std::size_t>(end - digits) + (v >= 0 ? 1 : 0);
-    if (n < 6) s.append(6 - n, ' ');
-    if (v >= 0) s += ' ';
-    s.append(digits, end);
+    for (std::size_t k = n; k < 6; ++k) *o++ = ' ';
+    if (v >= 0) *o++ = ' ';
+    for (const char *d = digits; d < end; ++d) *o++ = *d;
   };
-  s += '(';
+  *o++ = '(';
   field(a);
-  s += ',';
+  *o++ = ',';
   field(b);
-  s += ')';
+  *o++ = ')';
+  s.append(out, static_cast<std::size_t>(o - out));
 }
 
 // Text of the current language, made once per language in the system code page.
@@ -307,6 +311,12 @@ bool ZoDocForm::WriteText(const char *text, int mode) {
   return false;
 }
 
+bool ZoDocForm::WriteText(const std::string &text, int mode) {
+  if (out_->Write(std::string_view(text), mode)) return true;
+  status_ = 107;
+  return false;
+}
+
 int ZoDocForm::WriteTextLines(const char *text, int limit) {
   if (!text || !*text) return 0;
   const int setting = env_->GetLimitStringLengthNumber();
@@ -329,7 +339,7 @@ int ZoDocForm::WriteTextLines(const char *text, int limit) {
 
 int ZoDocForm::EmitLine(const std::string &line, int kind) {
   if (mode_ >= 3100) {
-    if (!WriteText(line.c_str(), 0)) return status_;
+    if (!WriteText(line, 0)) return status_;
     return 0;
   }
   DocQueuedLine q;
@@ -373,11 +383,12 @@ int ZoDocForm::QueueLinePiece(const char *text, std::size_t length, bool first) 
 
 std::size_t ZoDocForm::FindBreak(const char *text, unsigned columns, int stop) {
   if (!columns || !text) return 0;
+  const bool japanese = pf::isJapanese();
   std::size_t i = 0;
   unsigned column = 0;
   while (text[i] && column < columns) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (lead(c) && text[i + 1]) {
+    if (japanese && pf::isJapaneseLeadByte(c) && text[i + 1]) {
       if (column + 1 >= columns) break;
       column += 2, i += 2;
       continue;
@@ -399,23 +410,33 @@ std::size_t ZoDocForm::FindBreak(const char *text, unsigned columns, int stop) {
 std::string ZoDocForm::CleanText(const char *text, int mode) {
   std::string out;
   if (!text) return out;
-  out.reserve(std::strlen(text) + 11);
+  const std::size_t n = std::strlen(text);
+  out.reserve(n + 11);
+  CleanTextInto(out, text, n, mode);
+  return out;
+}
+
+void ZoDocForm::CleanTextInto(std::string &out, const char *text, std::size_t length, int mode) {
+  if (!text) return;
+  const bool japanese = pf::isJapanese();
   unsigned column = 0;
-  for (const char *p = text; *p; ++p) {
+  const char *end = text + length;
+  for (const char *p = text; p < end && *p; ++p) {
     const auto c = static_cast<unsigned char>(*p);
-    if (lead(c) && p[1]) {
+    const char next = p + 1 < end ? p[1] : 0;
+    if (japanese && pf::isJapaneseLeadByte(c) && next) {
       out += p[0], out += p[1];
       ++p, column += 2;
       continue;
     }
     if (c == '\t') {
-      const unsigned next = (column / 4 + 1) * 4;
-      out.append(next - column, ' ');
-      column = next;
+      const unsigned stop = (column / 4 + 1) * 4;
+      out.append(stop - column, ' ');
+      column = stop;
       continue;
     }
     if (c == '\r' || c == '\n') {
-      const bool pair = c == '\r' && p[1] == '\n';
+      const bool pair = c == '\r' && next == '\n';
       if (mode == 1) {
         out += DocLabelText(DocLabel::Continuation);
         column = 0;
@@ -434,7 +455,6 @@ std::string ZoDocForm::CleanText(const char *text, int mode) {
       ++column;
     }
   }
-  return out;
 }
 
 int ZoDocForm::WritePageLine(const std::string &line, bool noTitle) {
@@ -519,57 +539,64 @@ void ZoDocFormList::BuildLayout(unsigned width) {
 int ZoDocFormList::WriteVek(int n) {
   const int level = info_->Paste_Level(n);
   if (level == -1) return status_ = 115;
-  const std::string indent(static_cast<std::size_t>(level - 1) * 2, ' ');
   if (mode_ >= 4100 && level == 1) {
     if (headingWritten_) {
+      static const std::string rule(77, '-');
       if (env_->GetChangePageAllVek() || env_->GetChangePage()) {
         if (!WriteText("\f", 1)) return status_;
-      } else if (!WriteText(std::string(77, '-').c_str(), 0) || !WriteText("", 0)) {
+      } else if (!WriteText(rule, 0) || !WriteText("", 0)) {
         return status_;
       }
     }
-    BuildLayout(deepest_ <= 10 ? 104 : 104 + 2 * static_cast<unsigned>(deepest_));
-    if (!WriteText(pageHeading_.c_str(), 0)) return status_;
+    const unsigned width = deepest_ <= 10 ? 104 : 104 + 2 * static_cast<unsigned>(deepest_);
+    if (width != layoutWidth_ || pageHeading_.empty()) BuildLayout(width), layoutWidth_ = width;
+    if (!WriteText(pageHeading_, 0)) return status_;
     headingWritten_ = true;
   }
-  std::string label = indent;
-  if (const char *name = info_->Vek_Name(n)) label += name;
-  label.resize(FindBreak(label.c_str(), labelWidth_, 0));
-  std::string pos, size;
-  appendPair(pos, info_->Position_X(n), info_->Position_Y(n));
+  std::string &row = line_;
+  row.assign(static_cast<std::size_t>(level - 1) * 2, ' ');
+  row += info_->Vek_Name_Text(n);
+  row.resize(FindBreak(row.c_str(), labelWidth_, 0));
+  pos_.clear(), size_.clear();
+  appendPair(pos_, info_->Position_X(n), info_->Position_Y(n));
   const int w = info_->Size_W(n), h = info_->Size_H(n);
   if (w == -1 || h == -1) return status_ = 123;
-  appendPair(size, w, h);
-  std::string slot, value;
+  appendPair(size_, w, h);
+  slot_.clear(), value_.clear();
   if (const char *name = info_->Output_Slot_Name(n)) {
     const char *type = info_->Output_Slot_Type(n);
     if (!type) return status_ = 147;
-    slot = std::string(name) + "(" + type + ")";
-    slot.resize(FindBreak(slot.c_str(), 22, 0));
+    slot_ += name;
+    slot_ += '(';
+    slot_ += type;
+    slot_ += ')';
+    slot_.resize(FindBreak(slot_.c_str(), 22, 0));
     const char *v = info_->Output_Slot_Value(n);
     if (!v) return status_ = 149;
-    std::string cut(v, FindBreak(v, 22, 0));
-    if (!cut.empty() && cut[0] == '"') value = "\"" + CleanText(cut.c_str() + 1, 1);
-    else value = CleanText(cut.c_str(), 1);
-    if (value.size() >= 22) value.resize(FindBreak(value.c_str(), 22, 0));
+    const std::size_t cut = FindBreak(v, 22, 0);
+    if (cut && v[0] == '"') {
+      value_ += '"';
+      CleanTextInto(value_, v + 1, cut - 1, 1);
+    } else {
+      CleanTextInto(value_, v, cut, 1);
+    }
+    if (value_.size() >= 22) value_.resize(FindBreak(value_.c_str(), 22, 0));
   }
-  std::string row = label;
-  row.reserve(labelWidth_ + 80);
   padTo(row, labelWidth_);
   // " %15s %15s ".
-  for (const std::string *p : {&pos, &size}) {
+  for (const std::string *p : {&pos_, &size_}) {
     row += ' ';
     if (p->size() < 15) row.append(15 - p->size(), ' ');
     row += *p;
   }
   row += ' ';
-  row += slot;
+  row += slot_;
   padTo(row, labelWidth_ + 33 + 22);
   row += " ";
-  row += value;
+  row += value_;
   padTo(row, labelWidth_ + 33 + 22 + 1 + 22);
   if (mode_ >= 4100) {
-    WriteText(row.c_str(), 0);
+    WriteText(row, 0);
     return status_;
   }
   DocQueuedLine q;

@@ -46,6 +46,7 @@ class ZoDocForm {
 
   // Text operations.
   bool WriteText(const char *text, int mode);
+  bool WriteText(const std::string &text, int mode);
   int WriteTextLines(const char *text, int limit);
   int EmitLine(const std::string &line, int kind);
   int EmitWrappedText(const char *text);
@@ -53,6 +54,8 @@ class ZoDocForm {
   int WritePageLine(const std::string &line, bool noTitle);
   static std::size_t FindBreak(const char *text, unsigned columns, int stop);
   static std::string CleanText(const char *text, int mode);
+  // The same, of the first length bytes of text, appended to out.
+  static void CleanTextInto(std::string &out, const char *text, std::size_t length, int mode);
 
   // The detail sections of vek n; each answers 157 to go on or the message
   // id that ends the vek's block. mode 0 describes the vek, 1 its icon.
@@ -127,6 +130,8 @@ class ZoDocForm {
   std::deque<DocQueuedLine> pending_, output_;
   std::string separator_;
   bool hasSeparator_ = false;
+  // Lines are built in these, which keep their room from vek to vek.
+  std::string line_, piece_, cut_;
 };
 
 class ZoDocFormList : public ZoDocForm {
@@ -140,7 +145,9 @@ class ZoDocFormList : public ZoDocForm {
 
  private:
   unsigned labelWidth_ = 0;
+  unsigned layoutWidth_ = 0;
   bool headingWritten_ = false;
+  std::string pos_, size_, slot_, value_;
 };
 
 class ZoDocFormStep1 : public ZoDocForm {

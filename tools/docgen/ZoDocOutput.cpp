@@ -36,8 +36,13 @@ int DocFileErrorMessage(pf::FileError e) {
   }
 }
 
+namespace {
+constexpr std::chrono::milliseconds kPumpInterval(15);
+}
+
 ZoDocOutput::ZoDocOutput(CDocDlg *dialog, int destination, ZoDocEnv *settings)
-    : dialog_(dialog), settings_(settings), owner_(dialog), destination_(destination) {}
+    : dialog_(dialog), settings_(settings), owner_(dialog), destination_(destination),
+      nextPump_(std::chrono::steady_clock::now() + kPumpInterval) {}
 
 ZoDocOutput::~ZoDocOutput() { Close(); }
 
@@ -74,6 +79,7 @@ int ZoDocOutput::Open(const char *name, int count) {
     }
   } else {
     std::string device, driver, port;
+    if (dialog_) dialog_->ShowRunState();
     if (!DocPrintDialog(owner_, &device, &driver, &port)) return kCancelled;
     pf::DevMode mode;
     if (pf::documentProperties(driver == "PDF" ? "PDF" : device.c_str(), &mode, nullptr) >= 0)
@@ -151,30 +157,35 @@ char *ZoDocOutput::RtfEscape(const char *text) {
   return out;
 }
 
-bool ZoDocOutput::writeFile(const char *text, int mode) {
+bool ZoDocOutput::writeFile(std::string_view text, int mode) {
   lastError_ = 0;
-  line_.clear();
-  if (g_docOutputKind == 2 && mode != 2) {
-    char *escaped = ZoDocData::CnvSpecialChar(text, "\\par ");
-    const char *t = escaped ? escaped : text;
-    char *dbcs = RtfEscape(t);
-    line_ = dbcs ? dbcs : t;
-    std::free(dbcs);
-    std::free(escaped);
-    if (mode == 0) line_ += "\r\n\\par ";
-  } else if (g_docOutputKind == 2) {
-    char *dbcs = RtfEscape(text);
-    line_ = dbcs ? dbcs : text;
-    std::free(dbcs);
-    if (line_.size() >= 1 && line_.back() == '\n' && (line_.size() < 2 || line_[line_.size() - 2] != '\r'))
-      line_.insert(line_.size() - 1, 1, '\r');
+  if (g_docOutputKind == 2) {
+    // The escapes work on the text as a C string, as it came.
+    line_.assign(text);
+    const char *t = line_.c_str();
+    if (mode != 2) {
+      char *escaped = ZoDocData::CnvSpecialChar(t, "\\par ");
+      const char *e = escaped ? escaped : t;
+      char *dbcs = RtfEscape(e);
+      pending_ += dbcs ? dbcs : e;
+      std::free(dbcs);
+      std::free(escaped);
+      if (mode == 0) pending_ += "\r\n\\par ";
+    } else {
+      const std::size_t at = pending_.size();
+      char *dbcs = RtfEscape(t);
+      pending_ += dbcs ? dbcs : t;
+      std::free(dbcs);
+      const std::size_t n = pending_.size() - at;
+      if (n >= 1 && pending_.back() == '\n' && (n < 2 || pending_[pending_.size() - 2] != '\r'))
+        pending_.insert(pending_.size() - 1, 1, '\r');
+    }
   } else {
-    line_ = text;
-    if (mode == 0) line_ += "\r\n";
+    pending_ += text;
+    if (mode == 0) pending_ += "\r\n";
   }
   // Lines go to the file in large pieces: one system call per line would
   // cost more than the document itself.
-  pending_ += line_;
   if (pending_.size() >= 64 * 1024 && !flushFile()) return false;
   countLine();
   return true;
@@ -225,11 +236,18 @@ bool ZoDocOutput::writePrinter(const char *text) {
 }
 
 int ZoDocOutput::Write(const char *text, int mode) {
-  if (!text || destination_ == -1) return 0;
+  if (!text) return 0;
+  return Write(std::string_view(text), mode);
+}
+
+int ZoDocOutput::Write(std::string_view text, int mode) {
+  if (destination_ == -1) return 0;
   if (destination_ == 0 && !file_) return 0;
   if (destination_ == 1 && !printer_) return 0;
   if (PollCancel()) return 0;
-  return destination_ == 0 ? writeFile(text, mode) : writePrinter(text);
+  if (destination_ == 0) return writeFile(text, mode);
+  line_.assign(text);
+  return writePrinter(line_.c_str());
 }
 
 int ZoDocOutput::Close() {
@@ -273,7 +291,12 @@ int ZoDocOutput::Close() {
 int ZoDocOutput::PollCancel() {
   if (!dialog_) return 0;
   if (dialog_->IsStopRequested()) return 1;
+  if (++polls_ % 16) return 0;
+  if (std::chrono::steady_clock::now() < nextPump_) return 0;
+  dialog_->ShowRunState();
+  dialog_->ShowProgress();
   DocPumpMessages();
+  nextPump_ = std::chrono::steady_clock::now() + kPumpInterval;
   return dialog_->IsStopRequested() ? 1 : 0;
 }
 

@@ -4,7 +4,9 @@
 // line and page counts. It reports its own file and printer errors.
 #include "platform/file/file.h"
 
+#include <chrono>
 #include <string>
+#include <string_view>
 
 class CDocDlg;
 class ZoDocEnv;
@@ -27,6 +29,7 @@ class ZoDocOutput {
   int Open(const char *name, int count);
   // Mode 0 a line, 1 text without a line end, 2 raw RTF control text.
   int Write(const char *text, int mode);
+  int Write(std::string_view text, int mode);
   int Close();
   int PollCancel();
   void SetProgress(int n);
@@ -42,7 +45,7 @@ class ZoDocOutput {
   static char *RtfEscape(const char *text);
 
  private:
-  bool writeFile(const char *text, int mode);
+  bool writeFile(std::string_view text, int mode);
   // Hands the buffered bytes to the file; false after the error's box.
   bool flushFile();
   bool writePrinter(const char *text);
@@ -61,6 +64,12 @@ class ZoDocOutput {
   pf::Font *font_ = nullptr;
   std::string line_;     // the line being built, kept to spare an allocation per line
   std::string pending_;  // bytes not yet handed to the file
+  // The window's messages are served at a person's pace, not once a line:
+  // the clock is read every few polls, and the first serving comes a while
+  // after the start, so that a short run does not paint what it shows only
+  // for a moment.
+  unsigned polls_ = 0;
+  std::chrono::steady_clock::time_point nextPump_;
 };
 
 // The message id of a file error's cause (0: none is shown).

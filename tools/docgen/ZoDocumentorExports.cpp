@@ -191,6 +191,9 @@ int GenerateDocument(CDocDlg *dialog, ZoDocEnv *env, ZoVekList *veks) {
   if (passes == 0) return output.Close() ? 157 : 105;
 
   std::unique_ptr<ZoDocData> info;
+  int infoFlags = 0;
+  bool infoTop = false;
+  int fromIsTop = -1;
   bool listDone = false, detailDone = false;
   int result = 157;
   int done = 0;
@@ -216,17 +219,24 @@ int GenerateDocument(CDocDlg *dialog, ZoDocEnv *env, ZoVekList *veks) {
         if (env->GetInformationInIcon()) flags |= 0x20;
       }
     }
-    const bool reuse = style == 2 && info && ((!listData && detailDone) || (listData && listDone && !detailDone));
+    // An empty desk top gives an empty collection and a document without veks.
+    ZoVekList empty;
+    ZoVekList *from = list ? list : &empty;
+    // A list none of whose veks is below another is its own top.
+    if (fromIsTop < 0) fromIsTop = topVeks(from)->length() == from->length() ? 1 : 0;
+    const bool top = style == 0 || env->GetInformationChild() || fromIsTop;
+    // A collection made from the same veks with the same options is the
+    // same: the passes share it, and read each vek's facts once.
+    const bool same = info && flags == infoFlags && top == infoTop;
+    const bool reuse = same || (style == 2 && info && ((!listData && detailDone) || (listData && listDone && !detailDone)));
     int count = info ? info->Count() : 0;
     if (!reuse) {
       WaitCursor wait;
       info.reset();
-      // An empty desk top gives an empty collection and a document without veks.
-      ZoVekList empty;
-      ZoVekList *from = list ? list : &empty;
-      if (style == 0 || env->GetInformationChild()) {
-        std::unique_ptr<ZoVekList> top = topVeks(from);
-        info = std::make_unique<ZoDocData>(top.get(), flags, &count);
+      infoFlags = flags, infoTop = top;
+      if (top) {
+        std::unique_ptr<ZoVekList> tops = topVeks(from);
+        info = std::make_unique<ZoDocData>(tops.get(), flags, &count);
       } else {
         info = std::make_unique<ZoDocData>(from, flags, &count);
       }
@@ -321,6 +331,7 @@ int RunDocumentForm(ZoDocOutput *out, ZoDocData *info, ZoDocEnv *env, ZoVekList 
     return result == 157;
   };
   bool cancelled = false;
+  static const std::string rule(77, '-');
   if (selector == 0) {
     if (html && !write("<pre>", 1)) return result;
     int total = 0;
@@ -328,8 +339,8 @@ int RunDocumentForm(ZoDocOutput *out, ZoDocData *info, ZoDocEnv *env, ZoVekList 
     // The roots, each written with its tree.
     std::vector<ZoSimpleVek *> roots;
     for (int k = 1; k <= count; ++k) {
-      ZoSimpleVek *parent = info->Pasted_to_the_Vek_ADD(k);
-      if (parent && info->VekID(parent) != -1) continue;
+      // Level 1: no parent, or one the collection does not hold.
+      if (info->Paste_Level(k) != 1) continue;
       roots.push_back(info->VekADD(k));
     }
     (void)n;
@@ -369,7 +380,7 @@ int RunDocumentForm(ZoDocOutput *out, ZoDocData *info, ZoDocEnv *env, ZoVekList 
         if (k < count) {
           if (env->GetChangePageAllVek() || env->GetChangePage()) {
             if (!write("\f", 1)) return result;
-          } else if (!write(std::string(77, '-').c_str(), 0) || !write("", 0)) {
+          } else if (!write(rule.c_str(), 0) || !write("", 0)) {
             return result;
           }
         }

@@ -35,6 +35,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTextBrowser>
 #include <QWhatsThis>
 #include <QAbstractItemView>
@@ -408,6 +409,17 @@ struct Generator : zotest::HostDesk {
     type(qobject_cast<QComboBox *>(control(d, 1145))->lineEdit(), name);
     click(control(d, 1));
   }
+  // Detail checked and every item of Select Data with its All Select, back
+  // on Main: the longest document the window makes about each vek.
+  void everyItem(CDocDlg *d) {
+    if (!d->Page1()->detail->isChecked()) tick(d->Page1()->detail);
+    QTabBar *bar = d->Tabs();
+    zotest::clickInWindow(bar, bar->tabRect(1).center());
+    EXPECT_EQ(d->CurrentPage(), d->Page2());
+    click(control(d, 1133));
+    zotest::clickInWindow(bar, bar->tabRect(0).center());
+    EXPECT_EQ(d->CurrentPage(), d->Page1());
+  }
   std::string systemPath(const std::string &file) { return pf::toSystemPath(out.file(file)); }
   static bool gone() { return DocumentorDialog() == nullptr; }
 
@@ -582,6 +594,8 @@ TEST_F(Generator, AbortStopsALongRunWithAClick) {
   for (int i = 0; i < 1500; ++i) made(("v" + std::to_string(i)).c_str(), 10 + i % 50, 10, 50, 20, nullptr, "number", i);
   CDocDlg *d = open();
   ASSERT_NE(d, nullptr);
+  // Long enough to be served messages while it runs: every item of every vek.
+  everyItem(d);
   QWidget *abort = control(d, 1082);
   EXPECT_FALSE(abort->isEnabled());
   bool seenRunning = false;
@@ -607,7 +621,8 @@ TEST_F(Generator, AbortStopsALongRunWithAClick) {
   // The run stopped before the end.
   const std::string text = zotest::readText(out.file("long.txt"));
   EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(out.file("long.txt"))));
-  EXPECT_EQ(text.find("  Label       :v1499\r\n"), std::string::npos);
+  EXPECT_NE(text.find("  Label       :v0("), std::string::npos);
+  EXPECT_EQ(text.find("  Label       :v1499("), std::string::npos);
   click(control(d, 2));
   EXPECT_TRUE(gone());
 }
@@ -921,7 +936,7 @@ TEST_F(Pages, ARunDisablesTheListedControlsAndGivesThemBack) {
   for (int i = 0; i < 1500; ++i) made(("v" + std::to_string(i)).c_str(), 10 + i % 50, 10, 50, 20, nullptr, "number", i);
   CDocDlg *d = open();
   ASSERT_NE(d, nullptr);
-  tick(d->Page1()->detail);
+  everyItem(d);
   // The state of every page control with an id, before, during and after.
   auto states = [d] {
     std::map<std::string, bool> s;
