@@ -354,6 +354,19 @@ struct Generator : zotest::HostDesk {
     return v;
   }
 
+  // Veks enough for a detail run of every item to outlast the window's first
+  // serving (15 ms) in an optimised build too. All but the first are hidden,
+  // so that the desk does not draw thousands of veks again at every repaint
+  // the dialog causes; the document lists them all the same.
+  static constexpr int kLongRun = 6000;
+  void manyVeks() {
+    NxView::PaintBatch batch;
+    for (int i = 0; i < kLongRun; ++i) {
+      Gauge *v = made(("v" + std::to_string(i)).c_str(), 10 + i % 50, 10, 50, 20, nullptr, "number", i);
+      if (i > 0) v->hide();
+    }
+  }
+
   // "board" holds "meter" and "dial {1}\\"; "note" stands alone.
   void composition() {
     Gauge *board = made("board", 20, 30, 300, 200, nullptr, "number", 12.5);
@@ -591,7 +604,7 @@ TEST_F(Generator, PrintsToPdf) {
 }
 
 TEST_F(Generator, AbortStopsALongRunWithAClick) {
-  for (int i = 0; i < 1500; ++i) made(("v" + std::to_string(i)).c_str(), 10 + i % 50, 10, 50, 20, nullptr, "number", i);
+  manyVeks();
   CDocDlg *d = open();
   ASSERT_NE(d, nullptr);
   // Long enough to be served messages while it runs: every item of every vek.
@@ -622,7 +635,7 @@ TEST_F(Generator, AbortStopsALongRunWithAClick) {
   const std::string text = zotest::readText(out.file("long.txt"));
   EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(out.file("long.txt"))));
   EXPECT_NE(text.find("  Label       :v0("), std::string::npos);
-  EXPECT_EQ(text.find("  Label       :v1499("), std::string::npos);
+  EXPECT_EQ(text.find("  Label       :v" + std::to_string(kLongRun - 1) + "("), std::string::npos);
   click(control(d, 2));
   EXPECT_TRUE(gone());
 }
@@ -933,7 +946,7 @@ TEST_F(Pages, HeaderPatternsTemplatesAndTheStatisticsStyle) {
 }
 
 TEST_F(Pages, ARunDisablesTheListedControlsAndGivesThemBack) {
-  for (int i = 0; i < 1500; ++i) made(("v" + std::to_string(i)).c_str(), 10 + i % 50, 10, 50, 20, nullptr, "number", i);
+  manyVeks();
   CDocDlg *d = open();
   ASSERT_NE(d, nullptr);
   everyItem(d);
@@ -949,7 +962,9 @@ TEST_F(Pages, ARunDisablesTheListedControlsAndGivesThemBack) {
   const auto before = states();
   std::map<std::string, bool> during;
   QTimer poll;
+  QPointer<CDocDlg> alive(d);
   QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!alive) return poll.stop();
     if (!control(d, 1082)->isEnabled()) return;
     poll.stop();
     during = states();
