@@ -131,12 +131,8 @@ char ShowProgress(char show, const char *text, int steps) {
   if (!show) {
     f->SetStatusBarText(std::string());
   } else if (text) {
-    // The text and the bar show before the work holds the loop: the status
-    // bar paints now (the whole frame, toolbar and all, cost a load a
-    // repaint of everything).
     f->SetStatusBarText(text);
-    if (QStatusBar *bar = f->GetStatusBar()) bar->repaint();
-    else f->repaint();
+    f->repaint();
   }
   return result;
 }
