@@ -69,27 +69,11 @@ CDocDlg *prepare(const std::string &path) {
   }
   return d;
 }
-bool generateOnce(const std::string &path) {
-  CDocDlg *d = prepare(path);
-  if (!d) return false;
-  d->OnOK();
-  pf::processPendingMessages();
-  return DocumentorDialog() == nullptr;
-}
 
 void BM_Template(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   ofSize(n);
-  const std::string path = outputFile(n);
-  for (auto _ : state) {
-    state.PauseTiming();
-    CDocDlg *d = prepare(path);
-    state.ResumeTiming();
-    if (!d) state.SkipWithError("no window");
-    else d->OnOK();
-    if (DocumentorDialog()) state.SkipWithError("the generation failed");
-  }
-  state.counters["veks"] = n;
+  timeGeneration(state, prepare, n, outputFile(n));
 }
 
 // The same bytes from a prepared buffer.
@@ -97,7 +81,7 @@ void BM_Fwrite(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   ofSize(n);
   const std::string path = outputFile(n);
-  if (!generateOnce(path)) state.SkipWithError("no document");
+  if (!generateOnce(prepare, path)) state.SkipWithError("no document");
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();

@@ -56,28 +56,11 @@ CDocDlg *prepare(const std::string &path) {
   }
   return d;
 }
-bool generateOnce(const std::string &path) {
-  CDocDlg *d = prepare(path);
-  if (!d) return false;
-  d->OnOK();
-  pf::processPendingMessages();
-  return DocumentorDialog() == nullptr;
-}
 
 void BM_Generate(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   ofSize(n);
-  const std::string path = outputFile(n);
-  // The window is opened outside the timing; OK, the run and its closing inside.
-  for (auto _ : state) {
-    state.PauseTiming();
-    CDocDlg *d = prepare(path);
-    state.ResumeTiming();
-    if (!d) state.SkipWithError("no window");
-    else d->OnOK();
-    if (DocumentorDialog()) state.SkipWithError("the generation failed");
-  }
-  state.counters["veks"] = n;
+  timeGeneration(state, prepare, n, outputFile(n));
 }
 
 // The document the generator writes, read back as the baselines' buffer.
@@ -86,7 +69,7 @@ const std::string &documentBytes(benchmark::State &state, int n) {
   auto it = made.find(n);
   if (it != made.end()) return it->second;
   const std::string path = outputFile(n);
-  if (!generateOnce(path)) state.SkipWithError("no document");
+  if (!generateOnce(prepare, path)) state.SkipWithError("no document");
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();

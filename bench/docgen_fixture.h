@@ -3,10 +3,13 @@
 // open the generator in, a folder for their files, and compositions of
 // number veks in trees of ten on the desk top.
 #include "host/host.h"
+#include "tools/docgen/CDocDlg.h"
+#include "tools/docgen/Zokscribe.h"
 #include "kernel/Zokheart.h"
 #include "wrapper/NxRectangle.h"
 
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
@@ -72,6 +75,31 @@ inline Composition &ofSize(int n) {
     composition = std::make_unique<Composition>(n);
   }
   return *composition;
+}
+
+// A window prepared to write `path`, its settings chosen.
+using Prepare = CDocDlg *(*)(const std::string &path);
+
+// One run through the window, untimed; true when it ended and closed.
+inline bool generateOnce(Prepare prepare, const std::string &path) {
+  CDocDlg *d = prepare(path);
+  if (!d) return false;
+  d->OnOK();
+  pf::processPendingMessages();
+  return DocumentorDialog() == nullptr;
+}
+
+// The window is opened outside the timing; OK, the run and its closing inside.
+inline void timeGeneration(benchmark::State &state, Prepare prepare, int n, const std::string &path) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    CDocDlg *d = prepare(path);
+    state.ResumeTiming();
+    if (!d) state.SkipWithError("no window");
+    else d->OnOK();
+    if (DocumentorDialog()) state.SkipWithError("the generation failed");
+  }
+  state.counters["veks"] = n;
 }
 
 }  // namespace docbench

@@ -889,6 +889,46 @@ def check_glyphs(img, x, y, w, h, where, limit=300):
     check(boxes == 0, '%s shows %d empty boxes in place of glyphs' % (where, boxes))
 
 
+def run_steps(r, steps, label, out, only=0, names=None):
+    """Starts the X server and the installation, then runs the road's steps in
+    order (the first `only`, or those named), each leaving a screenshot when
+    it ends; the first that fails is named with its screenshot and ends the
+    road. A timeout of ctest (SIGTERM) names its step as a failure does."""
+    passed = failed = 0
+    signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
+    try:
+        r.start_x()
+        r.install()
+        todo = steps(r)
+        if only:
+            todo = todo[:only]
+        if names:
+            todo = [t for t in todo if t[0] in names]
+        for n, (name, fn) in enumerate(todo, 1):
+            r.step = 'step%d-%s' % (n, name)
+            started = time.monotonic()
+            try:
+                fn()
+                r.shot('step%d-%s-done' % (n, name))
+                passed += 1
+                print('%s: step %d (%s) passed in %.1f s: %s' % (label, n, name, time.monotonic() - started, fn.__doc__))
+            except (Exception, KeyboardInterrupt) as e:
+                failed += 1
+                try:
+                    r.shot('step%d-%s-FAILED' % (n, name))
+                except Exception:
+                    pass
+                print('%s: step %d (%s) FAILED: %s' % (label, n, name, str(e) or 'stopped from outside'), file=sys.stderr)
+                if not isinstance(e, (Failed, KeyboardInterrupt)):
+                    traceback.print_exc()
+                print('%s: screenshot %s, logs in %s' % (label, r.last, out), file=sys.stderr)
+                break
+    finally:
+        r.stop()
+    print('%s: %d passed, %d failed' % (label, passed, failed))
+    return 1 if failed else 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--build', required=True)
@@ -904,38 +944,7 @@ def main():
     # product's own -dtcolor option) a person sees where each one lies. The
     # road of what ships keeps the grey a fresh start shows.
     road.options = ['-dtcolor', '255.255.255']
-    passed = failed = 0
-    signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
-    try:
-        road.start_x()
-        road.install()
-        todo = steps(road)
-        if a.only:
-            todo = todo[:a.only]
-        for n, (name, fn) in enumerate(todo, 1):
-            road.step = 'step%d-%s' % (n, name)
-            started = time.monotonic()
-            try:
-                fn()
-                road.shot('step%d-%s-done' % (n, name))
-                passed += 1
-                print('road: step %d (%s) passed in %.1f s: %s' % (n, name, time.monotonic() - started, fn.__doc__))
-            except (Exception, KeyboardInterrupt) as e:
-                # A timeout of ctest (SIGTERM) names its step as a failure does.
-                failed += 1
-                try:
-                    road.shot('step%d-%s-FAILED' % (n, name))
-                except Exception:
-                    pass
-                print('road: step %d (%s) FAILED: %s' % (n, name, str(e) or 'stopped from outside'), file=sys.stderr)
-                if not isinstance(e, (Failed, KeyboardInterrupt)):
-                    traceback.print_exc()
-                print('road: screenshot %s, logs in %s' % (road.last, out), file=sys.stderr)
-                break
-    finally:
-        road.stop()
-    print('road: %d passed, %d failed' % (passed, failed))
-    return 1 if failed else 0
+    return run_steps(road, steps, 'road', out, a.only)
 
 
 if __name__ == '__main__':

@@ -21,10 +21,7 @@ import importlib
 import os
 import re
 import shutil
-import signal
 import sys
-import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import road  # noqa: E402  the X server, the input and the screenshots
@@ -408,40 +405,7 @@ def main():
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     r = Shipped(os.path.abspath(a.build), out)
-    passed = failed = 0
-    signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
-    try:
-        r.start_x()
-        r.install()
-        todo = steps(r)
-        if a.only:
-            todo = todo[:a.only]
-        if a.steps:
-            wanted = a.steps.split(',')
-            todo = [t for t in todo if t[0] in wanted]
-        for n, (name, fn) in enumerate(todo, 1):
-            r.step = 'step%d-%s' % (n, name)
-            started = time.monotonic()
-            try:
-                fn()
-                r.shot('step%d-%s-done' % (n, name))
-                passed += 1
-                print('shipped: step %d (%s) passed in %.1f s: %s' % (n, name, time.monotonic() - started, fn.__doc__))
-            except (Exception, KeyboardInterrupt) as e:
-                failed += 1
-                try:
-                    r.shot('step%d-%s-FAILED' % (n, name))
-                except Exception:
-                    pass
-                print('shipped: step %d (%s) FAILED: %s' % (n, name, str(e) or 'stopped from outside'), file=sys.stderr)
-                if not isinstance(e, (Failed, KeyboardInterrupt)):
-                    traceback.print_exc()
-                print('shipped: screenshot %s, logs in %s' % (r.last, out), file=sys.stderr)
-                break
-    finally:
-        r.stop()
-    print('shipped: %d passed, %d failed' % (passed, failed))
-    return 1 if failed else 0
+    return road.run_steps(r, steps, 'shipped', out, a.only, a.steps.split(',') if a.steps else None)
 
 
 if __name__ == '__main__':
