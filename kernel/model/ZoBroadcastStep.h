@@ -4,6 +4,7 @@
 // their frames instead of calling out once more per vek of a chain.
 #include "kernel/model/ZoIconVek.h"
 #include "kernel/model/ZoSimpleModel.h"
+#include "kernel/model/ZoSimpleModelImpl.h"
 #include "kernel/model/ZoSimpleVek.h"
 #include "kernel/model/ZoSimpleVekImpl.h"
 #include "kernel/model/ZoSlot.h"
@@ -49,6 +50,36 @@ struct __attribute__((visibility("hidden"))) ZoBroadcastStep {
       return false;
     }
     return true;
+  }
+
+  // The records a value climbing from the vek reads at the veks above it,
+  // fetched from memory a few sends ahead: each record is read once the one
+  // it is reached through came in a send before. The fifth vek up, the state
+  // and model of the fourth, the model state and slot name of the third, the
+  // slots of the second; the first vek up has them all by then. Parents only:
+  // a guess needs no datalink level, and a wrong one costs a fetch.
+  static void fetch_ahead(const ZoSimpleVek *vek) __attribute__((always_inline)) {
+    const ZoSimpleVek *p1 = vek->parent;
+    const ZoSimpleVek *p2 = p1 ? p1->parent : nullptr;
+    if (!p2) return;
+    if (const ZoSimpleModel *m = p2->model) {
+      const ZoSlotList *slots = m->impl->slots;
+      if (const std::int32_t index = p2->impl->output_index; index >= 0)
+        if (ZoSlot *slot = slots->at(static_cast<unsigned>(index))) __builtin_prefetch(slot);
+    }
+    const ZoSimpleVek *p3 = p2->parent;
+    if (!p3) return;
+    __builtin_prefetch(p3->impl->slot_name);
+    if (const ZoSimpleModel *m = p3->model) {
+      __builtin_prefetch(m->impl);
+      __builtin_prefetch(reinterpret_cast<const char *>(m->impl) + 64);
+      __builtin_prefetch(reinterpret_cast<const char *>(m->impl) + 128);
+    }
+    const ZoSimpleVek *p4 = p3->parent;
+    if (!p4) return;
+    __builtin_prefetch(p4->impl);
+    __builtin_prefetch(p4->model);
+    __builtin_prefetch(p4->parent);
   }
 
   // The rest: the set on the datalink parent.

@@ -149,6 +149,7 @@ __attribute__((noinline)) void runSends(ZoSimpleVek *first) {
   Upward *const outer = upward;
   upward = &here;
   for (ZoSimpleVek *vek = first; vek && !chainCut;) {
+    ZoBroadcastStep::fetch_ahead(vek);
     ZoBroadcastStep::send(vek);
     vek = here.pending;
     here.pending = nullptr;

@@ -76,6 +76,7 @@ class ZoSimpleModel {
   friend class ZoSimpleVek;
   friend class ZoToolHelp;
   friend struct ZoVekFileAccess;
+  friend struct ZoBroadcastStep;
   void notify_watch(ZoSlot *slot);
 
   ZoSimpleModelImpl *impl;

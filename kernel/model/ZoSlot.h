@@ -1,7 +1,9 @@
 #pragma once
 // A named, typed value of a model: the model member that holds it, the
 // setter that changes it, the child veks connected to it and a break flag.
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -108,8 +110,23 @@ class ZoSlotList {
   char isEmpty() const { return slots_.empty(); }
 
  private:
-  // Slot names are short: compared here rather than by a call.
-  static bool same(const char *a, const char *b) {
+  // Slot names are short: compared here rather than by a call, eight bytes
+  // at a time while neither word reaches into the next page. The bytes a
+  // word holds behind a text's end are read but decide nothing.
+  __attribute__((no_sanitize_address)) static bool same(const char *a, const char *b) {
+    constexpr std::uintptr_t kRoom = 4096 - 8;
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    while (std::endian::native == std::endian::little && (reinterpret_cast<std::uintptr_t>(a) & 4095) <= kRoom && (reinterpret_cast<std::uintptr_t>(b) & 4095) <= kRoom) {
+      std::uint64_t x, y;
+      __builtin_memcpy(&x, a, 8);
+      __builtin_memcpy(&y, b, 8);
+      const std::uint64_t differ = x ^ y;
+      // The lowest flagged byte is the first zero byte of a.
+      if (const std::uint64_t ends = (x - kOnes) & ~x & kHighs) return (differ & (ends ^ (ends - 1))) == 0;
+      if (differ) return false;
+      a += 8;
+      b += 8;
+    }
     for (; *a == *b; ++a, ++b)
       if (!*a) return true;
     return false;

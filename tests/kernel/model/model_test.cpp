@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -301,6 +303,43 @@ TEST(ZoSimpleModel, ManySlotsFoundByName) {
   for (int i : {0, 7, 150, 299}) EXPECT_EQ(big.get_slot_index(big.names[i].data()), i);
   EXPECT_EQ(big.get_slot(big.names[7].data()), big.get_slot_at(7));  // the first of that name
   EXPECT_EQ(big.get_slot_at(300)->get_value(), &big.values[0]);
+}
+
+// The name found last is compared with the next one asked for, to the end of
+// either text: names alike in their first bytes, one the start of another,
+// each asked for after each, from a copy whose end touches a page that
+// cannot be read.
+TEST(ZoSimpleModel, ANameAskedForAfterAnotherIsComparedToItsEnd) {
+  struct Named : ZoSimpleModel {
+    using ZoSimpleModel::add_slot;
+    using ZoSimpleModel::get_slot_index;
+    double value = 0;
+  } m;
+  static char names[][32] = {"temperature_inner", "temperature_outer", "temp", "temperature_inner_max", "n"};
+  for (char *name : names) m.add_slot(new ZoSlot(name, ZO_NUMBER, &m.value, nullptr));
+  const long page = sysconf(_SC_PAGESIZE);
+  auto *pages = static_cast<char *>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
+  auto atPageEnd = [&](const char *text) {
+    char *copy = pages + page - (std::strlen(text) + 1);
+    std::memcpy(copy, text, std::strlen(text) + 1);
+    return copy;
+  };
+  struct Asked {
+    const char *name;
+    int index;
+  } asked[] = {{"temperature_inner", 0}, {"temperature_outer", 1}, {"temp", 2}, {"temperature_inner_max", 3},
+               {"n", 4},  {"temperature_inne", -1}, {"temperature_innerX", -1}, {"tempe", -1}, {"", -1}, {"N", -1}};
+  for (const Asked &first : asked)
+    for (const Asked &then : asked) {
+      SCOPED_TRACE(std::string(first.name) + " then " + then.name);
+      std::string held = first.name;
+      EXPECT_EQ(m.get_slot_index(held.data()), first.index);
+      EXPECT_EQ(m.get_slot_index(atPageEnd(then.name)), then.index);
+      EXPECT_EQ(m.get_slot_index(held.data()), first.index);
+    }
+  munmap(pages, 2 * page);
 }
 
 }  // namespace
