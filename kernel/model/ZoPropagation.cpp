@@ -236,15 +236,16 @@ void ZoSimpleModel::update_slot(unsigned i) {
         if (ZoSimpleModel *m = all[k]->model; m && index >= 0)
           if (ZoSlot *slot = m->impl->slots->at(static_cast<unsigned>(index))) __builtin_prefetch(slot);
       };
-      for (std::size_t k = 0; k < n && k < 4; ++k) vek(k);
-      for (std::size_t k = 0; k < n && k < 3; ++k) parts(k);
-      for (std::size_t k = 0; k < n && k < 2; ++k) state(k);
-      output(0);
+      constexpr std::size_t kVek = 8, kParts = 6, kState = 4, kOutput = 2;
+      for (std::size_t k = 0; k < n && k < kVek; ++k) vek(k);
+      for (std::size_t k = 0; k < n && k < kParts; ++k) parts(k);
+      for (std::size_t k = 0; k < n && k < kState; ++k) state(k);
+      for (std::size_t k = 0; k < n && k < kOutput; ++k) output(k);
       for (std::size_t k = 0; k < n; ++k) {
-        if (k + 4 < n) vek(k + 4);
-        if (k + 3 < n) parts(k + 3);
-        if (k + 2 < n) state(k + 2);
-        if (k + 1 < n) output(k + 1);
+        if (k + kVek < n) vek(k + kVek);
+        if (k + kParts < n) parts(k + kParts);
+        if (k + kState < n) state(k + kState);
+        if (k + kOutput < n) output(k + kOutput);
         all[k]->update();
       }
     }(connected);
