@@ -476,6 +476,12 @@ void ZoSimpleVek::update_view() {}
 void ZoSimpleVek::update_view(int) {}
 
 char ZoSimpleVek::update_criterion(void *newValue, void *currentValue, int type) {
+  // Numbers and flags, what most values passing a tree are, compared here as
+  // the value comparison compares them.
+  if (newValue && currentValue) {
+    if (type == ZO_NUMBER) return *static_cast<double *>(newValue) != *static_cast<double *>(currentValue);
+    if (type == ZO_BOOLEAN || type == ZO_CHAR) return *static_cast<char *>(newValue) != *static_cast<char *>(currentValue);
+  }
   return !EqualValueOrdered(newValue, currentValue, type);
 }
 

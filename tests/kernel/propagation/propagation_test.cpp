@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 using namespace zoprop;
 
@@ -74,6 +76,17 @@ TEST(Propagation, AnEqualValueDoesNotReachTheSetter) {
   EXPECT_EQ(p.child->m()->setterCalls, 1);
   p.parent->m()->update_slot(N("number"));
   EXPECT_EQ(p.child->m()->setterCalls, 1);
+  // Numbers compare as numbers: zero is minus zero, and a value that is not
+  // a number equals nothing, itself included.
+  double zero = 0.0, minusZero = -0.0;
+  p.parent->m()->set_value(N("number"), &zero);
+  EXPECT_EQ(p.child->m()->setterCalls, 2);
+  p.parent->m()->set_value(N("number"), &minusZero);
+  EXPECT_EQ(p.child->m()->setterCalls, 2);
+  double nan = std::numeric_limits<double>::quiet_NaN();
+  p.parent->m()->set_value(N("number"), &nan);
+  p.parent->m()->update_slot(N("number"));
+  EXPECT_EQ(p.child->m()->setterCalls, 4);
 
   Vek *texts = p.t.make(p.parent);
   texts->output(kText);
