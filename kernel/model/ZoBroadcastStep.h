@@ -61,14 +61,15 @@ struct __attribute__((visibility("hidden"))) ZoBroadcastStep {
   static void fetch_ahead(const ZoSimpleVek *vek) __attribute__((always_inline)) {
     const ZoSimpleVek *p1 = vek->parent;
     const ZoSimpleVek *p2 = p1 ? p1->parent : nullptr;
-    if (!p2) return;
+    // A vek whose parts were freed (its state with them) ends the guess.
+    if (!p2 || !p2->impl) return;
     if (const ZoSimpleModel *m = p2->model) {
       const ZoSlotList *slots = m->impl->slots;
       if (const std::int32_t index = p2->impl->output_index; index >= 0)
         if (ZoSlot *slot = slots->at(static_cast<unsigned>(index))) __builtin_prefetch(slot);
     }
     const ZoSimpleVek *p3 = p2->parent;
-    if (!p3) return;
+    if (!p3 || !p3->impl) return;
     __builtin_prefetch(p3->impl->slot_name);
     if (const ZoSimpleModel *m = p3->model) {
       __builtin_prefetch(m->impl);
