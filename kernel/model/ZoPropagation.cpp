@@ -217,11 +217,12 @@ void ZoSimpleModel::update_slot(unsigned i) {
       ZoVekWalk all(list);
       const std::size_t n = all.size();
       // The veks further on are fetched from memory while this one updates,
-      // each record a step ahead of the one it is reached through: the vek
-      // four ahead, the state and model of the one three ahead, that model's
-      // state and the vek's slot name two ahead and the output slot of the
-      // next. The fetches of siblings overlap, so that a tree waits for
-      // memory about once per level rather than once per record of every vek.
+      // each record two steps ahead of the one it is reached through: the
+      // vek eight ahead, the state and model of the one six ahead, that
+      // model's state and the vek's slot name four ahead and the output slot
+      // of the one two ahead. The fetches of siblings overlap, so that a tree
+      // waits for memory about once per level rather than once per record of
+      // every vek.
       auto vek = [&](std::size_t k) { __builtin_prefetch(all[k]); };
       auto parts = [&](std::size_t k) {
         __builtin_prefetch(all[k]->impl);
