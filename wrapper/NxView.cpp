@@ -760,7 +760,7 @@ char NxView::DrawBorder() {
   const pf::Rect top{r.left, r.top, r.right, r.top + w}, left{r.left, r.top, r.left + w, r.bottom};
   const pf::Rect bottom{r.left, r.bottom - w, r.right, r.bottom}, right{r.right - w, r.top, r.right, r.bottom};
   if (borderType_ != NXBORDER_RAISED && borderType_ != NXBORDER_SUNKEN) {
-    for (const pf::Rect &band : {top, bottom, left, right}) dc->fillRect(band, black);
+    dc->fillFrame(r, w, black);
     return 1;
   }
   const COLORREF lit = borderType_ == NXBORDER_RAISED ? white : black;

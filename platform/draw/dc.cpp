@@ -245,6 +245,8 @@ void DC::selectClipRgn(const Region *r) {
 }
 
 void DC::offsetClipRgn(int dx, int dy) {
+  // A view's paint moves its clip by the scroll position, most often none.
+  if (dx == 0 && dy == 0) return;
   d_->painterStale = true;
   if (d_->clipped) offsetRgn(&d_->clip, dx, dy);
 }
@@ -368,7 +370,76 @@ bool fillDirect(DC::Impl &d, QRect dev, COLORREF c) {
   }
   return true;
 }
+
+// The frame of width w inside the device rectangle f, within the clip
+// rectangle m (already within the image): the top and bottom bands as rows,
+// the side bands as two short runs on each row between them.
+void frameSpan(QImage &img, uchar *bits, const QRect &f, int w, const QRect &m, QRgb c) {
+  const QRect top(f.left(), f.top(), f.width(), w), bottom(f.left(), f.bottom() - w + 1, f.width(), w);
+  if (const QRect t = top & m; !t.isEmpty()) fillSpan(img, bits, t, c);
+  const int y0 = std::max(f.top() + w, m.top()), y1 = std::min(f.bottom() - w, m.bottom());
+  if (y0 <= y1) {
+    const int l0 = std::max(f.left(), m.left()), l1 = std::min(f.left() + w - 1, m.right());
+    const int r0 = std::max(f.right() - w + 1, m.left()), r1 = std::min(f.right(), m.right());
+    const int ln = l1 - l0 + 1, rn = r1 - r0 + 1;
+    const qsizetype bpl = img.bytesPerLine();
+    uchar *rowBits = bits + y0 * bpl;
+    for (int y = y0; y <= y1; ++y, rowBits += bpl) {
+      QRgb *row = reinterpret_cast<QRgb *>(rowBits);
+      if (ln > 0) std::fill_n(row + l0, ln, c);
+      if (rn > 0) std::fill_n(row + r0, rn, c);
+    }
+  }
+  if (const QRect b = bottom & m; !b.isEmpty()) fillSpan(img, bits, b, c);
+}
+
+bool frameDirect(DC::Impl &d, const QRect &f, int w, COLORREF c) {
+  QImage &img = *d.target;
+  if (!directFormat(img) || (d.printer && printerPainter(d.printer))) return false;
+  const QRect dev = f & img.rect();
+  if (dev.isEmpty()) return true;
+  uchar *bits = img.bits();
+  const QRgb q = toQRgbBits(c);
+  auto within = [&](const QRect &clip) {
+    const QRect m = dev & clip;
+    if (!m.isEmpty()) frameSpan(img, bits, f, w, m, q);
+  };
+  if (!d.clipped && !d.system) {
+    within(dev);
+  } else if (!d.system) {
+    if (d.clip.simple) within(d.clip.box);
+    else forEachRect(d.clip.q, within);
+  } else if (!d.clipped) {
+    forEachRect(d.systemClip, within);
+  } else {
+    auto underSystem = [&](const QRect &a) {
+      const QRect ad = a & dev;
+      if (!ad.isEmpty()) forEachRect(d.systemClip, [&](const QRect &b) { within(ad & b); });
+    };
+    if (d.clip.simple) underSystem(d.clip.box);
+    else forEachRect(d.clip.q, underSystem);
+  }
+  return true;
+}
 }  // namespace
+
+void DC::fillFrame(const Rect &r, int width, COLORREF c) {
+  if (!d_->target || r.empty() || width <= 0) return;
+  // One pass where the bands lie apart inside the rectangle and the pixels
+  // are written directly; otherwise (bands that meet or reach past the far
+  // side, a printer, other formats) the four sides as four fills.
+  if (2 * width < r.width() && 2 * width < r.height()) {
+    const QRect dev = QRect(r.left, r.top, r.width(), r.height()).translated(-d_->origin.x, -d_->origin.y);
+    if (frameDirect(*d_, dev, width, c)) {
+      addTouched(*d_, dev);
+      return;
+    }
+  }
+  fillRect(Rect{r.left, r.top, r.right, r.top + width}, c);
+  fillRect(Rect{r.left, r.bottom - width, r.right, r.bottom}, c);
+  fillRect(Rect{r.left, r.top, r.left + width, r.bottom}, c);
+  fillRect(Rect{r.right - width, r.top, r.right, r.bottom}, c);
+}
 
 void DC::fillRect(const Rect &r, COLORREF c) {
   if (!d_->target || r.empty()) return;
