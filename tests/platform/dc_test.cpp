@@ -316,10 +316,13 @@ TEST(DcClip, SolidFillsMatchAPainterUnderEveryClip) {
       {QImage::Format_RGB888, TwoBoxes, {-4, 0}, QRect(0, 0, 64, 64)},
   };
   const COLORREF colour = pf::rgb(10, 120, 230);
-  // A frame of width 1 and 3, and one whose bands meet across the middle.
-  enum Way { Fill, Pattern, Frame1, Frame3, FrameMeeting };
+  // Frames of width 1 and 3 and ones whose bands meet across the middle, in
+  // one colour and lit and shaded.
+  enum Way { Fill, Pattern, Frame1, Frame3, FrameMeeting, LitShaded3, LitShadedMeeting };
+  auto frameWidth = [](Way way) { return way == Frame1 ? 1 : way == Frame3 || way == LitShaded3 ? 3 : 20; };
+  const COLORREF lit = pf::rgb(250, 240, 10);
   for (const Case &c : cases) {
-    for (Way way : {Fill, Pattern, Frame1, Frame3, FrameMeeting}) {
+    for (Way way : {Fill, Pattern, Frame1, Frame3, FrameMeeting, LitShaded3, LitShadedMeeting}) {
       QImage image(64, 64, c.format), reference(64, 64, c.format);
       image.fill(Qt::white);
       reference.fill(Qt::white);
@@ -350,8 +353,10 @@ TEST(DcClip, SolidFillsMatchAPainterUnderEveryClip) {
           dc->patBlt(c.fill.x(), c.fill.y(), c.fill.width(), c.fill.height(), 0xF00021);
         else if (way == Fill)
           dc->fillRect(fill, colour);
+        else if (way == LitShaded3 || way == LitShadedMeeting)
+          dc->fillFrame(fill, frameWidth(way), lit, colour);
         else
-          dc->fillFrame(fill, way == Frame1 ? 1 : way == Frame3 ? 3 : 20, colour);
+          dc->fillFrame(fill, frameWidth(way), colour);
         dc->selectBrush(pf::stock::whiteBrush());
         pf::deleteBrush(b);
       }
@@ -362,12 +367,14 @@ TEST(DcClip, SolidFillsMatchAPainterUnderEveryClip) {
       if (way == Fill || way == Pattern) {
         p.fillRect(c.fill, q);
       } else {
-        const int w = way == Frame1 ? 1 : way == Frame3 ? 3 : 20;
+        // The bottom and right sides, then the top and left ones over them.
+        const int w = frameWidth(way);
+        const QColor first = way == LitShaded3 || way == LitShadedMeeting ? QColor(250, 240, 10) : q;
         const QRect &f = c.fill;
-        p.fillRect(QRect(f.left(), f.top(), f.width(), w), q);
         p.fillRect(QRect(f.left(), f.bottom() - w + 1, f.width(), w), q);
-        p.fillRect(QRect(f.left(), f.top(), w, f.height()), q);
         p.fillRect(QRect(f.right() - w + 1, f.top(), w, f.height()), q);
+        p.fillRect(QRect(f.left(), f.top(), f.width(), w), first);
+        p.fillRect(QRect(f.left(), f.top(), w, f.height()), first);
       }
       p.end();
       EXPECT_EQ(image, reference) << "format " << c.format << ", clip " << c.clip << ", way " << way;
