@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -128,6 +129,31 @@ void BM_QPainterBaseline(benchmark::State &state) {
   benchmark::DoNotOptimize(painter.image.pixel(100, 100));
 }
 
+// A faster repaint must paint the same pixels: the window's image after a
+// full repaint equals the painter's image of the same rectangles, and its
+// digest is the one the repaint gave before its fills were made cheaper.
+std::uint64_t digest(const QImage &image) {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the rows' pixels
+  for (int y = 0; y < image.height(); ++y) {
+    const uchar *row = image.constScanLine(y);
+    for (qsizetype i = 0; i < qsizetype(image.width()) * 4; ++i) h = (h ^ row[i]) * 1099511628211ull;
+  }
+  return h;
+}
+bool samePixels(int n, std::uint64_t before) {
+  Scene scene(n);
+  Painter painter(n);
+  scene.repaint();
+  painter.repaint();
+  const QImage shown = pf::backingImage(scene.window)->copy(0, 0, kWidth, kHeight);
+  const std::uint64_t now = digest(shown);
+  const bool asPainter = shown == painter.image, asBefore = now == before;
+  std::printf("%-48s %s, %s (digest %016llx)\n", ("pixels of the repaint, " + std::to_string(n) + " views").c_str(),
+              asPainter ? "same as the painter's" : "NOT THE PAINTER'S", asBefore ? "same as before" : "CHANGED",
+              static_cast<unsigned long long>(now));
+  return asPainter && asBefore;
+}
+
 // Other work on the machine comes and goes within a run: the repaint and
 // the painter also take turns, a few repaints each after one untimed one,
 // and the medians of their times are compared.
@@ -160,7 +186,8 @@ BENCHMARK(BM_QPainterBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisec
 int main(int argc, char **argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  return runWithRatios(&argc, argv, [](const RatioReporter &r) {
+  bool same = true;
+  const int status = runWithRatios(&argc, argv, [&same](const RatioReporter &r) {
     for (const char *n : {"1000", "10000"})
       r.ratio(std::string("full repaint of ") + n + " views / QPainter", std::string("BM_BaseWindowRepaint/") + n,
               std::string("BM_QPainterBaseline/") + n);
@@ -173,5 +200,8 @@ int main(int argc, char **argv) {
     std::printf("\nmedians of %d turns of the repaint and the painter\n", kTurns);
     for (int n : {1000, 10000})
       if (r.ns("BM_BaseWindowRepaint/" + std::to_string(n)) > 0) turns(n);
+    std::printf("\n");
+    same = samePixels(1000, 0x61610016a5918e33ull) & samePixels(10000, 0x76be360ed90e508bull);
   });
+  return same ? status : 1;
 }

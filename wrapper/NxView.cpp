@@ -757,18 +757,13 @@ char NxView::DrawBorder() {
   if (w <= 0 || !dc) return 1;
   const pf::Rect r = regionRect();
   const COLORREF black = pf::rgb(0, 0, 0), white = pf::rgb(255, 255, 255);
-  const pf::Rect top{r.left, r.top, r.right, r.top + w}, left{r.left, r.top, r.left + w, r.bottom};
-  const pf::Rect bottom{r.left, r.bottom - w, r.right, r.bottom}, right{r.right - w, r.top, r.right, r.bottom};
   if (borderType_ != NXBORDER_RAISED && borderType_ != NXBORDER_SUNKEN) {
-    for (const pf::Rect &band : {top, bottom, left, right}) dc->fillRect(band, black);
+    dc->fillFrame(r, w, black);
     return 1;
   }
   const COLORREF lit = borderType_ == NXBORDER_RAISED ? white : black;
   const COLORREF shade = borderType_ == NXBORDER_RAISED ? black : white;
-  dc->fillRect(bottom, shade);
-  dc->fillRect(right, shade);
-  dc->fillRect(top, lit);
-  dc->fillRect(left, lit);
+  dc->fillFrame(r, w, lit, shade);
   if (w > 1) {
     // The joints where a lit band meets a shaded one are cut on the diagonal.
     pf::Brush brush{false, shade, true};

@@ -245,6 +245,8 @@ void DC::selectClipRgn(const Region *r) {
 }
 
 void DC::offsetClipRgn(int dx, int dy) {
+  // A view's paint moves its clip by the scroll position, most often none.
+  if (dx == 0 && dy == 0) return;
   d_->painterStale = true;
   if (d_->clipped) offsetRgn(&d_->clip, dx, dy);
 }
@@ -326,6 +328,14 @@ void fillSpan(QImage &img, uchar *bits, const QRect &r, QRgb c) {
   }
 }
 
+// The common part of two rectangles, QRect() when they do not meet, worked
+// out in line: a repaint meets its fills with the clip by the thousand.
+inline QRect meet(const QRect &a, const QRect &b) {
+  const int l = std::max(a.left(), b.left()), t = std::max(a.top(), b.top());
+  const int r = std::min(a.right(), b.right()), bottom = std::min(a.bottom(), b.bottom());
+  return l > r || t > bottom ? QRect() : QRect(QPoint(l, t), QPoint(r, bottom));
+}
+
 template <class F>
 void forEachRect(const QRegion &q, F f) {
   for (const QRect &r : q) f(r);
@@ -337,12 +347,12 @@ void forEachRect(const QRegion &q, F f) {
 bool fillDirect(DC::Impl &d, QRect dev, COLORREF c) {
   QImage &img = *d.target;
   if (!directFormat(img) || (d.printer && printerPainter(d.printer))) return false;
-  dev &= img.rect();
+  dev = meet(dev, img.rect());
   if (dev.isEmpty()) return true;
   uchar *bits = img.bits();
   const QRgb q = toQRgbBits(c);
   auto within = [&](const QRect &clip) {
-    const QRect m = dev & clip;
+    const QRect m = meet(dev, clip);
     if (!m.isEmpty()) fillSpan(img, bits, m, q);
   };
   if (!d.clipped && !d.system) {
@@ -356,10 +366,10 @@ bool fillDirect(DC::Impl &d, QRect dev, COLORREF c) {
     // The rectangles of one region do not overlap, so neither do their
     // pairwise intersections: each pixel is written once.
     auto underSystem = [&](const QRect &a) {
-      const QRect ad = a & dev;
+      const QRect ad = meet(a, dev);
       if (ad.isEmpty()) return;
       forEachRect(d.systemClip, [&](const QRect &b) {
-        const QRect m = ad & b;
+        const QRect m = meet(ad, b);
         if (!m.isEmpty()) fillSpan(img, bits, m, q);
       });
     };
@@ -368,7 +378,95 @@ bool fillDirect(DC::Impl &d, QRect dev, COLORREF c) {
   }
   return true;
 }
+
+// The frame of width w inside the device rectangle f, within the clip
+// rectangle m (already within the image), in rows from the top: the top
+// band, then the side bands as two short runs on each row, then the bottom
+// band. The top and left bands take lit, the bottom and right ones shade.
+void frameSpan(QImage &img, uchar *bits, const QRect &f, int w, const QRect &m, QRgb lit, QRgb shade) {
+  auto band = [&](const QRect &r, QRgb c) {
+    if (const QRect t = meet(r, m); !t.isEmpty()) fillSpan(img, bits, t, c);
+  };
+  band(QRect(f.left(), f.top(), f.width(), w), lit);
+  const int y0 = std::max(f.top() + w, m.top()), y1 = std::min(f.bottom() - w, m.bottom());
+  if (y0 <= y1) {
+    const int l0 = std::max(f.left(), m.left()), l1 = std::min(f.left() + w - 1, m.right());
+    const int r0 = std::max(f.right() - w + 1, m.left()), r1 = std::min(f.right(), m.right());
+    const int ln = l1 - l0 + 1, rn = r1 - r0 + 1;
+    const qsizetype bpl = img.bytesPerLine();
+    uchar *rowBits = bits + y0 * bpl;
+    for (int y = y0; y <= y1; ++y, rowBits += bpl) {
+      QRgb *row = reinterpret_cast<QRgb *>(rowBits);
+      if (ln > 0) std::fill_n(row + l0, ln, lit);
+      if (rn > 0) std::fill_n(row + r0, rn, shade);
+    }
+  }
+  const int bottom = f.bottom() - w + 1;
+  if (lit == shade) {
+    band(QRect(f.left(), bottom, f.width(), w), lit);
+  } else {
+    band(QRect(f.left(), bottom, w, w), lit);
+    band(QRect(f.left() + w, bottom, f.width() - w, w), shade);
+  }
+}
+
+bool frameDirect(DC::Impl &d, const QRect &f, int w, COLORREF lit, COLORREF shade) {
+  QImage &img = *d.target;
+  if (!directFormat(img) || (d.printer && printerPainter(d.printer))) return false;
+  const QRect dev = meet(f, img.rect());
+  if (dev.isEmpty()) return true;
+  uchar *bits = img.bits();
+  const QRgb l = toQRgbBits(lit), s = toQRgbBits(shade);
+  auto within = [&](const QRect &clip) {
+    const QRect m = meet(dev, clip);
+    if (!m.isEmpty()) frameSpan(img, bits, f, w, m, l, s);
+  };
+  if (!d.clipped && !d.system) {
+    within(dev);
+  } else if (!d.system) {
+    if (d.clip.simple) within(d.clip.box);
+    else forEachRect(d.clip.q, within);
+  } else if (!d.clipped) {
+    forEachRect(d.systemClip, within);
+  } else {
+    auto underSystem = [&](const QRect &a) {
+      const QRect ad = meet(a, dev);
+      if (!ad.isEmpty()) forEachRect(d.systemClip, [&](const QRect &b) { within(meet(ad, b)); });
+    };
+    if (d.clip.simple) underSystem(d.clip.box);
+    else forEachRect(d.clip.q, underSystem);
+  }
+  return true;
+}
+
+// One pass where the bands lie apart inside the rectangle and the pixels are
+// written directly; otherwise (bands that meet or reach past the far side, a
+// printer, other formats) the sides as separate fills, in the order a border
+// of one colour and a lit and shaded one have always been drawn.
+bool frameInOnePass(DC::Impl &d, const Rect &r, int width, COLORREF lit, COLORREF shade) {
+  if (2 * width >= r.width() || 2 * width >= r.height()) return false;
+  const QRect dev = QRect(r.left, r.top, r.width(), r.height()).translated(-d.origin.x, -d.origin.y);
+  if (!frameDirect(d, dev, width, lit, shade)) return false;
+  addTouched(d, dev);
+  return true;
+}
 }  // namespace
+
+void DC::fillFrame(const Rect &r, int width, COLORREF c) {
+  if (!d_->target || r.empty() || width <= 0 || frameInOnePass(*d_, r, width, c, c)) return;
+  fillRect(Rect{r.left, r.top, r.right, r.top + width}, c);
+  fillRect(Rect{r.left, r.bottom - width, r.right, r.bottom}, c);
+  fillRect(Rect{r.left, r.top, r.left + width, r.bottom}, c);
+  fillRect(Rect{r.right - width, r.top, r.right, r.bottom}, c);
+}
+
+void DC::fillFrame(const Rect &r, int width, COLORREF lit, COLORREF shade) {
+  if (!d_->target || r.empty() || width <= 0 || frameInOnePass(*d_, r, width, lit, shade)) return;
+  fillRect(Rect{r.left, r.bottom - width, r.right, r.bottom}, shade);
+  fillRect(Rect{r.right - width, r.top, r.right, r.bottom}, shade);
+  fillRect(Rect{r.left, r.top, r.right, r.top + width}, lit);
+  fillRect(Rect{r.left, r.top, r.left + width, r.bottom}, lit);
+}
 
 void DC::fillRect(const Rect &r, COLORREF c) {
   if (!d_->target || r.empty()) return;

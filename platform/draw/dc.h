@@ -112,6 +112,12 @@ class DC {
 
   // Fills with a solid colour, honouring clip and origin (not the raster operation).
   void fillRect(const Rect &r, COLORREF c);
+  // Fills the four bands of the given width along the rectangle's sides,
+  // inside it, as four fills would, in one pass over the rows (a border: the
+  // side columns cost no pass of their own). With two colours the bottom and
+  // right bands take the second and the top and left ones the first over them.
+  void fillFrame(const Rect &r, int width, COLORREF c);
+  void fillFrame(const Rect &r, int width, COLORREF lit, COLORREF shade);
   // The colour of a device pixel (tests and blits).
   COLORREF pixel(int x, int y) const;
 

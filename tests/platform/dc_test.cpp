@@ -295,9 +295,10 @@ TEST(DcClip, ClipRegionAndOriginLimitFills) {
   pf::deleteRgn(r2);
 }
 
-// Solid fills are written straight into the pixels of the common formats;
-// under every kind of clip they give what a painter with the same clip and
-// origin gives, and so does the painter kept for the other formats.
+// Solid fills (and the bands of a frame) are written straight into the
+// pixels of the common formats; under every kind of clip they give what a
+// painter with the same clip and origin gives, and so does the painter kept
+// for the other formats.
 TEST(DcClip, SolidFillsMatchAPainterUnderEveryClip) {
   enum ClipKind { None, Box, TwoBoxes, UnderPaint };
   struct Case {
@@ -315,8 +316,13 @@ TEST(DcClip, SolidFillsMatchAPainterUnderEveryClip) {
       {QImage::Format_RGB888, TwoBoxes, {-4, 0}, QRect(0, 0, 64, 64)},
   };
   const COLORREF colour = pf::rgb(10, 120, 230);
+  // Frames of width 1 and 3 and ones whose bands meet across the middle, in
+  // one colour and lit and shaded.
+  enum Way { Fill, Pattern, Frame1, Frame3, FrameMeeting, LitShaded3, LitShadedMeeting };
+  auto frameWidth = [](Way way) { return way == Frame1 ? 1 : way == Frame3 || way == LitShaded3 ? 3 : 20; };
+  const COLORREF lit = pf::rgb(250, 240, 10);
   for (const Case &c : cases) {
-    for (bool byPattern : {false, true}) {
+    for (Way way : {Fill, Pattern, Frame1, Frame3, FrameMeeting, LitShaded3, LitShadedMeeting}) {
       QImage image(64, 64, c.format), reference(64, 64, c.format);
       image.fill(Qt::white);
       reference.fill(Qt::white);
@@ -342,19 +348,36 @@ TEST(DcClip, SolidFillsMatchAPainterUnderEveryClip) {
         dc->setOrigin(c.origin);
         pf::Brush *b = pf::createSolidBrush(colour);
         dc->selectBrush(b);
-        if (byPattern)
+        const pf::Rect fill{c.fill.left(), c.fill.top(), c.fill.right() + 1, c.fill.bottom() + 1};
+        if (way == Pattern)
           dc->patBlt(c.fill.x(), c.fill.y(), c.fill.width(), c.fill.height(), 0xF00021);
+        else if (way == Fill)
+          dc->fillRect(fill, colour);
+        else if (way == LitShaded3 || way == LitShadedMeeting)
+          dc->fillFrame(fill, frameWidth(way), lit, colour);
         else
-          dc->fillRect(pf::Rect{c.fill.left(), c.fill.top(), c.fill.right() + 1, c.fill.bottom() + 1}, colour);
+          dc->fillFrame(fill, frameWidth(way), colour);
         dc->selectBrush(pf::stock::whiteBrush());
         pf::deleteBrush(b);
       }
       QPainter p(&reference);
       p.setClipRegion(clip);
       p.translate(-c.origin.x, -c.origin.y);
-      p.fillRect(c.fill, QColor(10, 120, 230));
+      const QColor q(10, 120, 230);
+      if (way == Fill || way == Pattern) {
+        p.fillRect(c.fill, q);
+      } else {
+        // The bottom and right sides, then the top and left ones over them.
+        const int w = frameWidth(way);
+        const QColor first = way == LitShaded3 || way == LitShadedMeeting ? QColor(250, 240, 10) : q;
+        const QRect &f = c.fill;
+        p.fillRect(QRect(f.left(), f.bottom() - w + 1, f.width(), w), q);
+        p.fillRect(QRect(f.right() - w + 1, f.top(), w, f.height()), q);
+        p.fillRect(QRect(f.left(), f.top(), f.width(), w), first);
+        p.fillRect(QRect(f.left(), f.top(), w, f.height()), first);
+      }
       p.end();
-      EXPECT_EQ(image, reference) << "format " << c.format << ", clip " << c.clip << (byPattern ? ", pattern" : "");
+      EXPECT_EQ(image, reference) << "format " << c.format << ", clip " << c.clip << ", way " << way;
     }
   }
 }
