@@ -1,8 +1,9 @@
 #pragma once
-// Heap allocations counted through malloc itself, which operator new and Qt's
-// containers both end in; a benchmark turns the counter on only around the
-// work it times. Include it in one file of a benchmark executable: it defines
-// the process's malloc.
+// Heap allocations counted through malloc itself, which Qt's containers end
+// in, and through mimalloc's mi_malloc, which NxNew and operator new end in
+// where the build has that heap; a benchmark turns the counter on only around
+// the work it times. Include it in one file of a benchmark executable: it
+// defines the process's malloc.
 #include <cstddef>
 #include <cstdlib>
 
@@ -22,7 +23,21 @@ inline void *counted(void *p) {
 }
 }  // namespace malloccount
 
+#if ZO_HEAP_MIMALLOC
+#include <dlfcn.h>
+#endif
+
 extern "C" {
+#if ZO_HEAP_MIMALLOC
+// The process's objects come from mimalloc, which the wrapper's NxNew calls
+// by name (wrapper/NxObject.cpp): its allocations are counted here too, and
+// passed on to the library the wrapper loaded.
+void *mi_malloc(std::size_t n) noexcept {
+  using Allocate = void *(*)(std::size_t);
+  static const auto heap = reinterpret_cast<Allocate>(dlsym(RTLD_NEXT, "mi_malloc"));
+  return malloccount::counted(heap(n));
+}
+#endif
 void *malloc(std::size_t n) { return malloccount::counted(__libc_malloc(n)); }
 void *calloc(std::size_t n, std::size_t size) { return malloccount::counted(__libc_calloc(n, size)); }
 void *realloc(void *p, std::size_t n) { return malloccount::counted(__libc_realloc(p, n)); }

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if ZO_HEAP_MIMALLOC
+#include <mimalloc.h>
+#endif
+
 namespace {
 // Built before any other wrapper object and destroyed after the last one.
 NxError &errorObject() {
@@ -50,15 +54,26 @@ namespace {
 void allocationFailed() {
   if (std::new_handler handler = std::get_new_handler()) handler();
 }
+
+#if ZO_HEAP_MIMALLOC
+// Where no sanitizer watches the heap, the process's objects come from a heap
+// built for many small blocks: a load makes several for every vek, and frees
+// them one by one.
+void *heapAllocate(std::size_t size) { return mi_malloc(size); }
+void heapFree(void *p) { mi_free(p); }
+#else
+void *heapAllocate(std::size_t size) { return std::malloc(size); }
+void heapFree(void *p) { std::free(p); }
+#endif
 }  // namespace
 
 void *NxNew(unsigned size) {
-  if (void *p = std::malloc(size ? size : 1)) return p;
+  if (void *p = heapAllocate(size ? size : 1)) return p;
   allocationFailed();
   return nullptr;
 }
 
-void NxDelete(void *p) { std::free(p); }
+void NxDelete(void *p) { heapFree(p); }
 
 char *NxCopyText(const char *text) {
   if (!text) return nullptr;

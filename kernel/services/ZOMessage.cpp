@@ -147,8 +147,19 @@ struct ZOMessageImpl {
   char *current = nullptr;
   char bell = 0;
   ZoObserver *observer = nullptr;
+  // The message found last, by section and number: saving and loading ask
+  // for the same vek name with every vek. It points into the files' blocks
+  // and goes whenever they are read or sorted again.
+  std::string lastSection;
+  int lastNumber = 0;
+  const char *lastFound = nullptr;
 
+  void forgetLast() {
+    lastSection.clear();
+    lastFound = nullptr;
+  }
   void release() {
+    forgetLast();
     for (int i = 0; i < used; ++i) {
       delete[] files[i].block;
       FreeString(&files[i].name);
@@ -261,6 +272,7 @@ void ZOMessage::sortMessage() {
     if (badCount) ZONotice("primitive", 11, bad.c_str(), entry.name);
     std::sort(entry.index.begin(), entry.index.end(), keyLess);
   }
+  d->forgetLast();
 }
 
 char *ZOMessage::getMessage(const char *section, int n, const char *a1, const char *a2, const char *a3) {
@@ -271,6 +283,8 @@ char *ZOMessage::getMessage(const char *section, int n, const char *a1, const ch
       primitive = GetKernelResourceString(kPrimitiveBase + static_cast<unsigned>(n));
       found = primitive.c_str();
     }
+  } else if (section && d->lastFound && d->lastNumber == n && d->lastSection == section) {
+    found = d->lastFound;
   } else if (section) {
     char key[256];
     // "<section>:<n>", made without the formatter: vek names are looked up
@@ -288,6 +302,11 @@ char *ZOMessage::getMessage(const char *section, int n, const char *a1, const ch
       const std::vector<const char *> &index = d->files[f].index;
       auto it = std::lower_bound(index.begin(), index.end(), key, keyLess);
       if (it != index.end() && std::strcmp(*it, key) == 0) found = *it + std::strlen(*it) + 1;
+    }
+    if (found) {
+      d->lastSection = section;
+      d->lastNumber = n;
+      d->lastFound = found;
     }
   }
   if (!found) {
