@@ -56,8 +56,6 @@ const char *yesNo(char v, bool padded) { return v ? "yes" : padded ? "no " : "no
 
 }  // namespace
 
-bool ZoDocForm::on(int item) const { return env_->GetInformationAll() || env_->GetItem(item); }
-
 unsigned long ZoDocForm::CurrentId(ZoSimpleVek *vek) {
   const int k = info_->VekID(vek);
   return k > 0 ? info_->VekRealID(k) : vek->GetCreateVekID();

@@ -5,7 +5,9 @@
 #include "wrapper/NxColor.h"
 #include "wrapper/NxFont.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +36,8 @@ void ZoDocData::append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner) {
   node.owner = owner;
   nodes_.push_back(node);
   // The vek's own facts are read while it is being visited anyway.
-  readFacts(facts_.emplace_back(), vek);
+  Facts &f = facts_.emplace_back();
+  readFacts(f, vek, facts_.size() >= 2 ? &f - 1 : nullptr);
   int *slot = numberSlot(vek);
   if (!*slot) {
     *slot = node.number;
@@ -78,10 +81,15 @@ void ZoDocData::growNumbers() {
 const char *ZoDocData::keep(const char *text, std::size_t length) {
   constexpr std::size_t kBlock = 64 * 1024;
   if (length + 1 > keptRoom_) {
-    const std::size_t size = std::max(kBlock, length + 1);
-    kept_.push_back(std::make_unique<char[]>(size));
-    keptAt_ = kept_.back().get();
-    keptRoom_ = size;
+    // The next block an earlier collection left that holds the text, else a new one.
+    while (keptBlock_ < kept_.size() && kept_[keptBlock_].size < length + 1) ++keptBlock_;
+    if (keptBlock_ == kept_.size()) {
+      const std::size_t size = std::max(kBlock, length + 1);
+      kept_.push_back({std::make_unique<char[]>(size), size});
+    }
+    const Block &b = kept_[keptBlock_++];
+    keptAt_ = b.bytes.get();
+    keptRoom_ = b.size;
   }
   char *at = keptAt_;
   std::memcpy(at, text, length);
@@ -106,12 +114,35 @@ void ZoDocData::addDescendants(ZoSimpleVek *p) {
   }
 }
 
+// A document is mostly made again about much the same veks, and memory
+// the process has not written yet costs a page fault per page the first
+// time: the tables keep their room from one collection to the next, up to
+// the room of a large desk top.
+struct ZoDocData::Room {
+  std::vector<DocDataNode> nodes;
+  std::vector<Facts> facts;
+  std::vector<std::pair<ZoSimpleVek *, int>> numbers;
+  std::vector<Block> kept;
+};
+
+ZoDocData::Room &ZoDocData::spareRoom() {
+  static Room room;
+  return room;
+}
+
+namespace {
+constexpr std::size_t kRoomKept = 1 << 15;  // veks
+}
+
 ZoDocData::ZoDocData(ZoVekList *veks, int options, int *count) : options_(options) {
+  Room &spare = spareRoom();
+  nodes_.swap(spare.nodes), facts_.swap(spare.facts), numbers_.swap(spare.numbers), kept_.swap(spare.kept);
   const unsigned listed = veks ? veks->length() : 0;
   // Room for the listed veks and some below each, to spare most regrowing.
   std::size_t room = 64;
   while (room < 8u * listed) room *= 2;
-  numbers_.resize(room);
+  if (numbers_.size() < room) numbers_.assign(room, {});
+  else std::fill(numbers_.begin(), numbers_.end(), std::pair<ZoSimpleVek *, int>());
   for (unsigned i = 0; i < listed; ++i) {
     ZoSimpleVek *v = veks->at(static_cast<int>(i));
     if (!v || VekID(v) != -1) continue;
@@ -151,7 +182,14 @@ ZoDocData::ZoDocData(ZoVekList *veks, int options, int *count) : options_(option
   if (count) *count = count_;
 }
 
-ZoDocData::~ZoDocData() = default;
+ZoDocData::~ZoDocData() {
+  if (nodes_.capacity() > kRoomKept) return;
+  Room &spare = spareRoom();
+  // Another collection made meanwhile may have handed its room back first.
+  if (spare.nodes.capacity() >= nodes_.capacity()) return;
+  nodes_.clear(), facts_.clear();
+  nodes_.swap(spare.nodes), facts_.swap(spare.facts), numbers_.swap(spare.numbers), kept_.swap(spare.kept);
+}
 
 ZoSimpleVek *ZoDocData::VekADD(int n) {
   // A number below 1 takes no step: the first vek.
@@ -159,7 +197,7 @@ ZoSimpleVek *ZoDocData::VekADD(int n) {
   return n <= count_ ? nodes_[static_cast<std::size_t>(n - 1)].vek : nullptr;
 }
 
-void ZoDocData::readFacts(Facts &f, ZoSimpleVek *v) {
+void ZoDocData::readFacts(Facts &f, ZoSimpleVek *v, const Facts *before) {
   // The name is kept beside the other names: the passes read it from there
   // rather than from wherever the vek holds it.
   if (const char *own = v->get_own_name()) {
@@ -170,10 +208,15 @@ void ZoDocData::readFacts(Facts &f, ZoSimpleVek *v) {
   f.icon = DocIsIcon(v);
   f.hasIcon = v->get_icon() != nullptr;
   if (const char *name = v->get_vek_name()) {
-    auto it = vekNames_.find(std::string_view(name));
-    if (it == vekNames_.end()) it = vekNames_.emplace(name).first;
-    f.vekName = it->c_str();
-    f.vekLength = it->size();
+    // Veks side by side are mostly of one class: its text is the one kept for the vek before.
+    if (before && before->vekName && std::strncmp(name, before->vekName, before->vekLength + 1) == 0) {
+      f.vekName = before->vekName, f.vekLength = before->vekLength;
+    } else {
+      auto it = vekNames_.find(std::string_view(name));
+      if (it == vekNames_.end()) it = vekNames_.emplace(name).first;
+      f.vekName = it->c_str();
+      f.vekLength = it->size();
+    }
   }
   f.output = v->get_output();
   f.id = v->GetCreateVekID();
@@ -589,6 +632,14 @@ namespace {
 
 // "%-.*g" with 15 digits, which to_chars gives alike without the formatter.
 void number15(char *out, std::size_t size, double d) {
+  // A whole number short of 15 digits is written as its digits: the most
+  // common slot value, and far cheaper than the general form.
+  if (d > -1e15 && d < 1e15 && d == static_cast<double>(static_cast<long long>(d)) && size > 17) {
+    char *o = out;
+    if (d == 0 && std::signbit(d)) *o++ = '-';
+    *std::to_chars(o, out + size - 1, static_cast<long long>(d)).ptr = 0;
+    return;
+  }
   const std::to_chars_result r = std::to_chars(out, out + size - 1, d, std::chars_format::general, 15);
   if (r.ec != std::errc()) std::snprintf(out, size, "%-.*g", 15, d);
   else *r.ptr = 0;

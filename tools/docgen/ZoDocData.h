@@ -160,7 +160,8 @@ class ZoDocData {
   int *numberSlot(ZoSimpleVek *vek);
   void growNumbers();
   const Facts *facts(int n);
-  void readFacts(Facts &f, ZoSimpleVek *vek);
+  // The facts of vek; before, the facts read last, whose class text it may share.
+  void readFacts(Facts &f, ZoSimpleVek *vek, const Facts *before);
   void append(ZoSimpleVek *vek, int relation, ZoSimpleVek *owner);
   void addDescendants(ZoSimpleVek *p);
   const std::vector<Entry> *connections(int n);
@@ -176,9 +177,17 @@ class ZoDocData {
   std::vector<Facts> facts_;        // by number - 1, read as each vek is collected
   std::vector<std::pair<ZoSimpleVek *, int>> numbers_;  // first number of each vek
   std::size_t numbered_ = 0;
-  std::vector<std::unique_ptr<char[]>> kept_;  // blocks of the texts kept
-  std::size_t keptRoom_ = 0;                    // free bytes of the last block
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+  };
+  std::vector<Block> kept_;         // blocks of the texts kept
+  std::size_t keptBlock_ = 0;       // the block being filled, from 1; 0 before the first
+  std::size_t keptRoom_ = 0;        // free bytes of that block
   char *keptAt_ = nullptr;
+  // The tables above, handed on from one collection to the next.
+  struct Room;
+  static Room &spareRoom();
   // The class texts the facts point at: the kernel answers them in one
   // buffer that its next message lookup replaces.
   struct TextHash {

@@ -99,6 +99,9 @@ const std::string &DocLabelText(DocLabel label) {
 
 ZoDocForm::ZoDocForm(ZoDocOutput *out, ZoDocData *info, ZoDocEnv *env, int continued)
     : mode_(g_docCompatMode), japanese_(g_docJapanese), out_(out), info_(info), env_(env) {
+  static_assert(kDocItemCount <= 64);
+  for (int i = 0; i < kDocItemCount; ++i)
+    if (env->GetInformationAll() || env->GetItem(i)) items_ |= std::uint64_t(1) << i;
   if (mode_ >= 4100) {
     pagePlace_ = 0;
     width_ = linesPerPage_ = bodyLines_ = static_cast<unsigned>(INT_MAX);

@@ -3,6 +3,7 @@
 // and the line pipeline, and the list and detail (one and two column) forms.
 // Mode 4100 writes lines as they come; mode 3000 queues them, wraps them to
 // the line width and writes them page by page.
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -94,7 +95,8 @@ class ZoDocForm {
   std::string DateText(int kind, const char *pattern, const struct tm *now) const;
 
  protected:
-  bool on(int item) const;
+  // Whether an item is written: every item with "all information", else its own flag.
+  bool on(int item) const { return (items_ >> item) & 1; }
   bool current() const { return mode_ >= 3100; }
   // A vek's name, its class name when that differs, and its id.
   std::string VekReference(ZoSimpleVek *vek);
@@ -105,6 +107,8 @@ class ZoDocForm {
   // Empty lines up to the last body line (a whole page from line 1).
   int FillPage(bool noTitle);
 
+  // The items written, a bit each, read from the settings once for the run.
+  std::uint64_t items_ = 0;
   char tag_[8] = {};
   int kind_ = 0;
   int mode_;

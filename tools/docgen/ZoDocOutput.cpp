@@ -38,13 +38,28 @@ int DocFileErrorMessage(pf::FileError e) {
 
 namespace {
 constexpr std::chrono::milliseconds kPumpInterval(15);
+// Lines go to the file in pieces this large: a system call costs about as
+// much as copying a few pages into the file.
+constexpr std::size_t kPiece = 256 * 1024;
+// The buffer's room, kept from one run to the next: memory not yet written
+// costs a page fault per page.
+std::string &spareBuffer() {
+  static std::string room;
+  return room;
 }
+}  // namespace
 
 ZoDocOutput::ZoDocOutput(CDocDlg *dialog, int destination, ZoDocEnv *settings)
     : dialog_(dialog), settings_(settings), owner_(dialog), destination_(destination),
-      nextPump_(std::chrono::steady_clock::now() + kPumpInterval) {}
+      nextPump_(std::chrono::steady_clock::now() + kPumpInterval) {
+  pending_.swap(spareBuffer());
+  pending_.clear();
+}
 
-ZoDocOutput::~ZoDocOutput() { Close(); }
+ZoDocOutput::~ZoDocOutput() {
+  Close();
+  if (pending_.capacity() > spareBuffer().capacity()) pending_.swap(spareBuffer());
+}
 
 void ZoDocOutput::ReportFileError(pf::FileError e) {
   if (const int id = DocFileErrorMessage(e); id && owner_) DocErrorBox(owner_, id);
@@ -55,6 +70,8 @@ int ZoDocOutput::Open(const char *name, int count) {
   if (destination_ == -1 || !owner_) return kFailed;
   if (file_) Close();
   if (destination_ == 0) {
+    // A piece and a line that passes it, without regrowing.
+    pending_.reserve(kPiece + 4096);
     lineOnPage_ = page_ = linesWritten_ = linesPerPage_ = columns_ = lineHeight_ = charWidth_ = 0;
     if (!name || !*name) {
       DocErrorBox(owner_, 167);
@@ -184,9 +201,7 @@ bool ZoDocOutput::writeFile(std::string_view text, int mode) {
     pending_ += text;
     if (mode == 0) pending_ += "\r\n";
   }
-  // Lines go to the file in large pieces: one system call per line would
-  // cost more than the document itself.
-  if (pending_.size() >= 64 * 1024 && !flushFile()) return false;
+  if (pending_.size() >= kPiece && !flushFile()) return false;
   countLine();
   return true;
 }

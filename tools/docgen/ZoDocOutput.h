@@ -63,7 +63,7 @@ class ZoDocOutput {
   unsigned lineHeight_ = 0, charWidth_ = 0;
   pf::Font *font_ = nullptr;
   std::string line_;     // the line being built, kept to spare an allocation per line
-  std::string pending_;  // bytes not yet handed to the file
+  std::string pending_;  // bytes not yet handed to the file, in the room kept between runs
   // The window's messages are served at a person's pace, not once a line:
   // the clock is read every few polls, and the first serving comes a while
   // after the start, so that a short run does not paint what it shows only

@@ -674,6 +674,17 @@ TEST_F(Generator, TheCollectorNumbersTheVeksItIsGiven) {
     EXPECT_STREQ(info.Slot_Type(1, 0), "NUMBER");
     EXPECT_EQ(info.Connection_Size(1), 0);
   }
+  // A collection after a larger one starts afresh: none of the veks it does
+  // not hold is numbered, and the names are its own.
+  {
+    ZoDocData info(&list, 0, &count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(info.VekID(board), -1);
+    EXPECT_EQ(info.VekID(dial), -1);
+    EXPECT_EQ(info.VekID(note), 2);
+    EXPECT_EQ(info.Vek_Name_Text(1), "meter");
+    EXPECT_EQ(info.Vek_Name_Text(2), "note");
+  }
   // Slot texts: a long string is cut to 1,000 bytes in quotes, an INT slot is
   // empty, a dictionary shows its first entry with its line break kept once.
   std::string big(1500, 'x');
@@ -684,6 +695,19 @@ TEST_F(Generator, TheCollectorNumbersTheVeksItIsGiven) {
   int number = 4;
   ZoSlot ints(N("n"), ZO_INT, &number, nullptr);
   EXPECT_STREQ(ZoDocData::String_Value(&ints), "");
+  // Numbers with 15 significant digits, whole ones as their digits.
+  const struct {
+    double value;
+    const char *text;
+  } numbers[] = {{0, "0"},          {-0.0, "-0"},        {3, "3"},
+                 {-7, "-7"},        {12.5, "12.5"},      {999999999999999, "999999999999999"},
+                 {1e15, "1e+15"},   {-1e15, "-1e+15"},   {0.1, "0.1"},
+                 {1.0 / 3, "0.333333333333333"},         {123456789012345678.0, "1.23456789012346e+17"}};
+  for (const auto &c : numbers) {
+    double value = c.value;
+    ZoSlot slot(N("x"), ZO_NUMBER, &value, nullptr);
+    EXPECT_STREQ(ZoDocData::String_Value(&slot), c.text) << c.text;
+  }
   ZoDictionary dict;
   char *ab = N("a\r\nb");
   dict.atPut(N("k"), &ab, ZO_STRING);
