@@ -101,7 +101,7 @@ std::string oleErrorText() {
 
 // --- value instructions ---------------------------------------------------
 
-void intDiv() {
+[[gnu::noinline]] void intDiv() {
   need(2);
   Datum *a = engine.sp - 2, *b = engine.sp - 1;
   double x, y;
@@ -117,7 +117,7 @@ void intDiv() {
   pushNumber(static_cast<double>(p / q), slot);
 }
 
-void xorOp() {
+[[gnu::noinline]] void xorOp() {
   need(2);
   Datum *a = engine.sp - 2, *b = engine.sp - 1;
   bool x, y;
@@ -128,7 +128,7 @@ void xorOp() {
   engine.sp[-1].oleTemp = ole;
 }
 
-void strLength() {
+[[gnu::noinline]] void strLength() {
   need(1);
   Datum *a = engine.sp - 1;
   const char *s;
@@ -140,7 +140,7 @@ void strLength() {
   pushNumber(static_cast<double>(n), slot);
 }
 
-void bound(bool upper, bool withDimension) {
+[[gnu::noinline]] void bound(bool upper, bool withDimension) {
   need(withDimension ? 2 : 1);
   double dimension = 1;
   if (withDimension) {
@@ -162,7 +162,7 @@ void bound(bool upper, bool withDimension) {
 
 // --- the message box ------------------------------------------------------
 
-void msgbox(std::uint32_t op) {
+[[gnu::noinline]] void msgbox(std::uint32_t op) {
   const bool assign = op != opb_msgbox;
   need(assign ? 4 : 3);
   Datum *prompt = engine.sp - 3, *flags = engine.sp - 2, *title = engine.sp - 1;
@@ -194,11 +194,14 @@ void msgbox(std::uint32_t op) {
 
 // --- control flow ---------------------------------------------------------
 
-void ifOp() {
+[[gnu::noinline]] void ifOp() {
   const std::uint32_t at = engine.pc, *c = cells();
   const std::uint32_t then = c[at], elseif = c[at + 1], otherwise = c[at + 2], end = c[at + 3];
-  execute(at + 4);
-  const bool cond = readCondition(false, false);
+  bool cond;
+  if (!quickCondition(at + 4, cond)) {
+    execute(at + 4);
+    cond = readCondition(false, false);
+  }
   registers.capture = true;
   if (cond)
     runPart(then);
@@ -209,7 +212,7 @@ void ifOp() {
   engine.pc = end;
 }
 
-void elseifOp() {
+[[gnu::noinline]] void elseifOp() {
   const std::uint32_t at = engine.pc, *c = cells();
   const std::uint32_t then = c[at], next = c[at + 1];
   execute(at + 2);
@@ -233,7 +236,7 @@ struct SelectorCell {
   }
 };
 
-void selectOp() {
+[[gnu::noinline]] void selectOp() {
   const std::uint32_t at = engine.pc, *c = cells();
   const std::uint32_t cases = c[at], caseElse = c[at + 1], end = c[at + 3];
   execute(at + 4);
@@ -266,7 +269,7 @@ void selectOp() {
   engine.pc = end;
 }
 
-void caseOp() {
+[[gnu::noinline]] void caseOp() {
   const std::uint32_t at = engine.pc, *c = cells();
   const std::uint32_t body = c[at], next = c[at + 1];
   caseMatched = false;
@@ -313,15 +316,22 @@ void caseOp() {
   }
 }
 
-void loopOp(bool until) {
+[[gnu::noinline]] void loopOp(bool until) {
   const std::uint32_t at = engine.pc, *c = cells();
   const std::uint32_t body = c[at], end = c[at + 1];
+  QuickLoop quick = QuickLoop::RoundDone;
   for (;;) {
+    if (quick == QuickLoop::RoundDone) quick = quickLoop(at + 2, body, true, until);
+    if (quick == QuickLoop::Ended) break;
+    if (quick == QuickLoop::RoundDone) continue;
     checkUserStop();
-    execute(at + 2);
-    const bool v = readCondition(until, true);
+    bool v;
+    if (!quickCondition(at + 2, v)) {
+      execute(at + 2);
+      v = readCondition(until, true);
+    }
     if (until ? v : !v) break;
-    execute(body);
+    runBody(body);
     engine.continuing = false;
     if (engine.breaking || engine.ended) break;
   }
@@ -372,7 +382,7 @@ double stepValue(std::uint32_t step, bool empty) {
 
 // The For loop; with a prelude (the statements that prepare the values the
 // loop reads) the prelude runs before the start value and after each step.
-void forOp(bool prelude) {
+[[gnu::noinline]] void forOp(bool prelude) {
   const std::uint32_t at = engine.pc, *c = cells();
   const std::uint32_t init = c[at], limit = c[at + 1], step = c[at + 2], end = c[at + 4];
   const bool emptyStep = c[step] == OP_STOP;
@@ -392,23 +402,36 @@ void forOp(bool prelude) {
   bool go = forTest(init, limit, s < 0);
   while (go) {
     checkUserStop();
-    execute(body);
+    runBody(body);
     engine.continuing = false;
     if (engine.breaking || engine.ended) break;
     s = stepValue(step, emptyStep);
-    const double sum = loopValue(init) + s;
-    pushLoopVariable(init);
-    pushNumber(sum, 0);
-    execute(assign);
-    popAndFree();
+    // A number loop variable assigned as written is stepped in place.
+    double *v = quickNumberTarget(init);
+    if (v && c[assign] == op_assign_number && c[assign + 1] == OP_STOP) {
+      *v += s;
+      engine.lastAssign = assign;
+      registers.capture = true;
+    } else {
+      const double sum = loopValue(init) + s;
+      pushLoopVariable(init);
+      pushNumber(sum, 0);
+      execute(assign);
+      popAndFree();
+    }
     if (hasPrelude) execute(preludeAt);
-    go = forTest(init, limit, s < 0);
+    double l;
+    v = quickNumberTarget(init);
+    if (v && quickNumber(limit, l))
+      go = s < 0 ? *v >= l : *v <= l;
+    else
+      go = forTest(init, limit, s < 0);
   }
   engine.breaking = engine.continuing = false;
   if (!engine.ended) engine.pc = end;
 }
 
-void setResult() {
+[[gnu::noinline]] void setResult() {
   Frame *f = topFrame();
   if (!f || !currentCall || (f->function && f->function->token == TK_PROCEDURE)) raiseRunError(46);
   need(1);
@@ -448,7 +471,7 @@ void setResult() {
   ++engine.pc;  // the operand cell
 }
 
-void endFunction(bool function) {
+[[gnu::noinline]] void endFunction(bool function) {
   Frame *f = topFrame();
   if (!f) raiseRunError(47);
   if (function) {
@@ -461,7 +484,7 @@ void endFunction(bool function) {
   engine.ended = true;
 }
 
-void leaveOleScope() {
+[[gnu::noinline]] void leaveOleScope() {
   // Only the scope of the call running, never a caller's.
   if (registers.scopeCount <= (currentCall ? currentCall->scopeBase : 0)) return;
   const char *entry = registers.scopes[registers.scopeCount - 1];
@@ -483,7 +506,7 @@ void pushScope(const std::string &prefix) {
   registers.scopes[registers.scopeCount++] = newText(prefix + "*");
 }
 
-void enter() {
+[[gnu::noinline]] void enter() {
   Symtab *f = symbolAt(engine.pc);
   ++engine.pc;
   const int params = countParams(f->locals);
@@ -773,7 +796,7 @@ void oleToTemporary(const OleValue &v) {
   assignOleTemporary(&d);
 }
 
-void oleStatement(std::uint32_t op) {
+[[gnu::noinline]] void oleStatement(std::uint32_t op) {
   Datum *base = nullptr, *target = nullptr;
   const std::string text = oleStatementText(op, base, op == opb_ole_expr ? &target : nullptr);
   const OleStatus st = ole_execute_statement(text.c_str(), nullptr, OLE_MODE_EXECUTE, nullptr);
@@ -835,6 +858,8 @@ void basicCall(Symtab *f, std::uint32_t returnPc) {
   e.pc = returnPc;
 }
 
+// Each instruction's work lies in a function of its own, so that this
+// dispatch costs no more than a jump for any of them.
 void variantInstruction(std::uint32_t op) {
   switch (op) {
     case opb_int_div: intDiv(); break;

@@ -129,18 +129,23 @@ inline void dropTo(Datum *base) {
 
 // --- variables, arguments and frames --------------------------------------
 
-// A script variable, pushed as a reference to its storage.
-inline void pushVariable(Symtab *s) {
-  Datum *d = newCell();
+// The cell a push of a script variable makes: a reference to its storage.
+inline Datum variableCell(Symtab *s) {
   std::int16_t type = s->type;
   if (type == IT_STRLIT) type = IT_STRING;
-  *d = Datum{type, DF_REFERENCE, 0, s->slot, s->value, &s->length};
+  Datum d{type, DF_REFERENCE, 0, s->slot, s->value, &s->length};
 #ifdef ZO_SCRIPT_VARIANT_BASIC
-  d->mark = s->type == IT_STRLIT;
+  d.mark = s->type == IT_STRLIT;
   // By its token (BASIC's automation temporaries, 335): a temporary keeps
   // it while its type follows its value.
-  d->oleTemp = s->token == 335;
+  d.oleTemp = s->token == 335;
 #endif
+  return d;
+}
+
+inline void pushVariable(Symtab *s) {
+  Datum *d = newCell();
+  *d = variableCell(s);
 }
 
 // The frame of the function running, null outside every function.

@@ -67,14 +67,6 @@ void releaseFrame(Frame &f) {
   engine.returning = true;
 }
 
-// Runs a loop's body; false when the body left the loop (break or return).
-bool loopGoesOn(std::uint32_t body) {
-  checkUserStop();
-  execute(body);
-  if (engine.breaking) return false;
-  engine.continuing = false;
-  return !engine.returning;
-}
 
 // The destination of an assignment, below the value assigned.
 inline Datum *assignmentTarget(std::uint32_t pc) {
@@ -267,7 +259,10 @@ void copyInPlace(Datum *d, std::int16_t flag) {
   d->flag = flag;
 }
 
-Program::~Program() { delete[] cells; }
+Program::~Program() {
+  delete[] cells;
+  delete[] steps;
+}
 
 void Program::shrink() {
   // One stop mark past the end, so a run never reads beyond the array.
@@ -334,6 +329,9 @@ void raisePendingError() {
 }
 
 void startProgram(Program *program) {
+  delete[] program->steps;
+  program->steps = nullptr;
+  program->stepsFor = 0;
   delete[] program->cells;
   program->allocated = programStep();
   program->capacity = program->allocated;
@@ -552,20 +550,601 @@ Datum *callFunction(Symtab *function, int argc, const Datum *args) {
   return &result;
 }
 
-// The run loop. Operands follow their instruction; positions are indices.
-void execute(std::uint32_t start) {
+// --- steps ------------------------------------------------------------------
+//
+// A step stands for a run of instructions that a compiled program has again
+// and again (a local compared, counted up, added to): the run loop does their
+// work at once. Each step first makes sure that the instructions would run
+// without an error and give a plain number or text; when they would not, the
+// instructions run one by one as written, so that every message, stored byte
+// and error stays the same.
+namespace {
+
+// The helpers of the steps are put in line into the run loop.
+#define ZO_HOT [[gnu::always_inline]] inline
+
+// A cell's number as numberOf reads it, the common number read in line.
+ZO_HOT bool plainNumber(const Datum *d, double &x) {
+  if (d->type == IT_NUMBER || d->type == IT_REALLIT || d->type == IT_INTLIT) {
+    x = *static_cast<const double *>(d->value);
+    return true;
+  }
+  return numberOf(d, x);
+}
+
+constexpr std::uint32_t kUnprepared = 0xffffffffu;
+constexpr std::uint32_t kFirstStep = 0x40000000u;
+// The binary instructions a step covers, by index: + - * / Mod, then the six
+// comparisons of numbers.
+constexpr int kBinaries = 11;
+constexpr int kArithmetic = 5;
+enum StepKind : std::uint32_t {
+  st_arg_arg = kFirstStep,                // push_arg a; push_arg b; op
+  st_arg_var = st_arg_arg + kBinaries,    // push_arg a; push_var v; op
+  st_var = st_arg_var + kBinaries,        // push_var v; op (the left operand on the stack)
+  st_update_arg = st_var + kBinaries,     // push_arg k; push_arg k; push_arg j; op; assign_number; pop
+  st_update_var = st_update_arg + kArithmetic,  // push_arg k; push_arg k; push_var v; op; assign_number; pop
+  st_assign = st_update_var + kArithmetic,      // op; assign_number; pop
+  st_append_arg = st_assign + kArithmetic,      // push_arg k; push_arg k; push_arg j; concat; assign_string; pop
+  st_append_var,                                // push_arg k; push_arg k; push_var v; concat; assign_string; pop
+  st_plain,  // an instruction code of the steps' own range: it runs as written
+};
+
+inline int binaryIndex(std::uint32_t op) {
+  if (op >= op_add && op <= op_mod) return static_cast<int>(op - op_add);
+  if (op >= op_num_lt && op <= op_num_ne) return kArithmetic + static_cast<int>(op - op_num_lt);
+  return -1;
+}
+
+// The step that starts at position at, an instruction; the instruction
+// itself when no step stands there.
+std::uint32_t prepareStep(const Program *p, std::uint32_t at) {
+  const std::uint32_t *c = p->cells;
+  const std::uint32_t op = c[at];
+  if (op >= kFirstStep) return st_plain;
+  const auto within = [&](std::uint32_t n) { return at + n <= p->used; };
+  const auto isPush = [](std::uint32_t o) { return o == op_push_arg || o == op_push_var; };
+  if (op == op_push_arg && within(9) && c[at + 2] == op_push_arg && c[at + 1] == c[at + 3] && isPush(c[at + 4])) {
+    const bool arg = c[at + 4] == op_push_arg;
+    const int k = binaryIndex(c[at + 6]);
+    if (k >= 0 && k < kArithmetic && c[at + 7] == op_assign_number && c[at + 8] == op_pop)
+      return (arg ? st_update_arg : st_update_var) + k;
+    if (c[at + 6] == op_concat && c[at + 7] == op_assign_string && c[at + 8] == op_pop)
+      return arg ? st_append_arg : st_append_var;
+  }
+  if (op == op_push_arg && within(5) && isPush(c[at + 2])) {
+    const int k = binaryIndex(c[at + 4]);
+    if (k >= 0) return (c[at + 2] == op_push_arg ? st_arg_arg : st_arg_var) + k;
+  }
+  if (op == op_push_var && within(3)) {
+    const int k = binaryIndex(c[at + 2]);
+    if (k >= 0) return st_var + k;
+  }
+  if (within(3) && c[at + 1] == op_assign_number && c[at + 2] == op_pop) {
+    const int k = binaryIndex(op);
+    if (k >= 0 && k < kArithmetic) return st_assign + k;
+  }
+  return op;
+}
+
+// The steps of a program afresh, for as many positions as its cells.
+void resetSteps(Program *p) {
+  delete[] p->steps;
+  const std::uint32_t n = std::max(p->capacity, p->used + 1);
+  p->steps = new std::uint32_t[n];
+  std::fill(p->steps, p->steps + n, kUnprepared);
+  p->stepsFor = p->used;
+}
+
+// Parameter or local n of the function running, null where a push of it
+// would fail.
+ZO_HOT Datum *localAt(std::uint32_t n) {
+  const Frame *f = topFrame();
+  if (!f || n == 0 || n > static_cast<std::uint32_t>(f->count)) return nullptr;
+  return f->last - f->count + n;
+}
+
+ZO_HOT bool room(int n) { return engine.sp + n <= engine.run->stack + kStackCells; }
+
+// The number a push of the variable gives, as numberOf reads it.
+ZO_HOT bool variableNumber(const Symtab *s, double &x) {
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+  if (s->token == 335) return false;  // an automation temporary
+#endif
+  switch (s->type) {
+    case IT_INTLIT:
+    case IT_REALLIT:
+    case IT_NUMBER: x = *static_cast<const double *>(s->value); return true;
+    case IT_CHAR:
+    case IT_BOOLEAN: x = static_cast<signed char>(*static_cast<const unsigned char *>(s->value)); return true;
+    default: return false;
+  }
+}
+
+// a op b; false where the instruction would raise an error or check for a
+// floating fault.
+template <int K>
+ZO_HOT bool binary(double x, double y, double &r) {
+  if constexpr (K == 0) {
+    r = x + y;
+  } else if constexpr (K == 1) {
+    r = x - y;
+  } else if constexpr (K == 2) {
+    r = x * y;
+  } else if constexpr (K == 3) {
+    if (y == 0) return false;
+    r = x / y;
+  } else if constexpr (K == 4) {
+    if (y == 0) return false;
+    r = std::fmod(x, y);
+  } else {
+    bool b;
+    if constexpr (K == 5) b = x < y;
+    else if constexpr (K == 6) b = x <= y;
+    else if constexpr (K == 7) b = x > y;
+    else if constexpr (K == 8) b = x >= y;
+    else if constexpr (K == 9) b = x == y;
+    else b = x != y;
+    r = b ? 1 : 0;
+    return true;
+  }
+  return std::isfinite(r);
+}
+
+template <int K>
+ZO_HOT void pushBinary(double r, int slot) {
+  if constexpr (K >= kArithmetic)
+    pushBoolean(r != 0, slot);
+  else
+    pushNumber(r, slot);
+}
+
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+#define ZO_VARIANT_PUSHED_AT(at) (pushEnd = (at) + 2)
+#define ZO_VARIANT_ASSIGNED_AT(at) (engine.lastAssign = (at), oleAssignmentSeen())
+#define ZO_VARIANT_OLE_TEMP(d) ((d)->oleTemp)
+#else
+#define ZO_VARIANT_PUSHED_AT(at) ((void)0)
+#define ZO_VARIANT_ASSIGNED_AT(at) ((void)0)
+#define ZO_VARIANT_OLE_TEMP(d) false
+#endif
+
+// push_arg a; push_arg b; op
+template <int K>
+ZO_HOT bool argArg(const std::uint32_t *c, std::uint32_t pc) {
+  const Datum *a = localAt(c[pc + 1]), *b = localAt(c[pc + 3]);
+  double x, y, r;
+  if (!a || !b || !room(2) || !plainNumber(a, x) || !plainNumber(b, y) || !binary<K>(x, y, r)) return false;
+  pushBinary<K>(r, a->slot);
+  return true;
+}
+
+// push_arg a; push_var v; op
+template <int K>
+ZO_HOT bool argVar(const std::uint32_t *c, Symtab *const *refs, std::uint32_t pc) {
+  const Datum *a = localAt(c[pc + 1]);
+  double x, y, r;
+  if (!a || !room(2) || !plainNumber(a, x) || !variableNumber(refs[c[pc + 3]], y) || !binary<K>(x, y, r)) return false;
+  ZO_VARIANT_PUSHED_AT(pc + 2);
+  pushBinary<K>(r, a->slot);
+  return true;
+}
+
+// push_var v; op
+template <int K>
+ZO_HOT bool onVar(const std::uint32_t *c, Symtab *const *refs, std::uint32_t pc) {
   EngineState &e = engine;
-  const std::uint32_t *cells = e.program->cells;
-  Symtab *const *refs = e.program->refs.data();
+  if (e.sp == e.run->stack || !room(1)) return false;
+  const Datum *a = e.sp - 1;
+  double x, y, r;
+  if (!plainNumber(a, x) || !variableNumber(refs[c[pc + 1]], y) || !binary<K>(x, y, r)) return false;
+  ZO_VARIANT_PUSHED_AT(pc);
+  const int slot = a->slot;
+  --e.sp;
+  pushBinary<K>(r, slot);
+  return true;
+}
+
+// A number variable the instructions assign to, or null.
+ZO_HOT bool numberTarget(const Datum *d) {
+  return d->type == IT_NUMBER && d->flag != DF_TEMPORARY && d->value && !ZO_VARIANT_OLE_TEMP(d);
+}
+
+// push_arg k; push_arg k; push_arg j / push_var v; op; assign_number; pop
+template <int K, bool Arg>
+ZO_HOT bool update(const std::uint32_t *c, Symtab *const *refs, std::uint32_t pc) {
+  Datum *k = localAt(c[pc + 1]);
+  if (!k || !room(3) || !numberTarget(k)) return false;
+  double x = *static_cast<const double *>(k->value), y, r;
+  if constexpr (Arg) {
+    const Datum *j = localAt(c[pc + 5]);
+    if (!j || !plainNumber(j, y)) return false;
+  } else {
+    if (!variableNumber(refs[c[pc + 5]], y)) return false;
+  }
+  if (!binary<K>(x, y, r)) return false;
+  if constexpr (!Arg) ZO_VARIANT_PUSHED_AT(pc + 4);
+  ZO_VARIANT_ASSIGNED_AT(pc + 7);
+  *static_cast<double *>(k->value) = r;
+  return true;
+}
+
+// op; assign_number; pop, with the destination and both operands on the stack
+template <int K>
+ZO_HOT bool assignBinary([[maybe_unused]] std::uint32_t pc) {
+  EngineState &e = engine;
+  if (e.sp - e.run->stack < 3) return false;
+  Datum *dst = e.sp - 3;
+  double x, y, r;
+  if (!numberTarget(dst) || !plainNumber(dst + 1, x) || !plainNumber(dst + 2, y) || !binary<K>(x, y, r)) return false;
+  ZO_VARIANT_ASSIGNED_AT(pc + 1);
+  *static_cast<double *>(dst->value) = r;
+  e.sp = dst;
+  return true;
+}
+
+// push_arg k; push_arg k; push_arg j / push_var v; concat; assign_string; pop:
+// the text of k made once, for a text short enough to go uncounted.
+template <bool Arg>
+ZO_HOT bool append(const std::uint32_t *c, Symtab *const *refs, std::uint32_t pc) {
+  Datum *k = localAt(c[pc + 1]);
+  if (!k || !room(3) || k->type != IT_STRING || k->flag == DF_TEMPORARY || !k->value || ZO_VARIANT_OLE_TEMP(k))
+    return false;
+  const char *s, *t;
+  std::uint32_t m, n;
+  stringOf(k, s, m);
+  if constexpr (Arg) {
+    const Datum *j = localAt(c[pc + 5]);
+    if (!j || !stringOf(j, t, n)) return false;
+  } else {
+    const Datum v = variableCell(refs[c[pc + 5]]);
+    if (ZO_VARIANT_OLE_TEMP(&v) || !stringOf(&v, t, n)) return false;
+  }
+  if (static_cast<std::uint64_t>(m) + n >= kCountedText) return false;
+  if constexpr (!Arg) ZO_VARIANT_PUSHED_AT(pc + 4);
+  ZO_VARIANT_ASSIGNED_AT(pc + 7);
+  char *r = new char[static_cast<std::size_t>(m) + n + 1];
+  std::memcpy(r, s, m);
+  std::memcpy(r + m, t, n);
+  r[m + n] = 0;
+  char **target = static_cast<char **>(k->value);
+  detachCharReferences(*target, k->length ? *k->length : (*target ? static_cast<std::uint32_t>(std::strlen(*target)) : 0));
+  delete[] *target;
+  *target = r;
+  if (k->length) *k->length = m + n;
+  return true;
+}
+
+template <int K>
+ZO_HOT bool compare(double x, double y) {
+  double r;
+  binary<K>(x, y, r);
+  return r != 0;
+}
+
+ZO_HOT bool compareAt(int k, double x, double y) {
+  switch (k) {
+    case 5: return compare<5>(x, y);
+    case 6: return compare<6>(x, y);
+    case 7: return compare<7>(x, y);
+    case 8: return compare<8>(x, y);
+    case 9: return compare<9>(x, y);
+    default: return compare<10>(x, y);
+  }
+}
+
+}  // namespace
+
+namespace {
+ZO_HOT bool conditionAt(std::uint32_t at, bool &truth) {
+  EngineState &e = engine;
+  Program *p = e.program;
+  if (leaving(e) || !p->steps || p->stepsFor != p->used) return false;
+  std::uint32_t s = p->steps[at];
+  if (s == kUnprepared) s = p->steps[at] = prepareStep(p, at);
+  const std::uint32_t *c = p->cells;
+  const bool argArgStep = s >= st_arg_arg + kArithmetic && s < st_arg_arg + kBinaries;
+  const bool argVarStep = s >= st_arg_var + kArithmetic && s < st_arg_var + kBinaries;
+  if (!(argArgStep || argVarStep) || c[at + 5] != OP_STOP) return false;
+  const Datum *a = localAt(c[at + 1]);
+  double x, y;
+  if (!a || !room(2) || !plainNumber(a, x)) return false;
+  if (argArgStep) {
+    const Datum *b = localAt(c[at + 3]);
+    if (!b || !plainNumber(b, y)) return false;
+  } else {
+    if (!variableNumber(p->refs[c[at + 3]], y)) return false;
+    ZO_VARIANT_PUSHED_AT(at + 2);
+  }
+  truth = compareAt(static_cast<int>(s - (argArgStep ? st_arg_arg : st_arg_var)), x, y);
+  return true;
+}
+}  // namespace
+
+bool quickCondition(std::uint32_t at, bool &truth) { return conditionAt(at, truth); }
+
+namespace {
+void run(std::uint32_t start);
+
+ZO_HOT void bodyAt(std::uint32_t body) {
+  EngineState &e = engine;
+  Program *p = e.program;
+  std::uint32_t at = body;
+  if (!leaving(e) && p->steps && p->stepsFor == p->used) {
+    const std::uint32_t *c = p->cells;
+    std::uint32_t *steps = p->steps;
+    Symtab *const *refs = p->refs.data();
+    // Steps never leave a sequence, so the run loop's test before each of
+    // them is not needed here.
+    for (bool more = true; more;) {
+      std::uint32_t s = steps[at];
+      if (s == kUnprepared) s = steps[at] = prepareStep(p, at);
+      switch (s) {
+#define ZO_BODY_STEP(CODE, CALL) \
+  case CODE:                     \
+    if (CALL) {                  \
+      at += 9;                   \
+      continue;                  \
+    }                            \
+    more = false;                \
+    break;
+        ZO_BODY_STEP(st_update_arg + 0, (update<0, true>(c, refs, at)))
+        ZO_BODY_STEP(st_update_arg + 1, (update<1, true>(c, refs, at)))
+        ZO_BODY_STEP(st_update_arg + 2, (update<2, true>(c, refs, at)))
+        ZO_BODY_STEP(st_update_var + 0, (update<0, false>(c, refs, at)))
+        ZO_BODY_STEP(st_update_var + 1, (update<1, false>(c, refs, at)))
+        ZO_BODY_STEP(st_update_var + 2, (update<2, false>(c, refs, at)))
+        ZO_BODY_STEP(st_append_arg, append<true>(c, refs, at))
+        ZO_BODY_STEP(st_append_var, append<false>(c, refs, at))
+#undef ZO_BODY_STEP
+        default: more = false;
+      }
+    }
+    if (c[at] == OP_STOP) {
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+      e.pc = at;
+#endif
+      return;
+    }
+  }
+  run(at);
+}
+}  // namespace
+
+void runBody(std::uint32_t body) { bodyAt(body); }
+
+namespace {
+ZO_HOT bool binaryAt(int k, double x, double y, double &r) {
+  switch (k) {
+    case 0: return binary<0>(x, y, r);
+    case 1: return binary<1>(x, y, r);
+    case 2: return binary<2>(x, y, r);
+    case 3: return binary<3>(x, y, r);
+    default: return binary<4>(x, y, r);
+  }
+}
+
+// The storage of a number held as a double: what a loop made of steps
+// reads and writes directly.
+ZO_HOT const double *doubleIn(const Datum *d) {
+  if (!d || !d->value || !(d->type == IT_NUMBER || d->type == IT_REALLIT || d->type == IT_INTLIT)) return nullptr;
+  return static_cast<const double *>(d->value);
+}
+ZO_HOT const double *doubleIn(const Symtab *s) {
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+  if (s->token == 335) return nullptr;
+#endif
+  if (!s->value || !(s->type == IT_NUMBER || s->type == IT_REALLIT || s->type == IT_INTLIT)) return nullptr;
+  return static_cast<const double *>(s->value);
+}
+
+struct QuickUpdate {
+  double *target;
+  const double *source;
+  int kind;
+  std::uint32_t at;
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+  bool variable;
+#endif
+};
+constexpr int kQuickUpdates = 4;
+}  // namespace
+
+QuickLoop quickLoop(std::uint32_t cond, std::uint32_t body, bool stopFirst, bool until) {
+  EngineState &e = engine;
+  Program *p = e.program;
+  if (leaving(e) || !p->steps || p->stepsFor != p->used || !room(3)) return QuickLoop::NotQuick;
+  const std::uint32_t *c = p->cells;
+  std::uint32_t *steps = p->steps;
+  Symtab *const *refs = p->refs.data();
+  const auto stepAt = [&](std::uint32_t at) {
+    std::uint32_t s = steps[at];
+    return s == kUnprepared ? (steps[at] = prepareStep(p, at)) : s;
+  };
+  // The condition: a local against a local or a variable.
+  const std::uint32_t cs = stepAt(cond);
+  const bool argArgStep = cs >= st_arg_arg + kArithmetic && cs < st_arg_arg + kBinaries;
+  const bool argVarStep = cs >= st_arg_var + kArithmetic && cs < st_arg_var + kBinaries;
+  if (!(argArgStep || argVarStep) || c[cond + 5] != OP_STOP) return QuickLoop::NotQuick;
+  const int compareKind = static_cast<int>(cs - (argArgStep ? st_arg_arg : st_arg_var));
+  const double *left = doubleIn(localAt(c[cond + 1]));
+  const double *right = argArgStep ? doubleIn(localAt(c[cond + 3])) : doubleIn(refs[c[cond + 3]]);
+  if (!left || !right) return QuickLoop::NotQuick;
+  // The body: number updates of locals, then the stop mark.
+  QuickUpdate u[kQuickUpdates];
+  int n = 0;
+  std::uint32_t at = body;
+  for (;; at += 9) {
+    const std::uint32_t s = stepAt(at);
+    const bool arg = s >= st_update_arg && s < st_update_arg + kArithmetic;
+    const bool var = s >= st_update_var && s < st_update_var + kArithmetic;
+    if (!(arg || var) || n == kQuickUpdates) break;
+    Datum *k = localAt(c[at + 1]);
+    const double *source = arg ? doubleIn(localAt(c[at + 5])) : doubleIn(refs[c[at + 5]]);
+    if (!k || !numberTarget(k) || !source) return QuickLoop::NotQuick;
+    u[n] = QuickUpdate{static_cast<double *>(k->value), source, static_cast<int>(s - (arg ? st_update_arg : st_update_var)), at};
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+    u[n].variable = var;
+#endif
+    ++n;
+  }
+  if (!n || c[at] != OP_STOP) return QuickLoop::NotQuick;
+  // Nothing the rounds do changes the operands' kinds or where they are
+  // stored, so only the values are read each round.
+  for (;;) {
+    if (stopFirst) checkUserStop();
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+    if (argVarStep) pushEnd = cond + 4;
+#endif
+    if (compareAt(compareKind, *left, *right) == until) return QuickLoop::Ended;
+    if (!stopFirst) checkUserStop();
+    for (int i = 0; i < n; ++i) {
+      double r;
+      if (!binaryAt(u[i].kind, *u[i].target, *u[i].source, r)) {
+        // An error to raise or a fault to check: the rest of the body runs as written.
+        run(u[i].at);
+        return QuickLoop::RoundDone;
+      }
+#ifdef ZO_SCRIPT_VARIANT_BASIC
+      if (u[i].variable) pushEnd = u[i].at + 6;
+      ZO_VARIANT_ASSIGNED_AT(u[i].at + 7);
+#endif
+      *u[i].target = r;
+    }
+  }
+}
+
+namespace {
+// Runs a loop's body; false when the body left the loop (break or return).
+bool loopGoesOn(std::uint32_t body) {
+  checkUserStop();
+  bodyAt(body);
+  if (engine.breaking) return false;
+  engine.continuing = false;
+  return !engine.returning;
+}
+}  // namespace
+
+double *quickNumberTarget(std::uint32_t at) {
+  EngineState &e = engine;
+  if (leaving(e) || !room(2)) return nullptr;
+  const std::uint32_t *c = e.program->cells;
+  if (c[at] == op_push_arg) {
+    Datum *d = localAt(c[at + 1]);
+    return d && numberTarget(d) ? static_cast<double *>(d->value) : nullptr;
+  }
+  if (c[at] == op_push_var) {
+    const Datum d = variableCell(e.program->refs[c[at + 1]]);
+    return numberTarget(&d) ? static_cast<double *>(d.value) : nullptr;
+  }
+  return nullptr;
+}
+
+bool quickNumber(std::uint32_t at, double &x) {
+  EngineState &e = engine;
+  if (leaving(e) || !room(1)) return false;
+  const std::uint32_t *c = e.program->cells;
+  if (c[at + 2] != OP_STOP) return false;
+  if (c[at] == op_push_arg) {
+    const Datum *d = localAt(c[at + 1]);
+    return d && plainNumber(d, x);
+  }
+  if (c[at] == op_push_var && variableNumber(e.program->refs[c[at + 1]], x)) {
+    ZO_VARIANT_PUSHED_AT(at);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+// copyInPlace, with the copy of a number (the common argument and result) in line.
+ZO_HOT void copyCell(Datum *d, std::int16_t flag) {
+  if (d->type == IT_NUMBER || d->type == IT_REALLIT || d->type == IT_INTLIT) {
+    CellStore *s = storeOf(d);
+    s->num = *static_cast<const double *>(d->value);
+    d->type = IT_NUMBER;
+    d->value = s;
+    d->flag = flag;
+  } else {
+    copyInPlace(d, flag);
+  }
+}
+}  // namespace
+
+// The run loop. Operands follow their instruction; positions are indices.
+// Called within the engine by its own name, so that the calls of nested
+// sequences (loop bodies, conditions, calls) do not go through the library's
+// symbol table.
+namespace {
+void run(std::uint32_t start) {
+  EngineState &e = engine;
+  Program *const program = e.program;
+  if (!program->steps || program->stepsFor != program->used) [[unlikely]]
+    resetSteps(program);
+  const std::uint32_t *cells = program->cells;
+  std::uint32_t *const steps = program->steps;
+  Symtab *const *refs = program->refs.data();
   // The counter lives in a register; e.pc is the machine's copy for the
   // instructions that hand control elsewhere (calls and returns).
   std::uint32_t pc = start;
   for (;;) {
-    if (e.returning | e.breaking | e.continuing | e.ended) {
+    if (leaving(e)) [[unlikely]] {
       ZO_VARIANT_LEAVE_AT(pc);
       return;
     }
-    const std::uint32_t op = cells[pc];
+    std::uint32_t op = steps[pc];
+    if (op >= kFirstStep) {
+      switch (op) {
+#define ZO_STEP(CODE, CALL, LENGTH) \
+  case CODE:                        \
+    if (CALL) {                     \
+      pc += LENGTH;                 \
+      continue;                     \
+    }                               \
+    break;
+#define ZO_STEPS_ARITHMETIC(BASE, CALL, LENGTH) \
+  ZO_STEP(BASE + 0, CALL(0), LENGTH)            \
+  ZO_STEP(BASE + 1, CALL(1), LENGTH)            \
+  ZO_STEP(BASE + 2, CALL(2), LENGTH)            \
+  ZO_STEP(BASE + 3, CALL(3), LENGTH)            \
+  ZO_STEP(BASE + 4, CALL(4), LENGTH)
+#define ZO_STEPS_BINARY(BASE, CALL, LENGTH) \
+  ZO_STEPS_ARITHMETIC(BASE, CALL, LENGTH)   \
+  ZO_STEP(BASE + 5, CALL(5), LENGTH)        \
+  ZO_STEP(BASE + 6, CALL(6), LENGTH)        \
+  ZO_STEP(BASE + 7, CALL(7), LENGTH)        \
+  ZO_STEP(BASE + 8, CALL(8), LENGTH)        \
+  ZO_STEP(BASE + 9, CALL(9), LENGTH)        \
+  ZO_STEP(BASE + 10, CALL(10), LENGTH)
+#define ZO_ARG_ARG(K) argArg<K>(cells, pc)
+#define ZO_ARG_VAR(K) argVar<K>(cells, refs, pc)
+#define ZO_ON_VAR(K) onVar<K>(cells, refs, pc)
+#define ZO_UPDATE_ARG(K) update<K, true>(cells, refs, pc)
+#define ZO_UPDATE_VAR(K) update<K, false>(cells, refs, pc)
+#define ZO_ASSIGN(K) assignBinary<K>(pc)
+        ZO_STEPS_BINARY(st_arg_arg, ZO_ARG_ARG, 5)
+        ZO_STEPS_BINARY(st_arg_var, ZO_ARG_VAR, 5)
+        ZO_STEPS_BINARY(st_var, ZO_ON_VAR, 3)
+        ZO_STEPS_ARITHMETIC(st_update_arg, ZO_UPDATE_ARG, 9)
+        ZO_STEPS_ARITHMETIC(st_update_var, ZO_UPDATE_VAR, 9)
+        ZO_STEPS_ARITHMETIC(st_assign, ZO_ASSIGN, 3)
+        ZO_STEP(st_append_arg, append<true>(cells, refs, pc), 9)
+        ZO_STEP(st_append_var, append<false>(cells, refs, pc), 9)
+#undef ZO_ARG_ARG
+#undef ZO_ARG_VAR
+#undef ZO_ON_VAR
+#undef ZO_UPDATE_ARG
+#undef ZO_UPDATE_VAR
+#undef ZO_ASSIGN
+#undef ZO_STEPS_BINARY
+#undef ZO_STEPS_ARITHMETIC
+#undef ZO_STEP
+        case kUnprepared: steps[pc] = prepareStep(program, pc); continue;
+        default: break;
+      }
+      // The step cannot stand for its instructions this time: they run as written.
+      op = cells[pc];
+    }
     if (op == OP_STOP) {
       ZO_VARIANT_LEAVE_AT(pc);
       return;
@@ -591,7 +1170,7 @@ void execute(std::uint32_t start) {
         if (d->flag == DF_TEMPORARY && d->type != IT_NUMBER && d->type != IT_BOOLEAN) freeTemporary(d);
         break;
       }
-      case op_copy_arg: need(1); copyInPlace(e.sp - 1, DF_REFERENCE); break;
+      case op_copy_arg: need(1); copyCell(e.sp - 1, DF_REFERENCE); break;
       case op_str_index: {
         need(2);
         Datum *s = e.sp - 2, *i = e.sp - 1;
@@ -986,9 +1565,17 @@ void execute(std::uint32_t start) {
       }
       case op_while: {
         const std::uint32_t body = cells[pc], next = cells[pc + 1], cond = pc + 2;
+        QuickLoop quick = QuickLoop::RoundDone;
         for (;;) {
-          execute(cond);
-          if (!popCondition() || !loopGoesOn(body)) break;
+          if (quick == QuickLoop::RoundDone) quick = quickLoop(cond, body, false, false);
+          if (quick == QuickLoop::Ended) break;
+          if (quick == QuickLoop::RoundDone) continue;
+          bool go;
+          if (!conditionAt(cond, go)) {
+            run(cond);
+            go = popCondition();
+          }
+          if (!go || !loopGoesOn(body)) break;
         }
         e.breaking = e.continuing = false;
         if (!e.returning) pc = next;
@@ -997,12 +1584,16 @@ void execute(std::uint32_t start) {
       case op_for: {
         const std::uint32_t init = cells[pc], cond = cells[pc + 1], step = cells[pc + 2],
                             body = cells[pc + 3], next = cells[pc + 4];
-        execute(init);
+        run(init);
         popAndFree();
         for (;;) {
-          execute(cond);
-          if (!popCondition() || !loopGoesOn(body)) break;
-          execute(step);
+          bool go;
+          if (!conditionAt(cond, go)) {
+            run(cond);
+            go = popCondition();
+          }
+          if (!go || !loopGoesOn(body)) break;
+          run(step);
           popAndFree();
           if (e.breaking) break;
           e.continuing = false;
@@ -1013,11 +1604,15 @@ void execute(std::uint32_t start) {
       }
       case op_if: {
         const std::uint32_t then = cells[pc], otherwise = cells[pc + 1], next = cells[pc + 2];
-        execute(pc + 3);
-        if (popCondition())
-          execute(then);
+        bool go;
+        if (!conditionAt(pc + 3, go)) {
+          run(pc + 3);
+          go = popCondition();
+        }
+        if (go)
+          run(then);
         else if (otherwise)
-          execute(otherwise);
+          run(otherwise);
         if (!e.returning) pc = next;
         break;
       }
@@ -1027,7 +1622,7 @@ void execute(std::uint32_t start) {
         checkUserStop();
         Symtab *f = refs[cells[pc++]];
         pushFrame(f, pc);
-        execute(f->position);
+        run(f->position);
         e.returning = false;
         pc = e.pc;  // the continuation the return went to
         break;
@@ -1065,7 +1660,7 @@ void execute(std::uint32_t start) {
         // The copy is made in the value's own cell, then carried past the frame.
         Datum *v = e.sp - 1;
         if (v->flag != DF_TEMPORARY || !ownsStore(v)) {
-          copyInPlace(v, DF_TEMPORARY);
+          copyCell(v, DF_TEMPORARY);
         } else if (v->type == IT_INTLIT || v->type == IT_REALLIT) {
           v->type = IT_NUMBER;
         }
@@ -1098,5 +1693,8 @@ void execute(std::uint32_t start) {
     }
   }
 }
+}  // namespace
+
+void execute(std::uint32_t start) { run(start); }
 
 }  // namespace ZO_SCRIPT_NS

@@ -4,7 +4,9 @@
 #include "script/engine/ZoDatum.h"
 #include "script/engine/ZoSymtab.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +106,12 @@ struct Program {
   std::uint32_t allocated = 0;
   std::uint32_t capacity = 0;
   std::vector<Symtab *> refs;
+  // What the run loop does at each position, found the first time the run
+  // reaches it: the instruction itself, or one step standing for a common
+  // run of instructions (a local compared, counted up or added to). Made
+  // afresh whenever the program has grown since; the cells stay as they are.
+  std::uint32_t *steps = nullptr;
+  std::uint32_t stepsFor = 0;  // the used count the steps were made for
 
   Program() = default;
   ~Program();
@@ -185,11 +193,13 @@ struct EngineState {
   int frames = 0;  // frames in use
   std::uint32_t pc = 0;
   Program *program = nullptr;
+  // The four ways a run leaves an instruction sequence lie side by side, so
+  // that the run loop tests them as one word (leaving()).
   bool returning = false;
   bool breaking = false;
   bool continuing = false;
-  bool warningPending = false;
   bool ended = false;  // a Sub or Function is being left (BASIC)
+  bool warningPending = false;
   // Position of the last assignment instruction run (BASIC's For loop
   // repeats it for each step).
   std::uint32_t lastAssign = 0;
@@ -199,6 +209,15 @@ struct EngineState {
 };
 
 extern EngineState engine;
+
+inline std::uint32_t leaving(const EngineState &e) {
+  static_assert(offsetof(EngineState, breaking) == offsetof(EngineState, returning) + 1 &&
+                offsetof(EngineState, continuing) == offsetof(EngineState, returning) + 2 &&
+                offsetof(EngineState, ended) == offsetof(EngineState, returning) + 3);
+  std::uint32_t w;
+  std::memcpy(&w, &e.returning, sizeof w);
+  return w;
+}
 
 // The result of the last run of a function that returns a value; not part
 // of the saved state, since it outlives the run that made it.
@@ -286,6 +305,28 @@ int freeTemporary(Datum *d);
 // own, so a read still sees it and an assignment through them is refused.
 void detachCharReferences(const char *old, std::uint32_t len);
 void execute(std::uint32_t start);
+
+// The truth of the condition at position at when it is one comparison of
+// numbers the run can make at once (a local or variable against another or
+// a constant); false when the condition has to be run as written.
+bool quickCondition(std::uint32_t at, bool &truth);
+// Runs the sequence at body as execute does, the steps at its start in line.
+void runBody(std::uint32_t body);
+// A While loop whose condition compares two numbers and whose body only
+// updates number locals, run round after round with its operands found
+// once, from its condition on: Ended when its condition ended it (a true
+// condition ends an Until loop), RoundDone when a round had to be finished
+// as written (the loop goes on from its condition), NotQuick when the loop
+// is of another kind and runs as written.
+enum class QuickLoop { Ended, RoundDone, NotQuick };
+QuickLoop quickLoop(std::uint32_t cond, std::uint32_t body, bool stopFirst, bool until);
+// The storage of the number variable or local that the push at position at
+// pushes, where an assignment to it would store a number as it is; null
+// where the instructions have to run as written.
+double *quickNumberTarget(std::uint32_t at);
+// The number the sequence at position at gives when it is one push of a
+// number variable or local and the stop mark.
+bool quickNumber(std::uint32_t at, double &x);
 
 // Run stacks for one run; freed with the guard's scope by the caller.
 void startRun();

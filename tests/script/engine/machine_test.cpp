@@ -342,6 +342,54 @@ TEST(Machine, ReturnInsideALoopEndsTheFunction) {
   EXPECT_EQ(numberOf(r), 3);
 }
 
+// f(n): s = 1; while (i < n) { i = i + 1; s = s op by; } return s. A loop of
+// number updates like this gives the values and errors that the same
+// instructions give one by one, also when a later round faults.
+struct UpdateLoopCase {
+  const char *name;
+  std::uint32_t op;
+  double by, rounds;
+  double expected;  // when error is 0
+  int error;
+};
+
+class UpdateLoop : public ::testing::TestWithParam<UpdateLoopCase> {};
+
+TEST_P(UpdateLoop, GivesValueOrRunError) {
+  const UpdateLoopCase &c = GetParam();
+  Assembler a;
+  Symtab *f = a.begin("f", IT_NUMBER, {IT_NUMBER}, {IT_NUMBER, IT_NUMBER, IT_NUMBER});
+  auto arg = [&](int k) { a.op(op_push_arg), a.cell(k); };
+  arg(3), a.pushNumber(1), a.op(op_assign_number), a.op(op_pop);
+  arg(4), a.pushNumber(c.by), a.op(op_assign_number), a.op(op_pop);
+  a.loopWhile([&] { arg(2), arg(1), a.op(op_num_lt); },
+              [&] {
+                arg(2), arg(2), a.pushNumber(1), a.op(op_add), a.op(op_assign_number), a.op(op_pop);
+                arg(3), arg(3), arg(4), a.op(c.op), a.op(op_assign_number), a.op(op_pop);
+              });
+  arg(3);
+  a.end(f);
+  double n = c.rounds;
+  Datum *r = a.run(f, {numberArg(n)});
+  if (c.error) {
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(lastRunError(), c.error);
+  } else {
+    ASSERT_NE(r, nullptr) << lastRunError();
+    EXPECT_DOUBLE_EQ(numberOf(r), c.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounds, UpdateLoop,
+    ::testing::Values(UpdateLoopCase{"doubling", op_mul, 2, 10, 1024, 0},
+                      UpdateLoopCase{"halving", op_div, 2, 3, 0.125, 0},
+                      UpdateLoopCase{"none", op_add, 5, 0, 1, 0},
+                      UpdateLoopCase{"overflowlate", op_mul, 10, 400, 0, 88},
+                      UpdateLoopCase{"divzero", op_div, 0, 5, 0, 41},
+                      UpdateLoopCase{"modzero", op_mod, 0, 5, 0, 41}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // fib(n) = n < 2 ? n : fib(n - 1) + fib(n - 2), with a String local and parameter copies.
 TEST(Machine, RecursiveCallsWithParameters) {
   Assembler a;
