@@ -35,9 +35,17 @@ function(zo_test name)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/")
   endforeach()
   add_executable(${name} ${sources})
+  # No test source declares signals or slots, so moc has nothing to do here.
   set_target_properties(${name} PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    AUTOMOC ON)
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # The toolkit and test framework headers are parsed once, in zo_test_main,
+  # for every test; the C helpers of some tests have no use for them.
+  target_precompile_headers(${name} REUSE_FROM zo_test_main)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.c$")
+      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
   target_link_libraries(${name} PRIVATE zo_test_main ${ZT_LINKS}
     GTest::gtest Qt6::Test Qt6::Widgets)
   # Upward references of the lower libraries are bound at run time, or by

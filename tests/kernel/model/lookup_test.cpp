@@ -108,10 +108,10 @@ TEST(Lookup, FirstSlotOfANameWhileSlotsComeAndGo) {
   std::vector<std::string> names;
   for (int i = 0; i < 30; ++i) names.push_back("slot" + std::to_string(i));
   ZoSlotList list;
-  std::vector<ZoSlot *> slots;
+  std::vector<ZoSlot *> made;
   for (int i = 0; i < 30; ++i) {
-    slots.push_back(new ZoSlot(K(names[i]), ZO_NUMBER, nullptr, nullptr));
-    list.append(slots.back());
+    made.push_back(new ZoSlot(K(names[i]), ZO_NUMBER, nullptr, nullptr));
+    list.append(made.back());
   }
   auto *second = new ZoSlot(dup, ZO_NUMBER, nullptr, nullptr);
   list.append(second);

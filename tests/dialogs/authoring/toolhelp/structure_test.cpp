@@ -278,10 +278,10 @@ TEST(LineConnect, RefusedEndsMakeNoLinkCopy) {
   Desk d;
   Vek *a = d.vek(10, 10);
   Vek *bare = d.vek(200, 10);
-  ZoSimpleModel *slots = bare->get_model();
+  ZoSimpleModel *former = bare->get_model();
   bare->set_model(new ZoSimpleModel);  // no slots
-  slots->get_dependents()->remove(bare);
-  delete slots;
+  former->get_dependents()->remove(bare);
+  delete former;
   EXPECT_EQ(TH::line_connect(a, a, "number"), nullptr);
   EXPECT_EQ(TH::line_connect(a, bare, "number"), nullptr);
   EXPECT_EQ(TH::line_connect(bare, a, "number"), nullptr);
