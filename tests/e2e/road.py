@@ -272,6 +272,20 @@ class Road:
     def wait_window(self, pattern, timeout=15):
         return poll('a window "%s"' % pattern, lambda: self.alive() and self.find(pattern), timeout)
 
+    def wait_settled(self, pattern, timeout=15):
+        """A window found once it keeps its place and size: a dialog can be
+        mapped before it takes its final geometry, and a click placed by the
+        first one can land on another of its controls."""
+        last = self.wait_window(pattern, timeout)
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            time.sleep(0.2)
+            now = self.wait_window(pattern, timeout)
+            if now == last:
+                break
+            last = now
+        return last
+
     def wait_gone(self, pattern, timeout=15):
         poll('the window "%s" to close' % pattern, lambda: not self.find(pattern), timeout)
 
@@ -459,7 +473,7 @@ class Road:
         self.wait_gone(r'^Connect$')
 
     def file_dialog(self, title, path, type_index=None):
-        d = self.wait_window('^' + re.escape(title) + '$')
+        d = self.wait_settled('^' + re.escape(title) + '$')
         if type_index is not None:
             # "Files of type" below the file name.
             _, _, x, y, w, h = d
