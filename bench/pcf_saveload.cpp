@@ -1,4 +1,5 @@
-// Saving and loading a 10,000-vek composition in the common format on disk,
+// Saving and loading compositions of 1,000 and 10,000 veks in the common
+// format on disk,
 // beside writing and reading the same bytes with plain fwrite and fread, and
 // beside a plain parse of the same text: the file read whole, split into its
 // records and their field lines, each field's name found and its value
@@ -13,37 +14,47 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <map>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
-constexpr int kVeks = 10000;
-std::string fileName, plainName;
-std::vector<char> bytes;
-ZoSimpleVek *root = nullptr;
+constexpr int kSizes[] = {1000, 10000};
+// One composition a size, each with its file and the plain copy of its bytes.
+struct Size {
+  std::string fileName, plainName;
+  std::vector<char> bytes;
+  ZoSimpleVek *root = nullptr;
+};
+std::map<int, Size> sizes;
+std::vector<ZoSimpleVek *> roots;
 
-void save() {
-  NxPath path(pf::toSystemPath(fileName).c_str());
+Size &sizeOf(const benchmark::State &state) { return sizes.at(int(state.range(0))); }
+
+void save(const Size &z) {
+  NxPath path(pf::toSystemPath(z.fileName).c_str());
   ZoSave out(&path, ZO_COMMON_WRITE);
-  if (!out.Open() || !root->save(&out) || !out.Close()) std::abort();
+  if (!out.Open() || !z.root->save(&out) || !out.Close()) std::abort();
 }
 
 void CommonFormatSave(benchmark::State &state) {
-  for (auto _ : state) save();
+  const Size &z = sizeOf(state);
+  for (auto _ : state) save(z);
 }
 
 void CommonFormatLoad(benchmark::State &state) {
+  const Size &z = sizeOf(state);
   for (auto _ : state) {
-    NxPath path(pf::toSystemPath(fileName).c_str());
+    NxPath path(pf::toSystemPath(z.fileName).c_str());
     if (check_save_file_mode(&path, 0) != 2) std::abort();
     ZoSave in(&path, ZO_COMMON_READ);
     if (!in.Open()) std::abort();
     ZoSimpleVek *loaded = load(static_cast<NxStorage *>(&in), 1);
     if (!loaded || !in.Close()) std::abort();
     state.PauseTiming();
-    saveload::freeDesk({root});
+    saveload::freeDesk(roots);
     state.ResumeTiming();
   }
 }
@@ -118,53 +129,63 @@ std::vector<Record> parse(const std::vector<char> &bytes) {
 }  // namespace plain
 
 void PlainParse(benchmark::State &state) {
-  std::vector<char> in(bytes.size());
+  const Size &z = sizeOf(state);
+  std::vector<char> in(z.bytes.size());
   for (auto _ : state) {
-    if (saveload::readBytes(plainName, in) != in.size()) std::abort();
+    if (saveload::readBytes(z.plainName, in) != in.size()) std::abort();
     std::vector<plain::Record> records = plain::parse(in);
-    if (records.size() != std::size_t(kVeks)) std::abort();
+    if (records.size() != std::size_t(state.range(0))) std::abort();
     benchmark::DoNotOptimize(records.data());
   }
 }
 
 void PlainFwrite(benchmark::State &state) {
-  for (auto _ : state) saveload::writeBytes(plainName, bytes);
+  const Size &z = sizeOf(state);
+  for (auto _ : state) saveload::writeBytes(z.plainName, z.bytes);
 }
 
 void PlainFread(benchmark::State &state) {
-  std::vector<char> in(bytes.size());
-  for (auto _ : state) benchmark::DoNotOptimize(saveload::readBytes(plainName, in));
+  const Size &z = sizeOf(state);
+  std::vector<char> in(z.bytes.size());
+  for (auto _ : state) benchmark::DoNotOptimize(saveload::readBytes(z.plainName, in));
 }
 
 // Writing to disk varies from call to call: the medians of several
 // repetitions are compared.
 constexpr int kRepetitions = 7;
-BENCHMARK(CommonFormatSave)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
-BENCHMARK(PlainFwrite)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
-BENCHMARK(CommonFormatLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainFread)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(CommonFormatSave)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK(PlainFwrite)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK(CommonFormatLoad)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainFread)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainParse)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
   saveload::openDesk();
   QTemporaryDir dir;
-  fileName = dir.filePath("composition.pcf").toStdString();
-  plainName = dir.filePath("plain.bin").toStdString();
-  root = saveload::composition(kVeks);
-  save();
-  bytes = saveload::fileBytes(fileName);
-  // The plain read has its file whether or not the plain write runs first.
-  saveload::writeBytes(plainName, bytes);
-  std::printf("common-format composition: %d veks, %zu bytes\n", kVeks, bytes.size());
+  for (int n : kSizes) {
+    Size &z = sizes[n];
+    z.fileName = dir.filePath(QString("composition-%1.pcf").arg(n)).toStdString();
+    z.plainName = dir.filePath(QString("plain-%1.bin").arg(n)).toStdString();
+    z.root = saveload::composition(n);
+    roots.push_back(z.root);
+    save(z);
+    z.bytes = saveload::fileBytes(z.fileName);
+    // The plain read has its file whether or not the plain write runs first.
+    saveload::writeBytes(z.plainName, z.bytes);
+    std::printf("common-format composition: %d veks, %zu bytes\n", n, z.bytes.size());
+  }
   const int result = runWithRatios(&argc, argv, [](const RatioReporter &r) {
-    const std::string median = "/repeats:" + std::to_string(kRepetitions) + "_median";
-    r.ratio("common-format save / fwrite", "CommonFormatSave" + median, "PlainFwrite" + median);
-    r.ratio("common-format load / fread", "CommonFormatLoad", "PlainFread");
-    r.ratio("common-format load / plain parse", "CommonFormatLoad", "PlainParse");
+    for (int n : kSizes) {
+      const std::string size = "/" + std::to_string(n), at = " at " + std::to_string(n);
+      const std::string median = size + "/repeats:" + std::to_string(kRepetitions) + "_median";
+      r.ratio("common-format save / fwrite" + at, "CommonFormatSave" + median, "PlainFwrite" + median);
+      r.ratio("common-format load / fread" + at, "CommonFormatLoad" + size, "PlainFread" + size);
+      r.ratio("common-format load / plain parse" + at, "CommonFormatLoad" + size, "PlainParse" + size);
+    }
   });
-  root->destroy();
+  for (ZoSimpleVek *root : roots) root->destroy();
   saveload::closeDesk();
   return result;
 }

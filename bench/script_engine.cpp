@@ -115,31 +115,38 @@ LuaBaseline &luaInstance() {
   return l;
 }
 
-void BM_Loop_Engine(benchmark::State &s) { runOn(s, engineInstance(), "loop", kLoop); }
-void BM_Loop_Lua(benchmark::State &s) { runOn(s, luaInstance(), "loop", kLoop); }
-void BM_Arithmetic_Engine(benchmark::State &s) { runOn(s, engineInstance(), "arith", kLoop); }
-void BM_Arithmetic_Lua(benchmark::State &s) { runOn(s, luaInstance(), "arith", kLoop); }
-void BM_Call_Engine(benchmark::State &s) { runOn(s, engineInstance(), "fib", 20); }
-void BM_Call_Lua(benchmark::State &s) { runOn(s, luaInstance(), "fib", 20); }
-void BM_String_Engine(benchmark::State &s) { runOn(s, engineInstance(), "strings", kLoop); }
-void BM_String_Lua(benchmark::State &s) { runOn(s, luaInstance(), "strings", kLoop); }
+// Each row at two sizes: the loops at 100,000 and 1,000,000 rounds, the
+// calls as fib(20) and fib(25).
+void BM_Loop_Engine(benchmark::State &s) { runOn(s, engineInstance(), "loop", double(s.range(0))); }
+void BM_Loop_Lua(benchmark::State &s) { runOn(s, luaInstance(), "loop", double(s.range(0))); }
+void BM_Arithmetic_Engine(benchmark::State &s) { runOn(s, engineInstance(), "arith", double(s.range(0))); }
+void BM_Arithmetic_Lua(benchmark::State &s) { runOn(s, luaInstance(), "arith", double(s.range(0))); }
+void BM_Call_Engine(benchmark::State &s) { runOn(s, engineInstance(), "fib", double(s.range(0))); }
+void BM_Call_Lua(benchmark::State &s) { runOn(s, luaInstance(), "fib", double(s.range(0))); }
+void BM_String_Engine(benchmark::State &s) { runOn(s, engineInstance(), "strings", double(s.range(0))); }
+void BM_String_Lua(benchmark::State &s) { runOn(s, luaInstance(), "strings", double(s.range(0))); }
 
-BENCHMARK(BM_Loop_Engine);
-BENCHMARK(BM_Loop_Lua);
-BENCHMARK(BM_Arithmetic_Engine);
-BENCHMARK(BM_Arithmetic_Lua);
-BENCHMARK(BM_Call_Engine);
-BENCHMARK(BM_Call_Lua);
-BENCHMARK(BM_String_Engine);
-BENCHMARK(BM_String_Lua);
+constexpr long kSmall = long(kLoop), kLarge = long(10 * kLoop);
+BENCHMARK(BM_Loop_Engine)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(BM_Loop_Lua)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(BM_Arithmetic_Engine)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(BM_Arithmetic_Lua)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(BM_Call_Engine)->Arg(20)->Arg(25);
+BENCHMARK(BM_Call_Lua)->Arg(20)->Arg(25);
+BENCHMARK(BM_String_Engine)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(BM_String_Lua)->Arg(kSmall)->Arg(kLarge);
 
 }  // namespace
 
 int main(int argc, char **argv) {
   return runWithRatios(&argc, argv, [](const RatioReporter &r) {
     for (const char *kind : {"Loop", "Arithmetic", "Call", "String"}) {
-      const std::string base = std::string("BM_") + kind + "_";
-      r.ratio(std::string(kind) + " engine/Lua", base + "Engine", base + "Lua");
+      const bool call = std::string(kind) == "Call";
+      for (long n : {call ? 20L : kSmall, call ? 25L : kLarge}) {
+        const std::string base = std::string("BM_") + kind + "_", size = "/" + std::to_string(n);
+        r.ratio(std::string(kind) + " engine/Lua at " + std::to_string(n), base + "Engine" + size,
+                base + "Lua" + size);
+      }
     }
   });
 }
